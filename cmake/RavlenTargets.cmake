@@ -1,0 +1,75 @@
+# Helpers that keep every folder's CMakeLists.txt short and alike.
+#
+#   rv_library(<name> [QT] [DEPS <targets>...])
+#       A static library of every *.cpp in the current folder (not in tests/).
+#       QT links Qt 6 Widgets and turns on moc/uic/rcc.
+#   rv_tests(<name> [QT] [DEPS <targets>...])
+#       One GoogleTest program per tests/*.cpp, each registered with CTest.
+#   rv_add_layers(<folder>...)
+#       add_subdirectory for each folder that has a CMakeLists.txt.
+
+function(rv_add_layers)
+  foreach(dir IN LISTS ARGN)
+    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
+# Adds every sub-folder of the current folder that has a CMakeLists.txt.
+function(rv_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true RELATIVE "${CMAKE_CURRENT_SOURCE_DIR}"
+       "${CMAKE_CURRENT_SOURCE_DIR}/*")
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(NOT child STREQUAL "tests" AND EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${child}/CMakeLists.txt")
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
+
+macro(rv_use_qt target)
+  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
+endmacro()
+
+function(rv_library name)
+  cmake_parse_arguments(RV "QT" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  file(GLOB hdrs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  add_library(${name} STATIC ${srcs} ${hdrs})
+  target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${name} PUBLIC ${RV_DEPS})
+  if(RV_QT)
+    rv_use_qt(${name})
+    target_link_libraries(${name} PUBLIC Qt6::Widgets Qt6::PrintSupport)
+  endif()
+endfunction()
+
+function(rv_tests name)
+  cmake_parse_arguments(RV "QT" "" "DEPS" ${ARGN})
+  file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+  foreach(src IN LISTS tests)
+    get_filename_component(stem ${src} NAME_WE)
+    set(exe ${name}_${stem})
+    add_executable(${exe} ${src})
+    target_link_libraries(${exe} PRIVATE ${name} ${RV_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+    if(RV_QT)
+      rv_use_qt(${exe})
+    endif()
+    gtest_discover_tests(${exe}
+      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;RV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+      DISCOVERY_TIMEOUT 60)
+  endforeach()
+endfunction()
+
+# A Google Benchmark program from one source in bench/.
+function(rv_benchmark name src)
+  cmake_parse_arguments(RV "" "" "DEPS" ${ARGN})
+  if(NOT benchmark_FOUND)
+    return()
+  endif()
+  add_executable(${name} ${src})
+  target_link_libraries(${name} PRIVATE ${RV_DEPS} benchmark::benchmark)
+endfunction()

@@ -1,0 +1,290 @@
+#include "platform/stream/Stream.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <bit>
+#include <vector>
+
+namespace rv {
+
+static_assert(std::endian::native == std::endian::little,
+              "the stream formats are little-endian and read by memcpy");
+
+namespace {
+
+[[noreturn]] void ThrowErrno(const std::string& what, const std::string& name) {
+  throw EStreamError(what + " \"" + name + "\": " + std::strerror(errno));
+}
+
+template <typename T>
+T ReadPlain(TStream& s) {
+  T v{};
+  s.ReadBuffer(&v, sizeof v);
+  return v;
+}
+
+template <typename T>
+void WritePlain(TStream& s, T v) {
+  s.WriteBuffer(&v, sizeof v);
+}
+
+}  // namespace
+
+// ---- TStream ---------------------------------------------------------------
+
+std::int64_t TStream::Remaining() {
+  const std::int64_t left = Size() - Position();
+  return left > 0 ? left : 0;
+}
+
+void TStream::ReadBuffer(void* buffer, std::size_t count) {
+  auto* p = static_cast<char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const std::size_t n = Read(p + done, count - done);
+    if (n == 0) throw EStreamError("Stream read error: the stream ended early");
+    done += n;
+  }
+}
+
+void TStream::WriteBuffer(const void* buffer, std::size_t count) {
+  const auto* p = static_cast<const char*>(buffer);
+  std::size_t done = 0;
+  while (done < count) {
+    const std::size_t n = Write(p + done, count - done);
+    if (n == 0) throw EStreamError("Stream write error");
+    done += n;
+  }
+}
+
+std::uint8_t TStream::ReadU8() { return ReadPlain<std::uint8_t>(*this); }
+std::uint16_t TStream::ReadU16() { return ReadPlain<std::uint16_t>(*this); }
+std::int16_t TStream::ReadI16() { return ReadPlain<std::int16_t>(*this); }
+std::uint32_t TStream::ReadU32() { return ReadPlain<std::uint32_t>(*this); }
+std::int32_t TStream::ReadI32() { return ReadPlain<std::int32_t>(*this); }
+std::uint64_t TStream::ReadU64() { return ReadPlain<std::uint64_t>(*this); }
+std::int64_t TStream::ReadI64() { return ReadPlain<std::int64_t>(*this); }
+double TStream::ReadDouble() { return ReadPlain<double>(*this); }
+bool TStream::ReadBool() { return ReadU8() != 0; }
+
+void TStream::WriteU8(std::uint8_t v) { WritePlain(*this, v); }
+void TStream::WriteU16(std::uint16_t v) { WritePlain(*this, v); }
+void TStream::WriteI16(std::int16_t v) { WritePlain(*this, v); }
+void TStream::WriteU32(std::uint32_t v) { WritePlain(*this, v); }
+void TStream::WriteI32(std::int32_t v) { WritePlain(*this, v); }
+void TStream::WriteU64(std::uint64_t v) { WritePlain(*this, v); }
+void TStream::WriteI64(std::int64_t v) { WritePlain(*this, v); }
+void TStream::WriteDouble(double v) { WritePlain(*this, v); }
+void TStream::WriteBool(bool v) { WriteU8(v ? 1 : 0); }
+
+std::string TStream::ReadBytes(std::int64_t count) {
+  const std::size_t n = CheckCount(count, 1);
+  std::string s(n, '\0');
+  if (n) ReadBuffer(s.data(), n);
+  return s;
+}
+
+void TStream::WriteBytes(const std::string& bytes) {
+  if (!bytes.empty()) WriteBuffer(bytes.data(), bytes.size());
+}
+
+std::size_t TStream::CheckCount(std::int64_t count, std::size_t minBytesEach) {
+  if (count < 0) throw EStreamError("Stream read error: negative length or count");
+  const std::int64_t left = Remaining();
+  if (minBytesEach > 0 && count > left / static_cast<std::int64_t>(minBytesEach))
+    throw EStreamError("Stream read error: length or count " + std::to_string(count) +
+                       " exceeds the " + std::to_string(left) + " bytes left");
+  return static_cast<std::size_t>(count);
+}
+
+std::int64_t TStream::CopyFrom(TStream& source, std::int64_t count) {
+  if (count == 0) {
+    source.SetPosition(0);
+    count = source.Size();
+  }
+  std::vector<char> buf(static_cast<std::size_t>(std::min<std::int64_t>(count, 65536)) + 1);
+  std::int64_t left = count;
+  while (left > 0) {
+    const auto chunk = static_cast<std::size_t>(std::min<std::int64_t>(left, buf.size()));
+    source.ReadBuffer(buf.data(), chunk);
+    WriteBuffer(buf.data(), chunk);
+    left -= static_cast<std::int64_t>(chunk);
+  }
+  return count;
+}
+
+// ---- TMemoryStream ---------------------------------------------------------
+
+std::size_t TMemoryStream::Read(void* buffer, std::size_t count) {
+  if (pos_ >= data_.size()) return 0;
+  const std::size_t n = std::min(count, data_.size() - pos_);
+  std::memcpy(buffer, data_.data() + pos_, n);
+  pos_ += n;
+  return n;
+}
+
+std::size_t TMemoryStream::Write(const void* buffer, std::size_t count) {
+  if (count == 0) return 0;
+  if (pos_ + count > data_.size()) data_.resize(pos_ + count);
+  std::memcpy(data_.data() + pos_, buffer, count);
+  pos_ += count;
+  return count;
+}
+
+std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+  std::int64_t base = 0;
+  if (origin == TSeekOrigin::soCurrent) base = static_cast<std::int64_t>(pos_);
+  if (origin == TSeekOrigin::soEnd) base = static_cast<std::int64_t>(data_.size());
+  const std::int64_t target = base + offset;
+  if (target < 0) throw EStreamError("Stream seek error: before the beginning");
+  pos_ = static_cast<std::size_t>(target);
+  return target;
+}
+
+void TMemoryStream::SetSize(std::int64_t newSize) {
+  if (newSize < 0) throw EStreamError("Stream error: negative size");
+  data_.resize(static_cast<std::size_t>(newSize));
+  if (pos_ > data_.size()) pos_ = data_.size();
+}
+
+void TMemoryStream::Clear() {
+  data_.clear();
+  pos_ = 0;
+}
+
+void TMemoryStream::LoadFromFile(const std::string& fileName) {
+  data_ = ReadWholeFile(fileName);
+  pos_ = 0;
+}
+
+void TMemoryStream::LoadFromStream(TStream& source) {
+  source.SetPosition(0);
+  const std::int64_t n = source.Size();
+  data_.assign(static_cast<std::size_t>(n), '\0');
+  if (n) source.ReadBuffer(data_.data(), data_.size());
+  pos_ = 0;
+}
+
+void TMemoryStream::SaveToFile(const std::string& fileName) const {
+  WriteFileAtomic(fileName, data_);
+}
+
+void TMemoryStream::SaveToStream(TStream& target) const {
+  target.WriteBytes(data_);
+}
+
+// ---- TFileStream -----------------------------------------------------------
+
+TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : fileName_(fileName) {
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case TFileMode::fmOpenRead: flags |= O_RDONLY; break;
+    case TFileMode::fmOpenWrite: flags |= O_WRONLY; break;
+    case TFileMode::fmOpenReadWrite: flags |= O_RDWR; break;
+    case TFileMode::fmCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+  }
+  fd_ = ::open(fileName.c_str(), flags, 0644);
+  if (fd_ < 0) ThrowErrno(mode == TFileMode::fmCreate ? "Cannot create file" : "Cannot open file", fileName);
+}
+
+TFileStream::~TFileStream() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+std::size_t TFileStream::Read(void* buffer, std::size_t count) {
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer, count);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) ThrowErrno("Cannot read file", fileName_);
+  }
+}
+
+std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
+  for (;;) {
+    const ssize_t n = ::write(fd_, buffer, count);
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno != EINTR) ThrowErrno("Cannot write file", fileName_);
+  }
+}
+
+std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+  const int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET
+                     : origin == TSeekOrigin::soCurrent ? SEEK_CUR
+                                                        : SEEK_END;
+  const off_t r = ::lseek(fd_, offset, whence);
+  if (r < 0) ThrowErrno("Cannot seek in file", fileName_);
+  return r;
+}
+
+std::int64_t TFileStream::Size() {
+  struct stat st {};
+  if (::fstat(fd_, &st) != 0) ThrowErrno("Cannot read the size of file", fileName_);
+  return st.st_size;
+}
+
+void TFileStream::SetSize(std::int64_t newSize) {
+  if (::ftruncate(fd_, newSize) != 0) ThrowErrno("Cannot resize file", fileName_);
+  if (Position() > newSize) SetPosition(newSize);
+}
+
+void TFileStream::Sync() {
+  if (::fsync(fd_) != 0) ThrowErrno("Cannot flush file", fileName_);
+}
+
+// ---- whole files -------------------------------------------------------------
+
+void WriteFileAtomic(const std::string& fileName, const std::string& bytes) {
+  const auto slash = fileName.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash);
+  const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
+  std::string tmpl = folder + "/." + base + ".XXXXXX";
+  const int fd = ::mkstemp(tmpl.data());
+  if (fd < 0) ThrowErrno("Cannot create a temporary file for", fileName);
+  bool ok = true;
+  std::size_t done = 0;
+  while (ok && done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) ok = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  // Keep the permissions of a file being replaced; new files get 0644 less umask.
+  struct stat old {};
+  if (ok) {
+    if (::stat(fileName.c_str(), &old) == 0) {
+      ::fchmod(fd, old.st_mode & 07777);
+    } else {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      ::fchmod(fd, 0644 & ~mask);
+    }
+  }
+  ok = ok && ::fsync(fd) == 0;
+  const int savedErrno = errno;
+  ::close(fd);
+  if (!ok || ::rename(tmpl.c_str(), fileName.c_str()) != 0) {
+    errno = ok ? errno : savedErrno;
+    const std::string reason = std::strerror(errno);
+    ::unlink(tmpl.c_str());
+    throw EStreamError("Cannot write file \"" + fileName + "\": " + reason);
+  }
+}
+
+std::string ReadWholeFile(const std::string& fileName) {
+  TFileStream f(fileName, TFileMode::fmOpenRead);
+  std::string data;
+  char buf[65536];
+  for (;;) {
+    const std::size_t n = f.Read(buf, sizeof buf);
+    if (n == 0) break;
+    data.append(buf, n);
+  }
+  return data;
+}
+
+}  // namespace rv

@@ -1,0 +1,150 @@
+// Byte streams: the one abstraction every binary format of the system reads
+// and writes through.  A stream has a position, a size and can seek; memory
+// and file streams are the two concrete kinds.
+//
+// Every integer is little-endian.  Readers that take a length or a count from
+// the stream check it against the bytes that remain before allocating, so a
+// damaged or hostile stream raises EStreamError instead of exhausting memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace rv {
+
+class EStreamError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+enum class TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+class TStream {
+public:
+  virtual ~TStream() = default;
+
+  // Reads up to count bytes; returns how many were read (0 at the end).
+  virtual std::size_t Read(void* buffer, std::size_t count) = 0;
+  // Writes count bytes; returns how many were written.
+  virtual std::size_t Write(const void* buffer, std::size_t count) = 0;
+  // Moves the position; returns the new position.
+  virtual std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) = 0;
+  virtual std::int64_t Size() = 0;
+  virtual void SetSize(std::int64_t newSize) = 0;
+
+  std::int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
+  void SetPosition(std::int64_t pos) { Seek(pos, TSeekOrigin::soBeginning); }
+  // Bytes between the position and the end (never negative).
+  std::int64_t Remaining();
+
+  // Exact reads and writes: raise EStreamError when fewer bytes move.
+  void ReadBuffer(void* buffer, std::size_t count);
+  void WriteBuffer(const void* buffer, std::size_t count);
+
+  std::uint8_t ReadU8();
+  std::uint16_t ReadU16();
+  std::int16_t ReadI16();
+  std::uint32_t ReadU32();
+  std::int32_t ReadI32();
+  std::uint64_t ReadU64();
+  std::int64_t ReadI64();
+  double ReadDouble();
+  bool ReadBool();  // one byte, non-zero is true
+
+  void WriteU8(std::uint8_t v);
+  void WriteU16(std::uint16_t v);
+  void WriteI16(std::int16_t v);
+  void WriteU32(std::uint32_t v);
+  void WriteI32(std::int32_t v);
+  void WriteU64(std::uint64_t v);
+  void WriteI64(std::int64_t v);
+  void WriteDouble(double v);
+  void WriteBool(bool v);
+
+  // Reads exactly count bytes as a string; the count is checked against the
+  // bytes that remain before anything is allocated.
+  std::string ReadBytes(std::int64_t count);
+  void WriteBytes(const std::string& bytes);
+
+  // The bounded reader's check: a count read from the stream, of items that
+  // take at least minBytesEach bytes, must be non-negative and fit in what
+  // remains.  Returns the count; raises EStreamError otherwise.
+  std::size_t CheckCount(std::int64_t count, std::size_t minBytesEach = 1);
+
+  // Copies count bytes from source's position into this stream; count 0
+  // copies the whole source from its beginning.  Returns the bytes copied.
+  std::int64_t CopyFrom(TStream& source, std::int64_t count);
+};
+
+// A stream over a growable byte buffer.  The bytes are a std::string so that
+// single-byte (Windows-1252) text moves in and out without conversion.
+class TMemoryStream : public TStream {
+public:
+  TMemoryStream() = default;
+  explicit TMemoryStream(std::string bytes) : data_(std::move(bytes)) {}
+
+  std::size_t Read(void* buffer, std::size_t count) override;
+  std::size_t Write(const void* buffer, std::size_t count) override;
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+  std::int64_t Size() override { return static_cast<std::int64_t>(data_.size()); }
+  void SetSize(std::int64_t newSize) override;
+
+  void Clear();
+  char* Memory() { return data_.data(); }
+  const std::string& Bytes() const { return data_; }
+  std::string& Bytes() { return data_; }
+  // The whole content, whatever the position.
+  std::string DataString() const { return data_; }
+
+  // Replaces the content with the whole of the file or stream (position 0).
+  void LoadFromFile(const std::string& fileName);
+  void LoadFromStream(TStream& source);
+  // Writes the whole content; the file is replaced atomically.
+  void SaveToFile(const std::string& fileName) const;
+  void SaveToStream(TStream& target) const;
+
+private:
+  std::string data_;
+  std::size_t pos_ = 0;
+};
+
+enum class TFileMode {
+  fmOpenRead,       // existing file, read only
+  fmOpenWrite,      // existing file, write only
+  fmOpenReadWrite,  // existing file, read and write
+  fmCreate,         // created or truncated, read and write
+};
+
+// A stream over an open file (POSIX descriptor, closed on destruction).
+class TFileStream : public TStream {
+public:
+  TFileStream(const std::string& fileName, TFileMode mode);
+  ~TFileStream() override;
+  TFileStream(const TFileStream&) = delete;
+  TFileStream& operator=(const TFileStream&) = delete;
+
+  std::size_t Read(void* buffer, std::size_t count) override;
+  std::size_t Write(const void* buffer, std::size_t count) override;
+  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
+  std::int64_t Size() override;
+  void SetSize(std::int64_t newSize) override;
+
+  // Flushes written data to the disk.
+  void Sync();
+  const std::string& FileName() const { return fileName_; }
+
+private:
+  std::string fileName_;
+  int fd_ = -1;
+};
+
+// Writes bytes to fileName atomically: a temporary file in the same folder is
+// written, flushed and renamed over the old one, so a failure never leaves a
+// half-written file behind.  Raises EStreamError on failure.
+void WriteFileAtomic(const std::string& fileName, const std::string& bytes);
+// Reads the whole file; raises EStreamError when it cannot be read.
+std::string ReadWholeFile(const std::string& fileName);
+
+}  // namespace rv

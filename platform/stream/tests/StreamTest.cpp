@@ -1,0 +1,80 @@
+#include "platform/stream/Stream.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace rv {
+namespace {
+
+TEST(MemoryStream, TypedValuesAreLittleEndianAndRoundTrip) {
+  TMemoryStream s;
+  s.WriteU16(0x1234);
+  s.WriteI32(-2);
+  s.WriteI64(0x0102030405060708LL);
+  s.WriteDouble(1.5);
+  EXPECT_EQ(s.Bytes().substr(0, 6), std::string("\x34\x12\xFE\xFF\xFF\xFF", 6));
+  s.SetPosition(0);
+  EXPECT_EQ(s.ReadU16(), 0x1234);
+  EXPECT_EQ(s.ReadI32(), -2);
+  EXPECT_EQ(s.ReadI64(), 0x0102030405060708LL);
+  EXPECT_EQ(s.ReadDouble(), 1.5);
+  EXPECT_EQ(s.Remaining(), 0);
+  EXPECT_THROW(s.ReadU8(), EStreamError);
+}
+
+TEST(MemoryStream, BoundedReaderRefusesCountsBeyondTheStream) {
+  TMemoryStream s(std::string(10, 'x'));
+  EXPECT_THROW(s.ReadBytes(11), EStreamError);
+  EXPECT_THROW(s.ReadBytes(-1), EStreamError);
+  EXPECT_THROW(s.CheckCount(3, 4), EStreamError);
+  EXPECT_EQ(s.CheckCount(2, 5), 2u);
+  EXPECT_EQ(s.ReadBytes(10), std::string(10, 'x'));
+}
+
+TEST(MemoryStream, WritingPastTheEndGrowsAndSeekBeforeStartFails) {
+  TMemoryStream s;
+  s.SetPosition(4);
+  s.WriteU8(7);
+  EXPECT_EQ(s.Size(), 5);
+  EXPECT_THROW(s.Seek(-1, TSeekOrigin::soBeginning), EStreamError);
+  s.SetSize(2);
+  EXPECT_EQ(s.Position(), 2);
+}
+
+TEST(Stream, CopyFromZeroCopiesTheWholeSource) {
+  TMemoryStream src(std::string("abcdef"));
+  src.SetPosition(3);
+  TMemoryStream dst;
+  EXPECT_EQ(dst.CopyFrom(src, 0), 6);
+  EXPECT_EQ(dst.Bytes(), "abcdef");
+  src.SetPosition(1);
+  TMemoryStream part;
+  part.CopyFrom(src, 2);
+  EXPECT_EQ(part.Bytes(), "bc");
+}
+
+TEST(FileStream, AtomicWriteReplacesAndReadsBack) {
+  const auto dir = std::filesystem::temp_directory_path() / ("rvstream" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string name = (dir / "f.bin").string();
+  WriteFileAtomic(name, "first");
+  WriteFileAtomic(name, std::string("se\0cond", 7));
+  EXPECT_EQ(ReadWholeFile(name), std::string("se\0cond", 7));
+  {
+    TFileStream f(name, TFileMode::fmOpenReadWrite);
+    EXPECT_EQ(f.Size(), 7);
+    f.Seek(0, TSeekOrigin::soEnd);
+    f.WriteU8('!');
+  }
+  TMemoryStream m;
+  m.LoadFromFile(name);
+  EXPECT_EQ(m.Size(), 8);
+  EXPECT_THROW(TFileStream((dir / "missing").string(), TFileMode::fmOpenRead), EStreamError);
+  EXPECT_THROW(WriteFileAtomic((dir / "no/such/dir/x").string(), "x"), EStreamError);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace rv

@@ -5,8 +5,17 @@
 #       QT links Qt 6 Widgets and turns on moc/uic/rcc.
 #   rv_tests(<name> [QT] [DEPS <targets>...])
 #       One GoogleTest program per tests/*.cpp, each registered with CTest.
+#   rv_executable(<name> [QT] [DEPS <targets>...])
+#       A program of every *.cpp in the current folder (not in tests/).
+#   rv_shared_library(<name> [QT] [PLUGIN] [DEPS <targets>...])
+#       A shared library (lib<name>.so) of every *.cpp in the current folder;
+#       PLUGIN names it <name>.rtp, the suffix of task plug-ins.
 #   rv_add_layers(<folder>...)
 #       add_subdirectory for each folder that has a CMakeLists.txt.
+#
+# Every program and shared library (tests and benchmarks too) carries the
+# project's four-part version in its ELF section "rv_version", readable from
+# the file on disk (platform/win/VersionStamp.h).
 
 function(rv_add_layers)
   foreach(dir IN LISTS ARGN)
@@ -26,6 +35,22 @@ function(rv_add_subfolders)
       add_subdirectory(${child})
     endif()
   endforeach()
+endfunction()
+
+foreach(part MAJOR MINOR PATCH TWEAK)
+  set(v "${CMAKE_PROJECT_VERSION_${part}}")
+  if(v STREQUAL "")
+    set(v 0)
+  endif()
+  set(RV_VERSION_${part} ${v})
+endforeach()
+set(RV_VERSION_RELEASE ${RV_VERSION_PATCH})
+set(RV_VERSION_BUILD ${RV_VERSION_TWEAK})
+set(RV_VERSION_STAMP_SOURCE "${CMAKE_BINARY_DIR}/generated/rv_version_stamp.c")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/VersionStamp.c.in" "${RV_VERSION_STAMP_SOURCE}" @ONLY)
+
+function(rv_stamp_version target)
+  target_sources(${target} PRIVATE "${RV_VERSION_STAMP_SOURCE}")
 endfunction()
 
 macro(rv_use_qt target)
@@ -53,6 +78,36 @@ function(rv_library name)
   endif()
 endfunction()
 
+# A program or shared library of every *.cpp in the current folder.
+function(rv_linked_target name kind)
+  cmake_parse_arguments(RV "QT;PLUGIN" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  file(GLOB hdrs CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+  if(kind STREQUAL "EXECUTABLE")
+    add_executable(${name} ${srcs} ${hdrs})
+  else()
+    add_library(${name} SHARED ${srcs} ${hdrs})
+    if(RV_PLUGIN)
+      set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ".rtp")
+    endif()
+  endif()
+  target_include_directories(${name} PRIVATE "${CMAKE_SOURCE_DIR}")
+  target_link_libraries(${name} PRIVATE ${RV_DEPS})
+  if(RV_QT)
+    rv_use_qt(${name})
+    target_link_libraries(${name} PRIVATE Qt6::Widgets Qt6::PrintSupport)
+  endif()
+  rv_stamp_version(${name})
+endfunction()
+
+function(rv_executable name)
+  rv_linked_target(${name} EXECUTABLE ${ARGN})
+endfunction()
+
+function(rv_shared_library name)
+  rv_linked_target(${name} SHARED ${ARGN})
+endfunction()
+
 function(rv_tests name)
   cmake_parse_arguments(RV "QT" "" "DEPS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
@@ -60,6 +115,7 @@ function(rv_tests name)
     get_filename_component(stem ${src} NAME_WE)
     set(exe ${name}_${stem})
     add_executable(${exe} ${src})
+    rv_stamp_version(${exe})
     target_link_libraries(${exe} PRIVATE ${name} ${RV_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
     if(RV_QT)
       rv_use_qt(${exe})
@@ -78,5 +134,6 @@ function(rv_benchmark name src)
     return()
   endif()
   add_executable(${name} ${src})
+  rv_stamp_version(${name})
   target_link_libraries(${name} PRIVATE ${RV_DEPS} benchmark::benchmark)
 endfunction()

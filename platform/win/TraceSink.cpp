@@ -1,0 +1,42 @@
+#include "platform/win/TraceSink.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "platform/text/CodePage.h"
+
+namespace rv {
+
+namespace {
+
+std::mutex& SinkMutex() {
+  static std::mutex m;
+  return m;
+}
+
+TTraceSink& CurrentSink() {
+  static TTraceSink sink;
+  return sink;
+}
+
+}  // namespace
+
+void TraceWrite(std::string_view line) {
+  std::lock_guard lock(SinkMutex());
+  if (const auto& sink = CurrentSink()) {
+    sink(line);
+    return;
+  }
+  // The terminal is an edge of the system: it gets UTF-8.
+  const std::string text = Win1252ToUtf8(line) + '\n';
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+TTraceSink SetTraceSink(TTraceSink sink) {
+  std::lock_guard lock(SinkMutex());
+  TTraceSink previous = std::move(CurrentSink());
+  CurrentSink() = std::move(sink);
+  return previous;
+}
+
+}  // namespace rv

@@ -1,0 +1,37 @@
+// The low-level trace of the system (the debugger output of the original
+// platform): request traces, skipped archive entries, exception lines.  Lines
+// go to stderr unless a sink is installed (a test captures them that way).
+// Nothing is written to a file.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace rv {
+
+// Receives one trace line as Windows-1252 bytes, without a line end.
+using TTraceSink = std::function<void(std::string_view line)>;
+
+// Writes one line to the current sink.  Safe to call from any thread; lines
+// from different threads never interleave.
+void TraceWrite(std::string_view line);
+
+// Installs sink (an empty one restores stderr) and returns the one it
+// replaces.
+TTraceSink SetTraceSink(TTraceSink sink);
+
+// Installs a sink for the lifetime of the object and restores the previous
+// one afterwards.
+class TTraceCapture {
+public:
+  explicit TTraceCapture(TTraceSink sink) : previous_(SetTraceSink(std::move(sink))) {}
+  ~TTraceCapture() { SetTraceSink(std::move(previous_)); }
+  TTraceCapture(const TTraceCapture&) = delete;
+  TTraceCapture& operator=(const TTraceCapture&) = delete;
+
+private:
+  TTraceSink previous_;
+};
+
+}  // namespace rv

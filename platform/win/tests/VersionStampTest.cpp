@@ -1,0 +1,87 @@
+#include "platform/win/ElfSections.h"
+#include "platform/win/VersionStamp.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+// The linker's start of this program's own stamp section, as loaded.
+extern "C" const unsigned char __start_rv_version[];
+
+namespace rv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string SelfPath() { return fs::read_symlink("/proc/self/exe").string(); }
+
+class TempFolder : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "rvver-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  std::string Write(const std::string& name, const std::string& bytes) {
+    const std::string path = (dir_ / name).string();
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+  fs::path dir_;
+};
+
+TEST(VersionStamp, TheStampOnDiskIsTheOneThisProgramCarries) {
+  const auto onDisk = ReadVersionStamp(SelfPath());
+  ASSERT_TRUE(onDisk.has_value());
+  const std::string loaded(reinterpret_cast<const char*>(__start_rv_version), kVersionStampSize);
+  EXPECT_EQ(DecodeVersionStamp(loaded), onDisk);
+  EXPECT_GT(onDisk->Value(), 0u);
+}
+
+TEST(VersionStamp, ValueOrdersVersionsAsIntegers) {
+  const TFileVersion v{5, 1, 2, 300};
+  EXPECT_EQ(v.Value(), 0x000500010002012Cull);
+  EXPECT_LT((TFileVersion{5, 0, 9, 9}).Value(), (TFileVersion{5, 1, 0, 0}).Value());
+  EXPECT_LT((TFileVersion{4, 65535, 65535, 65535}).Value(), (TFileVersion{5, 0, 0, 0}).Value());
+  EXPECT_EQ(DecodeVersionStamp(EncodeVersionStamp(v)), v);
+  EXPECT_FALSE(DecodeVersionStamp(EncodeVersionStamp(v).substr(0, 15)).has_value());
+  std::string wrongMarker = EncodeVersionStamp(v);
+  wrongMarker[0] = 'X';
+  EXPECT_FALSE(DecodeVersionStamp(wrongMarker).has_value());
+}
+
+TEST_F(TempFolder, FilesWithoutAStampGiveNothing) {
+  const std::string self = SelfPath();
+  std::ifstream in(self, std::ios::binary);
+  const std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+
+  const std::string cases[] = {
+      Write("text.exe", "MZ this is no ELF file"),
+      Write("empty.dll", ""),
+      Write("header-only", image.substr(0, 64)),
+      Write("truncated", image.substr(0, image.size() / 2)),  // section table cut off
+      (dir_ / "missing").string(),
+      dir_.string(),
+  };
+  for (const auto& path : cases) EXPECT_FALSE(ReadVersionStamp(path).has_value()) << path;
+}
+
+TEST_F(TempFolder, DamagedSectionTableIsRefusedNotFollowed) {
+  const std::string self = SelfPath();
+  std::ifstream in(self, std::ios::binary);
+  std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // Point the section table far beyond the end of the file.
+  const std::uint64_t far = 0x7FFFFFFFFFFFull;
+  std::memcpy(image.data() + 0x28, &far, sizeof far);  // e_shoff
+  EXPECT_FALSE(ReadVersionStamp(Write("bad-shoff", image)).has_value());
+  EXPECT_FALSE(ReadElfSection(Write("bad-shoff2", image), ".text").has_value());
+}
+
+}  // namespace
+}  // namespace rv

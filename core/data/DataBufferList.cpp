@@ -1,0 +1,279 @@
+#include "core/data/DataBufferList.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "core/data/DataGridBytes.h"
+#include "core/data/DataGridErrors.h"
+#include "platform/text/AsciiCase.h"
+
+namespace rv {
+
+namespace {
+
+const std::string kEmpty;
+
+// Cuts the next value off rest: up to its $1F when there is one, else the
+// trimmed rest of the row (so a missing value and the end mark read as "").
+std::string_view NextKeyValue(std::string_view& rest) {
+  const std::size_t p = rest.find(kValueEnd);
+  if (p == std::string_view::npos) {
+    std::string_view v = TrimControl(rest);
+    rest = {};
+    return v;
+  }
+  std::string_view v = rest.substr(0, p);
+  rest.remove_prefix(p + 1);
+  return v;
+}
+
+// The value at position in a row buffer, and whether it exists.
+std::string_view ValueAt(std::string_view row, int position) {
+  std::size_t start = 0;
+  for (int i = 0; i < position; ++i) {
+    const std::size_t p = row.find(kValueEnd, start);
+    if (p == std::string_view::npos) return {};
+    start = p + 1;
+  }
+  std::size_t end = row.find_first_of(std::string_view("\x1F\x1E", 2), start);
+  if (end == std::string_view::npos) end = row.size();
+  return row.substr(start, end - start);
+}
+
+}  // namespace
+
+// ---- TNorvStringList -------------------------------------------------------
+
+void TNorvStringList::LoadFromBuffer(std::string_view buffer) {
+  items_.clear();
+  std::size_t start = 0;
+  for (std::size_t i = 0; i < buffer.size(); ++i) {
+    if (buffer[i] == kValueEnd) {
+      items_.emplace_back(buffer.substr(start, i - start));
+      start = i + 1;
+    } else if (buffer[i] == kRowEnd) {
+      if (i > start) items_.emplace_back(buffer.substr(start, i - start));
+      return;
+    }
+  }
+  if (buffer.size() > start) items_.emplace_back(buffer.substr(start));
+}
+
+std::string TNorvStringList::SaveToBuffer() const {
+  std::size_t n = 1;
+  for (const auto& s : items_) n += s.size() + 1;
+  std::string out;
+  out.reserve(n);
+  for (const auto& s : items_) {
+    out += s;
+    out += kValueEnd;
+  }
+  out += kRowEnd;
+  return out;
+}
+
+const std::string& TNorvStringList::Get(int index) const {
+  return index >= 0 && index < Count() ? items_[index] : kEmpty;
+}
+
+void TNorvStringList::Put(int index, std::string value) {
+  if (index < 0) throw EListIndexError(index);
+  if (index >= Count()) items_.resize(index + 1);
+  items_[index] = std::move(value);
+}
+
+// ---- TRVDataBufferList -----------------------------------------------------
+
+int TRVDataBufferList::CompareKeys(std::string_view a, std::string_view b, int n) {
+  for (int i = 0; i < n; ++i) {
+    if (a.empty() && b.empty()) return 0;
+    const std::string_view va = NextKeyValue(a);
+    const std::string_view vb = NextKeyValue(b);
+    if (const int c = CompareText(va, vb); c != 0) return c;
+  }
+  return 0;
+}
+
+void TRVDataBufferList::CheckRow(int row) const {
+  if (row < 0 || row >= Count()) throw EListIndexError(row);
+}
+
+const std::string& TRVDataBufferList::GetRowText(int row) const {
+  CheckRow(row);
+  return rows_[row];
+}
+
+void TRVDataBufferList::RowChanged(int row) {
+  if (!keyOrdered_ || keyCount_ <= 0) return;
+  const std::string& r = rows_[row];
+  if (row > 0 && CompareKeys(rows_[row - 1], r, keyCount_) > 0) keyOrdered_ = false;
+  if (row + 1 < Count() && CompareKeys(r, rows_[row + 1], keyCount_) > 0) keyOrdered_ = false;
+}
+
+void TRVDataBufferList::SetRowText(int row, std::string text) {
+  CheckRow(row);
+  rows_[row] = std::move(text);
+  RowChanged(row);
+}
+
+int TRVDataBufferList::AddRow() { return Append(std::string(1, kRowEnd)); }
+
+int TRVDataBufferList::Append(std::string buffer) {
+  rows_.push_back(std::move(buffer));
+  const int row = Count() - 1;
+  RowChanged(row);
+  return row;
+}
+
+int TRVDataBufferList::InsertSorted(std::string buffer) {
+  auto it = std::upper_bound(rows_.begin(), rows_.end(), buffer,
+                             [this](const std::string& v, const std::string& r) {
+                               return CompareKeys(v, r, keyCount_) < 0;
+                             });
+  it = rows_.insert(it, std::move(buffer));
+  return static_cast<int>(it - rows_.begin());
+}
+
+void TRVDataBufferList::Delete(int row) {
+  CheckRow(row);
+  rows_.erase(rows_.begin() + row);
+}
+
+void TRVDataBufferList::Clear() {
+  rows_.clear();
+  keyOrdered_ = true;
+}
+
+void TRVDataBufferList::SetRowField(int row, int position, std::string_view value) {
+  CheckRow(row);
+  CheckCellValue(value, "SetRowField");
+  TNorvStringList values;
+  values.LoadFromBuffer(rows_[row]);
+  values.Put(position, std::string(value));
+  SetRowText(row, values.SaveToBuffer());
+}
+
+void TRVDataBufferList::DeleteRowField(int row, int position) {
+  CheckRow(row);
+  if (position < 0) return;
+  std::string& r = rows_[row];
+  std::size_t start = 0;
+  for (int i = 0; i < position; ++i) {
+    const std::size_t p = r.find(kValueEnd, start);
+    if (p == std::string::npos) return;  // fewer values than position
+    start = p + 1;
+  }
+  if (start >= r.size() || r[start] == kRowEnd) return;  // no value there
+  const std::size_t end = r.find(kValueEnd, start);
+  if (end != std::string::npos) {
+    r.erase(start, end + 1 - start);
+  } else {
+    // The row's last value, cut short without its $1F: the row ends before
+    // it (its end mark is kept when it had one).
+    const bool hadEnd = r.back() == kRowEnd;
+    r.erase(start);
+    if (hadEnd) r += kRowEnd;
+  }
+  RowChanged(row);
+}
+
+int TRVDataBufferList::FindRow(const std::vector<std::string>& values) const {
+  std::string prefix;
+  for (const auto& v : values) {
+    prefix += v;
+    prefix += kValueEnd;
+  }
+  const auto matches = [&](const std::string& r) {
+    return r.size() >= prefix.size() && SameText(std::string_view(r).substr(0, prefix.size()), prefix);
+  };
+  const int k = static_cast<int>(values.size());
+  if (keyOrdered_ && k > 0 && k <= keyCount_) {
+    // Rows in key order: every row that begins with the values lies in the
+    // run of rows whose first k keys equal them, so search only that run.
+    auto it = std::lower_bound(rows_.begin(), rows_.end(), prefix, [k](const std::string& r, const std::string& p) {
+      return CompareKeys(r, p, k) < 0;
+    });
+    for (; it != rows_.end() && CompareKeys(*it, prefix, k) == 0; ++it)
+      if (matches(*it)) return static_cast<int>(it - rows_.begin());
+    return -1;
+  }
+  for (int i = 0; i < Count(); ++i)
+    if (matches(rows_[i])) return i;
+  return -1;
+}
+
+void TRVDataBufferList::Sort() {
+  if (keyCount_ <= 0) {
+    keyOrdered_ = true;
+    return;
+  }
+  if (!keyOrdered_) {
+    const int n = keyCount_;
+    std::sort(rows_.begin(), rows_.end(),
+              [n](const std::string& a, const std::string& b) { return CompareKeys(a, b, n) < 0; });
+  }
+  keyOrdered_ = true;
+}
+
+void TRVDataBufferList::SortByPositions(const std::vector<int>& positions) {
+  if (positions.empty() || rows_.size() < 2) return;
+  const std::size_t p = positions.size();
+  // The compared values of every row, cut out once.
+  std::vector<std::string_view> keys(rows_.size() * p);
+  for (std::size_t r = 0; r < rows_.size(); ++r)
+    for (std::size_t i = 0; i < p; ++i) keys[r * p + i] = ValueAt(rows_[r], positions[i]);
+  std::vector<std::size_t> order(rows_.size());
+  std::iota(order.begin(), order.end(), 0);
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    for (std::size_t i = 0; i < p; ++i)
+      if (const int c = CompareText(keys[a * p + i], keys[b * p + i]); c != 0) return c < 0;
+    return false;
+  });
+  std::vector<std::string> sorted;
+  sorted.reserve(rows_.size());
+  for (std::size_t i : order) sorted.push_back(std::move(rows_[i]));
+  rows_.swap(sorted);
+  keyOrdered_ = keyCount_ <= 0;
+}
+
+void TRVDataBufferList::Assign(const TRVDataBufferList& other) {
+  rows_ = other.rows_;
+  keyCount_ = other.keyCount_;
+  keyOrdered_ = other.keyOrdered_;
+  Updating = other.Updating;
+  AutoSort = other.AutoSort;
+}
+
+std::vector<std::pair<std::string, int>> TRVDataBufferList::BuildKeyIndex(int n) const {
+  std::vector<std::pair<std::string, int>> index;
+  index.reserve(rows_.size());
+  for (int r = 0; r < Count(); ++r) {
+    const std::string& row = rows_[r];
+    std::size_t end = 0;
+    int found = 0;
+    while (found < n) {
+      const std::size_t p = row.find(kValueEnd, end);
+      if (p == std::string::npos) break;
+      end = p + 1;
+      ++found;
+    }
+    std::string key;
+    if (found == n)
+      key = row.substr(0, end);
+    else if (row != std::string(1, kRowEnd))
+      key = row;
+    index.emplace_back(std::move(key), r);
+  }
+  std::sort(index.begin(), index.end(), [](const auto& a, const auto& b) {
+    const int c = CompareText(a.first, b.first);
+    return c != 0 ? c < 0 : a.second < b.second;
+  });
+  return index;
+}
+
+void TRVDataBufferList::SetKeyCount(int n) {
+  if (n != keyCount_) keyOrdered_ = n <= 0 || rows_.size() < 2;
+  keyCount_ = n;
+}
+
+}  // namespace rv

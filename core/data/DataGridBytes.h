@@ -1,0 +1,37 @@
+// The separator bytes of the row format and the null text.  They appear in
+// streams and in scripts, so they are fixed:
+//   $1F follows every value in a row buffer, $1E ends the row buffer;
+//   $B6 separates (and, in a cell written item by item, follows) the items of
+//   a multi-item cell; $AC alone, like the empty text, is a null value.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace rv {
+
+inline constexpr char kValueEnd = '\x1F';
+inline constexpr char kRowEnd = '\x1E';
+inline constexpr char kItemSep = '\xB6';
+inline constexpr char kNullChar = '\xAC';
+inline const std::string kNullText(1, kNullChar);
+
+// Empty or the single byte $AC.
+inline bool IsNullText(std::string_view s) { return s.empty() || (s.size() == 1 && s[0] == kNullChar); }
+
+// True when the value holds a byte that would split its row ($1E or $1F).
+inline bool HasRowSeparator(std::string_view s) {
+  return s.find_first_of(std::string_view("\x1E\x1F", 2)) != std::string_view::npos;
+}
+
+// Raises EDataGridError naming what when value holds $1E or $1F.
+void CheckCellValue(std::string_view value, std::string_view what);
+
+// The value with every $1E and $1F replaced by a blank: what importers store
+// for outside text that carries those bytes.
+std::string BlankRowSeparators(std::string_view value);
+
+// Trimmed of blanks and control bytes at both ends (bytes up to $20).
+std::string_view TrimControl(std::string_view s);
+
+}  // namespace rv

@@ -1,0 +1,319 @@
+#include "platform/db/Table.h"
+
+#include "platform/db/DbError.h"
+#include "platform/db/KeyEncoding.h"
+#include "platform/text/CodePage.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace rv::db {
+
+Table::Table(Database& db, std::string tableName) : db_(db), name_(std::move(tableName)) {}
+
+bool Table::Exists() { return db_.TableExists(name_); }
+
+void Table::Open() {
+  if (Active()) return;
+  desc_ = db_.Describe(name_);
+  name_ = desc_.name;
+  keyIndex_.clear();
+  for (const std::string& k : desc_.keyFields) keyIndex_.push_back(desc_.IndexOfField(k));
+  ranged_ = false;
+  loaded_ = false;
+  records_.clear();
+  pos_ = 0;
+  state_ = TableState::dsBrowse;
+}
+
+void Table::Close() {
+  state_ = TableState::dsInactive;
+  records_.clear();
+  buffer_.clear();
+  loaded_ = false;
+  ranged_ = false;
+}
+
+void Table::Refresh() {
+  CheckActive();
+  if (state_ != TableState::dsBrowse) Cancel();
+  loaded_ = false;
+}
+
+void Table::CheckActive() const {
+  if (!Active()) throw EDbError("Table " + name_ + " is not open");
+}
+
+const FieldDesc& Table::Field(int i) const {
+  if (i < 0 || i >= FieldCount())
+    throw EDbError("Field index " + std::to_string(i) + " out of range in table " + name_);
+  return desc_.fields[static_cast<std::size_t>(i)];
+}
+
+std::string Table::SqlFor(Slot slot) const {
+  std::string cols;
+  for (const FieldDesc& f : desc_.fields) cols += ", \"" + f.name + "\"";
+  std::string t = "\"" + desc_.name + "\"";
+  std::string order = keyIndex_.empty() ? " ORDER BY rowid" : " ORDER BY \"_rvkey\"";
+  switch (slot) {
+    case kSelectRange:
+      return "SELECT rowid, \"_rvkey\"" + cols + " FROM " + t +
+             " WHERE \"_rvkey\" >= ? AND \"_rvkey\" < ?" + order;
+    case kSelectAll:
+      return "SELECT rowid, \"_rvkey\"" + cols + " FROM " + t + order;
+    case kInsert: {
+      std::string marks;
+      for (std::size_t i = 0; i < desc_.fields.size(); ++i) marks += "?, ";
+      return "INSERT INTO " + t + " (" + cols.substr(2) + ", \"_rvkey\") VALUES (" + marks + "?)";
+    }
+    case kUpdate: {
+      std::string sets;
+      for (const FieldDesc& f : desc_.fields) sets += "\"" + f.name + "\" = ?, ";
+      return "UPDATE " + t + " SET " + sets + "\"_rvkey\" = ? WHERE rowid = ?";
+    }
+    case kDelete:
+      return "DELETE FROM " + t + " WHERE rowid = ?";
+    case kSlots:
+      break;
+  }
+  return "";
+}
+
+Statement& Table::Stmt(Slot slot) {
+  if (generation_ != db_.Generation()) {
+    for (Statement*& s : stmts_) s = nullptr;
+    generation_ = db_.Generation();
+  }
+  if (!stmts_[slot]) stmts_[slot] = &db_.Cached(Win1252ToUtf8(SqlFor(slot)));
+  // Cached may have invalidated nothing, but a statement from the cache is
+  // shared: always start it afresh.
+  stmts_[slot]->Reset();
+  return *stmts_[slot];
+}
+
+std::string Table::KeyOf(const std::vector<Value>& values) const {
+  if (keyIndex_.empty()) return std::string();
+  std::string key;
+  for (int k : keyIndex_)
+    AppendKeyPart(key, desc_.fields[static_cast<std::size_t>(k)].type, values[static_cast<std::size_t>(k)]);
+  return key;
+}
+
+std::string Table::PrefixOf(const std::vector<Value>& prefix) const {
+  if (prefix.size() > keyIndex_.size())
+    throw EDbError("Table " + name_ + " has only " + std::to_string(keyIndex_.size()) + " key fields");
+  std::string key;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    const FieldDesc& f = desc_.fields[static_cast<std::size_t>(keyIndex_[i])];
+    AppendKeyPart(key, f.type, CoerceValue(f, prefix[i]));
+  }
+  return key;
+}
+
+void Table::Load() {
+  Statement& st = Stmt(ranged_ ? kSelectRange : kSelectAll);
+  if (ranged_) {
+    st.Bind(1, Value::Bytes(rangeLo_));
+    st.Bind(2, Value::Bytes(rangeHi_));
+  }
+  records_.clear();
+  while (st.Step()) {
+    Record r;
+    r.rowid = st.ColumnInt(0);
+    Value k = st.Column(1);
+    r.key = k.Str();
+    r.values.reserve(desc_.fields.size());
+    for (std::size_t i = 0; i < desc_.fields.size(); ++i)
+      r.values.push_back(st.ColumnAs(static_cast<int>(i + 2), desc_.fields[i].type));
+    records_.push_back(std::move(r));
+  }
+  st.Reset();
+  pos_ = 0;
+  loaded_ = true;
+}
+
+void Table::EnsureLoaded() {
+  CheckActive();
+  if (!loaded_) Load();
+}
+
+void Table::SetRange(const std::vector<Value>& keyPrefix) {
+  CheckActive();
+  if (state_ != TableState::dsBrowse) Cancel();
+  if (keyIndex_.empty()) throw EDbError("Table " + name_ + " has no key to set a range on");
+  rangeLo_ = PrefixOf(keyPrefix);
+  rangeHi_ = KeyPrefixEnd(rangeLo_);
+  ranged_ = true;
+  Load();
+}
+
+void Table::CancelRange() {
+  CheckActive();
+  if (state_ != TableState::dsBrowse) Cancel();
+  if (ranged_) {
+    ranged_ = false;
+    loaded_ = false;
+  }
+}
+
+void Table::First() {
+  EnsureLoaded();
+  if (state_ != TableState::dsBrowse) Cancel();
+  pos_ = 0;
+}
+
+void Table::Next() {
+  EnsureLoaded();
+  if (state_ != TableState::dsBrowse) Cancel();
+  if (pos_ < records_.size()) ++pos_;
+}
+
+bool Table::Eof() {
+  EnsureLoaded();
+  return pos_ >= records_.size();
+}
+
+std::size_t Table::RecordCount() {
+  EnsureLoaded();
+  return records_.size();
+}
+
+bool Table::FindKey(const std::vector<Value>& key) {
+  EnsureLoaded();
+  if (state_ != TableState::dsBrowse) Cancel();
+  if (key.size() != keyIndex_.size())
+    throw EDbError("FindKey on table " + name_ + " needs " + std::to_string(keyIndex_.size()) + " key values");
+  std::string k = PrefixOf(key);
+  std::size_t at = InsertPosition(k);
+  if (at < records_.size() && records_[at].key == k) {
+    pos_ = at;
+    return true;
+  }
+  return false;
+}
+
+std::size_t Table::InsertPosition(const std::string& key) const {
+  if (keyIndex_.empty()) return records_.size();
+  auto it = std::lower_bound(records_.begin(), records_.end(), key,
+                             [](const Record& r, const std::string& k) { return r.key < k; });
+  return static_cast<std::size_t>(it - records_.begin());
+}
+
+bool Table::InRange(const std::string& key) const {
+  return !ranged_ || (key >= rangeLo_ && key < rangeHi_);
+}
+
+const Value& Table::Get(int i) {
+  const FieldDesc& f = Field(i);
+  (void)f;
+  if (state_ == TableState::dsEdit || state_ == TableState::dsInsert)
+    return buffer_[static_cast<std::size_t>(i)];
+  EnsureLoaded();
+  if (pos_ >= records_.size()) throw EDbError("Table " + name_ + ": no current record");
+  return records_[pos_].values[static_cast<std::size_t>(i)];
+}
+
+std::string Table::Text(int i) { return ValueToText(Field(i).type, Get(i)); }
+
+void Table::Set(int i, const Value& value) {
+  const FieldDesc& f = Field(i);
+  if (state_ != TableState::dsEdit && state_ != TableState::dsInsert)
+    throw EDbError("Table " + name_ + " is not in edit or insert state");
+  buffer_[static_cast<std::size_t>(i)] = CoerceValue(f, value);
+}
+
+void Table::SetText(int i, const std::string& text) { Set(i, Value::Text(text)); }
+
+void Table::Clear(int i) { Set(i, Value()); }
+
+void Table::Edit() {
+  if (state_ == TableState::dsEdit || state_ == TableState::dsInsert) return;
+  EnsureLoaded();
+  if (pos_ >= records_.size()) throw EDbError("Table " + name_ + ": no current record to edit");
+  buffer_ = records_[pos_].values;
+  state_ = TableState::dsEdit;
+}
+
+void Table::Append() {
+  CheckActive();
+  if (state_ != TableState::dsBrowse) Cancel();
+  buffer_.assign(desc_.fields.size(), Value());
+  for (std::size_t i = 0; i < desc_.fields.size(); ++i) {
+    const FieldDesc& f = desc_.fields[i];
+    if (f.defaultValue.empty()) continue;
+    try {
+      buffer_[i] = ValueFromText(f, f.defaultValue);
+    } catch (const EDbConvertError&) {
+    }
+  }
+  state_ = TableState::dsInsert;
+}
+
+void Table::Cancel() {
+  if (state_ == TableState::dsEdit || state_ == TableState::dsInsert) state_ = TableState::dsBrowse;
+  buffer_.clear();
+}
+
+void Table::Post(bool flush) {
+  if (state_ != TableState::dsEdit && state_ != TableState::dsInsert) return;
+  bool inserting = state_ == TableState::dsInsert;
+  if (!inserting) EnsureLoaded();
+  Record rec;
+  rec.values = buffer_;
+  db_.Write(
+      [&] {
+        for (std::size_t i = 0; i < desc_.fields.size(); ++i) {
+          if (desc_.fields[i].type != FieldType::ftAutoInc || !rec.values[i].IsNull()) continue;
+          QueryResult m = db_.Query("SELECT coalesce(max(\"" + desc_.fields[i].name + "\"), 0) + 1 FROM \"" +
+                                    desc_.name + "\"");
+          rec.values[i] = m.rows.empty() ? Value::Integer(1) : m.rows[0][0];
+        }
+        rec.key = KeyOf(rec.values);
+        Value keyValue = keyIndex_.empty() ? Value() : Value::Bytes(rec.key);
+        Statement& st = Stmt(inserting ? kInsert : kUpdate);
+        st.BindAll(rec.values);
+        st.Bind(static_cast<int>(rec.values.size() + 1), keyValue);
+        if (!inserting) st.Bind(static_cast<int>(rec.values.size() + 2), Value::Integer(records_[pos_].rowid));
+        try {
+          st.Run();
+        } catch (const EDbKeyViolation&) {
+          throw EDbKeyViolation("Key violation in table " + name_ + ": a record with this key exists");
+        }
+        rec.rowid = inserting ? sqlite3_last_insert_rowid(db_.Handle()) : records_[pos_].rowid;
+        db_.MarkChanged(desc_.name);
+      },
+      flush);
+  state_ = TableState::dsBrowse;
+  buffer_.clear();
+  if (!loaded_) return;
+  // Keep the in-memory range in step with the table.
+  if (!inserting) records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(pos_));
+  if (InRange(rec.key)) {
+    std::size_t at = InsertPosition(rec.key);
+    if (keyIndex_.empty() && !inserting) at = pos_;
+    records_.insert(records_.begin() + static_cast<std::ptrdiff_t>(at), std::move(rec));
+    pos_ = at;
+  } else if (pos_ > records_.size()) {
+    pos_ = records_.size();
+  }
+}
+
+void Table::Delete() {
+  EnsureLoaded();
+  if (state_ == TableState::dsInsert) {
+    Cancel();
+    return;
+  }
+  Cancel();
+  if (pos_ >= records_.size()) throw EDbError("Table " + name_ + ": no current record to delete");
+  db_.Write([&] {
+    Statement& st = Stmt(kDelete);
+    st.Bind(1, Value::Integer(records_[pos_].rowid));
+    st.Run();
+    db_.MarkChanged(desc_.name);
+  });
+  records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(pos_));
+}
+
+}  // namespace rv::db

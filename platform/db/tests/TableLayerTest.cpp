@@ -1,0 +1,303 @@
+#include "platform/db/Database.h"
+#include "platform/db/DbError.h"
+#include "platform/db/Table.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace rv::db {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TableLayer : public ::testing::Test {
+protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/rvdbXXXXXX";
+    folder_ = mkdtemp(tmpl);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  static TableDesc Products() {
+    TableDesc d;
+    d.name = "Retail_A";
+    d.fields = {{"ModelNumber", FieldType::ftString, 16, ""},
+                {"DashCode", FieldType::ftString, 16, ""},
+                {"Dyn_Position", FieldType::ftInteger, 0, ""},
+                {"Price", FieldType::ftCurrency, 0, "-1"},
+                {"Note", FieldType::ftString, 5, ""}};
+    d.keyFields = {"ModelNumber", "DashCode", "Dyn_Position"};
+    d.description = "Retail A";
+    d.major = 3;
+    d.minor = 4;
+    return d;
+  }
+
+  // Output of the sqlite3 shell run on the folder's file.
+  std::string Shell(const std::string& sql) {
+    std::string cmd = "sqlite3 '" + folder_ + "/" + Database::kFileName + "' \"" + sql + "\" 2>&1";
+    std::string out;
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[4096];
+    std::size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+  }
+
+  void Fill(Database& db, int count) {
+    Table t(db, "Retail_A");
+    t.Open();
+    db.StartTransaction();
+    for (int i = 0; i < count; ++i) {
+      t.Append();
+      t.SetText(0, "M" + std::to_string(i));
+      t.Set(2, Value::Integer(1));
+      t.Post();
+    }
+    db.Commit(true);
+  }
+
+  std::string folder_;
+};
+
+TEST_F(TableLayer, CreatesDescribesAndListsTables) {
+  Database db(folder_);
+  db.CreateTable(Products());
+  EXPECT_TRUE(db.TableExists("retail_a"));
+  EXPECT_EQ(db.TableNames(), std::vector<std::string>{"Retail_A"});
+  TableDesc d = db.Describe("RETAIL_A");
+  EXPECT_EQ(d.name, "Retail_A");
+  ASSERT_EQ(d.fields.size(), 5u);
+  EXPECT_EQ(d.fields[0].type, FieldType::ftString);
+  EXPECT_EQ(d.fields[0].size, 16);
+  EXPECT_EQ(d.fields[3].type, FieldType::ftCurrency);
+  EXPECT_EQ(d.fields[3].defaultValue, "-1");
+  EXPECT_EQ(d.keyFields, (std::vector<std::string>{"ModelNumber", "DashCode", "Dyn_Position"}));
+  EXPECT_EQ(d.description, "Retail A");
+  EXPECT_EQ(d.major, 3);
+  EXPECT_EQ(d.minor, 4);
+  EXPECT_THROW(db.CreateTable(Products()), EDbError);
+}
+
+TEST_F(TableLayer, RangesSeekAndKeysIgnoreCaseFor1252Letters) {
+  Database db(folder_);
+  db.CreateTable(Products());
+  Table t(db, "Retail_A");
+  t.Open();
+  struct Row {
+    const char* model;
+    const char* dash;
+    int pos;
+  } rows[] = {{"\xE9t\xE9", "a", 2}, {"ABC", "x", 1}, {"abd", "", 1}, {"\xE9t\xE9", "A", 1}};
+  for (const Row& r : rows) {
+    t.Append();
+    t.SetText(0, r.model);
+    t.SetText(1, r.dash);
+    t.Set(2, Value::Integer(r.pos));
+    t.Post();
+  }
+  // Same key, other case (é/É): refused.
+  t.Append();
+  t.SetText(0, "\xC9T\xC9");
+  t.SetText(1, "a");
+  t.Set(2, Value::Integer(1));
+  EXPECT_THROW(t.Post(), EDbKeyViolation);
+  t.Cancel();
+
+  t.SetRange({Value::Text("\xC9T\xC9"), Value::Text("A")});
+  ASSERT_EQ(t.RecordCount(), 2u);
+  EXPECT_EQ(t.Get(2).AsInteger(), 1);
+  t.Next();
+  EXPECT_EQ(t.Get(2).AsInteger(), 2);
+  EXPECT_EQ(t.Text(3), "-1");  // the default
+  t.SetRange({Value::Text("abc")});
+  EXPECT_EQ(t.RecordCount(), 1u);
+  EXPECT_TRUE(t.FindKey({Value::Text("ABC"), Value::Text("X"), Value::Integer(1)}));
+  EXPECT_FALSE(t.FindKey({Value::Text("ABD"), Value::Text(""), Value::Integer(1)}));  // outside
+  t.CancelRange();
+  EXPECT_EQ(t.RecordCount(), 4u);
+}
+
+TEST_F(TableLayer, FieldsEnforceTypesAndSizes) {
+  Database db(folder_);
+  db.CreateTable(Products());
+  Table t(db, "Retail_A");
+  t.Open();
+  t.Append();
+  struct Case {
+    int field;
+    const char* text;
+    bool refused;
+    const char* stored;
+  } cases[] = {{2, "12", false, "12"},        {2, "x12", true, ""},
+               {2, "99999999999", true, ""},  {3, "1,5", false, "1.5"},
+               {3, "2.123456", false, "2.1235"}, {3, "abc", true, ""},
+               {4, "toolong", false, "toolo"}, {2, " ", false, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    if (c.refused) {
+      EXPECT_THROW(t.SetText(c.field, c.text), EDbConvertError);
+    } else {
+      t.SetText(c.field, c.text);
+      EXPECT_EQ(t.Text(c.field), c.stored);
+    }
+  }
+}
+
+TEST_F(TableLayer, TransactionsRollBackEverything) {
+  Database db(folder_);
+  db.CreateTable(Products());
+  std::int64_t stamp = db.ChangeStamp("Retail_A");
+  Table t(db, "Retail_A");
+  t.Open();
+  db.StartTransaction();
+  t.Append();
+  t.SetText(0, "M1");
+  t.Post();
+  db.Rollback();
+  t.Refresh();
+  EXPECT_EQ(t.RecordCount(), 0u);
+  EXPECT_EQ(db.ChangeStamp("Retail_A"), stamp);
+  db.StartTransaction();
+  t.Append();
+  t.SetText(0, "M1");
+  t.Post();
+  db.Commit(true);
+  EXPECT_GT(db.ChangeStamp("Retail_A"), stamp);
+}
+
+TEST_F(TableLayer, IdentifiersAreCheckedAndFreeSqlOnlyReads) {
+  Database db(folder_);
+  db.CreateTable(Products());
+  TableDesc bad = Products();
+  for (const char* name : {"A\"B", "x; DROP TABLE Retail_A", "", "1abc", "_rvkey"}) {
+    SCOPED_TRACE(name);
+    bad.name = name;
+    EXPECT_THROW(db.CreateTable(bad), EDbError);
+    EXPECT_FALSE(db.TableExists(name));
+  }
+  bad = Products();
+  bad.name = "Other";
+  bad.fields[1].name = "Dash'Code";
+  EXPECT_THROW(db.CreateTable(bad), EDbError);
+
+  EXPECT_NO_THROW(db.RunReadOnly("SELECT ModelNumber FROM Retail_A WHERE DashCode = ?", {Value::Text("x")}));
+  for (const char* sql : {"DELETE FROM Retail_A", "DROP TABLE Retail_A",
+                          "INSERT INTO Retail_A (ModelNumber) VALUES ('x')", "PRAGMA writable_schema=1",
+                          "ATTACH DATABASE '/tmp/x.db' AS x", "SELECT 1; DELETE FROM Retail_A",
+                          "UPDATE _rvtables SET major = 9"}) {
+    SCOPED_TRACE(sql);
+    EXPECT_THROW(db.RunReadOnly(sql), EDbError);
+  }
+  EXPECT_TRUE(db.TableExists("Retail_A"));
+}
+
+TEST_F(TableLayer, RestructureKeepsValuesByMappingAndRenamesSafely) {
+  Database db(folder_);
+  db.CreateTable(Products());
+  Table t(db, "Retail_A");
+  t.Open();
+  for (const char* note : {"12", "ab"}) {
+    t.Append();
+    t.SetText(0, note);
+    t.SetText(4, note);
+    t.Post();
+  }
+  t.Close();
+  TableDesc next = Products();
+  next.fields[4] = {"NoteNumber", FieldType::ftInteger, 0, ""};
+  next.fields.push_back({"Extra", FieldType::ftString, 10, "new"});
+  next.minor = 5;
+  db.RestructureTable("Retail_A", next, {0, 1, 2, 3, 4, -1});
+  TableDesc d = db.Describe("Retail_A");
+  EXPECT_EQ(d.minor, 5);
+  ASSERT_EQ(d.fields.size(), 6u);
+  t.Open();
+  ASSERT_EQ(t.RecordCount(), 2u);
+  EXPECT_EQ(t.Text(0), "12");
+  EXPECT_EQ(t.Text(4), "12");
+  t.Next();
+  EXPECT_EQ(t.Text(0), "ab");
+  EXPECT_TRUE(t.IsNull(4));  // "ab" is no number
+  EXPECT_EQ(db.TableNames(), std::vector<std::string>{"Retail_A"});
+  EXPECT_EQ(db.IntegrityCheck(), "ok");
+}
+
+TEST_F(TableLayer, ShellSeesDeclaredTypesAndSoundFile) {
+  {
+    Database db(folder_);
+    db.CreateTable(Products());
+    Fill(db, 3);
+  }
+  std::string info = Shell("SELECT name || ':' || type FROM pragma_table_info('Retail_A')");
+  EXPECT_EQ(info,
+            "ModelNumber:VARCHAR(16)\nDashCode:VARCHAR(16)\nDyn_Position:INTEGER\n"
+            "Price:CURRENCY\nNote:VARCHAR(5)\n_rvkey:BLOB\n");
+  EXPECT_EQ(Shell("PRAGMA integrity_check"), "ok\n");
+  EXPECT_EQ(Shell("SELECT count(*), min(Price) FROM Retail_A"), "3|-1\n");
+}
+
+TEST_F(TableLayer, RepairRebuildsADamagedIndex) {
+  int root = 0;
+  {
+    Database db(folder_);
+    db.CreateTable(Products());
+    Fill(db, 200);
+    QueryResult r = db.Query("SELECT rootpage FROM sqlite_schema WHERE name = '_rvkey_Retail_A'");
+    root = static_cast<int>(r.rows.at(0).at(0).AsInteger());
+    EXPECT_EQ(db.RepairTable("Retail_A"), RepairResult::kOkay);
+  }
+  {
+    std::fstream f(folder_ + "/" + Database::kFileName, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(root - 1) * 4096 + 8);
+    std::string junk(300, '\x55');
+    f.write(junk.data(), static_cast<std::streamsize>(junk.size()));
+  }
+  Database db(folder_);
+  EXPECT_FALSE(db.CheckTable("Retail_A").empty());
+  EXPECT_EQ(db.RepairTable("Retail_A"), RepairResult::kRepaired);
+  EXPECT_EQ(db.RepairTable("Retail_A"), RepairResult::kOkay);
+  Table t(db, "Retail_A");
+  t.Open();
+  EXPECT_EQ(t.RecordCount(), 200u);
+  EXPECT_NO_THROW(db.Optimize());
+  EXPECT_EQ(db.IntegrityCheck(), "ok");
+}
+
+TEST_F(TableLayer, CopiesASubsetRenamesAndDropsTables) {
+  Database db(folder_);
+  db.CreateTable(Products());
+  TableDesc other = Products();
+  other.name = "Master_General";
+  db.CreateTable(other);
+  Fill(db, 5);
+  fs::path target = fs::path(folder_) / "copy";
+  fs::create_directory(target);
+  db.CopyTablesTo(target.string(), {"Retail_A"});
+  {
+    Database copy(target.string());
+    EXPECT_EQ(copy.TableNames(), std::vector<std::string>{"Retail_A"});
+    Table t(copy, "Retail_A");
+    t.Open();
+    EXPECT_EQ(t.RecordCount(), 5u);
+    EXPECT_EQ(copy.Describe("Retail_A").minor, 4);
+  }
+  db.RenameTable("Retail_A", "Retail_B");
+  EXPECT_FALSE(db.TableExists("Retail_A"));
+  db.CreateTable(Products());  // the old name is free again, index name included
+  EXPECT_THROW(db.RenameTable("Retail_A", "Retail_B"), EDbError);
+  db.DropTable("Retail_A");
+  EXPECT_EQ(db.TableNames(), (std::vector<std::string>{"Master_General", "Retail_B"}));
+  Table b(db, "Retail_B");
+  b.Open();
+  EXPECT_EQ(b.RecordCount(), 5u);
+  EXPECT_THROW(db.DropTable("Retail_A"), EDbError);
+}
+
+}  // namespace
+}  // namespace rv::db

@@ -1,0 +1,38 @@
+#include "core/base/LocalTime.h"
+
+#include <cmath>
+#include <ctime>
+
+namespace rv {
+
+namespace {
+
+constexpr double kUnixEpochDays = 25569.0;  // 1 January 1970 as a date-time
+constexpr double kSecondsPerDay = 86400.0;
+
+time_t WholeSeconds(TDateTime t) {
+  return static_cast<time_t>(std::floor((t - kUnixEpochDays) * kSecondsPerDay));
+}
+
+}  // namespace
+
+TDateTime Norv_UTCToLocal(TDateTime utc) {
+  const time_t t = WholeSeconds(utc);
+  struct tm local {};
+  if (!::localtime_r(&t, &local)) return utc;
+  return utc + static_cast<double>(local.tm_gmtoff) / kSecondsPerDay;
+}
+
+TDateTime Norv_LocalToUTC(TDateTime local) {
+  // The wall-clock fields of the local time, read as if it were UTC ...
+  const time_t asIfUtc = WholeSeconds(local);
+  struct tm fields {};
+  if (!::gmtime_r(&asIfUtc, &fields)) return local;
+  // ... then placed in the local zone, which decides the offset.
+  fields.tm_isdst = -1;
+  const time_t utc = ::mktime(&fields);
+  if (utc == static_cast<time_t>(-1)) return local;
+  return local - static_cast<double>(asIfUtc - utc) / kSecondsPerDay;
+}
+
+}  // namespace rv

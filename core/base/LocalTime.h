@@ -1,0 +1,16 @@
+// Local time and UTC for date-times (days since 30 December 1899), with the
+// real time-zone rules of the machine (TZ, daylight saving included).
+#pragma once
+
+#include "core/base/FileTime.h"
+
+namespace rv {
+
+// The local wall-clock time of a UTC date-time.
+TDateTime Norv_UTCToLocal(TDateTime utc);
+// The UTC date-time of a local wall-clock time; the stamp of server-side
+// dates.  A local time that occurs twice (when the clocks go back) or not at
+// all (when they go forward) is resolved as the C library's mktime does.
+TDateTime Norv_LocalToUTC(TDateTime local);
+
+}  // namespace rv

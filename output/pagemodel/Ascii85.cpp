@@ -7,43 +7,56 @@
 namespace rv {
 namespace {
 
-// Appends characters to out, breaking lines as the column counter says.
+// Writes characters into a buffer sized for the worst case, breaking lines
+// as the column counter says.
 class TLineWriter {
 public:
-  TLineWriter(std::string& out, int lineWidth) : out_(out), width_(lineWidth) {}
+  TLineWriter(char* out, int lineWidth) : p_(out), width_(lineWidth) {}
 
+  // Room for n more characters on this line without a break?
+  bool Fits(int n) const { return column_ + n < width_; }
+  char* Reserve(int n) {  // only after Fits(n)
+    char* at = p_;
+    p_ += n;
+    column_ += n;
+    return at;
+  }
   void Put(const char* chars, int n) {
-    if (column_ + n < width_) {  // the common case: no break inside
-      out_.append(chars, static_cast<std::size_t>(n));
-      column_ += n;
-      return;
-    }
     for (int i = 0; i < n; ++i) {
-      out_ += chars[i];
+      *p_++ = chars[i];
       if (++column_ == width_) {
-        out_ += "\r\n";
+        *p_++ = '\r';
+        *p_++ = '\n';
         column_ = 0;
       }
     }
   }
-
-  void Finish() {
-    if (width_ < column_ + 2) out_ += "\r\n";
-    out_ += "~>";
+  char* Finish() {
+    if (width_ < column_ + 2) {
+      *p_++ = '\r';
+      *p_++ = '\n';
+    }
+    *p_++ = '~';
+    *p_++ = '>';
+    return p_;
   }
 
 private:
-  std::string& out_;
+  char* p_;
   int width_;
   int column_ = 2;
 };
 
-int EncodeGroup(std::uint32_t value, char* digits) {
+inline void EncodeGroup(std::uint32_t value, char* digits) {
   for (int i = 4; i >= 0; --i) {
     digits[i] = static_cast<char>('!' + value % 85);
     value /= 85;
   }
-  return 5;
+}
+
+inline std::uint32_t BigEndian32(const unsigned char* b) {
+  return (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) |
+         std::uint32_t{b[3]};
 }
 
 }  // namespace
@@ -51,17 +64,19 @@ int EncodeGroup(std::uint32_t value, char* digits) {
 std::string Ascii85Encode(const void* data, std::size_t length, int lineWidth) {
   if (lineWidth < 1) throw std::invalid_argument("Ascii85Encode: line width must be positive");
   const auto* bytes = static_cast<const unsigned char*>(data);
-  std::string out;
-  std::size_t chars = length / 4 * 5 + 5;
-  out.reserve(chars + chars / static_cast<std::size_t>(lineWidth) * 2 + 8);
-  TLineWriter writer(out, lineWidth);
+  // At most 5 characters per group, a line break per lineWidth characters,
+  // the end mark with its own line break.
+  std::size_t chars = (length + 3) / 4 * 5;
+  std::string out(chars + (chars / static_cast<std::size_t>(lineWidth) + 2) * 2 + 2, '\0');
+  TLineWriter writer(out.data(), lineWidth);
   char digits[5];
   std::size_t full = length / 4 * 4;
   for (std::size_t i = 0; i < full; i += 4) {
-    std::uint32_t value = (std::uint32_t{bytes[i]} << 24) | (std::uint32_t{bytes[i + 1]} << 16) |
-                          (std::uint32_t{bytes[i + 2]} << 8) | std::uint32_t{bytes[i + 3]};
+    std::uint32_t value = BigEndian32(bytes + i);
     if (value == 0) {
       writer.Put("z", 1);
+    } else if (writer.Fits(5)) {
+      EncodeGroup(value, writer.Reserve(5));
     } else {
       EncodeGroup(value, digits);
       writer.Put(digits, 5);
@@ -71,12 +86,10 @@ std::string Ascii85Encode(const void* data, std::size_t length, int lineWidth) {
   if (rest > 0) {
     unsigned char last[4] = {0, 0, 0, 0};
     std::memcpy(last, bytes + full, rest);
-    std::uint32_t value = (std::uint32_t{last[0]} << 24) | (std::uint32_t{last[1]} << 16) |
-                          (std::uint32_t{last[2]} << 8) | std::uint32_t{last[3]};
-    EncodeGroup(value, digits);
+    EncodeGroup(BigEndian32(last), digits);
     writer.Put(digits, static_cast<int>(rest) + 1);
   }
-  writer.Finish();
+  out.resize(static_cast<std::size_t>(writer.Finish() - out.data()));
   return out;
 }
 

@@ -1,0 +1,85 @@
+// bench-deps: pagemodel OpenSSL::Crypto
+// Ascii85 encoding of picture bytes (PDF inline images) against OpenSSL's
+// base64 encoding of the same bytes.
+#include <benchmark/benchmark.h>
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+
+#include "output/pagemodel/Ascii85.h"
+
+namespace {
+
+constexpr std::size_t kPictureBytes = 50u * 1024u * 1024u;
+
+// Bytes shaped like an uncompressed picture: smooth gradients with noise,
+// rows of blank background (zero groups) in between.
+const std::string& PictureBytes() {
+  static const std::string bytes = [] {
+    std::string b(kPictureBytes, '\0');
+    std::mt19937 random(42);
+    const std::size_t row = 3 * 1200;
+    for (std::size_t i = 0; i < b.size(); ++i) {
+      std::size_t y = i / row;
+      if (y % 7 == 0) continue;  // blank background row
+      b[i] = static_cast<char>(((i % row) / 12 + y + (random() & 7)) & 0xFF);
+    }
+    return b;
+  }();
+  return bytes;
+}
+
+void BM_Ascii85(benchmark::State& state) {
+  const std::string& data = PictureBytes();
+  for (auto _ : state) {
+    std::string text = rv::Ascii85Encode(data.data(), data.size(), 80);
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+}
+
+void BM_OpenSSLBase64(benchmark::State& state) {
+  const std::string& data = PictureBytes();
+  for (auto _ : state) {
+    std::string text(4 * ((data.size() + 2) / 3) + 1, '\0');
+    int n = EVP_EncodeBlock(reinterpret_cast<unsigned char*>(text.data()),
+                            reinterpret_cast<const unsigned char*>(data.data()),
+                            static_cast<int>(data.size()));
+    text.resize(static_cast<std::size_t>(n));
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
+}
+
+BENCHMARK(BM_Ascii85)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenSSLBase64)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// Keeps each run's time per iteration for the goal line.
+class TGoalReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs)
+      if (run.run_type == Run::RT_Iteration)
+        seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  PictureBytes();  // built before timing
+  TGoalReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  auto a85 = reporter.seconds.find("BM_Ascii85/iterations:5");
+  auto b64 = reporter.seconds.find("BM_OpenSSLBase64/iterations:5");
+  if (a85 != reporter.seconds.end() && b64 != reporter.seconds.end() && b64->second > 0)
+    std::printf("goal ascii85-vs-base64: ratio %.2f (target <= 2)\n", a85->second / b64->second);
+  return 0;
+}

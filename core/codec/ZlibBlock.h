@@ -1,0 +1,33 @@
+// Whole zlib streams (zlib format: header, deflate data, Adler-32) made from
+// and inflated into memory buffers, for the formats that know the size of
+// what they inflate (archive entries, quick-compressed blocks).  Inflation
+// is bounded: the announced size is checked against what the compressed
+// bytes can hold, output beyond it is refused, and the zlib stream must end
+// exactly there.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/stream/Stream.h"
+
+namespace rv {
+
+// zlib's default level (6).
+inline constexpr int kZlibDefaultLevel = -1;
+
+std::string ZlibCompress(std::string_view data, int level = kZlibDefaultLevel);
+
+// Inflates the zlib stream at the start of data, which must give exactly
+// size bytes.  consumed (when given) receives the compressed bytes the
+// stream took.  Raises EStreamError for damaged data, a size the data
+// cannot hold, a stream that ends early or that gives more than size bytes.
+std::string ZlibInflateExact(std::string_view data, std::int64_t size, std::size_t* consumed = nullptr);
+
+// The same from a stream at its position; the stream is left right after
+// the end of the zlib stream, so other data may follow it.
+std::string ZlibInflateExact(TStream& source, std::int64_t size);
+
+}  // namespace rv

@@ -232,9 +232,15 @@ Statement& Database::Cached(const std::string& sqlUtf8) {
 
 std::vector<std::string> Database::TableNames() {
   CheckOpen();
-  Statement& st = Cached(std::string("SELECT name FROM ") + kMeta + " ORDER BY name COLLATE NOCASE");
+  // The file's own list, so that tables of an older form (no metadata yet)
+  // are listed too; names the layer could not open are left out.
+  Statement& st = Cached(std::string("SELECT name FROM sqlite_schema WHERE type = 'table' AND name <> '") + kMeta +
+                         "' ORDER BY name COLLATE NOCASE");
   std::vector<std::string> names;
-  while (st.Step()) names.push_back(st.ColumnText(0));
+  while (st.Step()) {
+    std::string n = st.ColumnText(0);
+    if (IsValidIdentifier(n)) names.push_back(n);
+  }
   st.Reset();
   return names;
 }
@@ -242,11 +248,32 @@ std::vector<std::string> Database::TableNames() {
 bool Database::TableExists(const std::string& name) {
   if (!IsValidIdentifier(name)) return false;
   CheckOpen();
-  Statement& st = Cached(std::string("SELECT 1 FROM ") + kMeta + " WHERE name = ?");
+  Statement& st = Cached("SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ? COLLATE NOCASE");
   st.Bind(1, Value::Text(name));
   bool found = st.Step();
   st.Reset();
   return found;
+}
+
+void Database::UpgradeTable(const std::string& name) {
+  CheckIdentifier(name, "table name");
+  CheckOpen();
+  QueryResult r = Query("SELECT name FROM sqlite_schema WHERE type = 'table' AND name = ? COLLATE NOCASE",
+                        {Value::Text(name)});
+  if (r.rows.empty()) throw EDbError("Table \"" + name + "\" does not exist.");
+  std::string real = r.rows[0][0].Str();
+  QueryResult meta = Query(std::string("SELECT 1 FROM ") + kMeta + " WHERE name = ?", {Value::Text(real)});
+  if (!meta.rows.empty()) return;
+  QueryResult cols = Query("SELECT 1 FROM pragma_table_info(?) WHERE name = ?",
+                           {Value::Text(real), Value::Text(kKeyColumn)});
+  Write([&] {
+    if (cols.rows.empty()) Exec("ALTER TABLE \"" + real + "\" ADD COLUMN \"" + kKeyColumn + "\" BLOB");
+    Statement& st = Cached(std::string("INSERT INTO ") + kMeta +
+                           " (name, stamp) VALUES (?, (SELECT coalesce(max(stamp), 0) + 1 FROM " + kMeta + "))");
+    st.Bind(1, Value::Text(real));
+    st.Run();
+  });
+  InvalidateCache();
 }
 
 TableDesc Database::Describe(const std::string& name) {
@@ -258,6 +285,7 @@ TableDesc Database::Describe(const std::string& name) {
   meta.Bind(1, Value::Text(name));
   if (!meta.Step()) {
     meta.Reset();
+    if (TableExists(name)) throw EDbNeedsUpgrade("Table \"" + name + "\" has an older format.");
     throw EDbError("Table \"" + name + "\" does not exist.");
   }
   d.name = meta.ColumnText(0);

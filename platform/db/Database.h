@@ -74,8 +74,12 @@ public:
   std::vector<std::string> TableNames();
   bool TableExists(const std::string& name);
   // The table's fields, keys, description and version; raises EDbError
-  // naming the table when it does not exist.
+  // naming the table when it does not exist, EDbNeedsUpgrade when it is of
+  // an older form (made without the layer's metadata and key column).
   TableDesc Describe(const std::string& name);
+  // Brings a table of an older form to the layer's form: the key column and
+  // a metadata row (no key fields, no description, version 0.0).
+  void UpgradeTable(const std::string& name);
   // Creates the table (names checked, types and sizes declared, the key as
   // a unique case-insensitive index); raises when it exists.
   void CreateTable(const TableDesc& desc);

@@ -33,4 +33,11 @@ public:
   using EDbError::EDbError;
 };
 
+// A table in the file that the layer did not make (or made in an older
+// form): Database::UpgradeTable brings it to the current form.
+class EDbNeedsUpgrade : public EDbError {
+public:
+  using EDbError::EDbError;
+};
+
 }  // namespace rv::db

@@ -299,5 +299,23 @@ TEST_F(TableLayer, CopiesASubsetRenamesAndDropsTables) {
   EXPECT_THROW(db.DropTable("Retail_A"), EDbError);
 }
 
+TEST_F(TableLayer, TablesOfAnOlderFormAreListedAndUpgraded) {
+  {
+    Database db(folder_);
+    db.Open();
+  }
+  Shell("CREATE TABLE Legacy (Name VARCHAR(20), Qty INTEGER); INSERT INTO Legacy VALUES ('a', 1)");
+  Database db(folder_);
+  EXPECT_EQ(db.TableNames(), std::vector<std::string>{"Legacy"});
+  Table t(db, "legacy");
+  EXPECT_THROW(t.Open(), EDbNeedsUpgrade);
+  db.UpgradeTable("legacy");
+  t.Open();
+  ASSERT_EQ(t.FieldCount(), 2);
+  EXPECT_EQ(t.Text(0), "a");
+  EXPECT_EQ(t.Get(1).AsInteger(), 1);
+  EXPECT_NO_THROW(db.UpgradeTable("Legacy"));  // once is enough
+}
+
 }  // namespace
 }  // namespace rv::db

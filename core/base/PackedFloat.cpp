@@ -1,6 +1,5 @@
 #include "core/base/PackedFloat.h"
 
-#include <cfenv>
 #include <cmath>
 #include <string>
 
@@ -12,14 +11,15 @@ namespace {
 
 constexpr std::uint32_t kScale[4] = {1, 10, 100, 1000};
 
-// Rounds to the nearest integer, ties to even, whatever the current rounding
-// mode of the thread.
-long double RoundHalfEven(long double x) {
-  const long double floor = std::floor(x);
-  const long double diff = x - floor;
-  if (diff < 0.5L) return floor;
-  if (diff > 0.5L) return floor + 1;
-  return std::fmod(floor, 2.0L) == 0 ? floor : floor + 1;
+// Rounds to the nearest integer, ties to even.  Whole numbers (every
+// length and count) need no rounding at all.
+double RoundHalfEven(double x) {
+  const double floor = std::floor(x);
+  const double diff = x - floor;
+  if (diff == 0) return floor;
+  if (diff < 0.5) return floor;
+  if (diff > 0.5) return floor + 1;
+  return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
 }
 
 }  // namespace
@@ -36,8 +36,8 @@ TRVPackedFloat PackFloat(int decimals, double value) {
   // precision, the double nearest 0.05 would give 0.50000000000000002 and
   // round up.)
   const double product = std::fabs(value) * static_cast<double>(kScale[decimals]);
-  const long double scaled = RoundHalfEven(product);
-  if (scaled > static_cast<long double>(kMaxPackedMagnitude))
+  const double scaled = RoundHalfEven(product);
+  if (scaled > static_cast<double>(kMaxPackedMagnitude))
     throw ENorvError("PackFloat: " + std::to_string(value) + " with " + std::to_string(decimals) +
                      " decimals does not fit in a packed number");
 
@@ -78,7 +78,8 @@ void WritePackedFloat(TStream& stream, const TRVPackedFloat& packed) {
 TRVPackedFloat ReadPackedFloat(TStream& stream) {
   TRVPackedFloat p;
   for (int k = 0; k < 5; ++k) {
-    const std::uint8_t b = stream.ReadU8();
+    std::uint8_t b = 0;
+    if (stream.Read(&b, 1) != 1) throw EStreamError("Stream read error: the stream ended early");
     p.Bytes[k] = b & 0x7F;
     if (b & 0x80) {
       p.ByteCount = k + 1;

@@ -1,0 +1,111 @@
+#include "core/xml/TreeNode.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "core/xml/XmlChars.h"
+#include "platform/text/AsciiCase.h"
+
+namespace rv {
+
+TvknNode::TvknNode(std::string name, std::intptr_t data, bool ownsData)
+    : Name(std::move(name)), Data(data), OwnsData(ownsData) {}
+
+TvknNode::~TvknNode() { TvknNode::Clear(); }
+
+void TvknNode::Clear() {
+  // Subtrees are taken apart with a work list instead of recursion, so that
+  // destroying a very deep tree cannot overflow the stack.
+  std::vector<std::unique_ptr<TvknNode>> pending;
+  for (auto& child : children_) pending.push_back(std::move(child));
+  children_.clear();
+  children_.shrink_to_fit();
+  hasChildList_ = false;
+  while (!pending.empty()) {
+    std::unique_ptr<TvknNode> node = std::move(pending.back());
+    pending.pop_back();
+    if (!node->children_.empty()) {
+      // The children go back on the list in front of their parent, the last
+      // child on top, so they are destroyed last to first before it.
+      TvknNode* raw = node.get();
+      pending.push_back(std::move(node));
+      for (auto& child : raw->children_) pending.push_back(std::move(child));
+      raw->children_.clear();
+      continue;
+    }
+    node.reset();
+  }
+  if (OwnsData && Data != 0) FreeData();
+  Name.clear();
+}
+
+TvknNode* TvknNode::AddChild(const std::string& name, std::intptr_t data) {
+  return AddChildNode(std::make_unique<TvknNode>(name, data, OwnsData));
+}
+
+TvknNode* TvknNode::AddChildNode(std::unique_ptr<TvknNode> node) {
+  if (!node) throw std::invalid_argument("AddChildNode: no node given");
+  node->parent_ = this;
+  hasChildList_ = true;
+  children_.push_back(std::move(node));
+  return children_.back().get();
+}
+
+TvknNode* TvknNode::GetChild(int index) const {
+  if (index < 0 || index >= ChildCount())
+    throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+  return children_[static_cast<std::size_t>(index)].get();
+}
+
+std::unique_ptr<TvknNode> TvknNode::ExtractChild(int index) {
+  GetChild(index);
+  auto it = children_.begin() + index;
+  std::unique_ptr<TvknNode> node = std::move(*it);
+  children_.erase(it);
+  node->parent_ = nullptr;
+  return node;
+}
+
+void TvknNode::SortChildren(const std::function<int(const TvknNode&, const TvknNode&)>& compare) {
+  if (children_.empty()) return;
+  std::sort(children_.begin(), children_.end(),
+            [&](const std::unique_ptr<TvknNode>& a, const std::unique_ptr<TvknNode>& b) {
+              return compare(*a, *b) < 0;
+            });
+}
+
+TvknNode* FindNodeByPath(TvknNode* start, std::string_view path) {
+  path = xmlchars::TrimView(path);
+  TvknNode* current = start;
+  TvknNode* result = nullptr;
+  bool first = true;
+  while (!path.empty() && current) {
+    std::size_t cut = path.find('/');
+    std::string_view segment = path.substr(0, cut);
+    path = cut == std::string_view::npos ? std::string_view() : path.substr(cut + 1);
+    if (segment.empty()) continue;
+    // Only the first segment may name the start node itself.  A later
+    // segment equal to the current node's name is a child of that name:
+    // jumping back to the start there would make "A/B/B" find "A/B".
+    if (first && SameText(segment, current->Name)) {
+      first = false;
+      result = current;
+      continue;
+    }
+    first = false;
+    TvknNode* next = nullptr;
+    for (int i = 0; i < current->ChildCount(); ++i) {
+      TvknNode* child = current->GetChild(i);
+      if (SameText(child->Name, segment)) {
+        next = child;
+        break;
+      }
+    }
+    if (!next) return nullptr;
+    current = next;
+    result = current;
+  }
+  return result;
+}
+
+}  // namespace rv

@@ -1,0 +1,156 @@
+#include "core/xml/XmlAttributes.h"
+
+#include <charconv>
+#include <stdexcept>
+
+#include "core/xml/XmlChars.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/text/CodePage.h"
+
+namespace rv {
+
+namespace {
+
+bool InRanges(char32_t c, std::initializer_list<std::pair<char32_t, char32_t>> ranges) {
+  for (auto [lo, hi] : ranges)
+    if (c >= lo && c <= hi) return true;
+  return false;
+}
+
+// The name character classes of XML 1.0 (fifth edition).
+bool IsNameStart(char32_t c) {
+  return c == ':' || c == '_' || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+         InRanges(c, {{0xC0, 0xD6}, {0xD8, 0xF6}, {0xF8, 0x2FF}, {0x370, 0x37D}, {0x37F, 0x1FFF},
+                      {0x200C, 0x200D}, {0x2070, 0x218F}, {0x2C00, 0x2FEF}, {0x3001, 0xD7FF},
+                      {0xF900, 0xFDCF}, {0xFDF0, 0xFFFD}});
+}
+
+bool IsNameChar(char32_t c) {
+  return IsNameStart(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+         InRanges(c, {{0x300, 0x36F}, {0x203F, 0x2040}});
+}
+
+}  // namespace
+
+bool IsValidXMLName(std::string_view name) {
+  if (name.empty()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char32_t c = Win1252ToCodePoint(static_cast<unsigned char>(name[i]));
+    if (i == 0 ? !IsNameStart(c) : !IsNameChar(c)) return false;
+  }
+  return true;
+}
+
+void CheckXMLName(std::string_view name, const char* kind) {
+  if (!IsValidXMLName(name))
+    throw ENorvXMLError(std::string("Invalid XML ") + kind + " name \"" + std::string(name) + "\"");
+}
+
+void TNorvXMLAttribute::AppendText(std::string& out) const {
+  CheckXMLName(Name, "attribute");
+  out += Name;
+  out += "=\"";
+  AppendXMLEscape(out, Value);
+  out += '"';
+}
+
+std::string TNorvXMLAttribute::AsText() const {
+  std::string out;
+  AppendText(out);
+  return out;
+}
+
+int TNorvXMLAttributeList::AddAttribute(std::string_view name, std::string value, std::string_view skipValue) {
+  if (SameText(value, skipValue)) return -1;
+  std::string_view trimmed = xmlchars::TrimView(name);
+  if (trimmed.empty()) throw ENorvXMLError("Attribute Name cannot be blank");
+  items_.push_back(TNorvXMLAttribute{std::move(value), std::string(trimmed)});
+  return static_cast<int>(items_.size()) - 1;
+}
+
+const TNorvXMLAttribute* TNorvXMLAttributeList::FindAttribute(std::string_view name) const {
+  for (const auto& a : items_)
+    if (SameText(a.Name, name)) return &a;
+  return nullptr;
+}
+
+TNorvXMLAttribute* TNorvXMLAttributeList::FindAttribute(std::string_view name) {
+  return const_cast<TNorvXMLAttribute*>(std::as_const(*this).FindAttribute(name));
+}
+
+std::string TNorvXMLAttributeList::GetValue(std::string_view name) const {
+  const TNorvXMLAttribute* a = FindAttribute(name);
+  return a ? a->Value : std::string();
+}
+
+const TNorvXMLAttribute& TNorvXMLAttributeList::GetItem(int index) const {
+  if (index < 0 || index >= Count())
+    throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+  return items_[static_cast<std::size_t>(index)];
+}
+
+TNorvXMLAttribute& TNorvXMLAttributeList::GetItem(int index) {
+  return const_cast<TNorvXMLAttribute&>(std::as_const(*this).GetItem(index));
+}
+
+bool ParseAttributes(std::string_view tag, const TNorvXMLIdentityList* entities, TNorvXMLAttributeList& list) {
+  list.Clear();
+  std::size_t pos = 0;
+  while (pos < tag.size() && !xmlchars::IsBlank(tag[pos])) ++pos;
+  bool any = false;
+  while (pos < tag.size()) {
+    while (pos < tag.size() && xmlchars::IsBlank(tag[pos])) ++pos;
+    if (pos >= tag.size()) break;
+    const std::size_t equals = tag.find('=', pos);
+    if (equals == std::string_view::npos) break;
+    const std::string_view name = tag.substr(pos, equals - pos);
+    // Blanks may stand around "="; a value without quotation marks ends
+    // the scan.
+    std::size_t open = equals + 1;
+    while (open < tag.size() && xmlchars::IsBlank(tag[open])) ++open;
+    if (open >= tag.size() || (tag[open] != '"' && tag[open] != '\'')) break;
+    const std::size_t close = tag.find(tag[open], open + 1);
+    if (close == std::string_view::npos) break;
+    const std::string_view raw = tag.substr(open + 1, close - open - 1);
+    pos = close + 1;
+    std::string value;
+    if (!entities || !AppendXMLDecodedEntities(value, raw, *entities)) value.assign(raw);
+    if (xmlchars::TrimView(name) != "/") list.AddAttribute(name, std::move(value), XMLAlwaysWriteAttribute);
+    any = true;
+  }
+  return any;
+}
+
+bool CreateAttributeList(std::unique_ptr<TNorvXMLAttributeList>& list, std::string_view tagText,
+                         const TNorvXMLIdentityList* entities) {
+  if (list) throw ENorvXMLError("Attribute Lists must be nil when passed into CreateAttributeList");
+  auto parsed = std::make_unique<TNorvXMLAttributeList>();
+  if (!ParseAttributes(tagText, entities, *parsed)) return false;
+  list = std::move(parsed);
+  return true;
+}
+
+std::string XMLFormatAttribute(std::string_view name, std::string_view value) {
+  CheckXMLName(name, "attribute");
+  std::string out(name);
+  out += "=\"";
+  AppendXMLEscape(out, value);
+  out += '"';
+  return out;
+}
+
+std::string XMLFormatAttribute(std::string_view name, std::int64_t value) {
+  return XMLFormatAttribute(name, std::string_view(std::to_string(value)));
+}
+
+std::string XMLFormatAttribute(std::string_view name, double value) {
+  char buf[32];
+  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+  return XMLFormatAttribute(name, std::string_view(buf, static_cast<std::size_t>(end - buf)));
+}
+
+std::string XMLFormatAttribute(std::string_view name, bool value) {
+  return XMLFormatAttribute(name, std::string_view(value ? "True" : "False"));
+}
+
+}  // namespace rv

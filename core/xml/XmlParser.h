@@ -1,0 +1,131 @@
+// The buffered byte tokenizer and the XML lexer built on it.  The lexer cuts
+// an XML byte stream into tokens (declaration, comment, start tag, text, end
+// tag, CDATA section, processing instruction, DOCTYPE, byte-order mark).  It
+// works on bytes and decodes nothing: entity references and character sets
+// are the reader's business.
+//
+// The stream is read into one window of BlockSize bytes (32768 by default).
+// Bytes before the current token are dropped when the window slides, so the
+// current token always stays whole in memory; a token longer than the window
+// makes the window grow.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/stream/Stream.h"
+
+namespace rv {
+
+// A lexical error: "Parsing Error on line N:" CR LF CR LF, the message and a
+// short excerpt of the input not yet read.
+class ENorvParserError : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// Token types of the XML lexer (the value NextToken answers).
+enum TXMLTokenType : std::uint8_t {
+  xtEndOfData = 0,
+  xtDeclaration = 11,  // text from "xml " up to "?>"
+  xtComment = 12,      // between "<!--" and "-->"
+  xtStartTag = 13,     // between "<" and ">", empty-element tags too
+  xtText = 14,         // first non-blank byte up to the next "<"
+  xtEndTag = 15,       // between "</" and ">"
+  xtCData = 16,        // between "<![CDATA[" and "]]>"
+  xtProcessing = 17,   // between "<?" and "?>"
+  xtDocType = 18,      // between "DOCTYPE " and the first ">"
+  xtBomUtf8 = 19,      // EF BB BF
+  xtBomUtf16LE = 20,   // FF FE
+  xtBomUtf16BE = 21,   // FE FF
+  xtBomUtf32LE = 23,   // FF FE 00 00
+};
+
+class TNorvCustomParser {
+public:
+  static constexpr int DefaultBlockSize = 32768;
+
+  // Keeps the stream (not owned).  A block size of 0 or less means 32768.
+  // The window is filled on the first move.
+  TNorvCustomParser(TStream& stream, int blockSize);
+  virtual ~TNorvCustomParser() = default;
+  TNorvCustomParser(const TNorvCustomParser&) = delete;
+  TNorvCustomParser& operator=(const TNorvCustomParser&) = delete;
+
+  // Skips blanks (bytes 0 to 32), reads one token and answers its type.
+  std::uint8_t NextToken();
+  // Reads one token at the current byte; the base only marks its start.
+  virtual void ReadToken();
+
+  // Moves one byte on; at the end of the data it stays and TokenType
+  // becomes 0.
+  void Advance();
+  // Moves back count bytes (count <= 0 does nothing); never before the
+  // current token's start.
+  void Back(int count);
+  void SkipBlanks();
+  // Compares the bytes from the current one with text, advancing over each
+  // equal byte; at the first difference goes back and answers false.
+  bool Match(std::string_view text);
+  // From the current byte to the terminator: the token's text ends before
+  // it and the current byte is after it.  A byte of forbidden met on the way
+  // and the end of the data both raise ENorvParserError.
+  void ScanUntil(std::string_view terminator, std::string_view forbidden);
+
+  // The current token's text; the view is valid until the next move.
+  std::string_view TokenView() const;
+  std::string GetTokenText() const { return std::string(TokenView()); }
+  std::uint8_t TokenType() const { return tokenType_; }
+
+  // The stream's position and size, for progress displays.
+  std::int64_t GetPosition() { return stream_.Position(); }
+  std::int64_t GetSize() { return stream_.Size(); }
+  // The input line the current byte stands on, the first line being 1.
+  int Line() const;
+
+  // Raises ENorvParserError with the line, the message and a short excerpt
+  // of the unread input.
+  [[noreturn]] void Error(const std::string& message) const;
+
+protected:
+  bool AtEnd() const { return eof_ && cur_ >= filled_; }
+  // Makes sure the byte at cur_ is in the window when the data has one;
+  // answers false at the end of the data.
+  bool Ensure();
+  char Byte() const { return buffer_[cur_]; }
+  // Reads more of the stream; keeps the current token in the window.
+  void Refill();
+  void MarkToken();
+
+  std::size_t tokenStart_ = 0;
+  std::size_t textStart_ = 0;
+  std::size_t textEnd_ = 0;
+  std::size_t cur_ = 0;
+  std::uint8_t tokenType_ = 0;
+  std::vector<char> buffer_;
+  std::size_t filled_ = 0;
+
+private:
+  TStream& stream_;
+  std::size_t blockSize_;
+  bool started_ = false;
+  bool eof_ = false;
+  int droppedLines_ = 0;
+};
+
+class TNorvXMLParser : public TNorvCustomParser {
+public:
+  // Reads the first token at once.
+  explicit TNorvXMLParser(TStream& stream, int blockSize = DefaultBlockSize);
+  void ReadToken() override;
+
+private:
+  void ReadMarkup();
+  void ScanStartTag();
+  void ReadText();
+};
+
+}  // namespace rv

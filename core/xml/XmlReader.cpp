@@ -1,0 +1,230 @@
+#include "core/xml/XmlReader.h"
+
+#include <cstring>
+
+#include "core/xml/XmlChars.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/text/CodePage.h"
+
+namespace rv {
+
+namespace {
+
+bool IsAscii(std::string_view s) {
+  const char* p = s.data();
+  std::size_t n = s.size();
+  for (; n >= 8; p += 8, n -= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p, 8);
+    if (w & 0x8080808080808080ULL) return false;
+  }
+  for (; n; ++p, --n)
+    if (static_cast<unsigned char>(*p) & 0x80) return false;
+  return true;
+}
+
+// Splits "prefix:name" at the first ":"; both parts trimmed.
+void SplitName(std::string_view qualified, std::string& prefix, std::string& local) {
+  const std::size_t colon = qualified.find(':');
+  if (colon == std::string_view::npos) {
+    prefix.clear();
+    local.assign(xmlchars::TrimView(qualified));
+  } else {
+    prefix.assign(xmlchars::TrimView(qualified.substr(0, colon)));
+    local.assign(xmlchars::TrimView(qualified.substr(colon + 1)));
+  }
+}
+
+bool NamesSingleByteCharset(std::string_view encoding) {
+  for (const char* name : {"ISO-8859-1", "ISO8859-1", "LATIN1", "WINDOWS-1252", "CP1252"})
+    if (SameText(encoding, name)) return true;
+  return false;
+}
+
+}  // namespace
+
+TNorvXMLReader::TNorvXMLReader() : dom_("Root", 0, true) { entities_.LoadStandard(); }
+
+std::string TNorvXMLReader::CurrentElement() const { return depth_ ? open_[depth_ - 1] : std::string(); }
+
+std::int64_t TNorvXMLReader::GetStreamPosition() const { return stream_ ? stream_->Position() : -1; }
+
+std::int64_t TNorvXMLReader::GetStreamSize() const { return stream_ ? stream_->Size() : 0; }
+
+void TNorvXMLReader::ParseFile(const std::string& fileName) {
+  TFileStream file(fileName, TFileMode::fmOpenRead);
+  Parse(file);
+}
+
+void TNorvXMLReader::ParseString(std::string_view text) {
+  TMemoryStream memory{std::string(text)};
+  Parse(memory);
+}
+
+void TNorvXMLReader::Parse(TStream& stream) {
+  dom_.TNorvXMLNode::Clear();
+  dom_.Name = "#doc";
+  current_ = &dom_;
+  depth_ = 0;
+  stopRequested_ = false;
+  utf8_ = true;
+  lastType_ = 0;
+  struct Session {
+    TNorvXMLReader& r;
+    ~Session() {
+      r.parser_ = nullptr;
+      r.stream_ = nullptr;
+    }
+  } session{*this};
+  stream_ = &stream;
+  TNorvXMLParser parser(stream);
+  parser_ = &parser;
+  ResetEntities();
+  if (OnStartDoc) OnStartDoc(*this);
+  for (std::uint8_t type = parser.TokenType(); type != xtEndOfData; type = parser.NextToken()) {
+    Dispatch(type, TakeText(parser.TokenView()));
+    lastType_ = type;
+    if (OnNextToken) OnNextToken(*this, stopRequested_);
+    if (stopRequested_) break;
+  }
+  bool stop = stopRequested_;
+  if (OnEndDoc) OnEndDoc(*this, stop);
+}
+
+// The token's bytes as 1252 text: valid UTF-8 is converted; the first
+// token that is not switches the document to 1252.
+std::string_view TNorvXMLReader::TakeText(std::string_view raw) {
+  if (!utf8_ || IsAscii(raw)) return raw;
+  if (IsValidUtf8(raw)) {
+    converted_ = Utf8ToWin1252(raw);
+    return converted_;
+  }
+  utf8_ = false;
+  return raw;
+}
+
+void TNorvXMLReader::Dispatch(std::uint8_t type, std::string_view text) {
+  switch (type) {
+    case xtDeclaration: DoDeclaration(text); break;
+    case xtComment: DoComment(text); break;
+    case xtStartTag: DoStartTag(text); break;
+    case xtText: DoText(text); break;
+    case xtEndTag: DoEndTag(text); break;
+    case xtCData: DoCData(text); break;
+    case xtProcessing: DoProcessing(text); break;
+    default: break;  // DOCTYPE and byte-order marks
+  }
+}
+
+void TNorvXMLReader::DoDeclaration(std::string_view text) {
+  ParseAttributes(text, nullptr, attributes_);
+  const TNorvXMLAttribute* version = attributes_.FindAttribute("version");
+  const TNorvXMLAttribute* encoding = attributes_.FindAttribute("encoding");
+  const TNorvXMLAttribute* standalone = attributes_.FindAttribute("standalone");
+  dom_.Version = version ? version->Value : std::string();
+  dom_.Encoding = encoding ? encoding->Value : std::string("UTF-8");
+  dom_.Standalone = !(standalone && standalone->Value != "YES");
+  if (NamesSingleByteCharset(dom_.Encoding)) utf8_ = false;
+  if (OnHeader) OnHeader(*this, dom_.Version, dom_.Encoding, dom_.Standalone);
+}
+
+void TNorvXMLReader::DoStartTag(std::string_view text) {
+  const bool isEmpty = !text.empty() && text.back() == '/';
+  if (isEmpty) text = xmlchars::TrimView(text.substr(0, text.size() - 1));
+  std::size_t nameEnd = 0;
+  while (nameEnd < text.size() && !xmlchars::IsBlank(text[nameEnd])) ++nameEnd;
+  SplitName(text.substr(0, nameEnd), prefix_, name_);
+  const bool hasAttributes = nameEnd < text.size() && ParseAttributes(text, &entities_, attributes_);
+  if (!hasAttributes) attributes_.Clear();
+  if (depth_ >= static_cast<std::size_t>(MaxXMLDepth))
+    throw ENorvXMLParserException("Elements nested deeper than " + std::to_string(MaxXMLDepth) +
+                                  " levels.\r\nLine: " + std::to_string(Line()));
+  const TNorvXMLAttributeList* reported = hasAttributes ? &attributes_ : nullptr;
+  if (BuildDom) {
+    if (!isEmpty) {
+      current_ = current_->AddElementMove(name_, std::move(attributes_), {});
+      reported = hasAttributes ? &current_->Attributes : nullptr;
+    } else if ((DomOptions & roIncludeEmptyTags) || hasAttributes) {
+      TNorvXMLNode* node = current_->AddElementMove(name_, std::move(attributes_), {});
+      reported = hasAttributes ? &node->Attributes : nullptr;
+    }
+    attributes_.Clear();
+  }
+  if (open_.size() <= depth_) open_.emplace_back();
+  open_[depth_++].assign(name_);
+  if (OnStartTag) OnStartTag(*this, prefix_, name_, reported, isEmpty);
+  if (isEmpty) --depth_;
+}
+
+void TNorvXMLReader::DoText(std::string_view text) {
+  if (!BuildDom && !OnText) return;
+  text_.clear();
+  if (!AppendXMLDecodedEntities(text_, text, entities_)) text_.assign(text);
+  if (BuildDom) {
+    // The node's text is trimmed before each piece is added, so "A<b/>B"
+    // gives "AB".
+    std::string& t = current_->Text;
+    if (t.empty()) {
+      t = text_;
+    } else {
+      std::string_view kept = xmlchars::TrimView(t);
+      std::string joined;
+      joined.reserve(kept.size() + text_.size());
+      joined.append(kept).append(text_);
+      t.swap(joined);
+    }
+  }
+  if (OnText) OnText(*this, text_);
+}
+
+void TNorvXMLReader::DoCData(std::string_view text) {
+  text_.assign(text);
+  if (BuildDom) {
+    // A section replaces the text; one that follows a section directly
+    // continues it (the writer splits a text holding "]]>" that way).
+    if (lastType_ == xtCData) current_->Text += text_;
+    else current_->Text = text_;
+  }
+  if (OnText) OnText(*this, text_);
+}
+
+void TNorvXMLReader::BadEndTag(const std::string& expected, const std::string& found) const {
+  throw ENorvXMLParserException("Bad End Element Name.  Expected \"" + expected + "\" found \"" + found +
+                                "\".\r\nLine: " + std::to_string(Line()));
+}
+
+void TNorvXMLReader::DoEndTag(std::string_view text) {
+  SplitName(text, prefix_, name_);
+  if (OnEndTag) OnEndTag(*this, prefix_, name_);
+  if (BuildDom) {
+    if (current_ == &dom_ || current_->Name != name_) BadEndTag(current_->Name, name_);
+    current_ = static_cast<TNorvXMLNode*>(current_->GetParent());
+  }
+  // Without a DOM a stray end tag has no open element to close.
+  if (depth_ == 0) BadEndTag("#doc", name_);
+  --depth_;
+}
+
+void TNorvXMLReader::DoComment(std::string_view text) {
+  text_.assign(text);
+  if (BuildDom && (DomOptions & roIncludeComments)) current_->AddComment(text_);
+  if (OnComment) OnComment(*this, text_);
+}
+
+void TNorvXMLReader::DoProcessing(std::string_view text) {
+  const bool toDom = BuildDom && (DomOptions & roIncludePIs);
+  if (!toDom && !OnProcessingInstruction) return;
+  std::size_t blank = 0;
+  while (blank < text.size() && !xmlchars::IsBlank(text[blank])) ++blank;
+  if (blank == text.size()) {
+    target_.clear();
+    text_.assign(xmlchars::TrimView(text));
+  } else {
+    target_.assign(text.substr(0, blank));
+    text_.assign(xmlchars::TrimView(text.substr(blank)));
+  }
+  if (OnProcessingInstruction) OnProcessingInstruction(*this, target_, text_);
+  if (toDom) current_->AddProcessingInstruction(target_, text_);
+}
+
+}  // namespace rv

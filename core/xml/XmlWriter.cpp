@@ -1,0 +1,296 @@
+#include "core/xml/XmlWriter.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "core/xml/XmlChars.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/text/CodePage.h"
+
+namespace rv {
+
+namespace {
+
+// A file writer hands the file stream blocks of this size.
+constexpr std::size_t FileBlock = 1 << 16;
+
+bool IsForbiddenControl(unsigned char c) { return c < 32 && c != '\t' && c != '\n' && c != '\r'; }
+
+[[noreturn]] void RefuseControl(unsigned char c) {
+  throw ENorvXMLError("XML cannot carry the control character #" + std::to_string(c) +
+                      "; remove it from the text before writing");
+}
+
+void CheckXMLChars(std::string_view text) {
+  for (unsigned char c : text)
+    if (IsForbiddenControl(c)) RefuseControl(c);
+}
+
+// UTF-8 forms of the bytes $80-$FF, made once from the text layer.
+const std::array<std::string, 128>& UpperHalf() {
+  static const std::array<std::string, 128> table = [] {
+    std::array<std::string, 128> t;
+    for (int b = 0; b < 128; ++b) {
+      const char c = static_cast<char>(0x80 + b);
+      t[static_cast<std::size_t>(b)] = Win1252ToUtf8(std::string_view(&c, 1));
+    }
+    return t;
+  }();
+  return table;
+}
+
+// "--" may not appear inside a comment: each pair gets a blank between.
+std::string SafeComment(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    if (c == '-' && !out.empty() && out.back() == '-') out += ' ';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+void AppendXMLUtf8(std::string& out, std::string_view text) {
+  const auto& upper = UpperHalf();
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 32 && c < 0x80) continue;
+    if (c < 0x80) {
+      if (IsForbiddenControl(c)) RefuseControl(c);
+      continue;
+    }
+    out.append(text.substr(from, i - from));
+    out += upper[c - 0x80];
+    from = i + 1;
+  }
+  out.append(text.substr(from));
+}
+
+TNorvXMLWriter::TNorvXMLWriter(const std::string& fileName) {
+  if (!xmlchars::TrimView(fileName).empty()) {
+    fileName_ = fileName;
+    std::string pattern = fileName + ".XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) throw EStreamError("Cannot create file \"" + fileName + "\": " + std::strerror(errno));
+    ::close(fd);
+    tempName_ = pattern;
+    file_ = std::make_unique<TFileStream>(tempName_, TFileMode::fmCreate);
+    fileBuffer_.reserve(FileBlock + 4096);
+  }
+  Reset(true);
+}
+
+TNorvXMLWriter::~TNorvXMLWriter() {
+  if (file_) {
+    file_.reset();
+    std::remove(tempName_.c_str());
+  }
+}
+
+void TNorvXMLWriter::FlushFile() {
+  if (!fileBuffer_.empty()) {
+    file_->WriteBuffer(fileBuffer_.data(), fileBuffer_.size());
+    fileBuffer_.clear();
+  }
+}
+
+void TNorvXMLWriter::Close() {
+  if (!file_) return;
+  FlushFile();
+  file_->Sync();
+  file_.reset();
+  if (std::rename(tempName_.c_str(), fileName_.c_str()) != 0) {
+    const std::string why = std::strerror(errno);
+    std::remove(tempName_.c_str());
+    throw EStreamError("Cannot write file \"" + fileName_ + "\": " + why);
+  }
+}
+
+void TNorvXMLWriter::WriteLine(std::string_view text) {
+  if (!fileName_.empty()) {
+    if (!file_) throw ENorvXMLError("The XML file \"" + fileName_ + "\" is already closed");
+    AppendXMLUtf8(fileBuffer_, text);
+    fileBuffer_ += "\r\n";
+    if (fileBuffer_.size() >= FileBlock) FlushFile();
+    return;
+  }
+  CheckXMLChars(text);
+  lines_.emplace_back(text);
+}
+
+void TNorvXMLWriter::BeginLine(std::size_t depth) {
+  line_.clear();
+  if (Indent == 1) line_.append(depth, '\t');
+  else if (Indent == 2) line_.append(depth * 2, ' ');
+}
+
+void TNorvXMLWriter::EmitLine() { WriteLine(line_); }
+
+void TNorvXMLWriter::AppendAttrs(const std::vector<std::string>& attrs) {
+  for (const auto& a : attrs) {
+    line_ += ' ';
+    line_ += a;
+  }
+}
+
+void TNorvXMLWriter::AppendList(const TNorvXMLAttributeList& list) {
+  for (const auto& a : list.Items()) {
+    line_ += ' ';
+    a.AppendText(line_);
+  }
+}
+
+void TNorvXMLWriter::StartElement(std::string_view name) { StartElementAttrs(name, {}); }
+
+void TNorvXMLWriter::StartElementAttrs(std::string_view name, const std::vector<std::string>& attrs) {
+  CheckXMLName(name, "element");
+  BeginLine(open_.size());
+  line_ += '<';
+  line_ += name;
+  AppendAttrs(attrs);
+  line_ += '>';
+  EmitLine();
+  open_.emplace_back(name);
+}
+
+void TNorvXMLWriter::StartElementList(std::string_view name, const TNorvXMLAttributeList& list) {
+  CheckXMLName(name, "element");
+  BeginLine(open_.size());
+  line_ += '<';
+  line_ += name;
+  AppendList(list);
+  line_ += '>';
+  EmitLine();
+  open_.emplace_back(name);
+}
+
+void TNorvXMLWriter::EndElement() {
+  if (open_.empty()) return;
+  std::string name = std::move(open_.back());
+  open_.pop_back();
+  BeginLine(open_.size());
+  line_ += "</";
+  line_ += name;
+  line_ += '>';
+  EmitLine();
+}
+
+void TNorvXMLWriter::EndElementsTo(std::string_view name) {
+  bool known = false;
+  for (const auto& n : open_)
+    if (SameText(n, name)) known = true;
+  if (!known) {
+    EndAllElements();
+    return;
+  }
+  while (!open_.empty() && !SameText(open_.back(), name)) EndElement();
+  EndElement();
+}
+
+void TNorvXMLWriter::EndAllElements() {
+  while (!open_.empty()) EndElement();
+}
+
+std::string TNorvXMLWriter::CurrentElement() const { return open_.empty() ? std::string() : open_.back(); }
+
+void TNorvXMLWriter::FinishLeaf(std::string_view name, std::string_view text) {
+  if (text.empty()) {
+    line_ += " />";
+  } else {
+    line_ += '>';
+    AppendXMLEscapeText(line_, text);
+    line_ += "</";
+    line_ += name;
+    line_ += '>';
+  }
+  EmitLine();
+}
+
+void TNorvXMLWriter::WriteElement(std::string_view name, std::string_view text) {
+  WriteElementAttrs(name, {}, text);
+}
+
+void TNorvXMLWriter::WriteElementAttrs(std::string_view name, const std::vector<std::string>& attrs,
+                                       std::string_view text) {
+  CheckXMLName(name, "element");
+  BeginLine(open_.size());
+  line_ += '<';
+  line_ += name;
+  AppendAttrs(attrs);
+  FinishLeaf(name, text);
+}
+
+void TNorvXMLWriter::WriteElementList(std::string_view name, const TNorvXMLAttributeList& list,
+                                      std::string_view text) {
+  CheckXMLName(name, "element");
+  BeginLine(open_.size());
+  line_ += '<';
+  line_ += name;
+  AppendList(list);
+  FinishLeaf(name, text);
+}
+
+void TNorvXMLWriter::WriteText(std::string_view text) {
+  BeginLine(open_.size());
+  AppendXMLEscapeText(line_, text);
+  EmitLine();
+}
+
+void TNorvXMLWriter::WriteCDATA(std::string_view text) {
+  // A "]]>" inside would end the section early: it is split into two
+  // adjacent sections, which the reader joins again.
+  BeginLine(open_.size());
+  line_ += "<![CDATA[";
+  std::size_t from = 0;
+  for (std::size_t pos = text.find("]]>"); pos != std::string_view::npos; pos = text.find("]]>", from)) {
+    line_.append(text.substr(from, pos + 2 - from));
+    line_ += "]]><![CDATA[";
+    from = pos + 2;
+  }
+  line_.append(text.substr(from));
+  line_ += "]]>";
+  EmitLine();
+}
+
+void TNorvXMLWriter::WriteComment(std::string_view text) { WriteLine("<!-- " + SafeComment(text) + " -->"); }
+
+void TNorvXMLWriter::Reset(bool writeDeclaration) {
+  open_.clear();
+  lines_.clear();
+  if (writeDeclaration) WriteLine(XMLDeclarationLine);
+}
+
+void TNorvXMLWriter::AppendDocument(std::string& out, std::size_t firstLine) const {
+  std::size_t total = 0;
+  for (const auto& l : lines_) total += l.size() + 2;
+  out.reserve(out.size() + total + total / 16);
+  for (std::size_t i = firstLine; i < lines_.size(); ++i) {
+    AppendXMLUtf8(out, lines_[i]);
+    out += "\r\n";
+  }
+}
+
+std::string TNorvXMLWriter::GetXMLText() const {
+  std::string out;
+  AppendDocument(out, 0);
+  return out;
+}
+
+std::string TNorvXMLWriter::GetXMLBody() const {
+  std::string out;
+  AppendDocument(out, 1);
+  return out;
+}
+
+void TNorvXMLWriter::SaveToFile(const std::string& fileName) const { WriteFileAtomic(fileName, GetXMLText()); }
+
+void TNorvXMLWriter::SaveToStream(TStream& stream) const { stream.WriteBytes(GetXMLText()); }
+
+}  // namespace rv

@@ -1,0 +1,120 @@
+#include "core/xml/XmlParser.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace rv {
+namespace {
+
+struct Token {
+  int type;
+  std::string text;
+  bool operator==(const Token&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Token& t) { return os << t.type << ":[" << t.text << "]"; }
+
+std::vector<Token> Lex(const std::string& input, int blockSize = 0) {
+  TMemoryStream s(input);
+  TNorvXMLParser p(s, blockSize);
+  std::vector<Token> out;
+  for (int t = p.TokenType(); t != xtEndOfData; t = p.NextToken()) out.push_back({t, p.GetTokenText()});
+  return out;
+}
+
+std::string LexError(const std::string& input) {
+  try {
+    Lex(input);
+  } catch (const ENorvParserError& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+TEST(XmlLexer, CutsEveryKindOfToken) {
+  const std::string doc =
+      "<?xml version=\"1.0\"?><!DOCTYPE r><!-- c -->\r\n<r a=\"1\">  x  <![CDATA[<y>]]><?pi do it?><e/></r>";
+  std::vector<Token> expected = {
+      {xtDeclaration, "xml version=\"1.0\""}, {xtDocType, "r"},     {xtComment, " c "},
+      {xtStartTag, "r a=\"1\""},              {xtText, "x  "},      {xtCData, "<y>"},
+      {xtProcessing, "pi do it"},             {xtStartTag, "e/"},   {xtEndTag, "r"},
+  };
+  EXPECT_EQ(Lex(doc), expected);
+}
+
+TEST(XmlLexer, UpperCaseXmlIsAProcessingInstruction) {
+  EXPECT_EQ(Lex("<?XML version=\"1.0\"?>")[0].type, xtProcessing);
+}
+
+TEST(XmlLexer, ByteOrderMarks) {
+  EXPECT_EQ(Lex("\xEF\xBB\xBF<a/>"), (std::vector<Token>{{xtBomUtf8, ""}, {xtStartTag, "a/"}}));
+  EXPECT_EQ(Lex(std::string("\xFF\xFE\0\0<a/>", 8))[0].type, xtBomUtf32LE);
+  EXPECT_EQ(Lex("\xFF\xFE<a/>")[0].type, xtBomUtf16LE);
+  EXPECT_EQ(Lex("\xFE\xFF<a/>")[0].type, xtBomUtf16BE);
+  // A text that merely begins with such a byte is text.
+  EXPECT_EQ(Lex("<a>\xFFx</a>")[1], (Token{xtText, "\xFFx"}));
+  EXPECT_EQ(Lex("<a>\xEF\xBBz</a>")[1], (Token{xtText, "\xEF\xBBz"}));
+}
+
+TEST(XmlLexer, QuotedGreaterThanStaysInsideTheStartTag) {
+  EXPECT_EQ(Lex("<a b=\"x>y\" c='>'>t</a>")[0], (Token{xtStartTag, "a b=\"x>y\" c='>'"}));
+  // A quote that is no attribute value does not open one.
+  EXPECT_EQ(Lex("<a don't>t</a>")[0], (Token{xtStartTag, "a don't"}));
+}
+
+TEST(XmlLexer, LongTokensGrowTheWindowAndSmallWindowsSlide) {
+  const std::string big(100000, 'z');
+  const auto tokens = Lex("<a><![CDATA[" + big + "]]></a>");
+  ASSERT_EQ(tokens.size(), 3u);
+  EXPECT_EQ(tokens[1].text, big);
+  // A tiny window slides over a document of many small tokens.
+  std::string doc = "<r>";
+  for (int i = 0; i < 200; ++i) doc += "<i n=\"" + std::to_string(i) + "\">v" + std::to_string(i) + "</i>\n";
+  doc += "</r>";
+  const auto many = Lex(doc, 16);
+  ASSERT_EQ(many.size(), 602u);
+  EXPECT_EQ(many[598], (Token{xtStartTag, "i n=\"199\""}));
+  EXPECT_EQ(many[599], (Token{xtText, "v199"}));
+}
+
+TEST(XmlLexer, Errors) {
+  struct Case {
+    const char* input;
+    const char* message;
+  } cases[] = {
+      {"<a b<c>", "Parsing Error on line 1:\r\n\r\nExpecting > but found < (<c>)"},
+      {"<a>\r\n</a>abc", "Parsing Error on line 2:\r\n\r\nPremature End of File... abc ()"},
+      {"<!-x-->", "Invalid Character after !- expected -"},
+      {"<!x>", "Invalid Character after !"},
+      {"<![CDAT[x]]>", "Invalid Characters after ![ expected CDATA["},
+      {"<a", "Premature End of File"},
+      {"<!-- never closed", "Premature End of File"},
+      {"<![CDATA[ never", "Premature End of File"},
+      {"<?pi never", "Premature End of File"},
+      {"</a", "Premature End of File"},
+      {"<", "Premature End of File"},
+  };
+  for (const auto& c : cases) EXPECT_NE(LexError(c.input).find(c.message), std::string::npos) << c.input;
+}
+
+TEST(XmlLexer, ErrorShowsAShortExcerptOnly) {
+  const std::string message = LexError("<a b<" + std::string(50000, 'q') + ">");
+  EXPECT_LT(message.size(), 200u);
+  EXPECT_NE(message.find("(<qqq"), std::string::npos);
+}
+
+TEST(XmlLexer, MatchAndBack) {
+  TMemoryStream s(std::string("abc"));
+  TNorvCustomParser p(s, 0);
+  p.ReadToken();
+  EXPECT_FALSE(p.Match("abd"));
+  EXPECT_TRUE(p.Match("ab"));
+  p.Back(1);
+  EXPECT_TRUE(p.Match("bc"));
+  p.Advance();
+  EXPECT_EQ(p.TokenType(), 0);
+}
+
+}  // namespace
+}  // namespace rv

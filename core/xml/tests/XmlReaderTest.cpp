@@ -1,0 +1,189 @@
+#include "core/xml/XmlReader.h"
+
+#include <gtest/gtest.h>
+
+#include "XmlTestSupport.h"
+#include "core/xml/XmlWriter.h"
+
+namespace rv {
+namespace {
+
+// Records every event as one line.
+struct Recorder {
+  std::vector<std::string> events;
+  void Attach(TNorvXMLReader& r) {
+    r.OnStartDoc = [this](TNorvXMLReader&) { events.push_back("startdoc"); };
+    r.OnEndDoc = [this](TNorvXMLReader&, bool&) { events.push_back("enddoc"); };
+    r.OnHeader = [this](TNorvXMLReader&, const std::string& v, const std::string& e, bool s) {
+      events.push_back("header " + v + " " + e + (s ? " standalone" : ""));
+    };
+    r.OnStartTag = [this](TNorvXMLReader& rd, const std::string& ns, const std::string& n,
+                          const TNorvXMLAttributeList* a, bool empty) {
+      std::string line = "start " + (ns.empty() ? "" : ns + ":") + n;
+      if (a)
+        for (const auto& at : a->Items()) line += " " + at.Name + "=" + at.Value;
+      if (empty) line += " empty(current " + rd.CurrentElement() + ")";
+      events.push_back(line);
+    };
+    r.OnEndTag = [this](TNorvXMLReader&, const std::string& ns, const std::string& n) {
+      events.push_back("end " + (ns.empty() ? "" : ns + ":") + n);
+    };
+    r.OnText = [this](TNorvXMLReader&, const std::string& t) { events.push_back("text [" + t + "]"); };
+    r.OnComment = [this](TNorvXMLReader&, const std::string& t) { events.push_back("comment [" + t + "]"); };
+    r.OnProcessingInstruction = [this](TNorvXMLReader&, const std::string& t, const std::string& i) {
+      events.push_back("pi " + t + "|" + i);
+    };
+  }
+};
+
+TEST(XmlReader, EventsInDocumentOrder) {
+  TNorvXMLReader r;
+  Recorder rec;
+  rec.Attach(r);
+  r.ParseString(
+      "<?xml version=\"1.0\" standalone=\"YES\"?><!DOCTYPE r><x:r a=\"&lt;1&gt;\" b='&#65;'><!--c-->"
+      "  t &amp; u  <b/><?go fast now?></x:r>");
+  const std::vector<std::string> expected = {
+      "startdoc",
+      "header 1.0 UTF-8 standalone",
+      "start x:r a=<1> b=&#65;",
+      "comment [c]",
+      "text [t & u  ]",
+      "start b empty(current b)",
+      "pi go|fast now",
+      "end x:r",
+      "enddoc",
+  };
+  EXPECT_EQ(rec.events, expected);
+  EXPECT_EQ(r.CurrentElement(), "");
+  EXPECT_EQ(r.GetStreamPosition(), -1);
+}
+
+TEST(XmlReader, DeclarationValues) {
+  TNorvXMLReader r;
+  r.ParseString("<?xml version=\"1.1\" standalone=\"yes\"?><a/>");
+  EXPECT_EQ(r.Dom().Version, "1.1");
+  EXPECT_EQ(r.Dom().Encoding, "UTF-8");
+  EXPECT_FALSE(r.Dom().Standalone);  // only "YES" counts
+  r.ParseString("<a/>");  // no declaration: the previous values stay
+  EXPECT_EQ(r.Dom().Version, "1.1");
+}
+
+TEST(XmlReader, DomOfTheCases) {
+  TNorvXMLReader r;
+  r.BuildDom = true;
+  r.ParseString("<r>A<e/>B<f k=\"1\"/><g/><p:h>x</p:h><!--c--><?t i?></r>");
+  const TNorvXMLNode* root = r.Dom().DocumentElement();
+  ASSERT_TRUE(root);
+  EXPECT_EQ(r.Dom().Name, "#doc");
+  EXPECT_EQ(root->Text, "AB");
+  ASSERT_EQ(root->ChildCount(), 2);  // empty tags without attributes, comments, PIs left out
+  EXPECT_EQ(root->GetChildNode(0)->Name, "f");
+  EXPECT_EQ(root->GetChildNode(1)->Name, "h");  // the prefix is dropped
+
+  r.DomOptions = roIncludeEmptyTags | roIncludeComments | roIncludePIs;
+  r.ParseString("<r><e/><!-- c --><?t i j?><![CDATA[ <raw> ]]></r>");
+  root = r.Dom().DocumentElement();
+  ASSERT_EQ(root->ChildCount(), 3);
+  EXPECT_EQ(root->GetChildNode(0)->Name, "e");
+  EXPECT_EQ(root->GetChildNode(1)->NodeType, ntComment);
+  EXPECT_EQ(root->GetChildNode(1)->GetCommentText(), "c");
+  EXPECT_EQ(root->GetChildNode(2)->NodeType, ntProcessing);
+  EXPECT_EQ(root->GetChildNode(2)->Text, "t|i j");
+  EXPECT_EQ(root->Text, " <raw> ");
+
+  TNorvXMLReader plain;
+  plain.ParseString("<r><a k='1'/></r>");
+  EXPECT_EQ(plain.Dom().ChildCount(), 0);  // without BuildDom nothing is built
+}
+
+TEST(XmlReader, EndTagErrors) {
+  TNorvXMLReader r;
+  r.BuildDom = true;
+  try {
+    r.ParseString("<a>\n<b></B></a>");
+    FAIL();
+  } catch (const ENorvXMLParserException& e) {
+    EXPECT_STREQ(e.what(), "Bad End Element Name.  Expected \"b\" found \"B\".\r\nLine: 2");
+  }
+  EXPECT_EQ(r.Dom().DocumentElement()->GetChildNode(0)->Name, "b");  // what was built stays
+  EXPECT_THROW(r.ParseString("<a/></a>"), ENorvXMLParserException);
+
+  TNorvXMLReader events;
+  EXPECT_NO_THROW(events.ParseString("<a><b></B></a>"));  // case differs: fine without a DOM
+  try {
+    events.ParseString("</x>");
+    FAIL();
+  } catch (const ENorvXMLParserException& e) {
+    EXPECT_NE(std::string(e.what()).find("Expected \"#doc\" found \"x\""), std::string::npos);
+  }
+  EXPECT_THROW(events.ParseString("<a =\"1\"/>"), ENorvXMLError);
+}
+
+TEST(XmlReader, DepthIsLimited) {
+  std::string ok, deep;
+  for (int i = 0; i < MaxXMLDepth; ++i) ok += "<a>";
+  for (int i = 0; i < MaxXMLDepth; ++i) ok += "</a>";
+  for (int i = 0; i < 100000; ++i) deep += "<a>";
+  for (bool dom : {false, true}) {
+    TNorvXMLReader r;
+    r.BuildDom = dom;
+    EXPECT_NO_THROW(r.ParseString(ok));
+    EXPECT_THROW(r.ParseString(deep), ENorvXMLParserException);
+  }
+}
+
+TEST(XmlReader, StopInTheRootsStartTag) {
+  TNorvXMLReader r;
+  int next = 0, ends = 0, starts = 0;
+  r.OnStartTag = [&](TNorvXMLReader& rd, const std::string&, const std::string&, const TNorvXMLAttributeList*,
+                     bool) {
+    ++starts;
+    rd.Stop();
+  };
+  r.OnNextToken = [&](TNorvXMLReader&, bool&) { ++next; };
+  r.OnEndDoc = [&](TNorvXMLReader&, bool&) { ++ends; };
+  r.ParseString("<root v='1'><a/><b/></root>");
+  EXPECT_EQ(starts, 1);
+  EXPECT_EQ(next, 1);
+  EXPECT_EQ(ends, 1);
+}
+
+TEST(XmlReader, Utf8IsConvertedAndOld1252FilesStillRead) {
+  TNorvXMLReader r;
+  r.BuildDom = true;
+  r.ParseString("<a n=\"\xC3\xA9\">M\xC3\xBCller \xE2\x82\xAC \xCE\xA9</a>");
+  EXPECT_EQ(r.Dom().DocumentElement()->Text, "M\xFCller \x80 ?");
+  EXPECT_EQ(r.Dom().DocumentElement()->GetAttribute("n"), "\xE9");
+  r.ParseString("<a n=\"\xE9\">M\xFCller</a>");  // not UTF-8: taken as 1252
+  EXPECT_EQ(r.Dom().DocumentElement()->Text, "M\xFCller");
+  EXPECT_EQ(r.Dom().DocumentElement()->GetAttribute("n"), "\xE9");
+  r.ParseString("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xC3\xA9</a>");
+  EXPECT_EQ(r.Dom().DocumentElement()->Text, "\xC3\xA9");
+}
+
+TEST(XmlReader, CarriageReturnsInAttributesAreKept) {
+  TNorvXMLWriter w;
+  TNorvXMLAttributeList list;
+  list.AddAttribute("v", "line1\r\nline2");
+  w.WriteElementList("a", list, "");
+  TNorvXMLReader r;
+  r.BuildDom = true;
+  r.ParseString(w.GetXMLText());
+  EXPECT_EQ(r.Dom().DocumentElement()->GetAttribute("v"), "line1\r\nline2");
+}
+
+TEST(XmlReader, ParseFileAndProgress) {
+  const std::string path = xmltest::WriteTemp("progress.xml", "<r><a>1</a></r>");
+  TNorvXMLReader r;
+  r.BuildDom = true;
+  std::int64_t size = 0;
+  r.OnNextToken = [&](TNorvXMLReader& rd, bool&) { size = rd.GetStreamSize(); };
+  r.ParseFile(path);
+  EXPECT_EQ(size, 15);
+  EXPECT_EQ(r.Dom().SelectNodeText("r/a"), "1");
+  EXPECT_THROW(r.ParseFile(path + ".missing"), EStreamError);
+}
+
+}  // namespace
+}  // namespace rv

@@ -1,0 +1,182 @@
+#include "core/xml/XmlWriter.h"
+
+#include <gtest/gtest.h>
+
+#include "XmlTestSupport.h"
+#include "core/xml/XmlReader.h"
+#include "platform/stream/Stream.h"
+
+namespace rv {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+TEST(XmlWriter, NewWriterHoldsOnlyTheDeclaration) {
+  TNorvXMLWriter w;
+  EXPECT_EQ(w.Lines(), Lines{"<?xml version=\"1.0\" encoding=\"UTF-8\"?>"});
+  EXPECT_EQ(w.GetXMLBody(), "");
+  EXPECT_EQ(w.GetXMLText(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n");
+}
+
+TEST(XmlWriter, ExactLinesForEachIndent) {
+  struct Case {
+    std::uint8_t indent;
+    const char* pad;
+  } cases[] = {{0, ""}, {1, "\t"}, {2, "  "}};
+  for (const auto& c : cases) {
+    TNorvXMLWriter w;
+    w.Indent = c.indent;
+    w.StartElement("A");
+    w.WriteElement("B", "x<y");
+    w.StartElementAttrs("C", {XMLFormatAttribute("k", "v&w")});
+    w.WriteElement("D", "");
+    w.WriteText("t > s");
+    w.EndElement();
+    w.EndElement();
+    w.EndElement();  // nothing open: writes nothing
+    const std::string p = c.pad;
+    const Lines expected = {
+        std::string(XMLDeclarationLine), "<A>", p + "<B>x&lt;y</B>", p + "<C k=\"v&amp;w\">", p + p + "<D />",
+        p + p + "t &gt; s", p + "</C>", "</A>",
+    };
+    EXPECT_EQ(w.Lines(), expected) << int(c.indent);
+    EXPECT_TRUE(xmltest::XmllintAccepts("indent" + std::to_string(c.indent) + ".xml", w.GetXMLText()));
+  }
+}
+
+TEST(XmlWriter, EscapingOfTextAndAttributes) {
+  EXPECT_EQ(XMLEscapeText("a&b<c>d'e\"f"), "a&amp;b&lt;c&gt;d'e\"f");
+  EXPECT_EQ(XMLEscape("a&b<c>d'e\"f"), "a&amp;b&lt;c&gt;d&apos;e&quot;f");
+  EXPECT_EQ(XMLEscapeText("&lt;"), "&amp;lt;");
+  EXPECT_EQ(XMLEncodeWithTable("a&<", {{"&amp;", '&'}, {"&lt;", '<'}}), "a&amp;&lt;");
+  // A later pair rewrites what an earlier one produced.
+  EXPECT_EQ(XMLEncodeWithTable("<", {{"&lt;", '<'}, {"&amp;", '&'}}), "&amp;lt;");
+  EXPECT_EQ(XMLUnescape("&amp;quot;"), "&quot;");
+  EXPECT_EQ(XMLUnescape("&lt;&gt;&quot;&apos;&amp;"), "<>\"'&");
+}
+
+TEST(XmlWriter, CharacterReferences) {
+  struct Case {
+    const char* in;
+    std::string out;
+  } cases[] = {
+      {"&#66;", "B"},
+      {"&#x41;&#X42;", "AB"},
+      {"&#8364;", "\x80"},       // the euro sign has a 1252 byte
+      {"&#x20AC;", "\x80"},
+      {"&#x3A9;", "?"},          // omega has none
+      {"&#12345;", "&#12345;"},  // five digits stay
+      {"a&b", "a&b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(XMLDecodeCharRefs(c.in), c.out) << c.in;
+  EXPECT_THROW(XMLDecodeCharRefs("&#zz;"), ENorvXMLError);
+  EXPECT_THROW(XMLDecodeCharRefs("&#;"), ENorvXMLError);
+}
+
+TEST(XmlWriter, AttributeLists) {
+  TNorvXMLAttributeList list;
+  EXPECT_EQ(list.AddAttribute(" a ", "1", "SKIP"), 0);
+  EXPECT_EQ(list.AddAttribute("b", "skip", "SKIP"), -1);
+  EXPECT_EQ(list.AddAttribute("A", "2"), 1);  // names may repeat
+  EXPECT_EQ(list.GetValue("a"), "1");
+  EXPECT_EQ(list.GetValue("z"), "");
+  EXPECT_THROW(list.AddAttribute("  ", "x"), ENorvXMLError);
+
+  std::unique_ptr<TNorvXMLAttributeList> parsed;
+  TNorvXMLIdentityList entities;
+  entities.LoadStandard();
+  EXPECT_TRUE(CreateAttributeList(parsed, "t one='1 &lt; 2' two = \"x\" three=bare four=\"4\"", &entities));
+  ASSERT_TRUE(parsed);
+  ASSERT_EQ(parsed->Count(), 2);
+  EXPECT_EQ(parsed->GetItem(0).Value, "1 < 2");
+  EXPECT_EQ(parsed->GetItem(1).Name, "two");
+  EXPECT_THROW(CreateAttributeList(parsed, "t a='1'", nullptr), ENorvXMLError);
+  std::unique_ptr<TNorvXMLAttributeList> none;
+  EXPECT_FALSE(CreateAttributeList(none, "tag", nullptr));
+  EXPECT_FALSE(none);
+  EXPECT_EQ(entities.Add("&AMP;", '&'), -1);
+}
+
+TEST(XmlWriter, EndElementsTo) {
+  TNorvXMLWriter w;
+  w.StartElement("a");
+  w.StartElement("b");
+  w.StartElement("c");
+  w.EndElementsTo("B");
+  EXPECT_EQ(w.CurrentElement(), "a");
+  w.StartElement("d");
+  w.EndElementsTo("none");
+  EXPECT_EQ(w.OpenElementCount(), 0);
+}
+
+TEST(XmlWriter, DataCannotBreakTheDocument) {
+  TNorvXMLWriter w;
+  w.StartElement("doc");
+  w.WriteCDATA("a]]>b]]>");
+  w.WriteComment("x--y---z-");
+  w.WriteElementAttrs("e", {XMLFormatAttribute("q", "'\"<>&"), XMLFormatAttribute("n", 1.5)}, "&<>'\"");
+  w.WriteElement("u", "M\xFCller \x80 \xB6");
+  w.EndElement();
+  EXPECT_EQ(w.Lines()[2], "<![CDATA[a]]]]><![CDATA[>b]]]]><![CDATA[>]]>");
+  EXPECT_EQ(w.Lines()[3], "<!-- x- -y- - -z- -->");
+  const std::string doc = w.GetXMLText();
+  EXPECT_NE(doc.find("M\xC3\xBCller \xE2\x82\xAC \xC2\xB6"), std::string::npos);  // real UTF-8
+  EXPECT_TRUE(xmltest::XmllintAccepts("data.xml", doc));
+
+  // The reader gives back exactly what was written.
+  TNorvXMLReader r;
+  r.BuildDom = true;
+  r.ParseString(doc);
+  const TNorvXMLNode* root = r.Dom().DocumentElement();
+  ASSERT_TRUE(root);
+  EXPECT_EQ(root->Text, "a]]>b]]>");
+  EXPECT_EQ(root->FindChild("e")->GetAttribute("q"), "'\"<>&");
+  EXPECT_EQ(root->FindChild("e")->Text, "&<>'\"");
+  EXPECT_EQ(root->FindChild("u")->Text, "M\xFCller \x80 \xB6");
+
+  for (const char* bad : {"", "1a", "a b", "a<b", "\x93q"})
+    EXPECT_THROW(w.StartElement(bad), ENorvXMLError) << bad;
+  EXPECT_NO_THROW(w.WriteElement("x:\xE9t\xE9-1.2", ""));
+  EXPECT_THROW(XMLFormatAttribute("a b", "v"), ENorvXMLError);
+  EXPECT_THROW(w.WriteElement("t", std::string("a\x01", 2)), ENorvXMLError);
+  EXPECT_NO_THROW(w.WriteElement("t", "tab\tcr\rlf\n"));
+}
+
+TEST(XmlWriter, FileModeReplacesTheFileOnlyOnClose) {
+  const std::string path = (xmltest::TempDir() / "file-mode.xml").string();
+  WriteFileAtomic(path, "old");
+  {
+    TNorvXMLWriter w(path);
+    w.StartElement("r");
+    w.WriteElement("v", "\xE4");
+    w.EndElement();
+    EXPECT_TRUE(w.Lines().empty());
+    EXPECT_EQ(ReadWholeFile(path), "old");  // nothing lost while writing
+    w.Close();
+  }
+  EXPECT_EQ(ReadWholeFile(path), std::string(XMLDeclarationLine) + "\r\n<r>\r\n<v>\xC3\xA4</v>\r\n</r>\r\n");
+  {
+    TNorvXMLWriter abandoned(path);
+    abandoned.StartElement("half");
+  }  // destroyed without Close: the old file stays
+  EXPECT_EQ(ReadWholeFile(path).substr(0, 5), "<?xml");
+  EXPECT_EQ(ReadWholeFile(path).find("half"), std::string::npos);
+}
+
+TEST(XmlWriter, SaveToStreamAndResetAndCopyLines) {
+  TNorvXMLWriter w;
+  w.WriteElement("a", "\xE9");
+  Lines copy;
+  w.CopyLinesTo(copy);
+  EXPECT_EQ(copy[1], "<a>\xE9</a>");  // program text
+  TMemoryStream s;
+  w.SaveToStream(s);
+  EXPECT_EQ(s.Bytes(), std::string(XMLDeclarationLine) + "\r\n<a>\xC3\xA9</a>\r\n");
+  w.StartElement("open");
+  w.Reset(false);
+  EXPECT_TRUE(w.Lines().empty());
+  EXPECT_EQ(w.OpenElementCount(), 0);
+}
+
+}  // namespace
+}  // namespace rv

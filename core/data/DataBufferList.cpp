@@ -271,6 +271,13 @@ std::vector<std::pair<std::string, int>> TRVDataBufferList::BuildKeyIndex(int n)
   return index;
 }
 
+void TRVDataBufferList::RecheckOrder() {
+  const int n = keyCount_;
+  keyOrdered_ = n <= 0 || std::is_sorted(rows_.begin(), rows_.end(), [n](const std::string& a, const std::string& b) {
+                  return CompareKeys(a, b, n) < 0;
+                });
+}
+
 void TRVDataBufferList::SetKeyCount(int n) {
   if (n != keyCount_) keyOrdered_ = n <= 0 || rows_.size() < 2;
   keyCount_ = n;

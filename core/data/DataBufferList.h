@@ -73,6 +73,8 @@ public:
   void SortByPositions(const std::vector<int>& positions);
   // True when the rows are known to be in key order.
   bool IsKeyOrdered() const { return keyOrdered_; }
+  // Finds out whether rows taken as they came are in key order.
+  void RecheckOrder();
 
   void Assign(const TRVDataBufferList& other);
 

@@ -1,10 +1,11 @@
 #include "core/data/DataGrid.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "core/data/GridText.h"
 #include "platform/text/AsciiCase.h"
+#include "core/data/GridXml.h"
+#include "platform/text/NumberText.h"
 
 namespace rv {
 
@@ -233,16 +234,12 @@ void TRVDataGrid::SetCellInt(int col, int row, std::int64_t value) { SetCell(col
 
 std::int32_t TRVDataGrid::GetCellInt(int col, int row) {
   std::int32_t v = 0;
-  return ParseInt32(GetCell(col, row), v) ? v : 0;
+  return TryStrToInt(GetCell(col, row), v) ? v : 0;
 }
 
 std::string TRVDataGrid::GetCellXMLText(int col, int row) {
-  std::string text = GetCell(col, row);
-  if (col >= 0 && col < ColumnCount() && columns_.Get(col)->DataType == dtDateTime) {
-    double days = 0;
-    if (ParseNumber(text, days)) return FormatXMLDateTime(days);
-  }
-  return text;
+  if (col < 0 || col >= ColumnCount()) return {};
+  return XMLCellText(columns_.Get(col)->DataType, GetCell(col, row));
 }
 
 std::string TRVDataGrid::GetData(std::string_view table, std::string_view field, int row, int item) {

@@ -3,6 +3,7 @@
 // escaped and element names are made valid XML names.
 #include "core/data/DataGrid.h"
 #include "core/data/GridXml.h"
+#include "core/xml/XmlEntities.h"
 
 namespace rv {
 
@@ -32,7 +33,7 @@ void TRVDataGrid::WriteRowXML(std::vector<std::string>& lines, int row, bool inc
     std::string line;
     line.reserve(name.size() * 2 + value.size() + 8);
     line.append("<").append(name).append(">");
-    line.append(GridXMLEscapeText(value));
+    AppendXMLEscapeText(line, value);
     line.append("</").append(name).append(">");
     lines.push_back(std::move(line));
   }

@@ -1,5 +1,9 @@
 #include "core/data/GridXml.h"
 
+#include "platform/text/CodePage.h"
+#include "platform/text/DateText.h"
+#include "platform/text/NumberText.h"
+
 namespace rv {
 
 namespace {
@@ -11,22 +15,6 @@ bool IsNameByte(unsigned char c) {
 
 bool IsNameStart(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_'; }
 
-std::string Escape(std::string_view text, bool attribute) {
-  std::string out;
-  out.reserve(text.size() + 8);
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': attribute ? out += "&quot;" : out += c; break;
-      case '\'': attribute ? out += "&apos;" : out += c; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 std::string GridXMLElementName(std::string_view name) {
@@ -37,7 +25,20 @@ std::string GridXMLElementName(std::string_view name) {
   return out;
 }
 
-std::string GridXMLEscapeText(std::string_view text) { return Escape(text, false); }
-std::string GridXMLEscapeAttr(std::string_view text) { return Escape(text, true); }
+std::string XMLCellText(TRVDataType type, std::string_view text) {
+  double days = 0;
+  if (type == dtDateTime && !text.empty() && TryStrToFloatTolerant(text, days))
+    return FormatDateTime("yyyy-mm-dd hh:nn:ss", days);
+  return std::string(text);
+}
+
+std::string GridXMLToUtf8(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const auto& l : lines) {
+    text += l;
+    text += "\r\n";
+  }
+  return Win1252ToUtf8(text);
+}
 
 }  // namespace rv

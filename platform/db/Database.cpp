@@ -517,7 +517,14 @@ void Database::RestructureTable(const std::string& name, const TableDesc& newDes
     Statement rows(db_, Win1252ToUtf8(select + " FROM \"" + old.name + "\" ORDER BY rowid"));
     std::vector<int> keyIndex;
     for (const std::string& k : target.keyFields) keyIndex.push_back(target.IndexOfField(k));
-    std::vector<Value> oldRow(old.fields.size()), newRow(target.fields.size());
+    std::vector<Value> oldRow(old.fields.size()), newRow(target.fields.size()), defaults(target.fields.size());
+    for (std::size_t i = 0; i < target.fields.size(); ++i) {
+      if (target.fields[i].defaultValue.empty()) continue;
+      try {
+        defaults[i] = ValueFromText(target.fields[i], target.fields[i].defaultValue);
+      } catch (const EDbConvertError&) {
+      }
+    }
     while (true) {
       try {
         if (!rows.Step()) break;
@@ -529,7 +536,9 @@ void Database::RestructureTable(const std::string& name, const TableDesc& newDes
       for (std::size_t i = 0; i < old.fields.size(); ++i)
         oldRow[i] = rows.ColumnAs(static_cast<int>(i), old.fields[i].type);
       for (std::size_t i = 0; i < target.fields.size(); ++i) {
-        newRow[i] = Value();
+        // A field without a source, or whose value it refuses, keeps the
+        // default a new record gets.
+        newRow[i] = defaults[i];
         int src = sourceIndex[i];
         if (src < 0 || src >= static_cast<int>(oldRow.size())) continue;
         const FieldDesc& from = old.fields[static_cast<std::size_t>(src)];

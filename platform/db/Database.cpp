@@ -3,6 +3,7 @@
 #include "platform/db/DbError.h"
 #include "platform/db/KeyEncoding.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/NumberText.h"
 
 #include <sqlite3.h>
 
@@ -48,7 +49,7 @@ std::string DefaultLiteral(const FieldDesc& f) {
     case Value::Kind::kInteger:
       return std::to_string(v.AsInteger());
     case Value::Kind::kFloat:
-      return FormatFloat(v.AsFloat());
+      return FloatToStr(v.AsFloat());
     default: {
       std::string utf8 = Win1252ToUtf8(v.Str()), q = "'";
       for (char c : utf8) q += c == '\'' ? std::string("''") : std::string(1, c);

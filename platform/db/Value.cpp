@@ -2,6 +2,7 @@
 
 #include "platform/db/DbError.h"
 #include "platform/text/AsciiCase.h"
+#include "platform/text/NumberText.h"
 
 #include <cctype>
 #include <cerrno>
@@ -122,56 +123,6 @@ double RoundCurrency(double v) { return std::nearbyint(v * 10000.0) / 10000.0; }
 
 }  // namespace
 
-bool ParseInteger(const std::string& text, std::int64_t& v) {
-  std::string t = Trim(text);
-  if (t.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  long long r = std::strtoll(t.c_str(), &end, 10);
-  if (errno != 0 || end != t.c_str() + t.size()) return false;
-  v = r;
-  return true;
-}
-
-bool ParseFloat(const std::string& text, double& v) {
-  std::string t = Trim(text);
-  if (t.empty()) return false;
-  if (t.find('.') == std::string::npos) {
-    std::size_t comma = t.find(',');
-    if (comma != std::string::npos && t.find(',', comma + 1) == std::string::npos) t[comma] = '.';
-  }
-  // strtod follows the C locale, which no code of the system changes.
-  for (char c : t) {
-    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '+' ||
-          c == 'e' || c == 'E'))
-      return false;
-  }
-  errno = 0;
-  char* end = nullptr;
-  double r = std::strtod(t.c_str(), &end);
-  if (errno == ERANGE || end != t.c_str() + t.size() || !std::isfinite(r)) return false;
-  v = r;
-  return true;
-}
-
-std::string FormatFloat(double v) {
-  if (!std::isfinite(v)) return std::isnan(v) ? "NAN" : (v > 0 ? "INF" : "-INF");
-  if (v == 0) return "0";
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.15G", v);
-  std::string s = buf;
-  std::size_t e = s.find('E');
-  std::string mantissa = e == std::string::npos ? s : s.substr(0, e);
-  if (mantissa.find('.') != std::string::npos) {
-    while (mantissa.back() == '0') mantissa.pop_back();
-    if (mantissa.back() == '.') mantissa.pop_back();
-  }
-  if (e == std::string::npos) return mantissa;
-  // "E+20" -> "E20", "E-05" -> "E-5".
-  int exponent = std::atoi(s.c_str() + e + 1);
-  return mantissa + "E" + std::to_string(exponent);
-}
-
 Value ValueFromText(const FieldDesc& field, const std::string& text) {
   FieldType t = field.type;
   if (IsTextType(t)) {
@@ -195,13 +146,13 @@ Value ValueFromText(const FieldDesc& field, const std::string& text) {
   }
   if (IsIntegerType(t)) {
     std::int64_t v = 0;
-    if (!ParseInteger(trimmed, v)) Refuse(field, text);
+    if (!TryStrToInt64(trimmed, v)) Refuse(field, text);
     CheckRange(field, v, text);
     return Value::Integer(v);
   }
   if (IsFloatType(t)) {
     double v = 0;
-    if (!ParseFloat(trimmed, v)) Refuse(field, text);
+    if (!TryStrToFloatTolerant(trimmed, v) || !std::isfinite(v)) Refuse(field, text);
     return Value::Float(t == FieldType::ftCurrency ? RoundCurrency(v) : v);
   }
   Refuse(field, text);
@@ -229,10 +180,10 @@ Value CoerceValue(const FieldDesc& field, const Value& value) {
                                                        : value.AsFloat());
       if (IsIntegerType(t)) {
         double f = value.AsFloat();
-        if (f != std::floor(f) || std::fabs(f) > 9.2e18) Refuse(field, FormatFloat(f));
+        if (f != std::floor(f) || std::fabs(f) > 9.2e18) Refuse(field, FloatToStr(f));
         return CoerceValue(field, Value::Integer(static_cast<std::int64_t>(f)));
       }
-      return ValueFromText(field, FormatFloat(value.AsFloat()));
+      return ValueFromText(field, FloatToStr(value.AsFloat()));
   }
   return Value();
 }
@@ -248,7 +199,7 @@ std::string ValueToText(FieldType type, const Value& value) {
       if (type == FieldType::ftBoolean) return value.AsInteger() != 0 ? "True" : "False";
       return std::to_string(value.AsInteger());
     case Value::Kind::kFloat:
-      return FormatFloat(value.AsFloat());
+      return FloatToStr(value.AsFloat());
   }
   return "";
 }

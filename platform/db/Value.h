@@ -52,16 +52,8 @@ Value ValueFromText(const FieldDesc& field, const std::string& text);
 Value CoerceValue(const FieldDesc& field, const Value& value);
 
 // The text form of a stored value of a field of that type: whole numbers in
-// decimal, floats and dates as FormatFloat, Booleans "True"/"False", texts
+// decimal, floats and dates as FloatToStr (stored settings: "."), Booleans "True"/"False", texts
 // and bytes as they are, null as ''.
 std::string ValueToText(FieldType type, const Value& value);
-
-// A float as text with up to 15 significant digits, "." as decimal mark, no
-// trailing zeros and an exponent only for very large or small numbers
-// ("1E20", "1E-5").
-std::string FormatFloat(double v);
-// Reads a number from trimmed text; "." or "," is the decimal mark.
-bool ParseFloat(const std::string& text, double& v);
-bool ParseInteger(const std::string& text, std::int64_t& v);
 
 }  // namespace rv::db

@@ -27,11 +27,11 @@ public:
   void MoveBy(double dx, double dy) override;
   // Always writes its own element; the picture goes out as a Windows bitmap
   // converted from whatever the picture holds.
-//XML  void SaveToXML(TNorvXMLWriter& writer) const override;
+  void SaveToXML(TNorvXMLWriter& writer) const override;
 
 protected:
-//XML  void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options) override;
-//XML  void WriteXMLProperties(TNorvXMLWriter& writer) const override;
+  void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options) override;
+  void WriteXMLProperties(TNorvXMLWriter& writer) const override;
 };
 
 }  // namespace rv

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "platform/text/AsciiCase.h"
+#include "platform/text/NumberText.h"
 
 namespace rv {
 namespace {
@@ -36,13 +37,6 @@ const ColorName kColorNames[] = {
     {Sys(6), "clWindowFrame"},    {Sys(8), "clWindowText"},
 };
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::string ColorToString(TColor color) {
@@ -54,33 +48,9 @@ std::string ColorToString(TColor color) {
 }
 
 bool TryStrToColorValue(const std::string& text, TColor& value) {
-  std::size_t start = text.find_first_not_of(" \t");
-  std::size_t end = text.find_last_not_of(" \t");
-  if (start == std::string::npos) return false;
-  std::string t = text.substr(start, end - start + 1);
-  bool negative = false;
-  std::size_t i = 0;
-  if (t[i] == '-' || t[i] == '+') negative = t[i++] == '-';
-  bool hex = false;
-  if (i < t.size() && t[i] == '$') {
-    hex = true;
-    ++i;
-  } else if (i + 1 < t.size() && t[i] == '0' && (t[i + 1] == 'x' || t[i + 1] == 'X')) {
-    hex = true;
-    i += 2;
-  }
-  if (i >= t.size()) return false;
-  std::uint64_t magnitude = 0;
-  for (; i < t.size(); ++i) {
-    int d = hex ? HexDigit(t[i]) : (t[i] >= '0' && t[i] <= '9' ? t[i] - '0' : -1);
-    if (d < 0) return false;
-    magnitude = magnitude * (hex ? 16 : 10) + static_cast<unsigned>(d);
-    if (magnitude > 0xFFFFFFFFull) return false;
-  }
-  if (!hex && magnitude > (negative ? 0x80000000ull : 0x7FFFFFFFull)) return false;
-  std::uint32_t bits = static_cast<std::uint32_t>(magnitude);
-  if (negative) bits = ~bits + 1u;
-  value = static_cast<TColor>(bits);
+  std::int32_t v = 0;
+  if (!TryStrToInt(text, v)) return false;
+  value = v;
   return true;
 }
 

@@ -1,12 +1,11 @@
 #include "output/pagemodel/NgDebugTrace.h"
 
-#include <cstdio>
+#include "platform/win/TraceSink.h"
 
 namespace rv {
 
 void DebugTrace(const std::string& text, int level, int threshold) {
-  if (level < threshold) return;
-  std::fprintf(stderr, "%s\n", text.c_str());
+  if (level >= threshold) TraceWrite(text);
 }
 
 }  // namespace rv

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "core/xml/XmlWriter.h"
 #include "output/pagemodel/NgPolyShape.h"
+#include "output/pagemodel/NgXmlForms.h"
+#include "platform/text/NumberText.h"
 
 namespace rv {
 namespace {
@@ -104,6 +107,73 @@ void TNgGraphicsDocument::Assign(const TNgGraphicsDocument& document) {
   GridWidth = document.GridWidth;
   GridHeight = document.GridHeight;
   for (const auto& page : document.pages_) GetPage(AddPage()).Assign(*page);
+}
+
+// ---- XML form ----
+
+
+void TNgGraphicsList::SaveToXML(TNorvXMLWriter& writer) const {
+  // The name is escaped as any attribute value: a name holding a quote,
+  // "<" or "&" would otherwise make the whole sheet unreadable.  Readers
+  // decode entities, so files stay compatible.
+  TNorvXMLAttributeList attributes;
+  attributes.AddAttribute("Name", name_);
+  attributes.AddAttribute("Visible", BoolToText(Visible));
+  attributes.AddAttribute("Editable", BoolToText(Editable));
+  writer.StartElementList("TNgGraphicsList", attributes);
+  for (const auto& object : objects_) object->SaveToXML(writer);
+  writer.EndElement();
+}
+
+void TNgGraphicsList::LoadFromXMLNode(const TNorvXMLNode& node, const TNgXMLLoadOptions& options) {
+  SetName(node.GetAttribute("Name"));
+  Visible = TextIsTrue(node.GetAttribute("Visible"));
+  Editable = TextIsTrue(node.GetAttribute("Editable"));
+  ForEachChild(node, [&](const TNorvXMLNode& child) {
+    if (auto object = LoadObjectFromXML(child, options)) Add(std::move(object));
+  });
+}
+
+void TNgGraphicsPage::SaveToXML(TNorvXMLWriter& writer, bool force) const {
+  if (DoNotSave && !force) return;
+  writer.StartElementAttrs("TNgGraphicsPage", {"Width=\"" + NgNumberText(Width) + "\"",
+                                               "Height=\"" + NgNumberText(Height) + "\""});
+  for (const auto& layer : layers_) layer->SaveToXML(writer);
+  writer.EndElement();
+}
+
+void TNgGraphicsPage::LoadFromXMLNode(const TNorvXMLNode& node, const TNgXMLLoadOptions& options) {
+  Width = NgTextNumber(node.GetAttribute("Width"));
+  Height = NgTextNumber(node.GetAttribute("Height"));
+  ForEachChild(node, [&](const TNorvXMLNode& child) {
+    if (child.IsNamed("TNgGraphicsList")) GetLayer(AddLayer("")).LoadFromXMLNode(child, options);
+  });
+}
+
+namespace {
+
+// The grid read from a file without the attribute.
+constexpr double kStoredDefaultGrid = 0.2;
+
+}  // namespace
+
+void TNgGraphicsDocument::SaveToXML(TNorvXMLWriter& writer) const {
+  TNorvXMLAttributeList attributes;
+  if (GridWidth != kStoredDefaultGrid) attributes.AddAttribute("grid-width", FloatToStr(GridWidth));
+  if (GridHeight != kStoredDefaultGrid) attributes.AddAttribute("grid-height", FloatToStr(GridHeight));
+  writer.StartElementList("TNgGraphicsDocument", attributes);
+  for (const auto& page : pages_) page->SaveToXML(writer, false);
+  writer.EndElement();
+}
+
+void TNgGraphicsDocument::LoadFromXML(const TNorvXMLNode& node, bool clearFirst,
+                                      const TNgXMLLoadOptions& options) {
+  if (clearFirst) Clear();
+  GridWidth = node.GetAttributeFloat("grid-width", kStoredDefaultGrid);
+  GridHeight = node.GetAttributeFloat("grid-height", kStoredDefaultGrid);
+  ForEachChild(node, [&](const TNorvXMLNode& child) {
+    if (child.IsNamed("TNgGraphicsPage")) GetPage(AddPage()).LoadFromXMLNode(child, options);
+  });
 }
 
 }  // namespace rv

@@ -30,8 +30,8 @@ public:
   void Delete(int index);
   void Clear() { objects_.clear(); }
 
-//XML  void SaveToXML(TNorvXMLWriter& writer) const;
-//XML  void LoadFromXMLNode(const TNorvXMLNode& node, const TNgXMLLoadOptions& options = {});
+  void SaveToXML(TNorvXMLWriter& writer) const;
+  void LoadFromXMLNode(const TNorvXMLNode& node, const TNgXMLLoadOptions& options = {});
 
 private:
   std::string name_ = "Graphics List";
@@ -62,9 +62,9 @@ public:
   // Copies size and layers; the copied layers are visible and editable.
   void Assign(const TNgGraphicsPage& page);
 
-//XML  // Writes nothing for a DoNotSave page unless force is set.
-//XML  void SaveToXML(TNorvXMLWriter& writer, bool force) const;
-//XML  void LoadFromXMLNode(const TNorvXMLNode& node, const TNgXMLLoadOptions& options = {});
+  // Writes nothing for a DoNotSave page unless force is set.
+  void SaveToXML(TNorvXMLWriter& writer, bool force) const;
+  void LoadFromXMLNode(const TNorvXMLNode& node, const TNgXMLLoadOptions& options = {});
 
 private:
   std::vector<std::unique_ptr<TNgGraphicsList>> layers_;
@@ -83,9 +83,9 @@ public:
   void Clear() { pages_.clear(); }
   void Assign(const TNgGraphicsDocument& document);
 
-//XML  void SaveToXML(TNorvXMLWriter& writer) const;
-//XML  void LoadFromXML(const TNorvXMLNode& node, bool clearFirst,
-//XML                   const TNgXMLLoadOptions& options = {});
+  void SaveToXML(TNorvXMLWriter& writer) const;
+  void LoadFromXML(const TNorvXMLNode& node, bool clearFirst,
+                   const TNgXMLLoadOptions& options = {});
 
 private:
   std::vector<std::unique_ptr<TNgGraphicsPage>> pages_;

@@ -68,9 +68,9 @@ public:
   virtual std::string GetDescription() const { return ClassName(); }
 
   // Writes the object's element.
-//XML  virtual void SaveToXML(TNorvXMLWriter& writer) const;
+  virtual void SaveToXML(TNorvXMLWriter& writer) const;
   // Reads every child element of the object's element in document order.
-//XML  virtual void LoadFromXMLNode(const TNorvXMLNode& node, const TNgXMLLoadOptions& options);
+  virtual void LoadFromXMLNode(const TNorvXMLNode& node, const TNgXMLLoadOptions& options);
 
   TNgTransform ObjTransform;
   bool Smoothing = false;
@@ -80,9 +80,9 @@ public:
 protected:
   // Reads one child element; each class passes it to its parent first, then
   // handles its own names (ignoring case).  Unknown names are ignored.
-//XML  virtual void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options);
+  virtual void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options);
   // Writes the children of this class and its parents, most derived first.
-//XML  virtual void WriteXMLProperties(TNorvXMLWriter& writer) const;
+  virtual void WriteXMLProperties(TNorvXMLWriter& writer) const;
 };
 
 // A new default object of the same class as object, or null for a class the

@@ -40,8 +40,8 @@ public:
   void SetPenStyle(TPenStyle style) { Pen.Style = style; }
 
 protected:
-//XML  void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options) override;
-//XML  void WriteXMLProperties(TNorvXMLWriter& writer) const override;
+  void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options) override;
+  void WriteXMLProperties(TNorvXMLWriter& writer) const override;
 };
 
 class TNgSingleLine : public TNgLine {
@@ -82,8 +82,8 @@ public:
   std::string GetDescription() const override;
 
 protected:
-//XML  void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options) override;
-//XML  void WriteXMLProperties(TNorvXMLWriter& writer) const override;
+  void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options) override;
+  void WriteXMLProperties(TNorvXMLWriter& writer) const override;
 
 private:
   void Refresh();

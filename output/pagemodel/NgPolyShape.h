@@ -31,11 +31,11 @@ public:
   TNgRect GetBoundsRect() const override;
   void MoveBy(double dx, double dy) override;
   // Nothing at all without children.
-//XML  void SaveToXML(TNorvXMLWriter& writer) const override;
+  void SaveToXML(TNorvXMLWriter& writer) const override;
 
 protected:
-//XML  void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options) override;
-//XML  void WriteXMLProperties(TNorvXMLWriter& writer) const override;
+  void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options) override;
+  void WriteXMLProperties(TNorvXMLWriter& writer) const override;
 
 private:
   std::vector<std::unique_ptr<TNgGraphicsObject>> shapes_;
@@ -103,8 +103,8 @@ public:
   std::string GetTextLine(const TNgScreenResolution& resolution) const override;
 
 protected:
-//XML  void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options) override;
-//XML  void WriteXMLProperties(TNorvXMLWriter& writer) const override;
+  void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options) override;
+  void WriteXMLProperties(TNorvXMLWriter& writer) const override;
 };
 
 }  // namespace rv

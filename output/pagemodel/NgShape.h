@@ -22,8 +22,8 @@ public:
   int Winding = 1;
 
 protected:
-//XML  void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options) override;
-//XML  void WriteXMLProperties(TNorvXMLWriter& writer) const override;
+  void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options) override;
+  void WriteXMLProperties(TNorvXMLWriter& writer) const override;
 };
 
 // Normalises a rectangle: Left <= Right and Top <= Bottom.
@@ -61,8 +61,8 @@ public:
   std::string GetDescription() const override;
 
 protected:
-//XML  void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options) override;
-//XML  void WriteXMLProperties(TNorvXMLWriter& writer) const override;
+  void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options) override;
+  void WriteXMLProperties(TNorvXMLWriter& writer) const override;
 
 private:
   double cornerWidth_ = 0;
@@ -85,8 +85,8 @@ public:
   void MoveBy(double dx, double dy) override;
 
 protected:
-//XML  void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options) override;
-//XML  void WriteXMLProperties(TNorvXMLWriter& writer) const override;
+  void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options) override;
+  void WriteXMLProperties(TNorvXMLWriter& writer) const override;
 };
 
 }  // namespace rv

@@ -2,10 +2,9 @@
 
 #include <cstdio>
 
-#include <cstdlib>
-
 #include "output/pagemodel/NgDebugTrace.h"
 #include "platform/text/AsciiCase.h"
+#include "platform/text/NumberText.h"
 
 namespace rv {
 namespace {
@@ -21,15 +20,6 @@ std::string TrimControls(const std::string& s) {
 
 [[noreturn]] void ListIndexError(int index) {
   throw ENgError("List index out of bounds (" + std::to_string(index) + ")");
-}
-
-bool TryMarkupSize(std::string_view text, double& value) {
-  std::string t(text);
-  for (char& c : t)
-    if (c == ',') c = '.';
-  char* end = nullptr;
-  value = std::strtod(t.c_str(), &end);
-  return !t.empty() && end && *end == 0;
 }
 
 }  // namespace
@@ -67,7 +57,7 @@ bool TNgText::RunCommand(std::string_view name, std::string_view argument,
   }
   if (SameText(name, "s")) {
     double size = 0;
-    if (!TryMarkupSize(argument, size)) {
+    if (!TryStrToFloatTolerant(argument, size)) {
       DebugTrace("TNgText: font size \"" + std::string(argument) + "\" is not a number in \"" +
               caption_ + "\"", kDefaultTraceThreshold);
       return false;
@@ -228,21 +218,5 @@ std::string TNgText::GetTextLine(const TNgScreenResolution& resolution) const {
 }
 
 std::string TNgText::GetDescription() const { return ClassName() + ": " + caption_; }
-
-std::string EscapeCaptionAttribute(const std::string& caption) {
-  static const std::pair<char, const char*> kSteps[] = {
-      {'"', "&quot;"}, {'\'', "&apos;"}, {'>', "&gt;"}, {'<', "&lt;"}, {'&', "&amp;"}};
-  std::string text = caption;
-  for (const auto& [c, entity] : kSteps) {
-    std::string out;
-    out.reserve(text.size());
-    for (char x : text) {
-      if (x == c) out += entity;
-      else out += x;
-    }
-    text = std::move(out);
-  }
-  return text;
-}
 
 }  // namespace rv

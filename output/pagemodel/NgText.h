@@ -98,14 +98,14 @@ public:
   std::string GetDescription() const override;
 
   // Nothing at all for an empty caption.
-//XML  void SaveToXML(TNorvXMLWriter& writer) const override;
+  void SaveToXML(TNorvXMLWriter& writer) const override;
   // The caption attribute is unescaped once more and set after the children
   // are read, so it is parsed with the loaded font.
-//XML  void LoadFromXMLNode(const TNorvXMLNode& node, const TNgXMLLoadOptions& options) override;
+  void LoadFromXMLNode(const TNorvXMLNode& node, const TNgXMLLoadOptions& options) override;
 
 protected:
-//XML  void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options) override;
-//XML  void WriteXMLProperties(TNorvXMLWriter& writer) const override;
+  void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options) override;
+  void WriteXMLProperties(TNorvXMLWriter& writer) const override;
 
 private:
   bool RunCommand(std::string_view name, std::string_view argument, TNgParagraph& paragraph,

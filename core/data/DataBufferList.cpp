@@ -208,8 +208,10 @@ void TRVDataBufferList::Sort() {
     return;
   }
   if (!keyOrdered_) {
+    // Stable, so rows with equal keys (the positioned rows of one product in
+    // a per-table grid) keep their order.
     const int n = keyCount_;
-    std::sort(rows_.begin(), rows_.end(),
+    std::stable_sort(rows_.begin(), rows_.end(),
               [n](const std::string& a, const std::string& b) { return CompareKeys(a, b, n) < 0; });
   }
   keyOrdered_ = true;
@@ -224,7 +226,7 @@ void TRVDataBufferList::SortByPositions(const std::vector<int>& positions) {
     for (std::size_t i = 0; i < p; ++i) keys[r * p + i] = ValueAt(rows_[r], positions[i]);
   std::vector<std::size_t> order(rows_.size());
   std::iota(order.begin(), order.end(), 0);
-  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
     for (std::size_t i = 0; i < p; ++i)
       if (const int c = CompareText(keys[a * p + i], keys[b * p + i]); c != 0) return c < 0;
     return false;

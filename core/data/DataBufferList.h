@@ -66,7 +66,7 @@ public:
   // (ignoring ASCII case over that length), or -1.
   int FindRow(const std::vector<std::string>& values) const;
 
-  // Sorts by the first KeyCount values.  Equal keys keep no particular order.
+  // Sorts by the first KeyCount values; rows with equal keys keep their order.
   void Sort();
   // Sorts by the values at the given positions, in turn, ignoring ASCII case;
   // a position beyond a row's values compares as the empty text.

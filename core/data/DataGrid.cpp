@@ -338,7 +338,7 @@ void TRVDataGrid::SetNullValue(const std::string& text) {
 
 // ---- Bulk -----------------------------------------------------------------------
 
-std::string_view TRVDataGrid::PeekCell(int col, int row) const {
+std::string_view TRVDataGrid::CellView(int col, int row) const {
   const std::string& buffer = rows_.RowRef(row);
   const int pos = columns_.Get(col)->Position();
   std::size_t start = 0;
@@ -395,7 +395,7 @@ void TRVDataGrid::Compact(bool deleteEmptyRows, bool deleteEmptyColumns) {
   if (deleteEmptyColumns) {
     for (int c = ColumnCount() - 1; c >= keyCount_ && c >= 0; --c) {
       bool empty = true;
-      for (int r = 0; r < RowCount() && empty; ++r) empty = IsNullText(PeekCell(c, r));
+      for (int r = 0; r < RowCount() && empty; ++r) empty = IsNullText(CellView(c, r));
       if (empty) DeleteColumn(c);
     }
   }

@@ -161,11 +161,12 @@ public:
   // The lines of one row.
   virtual void WriteRowXML(std::vector<std::string>& lines, int row, bool includeEmpty);
 
+  // The cell's text straight from the row buffer, without moving the cursor:
+  // changes to the current row show only once it is posted.  The columns'
+  // null text for a value the row lacks.  No range check.
+  std::string_view CellView(int col, int row) const;
+
 protected:
-  // The cell's text straight from the row buffer, without moving the cursor
-  // (the current row must be posted).  The columns' null text for a value the
-  // row lacks.
-  std::string_view PeekCell(int col, int row) const;
   // Every value of a row in definition order (the columns' null text for
   // values the row lacks).
   void SplitRow(int row, std::vector<std::string_view>& values) const;

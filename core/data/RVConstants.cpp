@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "core/data/DataGridBytes.h"
 #include "platform/text/AsciiCase.h"
+#include "platform/text/NumberText.h"
 
 namespace rv {
 
@@ -200,13 +202,6 @@ constexpr TCodeName kCodeNames[] = {
 static_assert(std::is_sorted(std::begin(kCodeNames), std::end(kCodeNames),
                              [](const TCodeName& a, const TCodeName& b) { return a.Code < b.Code; }));
 
-std::string_view TrimBlanks(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
-
 }  // namespace
 
 std::string_view RequestCodeName(std::uint16_t code) {
@@ -245,7 +240,7 @@ const std::array<std::string_view, kCompanyTypeCount> CompanyTypeShortNames = {
     "", "VendorLC", "VendorDom", "USRep", "OverseasAgent", "Bank", "Manu", "Factory", "Customs", ""};
 
 std::int32_t StrToCompanyType(std::string_view text) {
-  const std::string_view t = TrimBlanks(text);
+  const std::string_view t = TrimControl(text);
   for (int i = 0; i < kCompanyTypeCount; ++i)
     if (SameText(t, CompanyTypeNames[i])) return i;
   return -1;
@@ -258,6 +253,39 @@ std::uint8_t StrToCompanyTypeDef(std::string_view text) {
 std::string CompanyTypeToStr(int index) {
   if (index < 1 || index > kCompanyTypeCount) return {};
   return std::string(CompanyTypeNames[index - 1]);
+}
+
+TGUID MakeCompanyTypeGUID(std::uint8_t type) {
+  TGUID g;
+  g.D1 = type;
+  return g;
+}
+
+std::uint8_t CompanyTypeOfGUID(const TGUID& guid) { return static_cast<std::uint8_t>(guid.D1 & 0xFF); }
+
+std::string CompanyTypeGUIDToStr(const TGUID& guid) { return CompanyTypeToStr(CompanyTypeOfGUID(guid) + 1); }
+
+TRVFieldValue StrToVariantOfType(std::string_view text, TRVDataType type) {
+  switch (type) {
+    case dtInteger:
+    case dtAutoInc:
+      return text.empty() ? 0 : StrToInt(text);
+    case dtInt64:
+      return text.empty() ? std::int64_t{0} : StrToInt64(text);
+    case dtBoolean:
+      return !text.empty() && (text[0] == 'T' || text[0] == 'Y' || text[0] == 't' || text[0] == 'y');
+    case dtFloat:
+    case dtCurrency:
+    case dtDateTime:
+      return text.empty() ? 0.0 : StrToFloatTolerant(text);
+    case dtGUID: {
+      TGUID g;
+      if (!TryStringToGUID(TrimControl(text), g)) g = TGUID{};
+      return g;
+    }
+    default:
+      return std::string(text);
+  }
 }
 
 const std::array<TRVStdField, kStdFieldCount> RVStdFieldNames = {{

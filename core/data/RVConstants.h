@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
+
+#include "core/base/Guid.h"
 
 namespace rv {
 
@@ -264,8 +267,24 @@ std::uint8_t StrToCompanyTypeDef(std::string_view text);
 // 1..10.
 std::string CompanyTypeToStr(int index);
 
+// The company-type GUID that address rows store the type as: all zero but
+// its first 32-bit part, which holds the type number.
+TGUID MakeCompanyTypeGUID(std::uint8_t type);
+// The low byte of the first part.
+std::uint8_t CompanyTypeOfGUID(const TGUID& guid);
+std::string CompanyTypeGUIDToStr(const TGUID& guid);
+
 enum TRVCommunicationMode : std::uint8_t { cmStandAlone = 0, cmRemote = 1, cmBoth = 2 };
 enum TRVVersionType : std::uint8_t { vtFull = 0, vtRetailSpecific = 1 };
+
+// ---- Typed values of cells ---------------------------------------------------
+using TRVFieldValue = std::variant<std::string, std::int32_t, bool, double, TGUID, std::int64_t>;
+// The text read as the column type wants it: dtInteger/dtAutoInc an int32,
+// dtInt64 an int64, dtFloat/dtCurrency/dtDateTime a double (tolerant reader),
+// each 0 for the empty text and EConvertError for a text that is no number;
+// dtBoolean true for a text beginning with T, Y, t or y; dtGUID the GUID of
+// the text, zeros when it is none; any other type the text itself.
+TRVFieldValue StrToVariantOfType(std::string_view text, TRVDataType type);
 
 // ---- Standard product fields ------------------------------------------------
 struct TRVStdField {

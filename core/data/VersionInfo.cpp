@@ -1,17 +1,11 @@
 #include "core/data/VersionInfo.h"
 
+#include "core/data/DataGridBytes.h"
 #include "platform/text/Wildcard.h"
 
 namespace rv {
 
 namespace {
-
-std::string_view Trimmed(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
 
 std::string_view WithoutFolder(std::string_view name) {
   const std::size_t p = name.find_last_of("/\\");
@@ -21,7 +15,7 @@ std::string_view WithoutFolder(std::string_view name) {
 // True when name matches one of the ';'-separated masks.  The list is trimmed
 // as a whole; empty pieces match nothing.
 bool MatchesAnyMask(std::string_view name, std::string_view masks) {
-  masks = Trimmed(masks);
+  masks = TrimControl(masks);
   while (!masks.empty()) {
     const std::size_t p = masks.find(';');
     const std::string_view mask = masks.substr(0, p);

@@ -5,7 +5,6 @@
 #include "platform/text/AsciiCase.h"
 
 #include <algorithm>
-#include <mutex>
 #include <stdexcept>
 
 namespace rv {
@@ -164,12 +163,12 @@ void TRVFieldDefList::LoadFromStream(TStream& stream) {
 }
 
 int TRVFieldDefListObjectList::GetCount() const {
-  std::shared_lock guard(lock_);
+  TReadLock guard(lock_);
   return static_cast<int>(lists_.size());
 }
 
 TRVFieldDefList& TRVFieldDefListObjectList::GetList(int index) const {
-  std::shared_lock guard(lock_);
+  TReadLock guard(lock_);
   if (index < 0 || static_cast<std::size_t>(index) >= lists_.size())
     throw std::out_of_range("TRVFieldDefListObjectList.GetList: index " + std::to_string(index) +
                             " out of range");
@@ -177,18 +176,18 @@ TRVFieldDefList& TRVFieldDefListObjectList::GetList(int index) const {
 }
 
 int TRVFieldDefListObjectList::Add(std::unique_ptr<TRVFieldDefList> list) {
-  std::unique_lock guard(lock_);
+  TWriteLock guard(lock_);
   lists_.push_back(std::move(list));
   return static_cast<int>(lists_.size()) - 1;
 }
 
 void TRVFieldDefListObjectList::Clear() {
-  std::unique_lock guard(lock_);
+  TWriteLock guard(lock_);
   lists_.clear();
 }
 
 void TRVFieldDefListObjectList::GetTableNames(std::vector<std::string>& names) const {
-  std::shared_lock guard(lock_);
+  TReadLock guard(lock_);
   bool any = false;
   std::string last;
   for (const auto& list : lists_) {
@@ -203,7 +202,7 @@ void TRVFieldDefListObjectList::GetTableNames(std::vector<std::string>& names) c
 }
 
 void TRVFieldDefListObjectList::SaveToStream(TStream& stream) const {
-  std::shared_lock guard(lock_);
+  TReadLock guard(lock_);
   stream.WriteI32(static_cast<std::int32_t>(lists_.size()));
   for (const auto& list : lists_) list->SaveToStream(stream);
 }
@@ -216,7 +215,7 @@ void TRVFieldDefListObjectList::LoadFromStream(TStream& stream) {
     list->LoadFromStream(stream);
     loaded.push_back(std::move(list));
   }
-  std::unique_lock guard(lock_);
+  TWriteLock guard(lock_);
   lists_ = std::move(loaded);
 }
 

@@ -5,12 +5,12 @@
 // as a binary stream.
 #pragma once
 
+#include "core/base/ReadWriteLock.h"
 #include "core/data/RVConstants.h"
 #include "platform/stream/Stream.h"
 
 #include <cstdint>
 #include <memory>
-#include <shared_mutex>
 #include <string>
 #include <vector>
 
@@ -120,7 +120,7 @@ public:
   void AssignFrom(const TRVFieldDefListObjectList& other);
 
 private:
-  mutable std::shared_mutex lock_;
+  mutable TRVReadWriteLock lock_;
   std::vector<std::unique_ptr<TRVFieldDefList>> lists_;
 };
 

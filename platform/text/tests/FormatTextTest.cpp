@@ -1,4 +1,5 @@
 #include "platform/text/FormatText.h"
+#include "platform/text/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,24 @@ TEST(Format, ConversionsAsTheSystemUsesThem) {
   for (const auto& c : cases) EXPECT_EQ(Format(c.format, c.args), c.text) << c.format;
   EXPECT_EQ(Format("%.2f", {1234.5}, german), "1234,50");
   EXPECT_EQ(Format("%n", {1234.5}, german), "1.234,50");
+}
+
+TEST(Format, RoundingThenFormattingAsTheScriptFunctionsDo) {
+  // Whole numbers with leading zeros: Round (halves to even), then "%.3d".
+  EXPECT_EQ(Format("%.3d", {Round(2.5)}), "002");
+  EXPECT_EQ(Format("%.3d", {Round(3.5)}), "004");
+  EXPECT_EQ(Format("%.3d", {Round(-7.0)}), "-007");
+  // Three significant digits: the decimals follow the integer digits.
+  const struct {
+    double value;
+    const char* format;
+    const char* text;
+  } significant[] = {
+      {0.5, "%.2f", "0.50"}, {5, "%.2f", "5.00"}, {50, "%.1f", "50.0"}, {500, "%.0f", "500"},
+      {12.345, "%.1f", "12.3"}, {998.7, "%.0f", "999"}, {0.012345, "%.2f", "0.01"},
+  };
+  for (const auto& c : significant) EXPECT_EQ(Format(c.format, {c.value}), c.text) << c.value;
+  EXPECT_EQ(Format("%d", {Round(1234.5)}), "1234");
 }
 
 TEST(Format, BadFormatsAndArgumentsAreRefused) {

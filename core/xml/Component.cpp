@@ -1,0 +1,25 @@
+#include "core/xml/Component.h"
+
+#include "platform/text/AsciiCase.h"
+
+namespace rv {
+
+TComponent* TComponent::AddComponent(std::unique_ptr<TComponent> child) {
+  child->owner_ = this;
+  children_.push_back(std::move(child));
+  return children_.back().get();
+}
+
+TComponent* TComponent::FindComponent(std::string_view name) const {
+  for (const auto& c : children_)
+    if (SameText(c->Name, name)) return c.get();
+  return nullptr;
+}
+
+const TClassInfo& TComponent::StaticClassInfo() {
+  static const TClassInfo info =
+      TClassBuilder<TComponent>("TComponent", &TPersistent::StaticClassInfo()).Integer("Tag", &TComponent::Tag, 0).Build();
+  return info;
+}
+
+}  // namespace rv

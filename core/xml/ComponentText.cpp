@@ -1,0 +1,334 @@
+#include "core/xml/ComponentText.h"
+
+#include <cctype>
+#include <charconv>
+
+#include "core/xml/XmlDom.h"
+#include "platform/text/AsciiCase.h"
+
+namespace rv {
+
+namespace {
+
+// --- writing -------------------------------------------------------------
+
+// 'text' with quotes doubled; control characters as #n outside the quotes.
+std::string QuoteString(std::string_view s) {
+  if (s.empty()) return "''";
+  std::string out;
+  bool open = false;
+  for (char ch : s) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c < 32) {
+      if (open) out += '\'';
+      open = false;
+      out += '#' + std::to_string(c);
+      continue;
+    }
+    if (!open) out += '\'';
+    open = true;
+    out += ch;
+    if (ch == '\'') out += '\'';
+  }
+  if (open) out += '\'';
+  return out;
+}
+
+void WriteProperties(const TPersistent& object, const std::string& prefix, const std::string& indent,
+                     std::string& out, int depth) {
+  if (depth > MaxXMLDepth) throw EPropertyError("Sub-objects nested too deep in " + prefix);
+  static const char* hex = "0123456789ABCDEF";
+  for (const TPropInfo* p : object.GetClassInfo().Properties()) {
+    if (!p->IsStored(object)) continue;
+    if (p->Kind == TPropKind::pkObject) {
+      if (const TPersistent* sub = p->GetObject(object)) WriteProperties(*sub, prefix + p->Name + ".", indent, out, depth + 1);
+      continue;
+    }
+    if (p->IsDefault(object)) continue;
+    out += indent + prefix + p->Name;
+    switch (p->Kind) {
+      case TPropKind::pkInteger:
+      case TPropKind::pkInt64:
+      case TPropKind::pkChar: out += " = " + std::to_string(p->GetOrd(object)); break;
+      case TPropKind::pkEnum: out += " = " + EnumToStr(*p->Enum, p->GetOrd(object)); break;
+      case TPropKind::pkSet:
+        out += " = " + SetToText(*p->Enum, static_cast<std::uint32_t>(p->GetOrd(object)), true, ", ");
+        break;
+      case TPropKind::pkFloat: out += " = " + PropFloatToText(p->GetFloat(object)); break;
+      case TPropKind::pkString: out += " = " + QuoteString(p->GetStr(object)); break;
+      case TPropKind::pkStringList: {
+        out += ".Strings = (";
+        for (const auto& line : p->GetList(object)) out += "\r\n" + indent + "  " + QuoteString(line);
+        out += ')';
+        break;
+      }
+      case TPropKind::pkBinary: {
+        out += " = {";
+        const std::string bytes = p->GetStr(object);
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+          if (i % 32 == 0) out += "\r\n" + indent + "  ";
+          const auto b = static_cast<unsigned char>(bytes[i]);
+          out += hex[b >> 4];
+          out += hex[b & 15];
+        }
+        out += '}';
+        break;
+      }
+      case TPropKind::pkObject: break;
+    }
+    out += "\r\n";
+  }
+}
+
+void WriteObject(const TComponent& c, const std::string& indent, std::string& out, int depth) {
+  if (depth > MaxXMLDepth) throw EPropertyError("Components nested too deep");
+  out += indent + "object " + (c.Name.empty() ? "" : c.Name + ": ") + c.GetClassInfo().Name + "\r\n";
+  WriteProperties(c, "", indent + "  ", out, 0);
+  for (int i = 0; i < c.ComponentCount(); ++i) WriteObject(*c.GetComponent(i), indent + "  ", out, depth + 1);
+  out += indent + "end\r\n";
+}
+
+// --- reading -------------------------------------------------------------
+
+enum class Tok { End, Ident, Number, String, Symbol };
+
+struct Token {
+  Tok kind = Tok::End;
+  std::string text;  // an identifier, a number, a decoded string or a symbol
+};
+
+class TextReader {
+public:
+  explicit TextReader(std::string_view text) : s_(text) {}
+
+  std::unique_ptr<TComponent> Object(int depth) {
+    if (depth > MaxXMLDepth) Fail("components nested too deep");
+    Token t = Next();
+    if (t.kind != Tok::Ident || !IsObjectWord(t.text)) Fail("expecting object");
+    std::string first = Expect(Tok::Ident, "a class name").text;
+    std::string name, cls = first;
+    if (PeekSymbol(':')) {
+      Next();
+      name = first;
+      cls = Expect(Tok::Ident, "a class name").text;
+    }
+    const TClassInfo* info = FindClass(cls);
+    if (!info || !info->Factory) Fail("class " + cls + " not found");
+    std::unique_ptr<TPersistent> made = info->Factory();
+    auto* raw = dynamic_cast<TComponent*>(made.get());
+    if (!raw) Fail("class " + cls + " is no component");
+    made.release();
+    std::unique_ptr<TComponent> component(raw);
+    component->Name = name;
+    for (;;) {
+      Token p = Next();
+      if (p.kind != Tok::Ident) Fail("expecting a property, object or end");
+      if (SameText(p.text, "end")) return component;
+      if (IsObjectWord(p.text)) {
+        Back(p);
+        component->AddComponent(Object(depth + 1));
+        continue;
+      }
+      if (!PeekSymbol('=')) Fail("expecting = after " + p.text);
+      Next();
+      Property(*component, p.text);
+    }
+  }
+
+private:
+  static bool IsObjectWord(const std::string& w) {
+    return SameText(w, "object") || SameText(w, "inherited") || SameText(w, "inline");
+  }
+
+  [[noreturn]] void Fail(const std::string& what) const {
+    throw EPropertyError("Error reading component text, line " + std::to_string(line_) + ": " + what);
+  }
+
+  void SkipBlanks() {
+    while (pos_ < s_.size() && static_cast<unsigned char>(s_[pos_]) <= 32) {
+      if (s_[pos_] == '\n') ++line_;
+      ++pos_;
+    }
+  }
+
+  void Back(Token t) { pending_ = std::move(t), hasPending_ = true; }
+
+  bool PeekSymbol(char c) {
+    if (hasPending_) return pending_.kind == Tok::Symbol && pending_.text[0] == c;
+    SkipBlanks();
+    return pos_ < s_.size() && s_[pos_] == c;
+  }
+
+  Token Expect(Tok kind, const char* what) {
+    Token t = Next();
+    if (t.kind != kind) Fail(std::string("expecting ") + what);
+    return t;
+  }
+
+  // A string: quoted runs and #n characters, joined by "+" across lines.
+  std::string StringValue() {
+    std::string out;
+    for (;;) {
+      if (pos_ < s_.size() && s_[pos_] == '\'') {
+        ++pos_;
+        for (;;) {
+          if (pos_ >= s_.size() || s_[pos_] == '\n') Fail("unterminated string");
+          if (s_[pos_] == '\'') {
+            if (pos_ + 1 < s_.size() && s_[pos_ + 1] == '\'') {
+              out += '\'';
+              pos_ += 2;
+              continue;
+            }
+            ++pos_;
+            break;
+          }
+          out += s_[pos_++];
+        }
+      } else if (pos_ < s_.size() && s_[pos_] == '#') {
+        ++pos_;
+        std::size_t start = pos_;
+        while (pos_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_]))) ++pos_;
+        unsigned code = 0;
+        auto [end, ec] = std::from_chars(s_.data() + start, s_.data() + pos_, code);
+        if (start == pos_ || ec != std::errc() || code > 255) Fail("bad character code");
+        out += static_cast<char>(code);
+      } else {
+        break;
+      }
+      if (pos_ < s_.size() && (s_[pos_] == '\'' || s_[pos_] == '#')) continue;
+      // A "+" at the end of a line continues the string on the next.
+      std::size_t save = pos_;
+      int saveLine = line_;
+      SkipBlanks();
+      if (pos_ < s_.size() && s_[pos_] == '+') {
+        ++pos_;
+        SkipBlanks();
+        if (pos_ < s_.size() && (s_[pos_] == '\'' || s_[pos_] == '#')) continue;
+      }
+      pos_ = save;
+      line_ = saveLine;
+      break;
+    }
+    return out;
+  }
+
+  Token Next() {
+    if (hasPending_) {
+      hasPending_ = false;
+      return std::move(pending_);
+    }
+    SkipBlanks();
+    Token t;
+    if (pos_ >= s_.size()) return t;
+    const char c = s_[pos_];
+    auto isIdent = [](char ch) { return std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '.'; };
+    if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
+      std::size_t start = pos_;
+      while (pos_ < s_.size() && isIdent(s_[pos_])) ++pos_;
+      t.kind = Tok::Ident;
+      t.text = std::string(s_.substr(start, pos_ - start));
+    } else if (std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '$') {
+      std::size_t start = pos_++;
+      while (pos_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[pos_])) || s_[pos_] == '.' ||
+                                  ((s_[pos_] == '-' || s_[pos_] == '+') && (s_[pos_ - 1] == 'E' || s_[pos_ - 1] == 'e'))))
+        ++pos_;
+      t.kind = Tok::Number;
+      t.text = std::string(s_.substr(start, pos_ - start));
+    } else if (c == '\'' || c == '#') {
+      t.kind = Tok::String;
+      t.text = StringValue();
+    } else {
+      t.kind = Tok::Symbol;
+      t.text = std::string(1, c);
+      ++pos_;
+    }
+    return t;
+  }
+
+  void Property(TComponent& component, const std::string& path) {
+    TPropTarget target = FindPropPath(component, path);
+    if (!target.Prop && path.size() > 8 && SameText(std::string_view(path).substr(path.size() - 8), ".Strings")) {
+      target = FindPropPath(component, std::string_view(path).substr(0, path.size() - 8));
+      if (target.Prop && target.Prop->Kind != TPropKind::pkStringList) target = {};
+    }
+    if (!target.Prop) Fail("property " + path + " does not exist in " + component.GetClassInfo().Name);
+    const TPropInfo& p = *target.Prop;
+    TPersistent& obj = *target.Object;
+    Token v = Next();
+    auto invalid = [&]() { Fail("invalid value for property " + path); };
+    try {
+      if (v.kind == Tok::Symbol && v.text == "(") {
+        std::vector<std::string> lines;
+        for (Token item = Next(); !(item.kind == Tok::Symbol && item.text == ")"); item = Next()) {
+          if (item.kind != Tok::String) invalid();
+          lines.push_back(item.text);
+        }
+        if (p.Kind != TPropKind::pkStringList) invalid();
+        p.SetList(obj, std::move(lines));
+      } else if (v.kind == Tok::Symbol && v.text == "{") {
+        std::string hexText;
+        for (;;) {
+          SkipBlanks();
+          if (pos_ >= s_.size()) Fail("unterminated binary data");
+          if (s_[pos_] == '}') {
+            ++pos_;
+            break;
+          }
+          hexText += s_[pos_++];
+        }
+        if (p.Kind != TPropKind::pkBinary || hexText.size() % 2) invalid();
+        std::string bytes;
+        for (std::size_t i = 0; i < hexText.size(); i += 2) {
+          unsigned b = 0;
+          auto [end, ec] = std::from_chars(hexText.data() + i, hexText.data() + i + 2, b, 16);
+          if (ec != std::errc() || end != hexText.data() + i + 2) invalid();
+          bytes += static_cast<char>(b);
+        }
+        p.SetStr(obj, std::move(bytes));
+      } else if (v.kind == Tok::Symbol && v.text == "[") {
+        std::string items;
+        for (Token item = Next(); !(item.kind == Tok::Symbol && item.text == "]"); item = Next()) {
+          if (item.kind == Tok::End) Fail("unterminated set");
+          items += item.text;
+        }
+        if (p.Kind != TPropKind::pkSet) invalid();
+        p.SetOrd(obj, TextToSet(*p.Enum, items));
+      } else if (v.kind == Tok::String) {
+        if (p.Kind == TPropKind::pkString) p.SetStr(obj, std::move(v.text));
+        else if (p.Kind == TPropKind::pkChar && v.text.size() == 1) p.SetOrd(obj, static_cast<unsigned char>(v.text[0]));
+        else invalid();
+      } else if (v.kind == Tok::Number || v.kind == Tok::Ident) {
+        if (p.Kind == TPropKind::pkString || p.Kind == TPropKind::pkStringList || p.Kind == TPropKind::pkBinary ||
+            p.Kind == TPropKind::pkObject)
+          invalid();
+        SetPropText(obj, p.Name, v.text);
+      } else {
+        invalid();
+      }
+    } catch (const EPropertyError& e) {
+      if (std::string_view(e.what()).starts_with("Error reading")) throw;
+      Fail(e.what());
+    }
+  }
+
+  std::string_view s_;
+  std::size_t pos_ = 0;
+  int line_ = 1;
+  Token pending_;
+  bool hasPending_ = false;
+};
+
+}  // namespace
+
+std::string ComponentToDFMText(const TComponent& component) {
+  std::string out;
+  WriteObject(component, "", out, 0);
+  return out;
+}
+
+std::unique_ptr<TComponent> ReadComponentText(std::string_view text) {
+  TextReader reader(text);
+  return reader.Object(0);
+}
+
+}  // namespace rv

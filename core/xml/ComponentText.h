@@ -1,0 +1,39 @@
+// The component text: a component tree in the textual form-file notation.
+//
+//   object Name: TClass          ("object TClass" for a component without name)
+//     Prop = 12
+//     Caption = 'It''s'#13#10'two lines'
+//     Style = fsBold              (an enumeration member)
+//     Options = [opA, opB]        (a set)
+//     Font.Size = 9               (a sub-object's property)
+//     Lines.Strings = (
+//       'first'
+//       'second')
+//     Data = {
+//       0A0B0C}
+//     object Child: TChildClass
+//     end
+//   end
+//
+// Properties are written when stored and not at their default (see
+// Properties.h); reading looks classes up by name among the registered
+// ones and sets properties by path.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "core/xml/Component.h"
+
+namespace rv {
+
+// The text of a component and its children, lines ended by CR LF.
+std::string ComponentToDFMText(const TComponent& component);
+
+// Reads one object of component text.  The classes must be registered and
+// creatable; an unknown class, an unknown property or a value the property
+// cannot take raises EPropertyError naming the line.
+std::unique_ptr<TComponent> ReadComponentText(std::string_view text);
+
+}  // namespace rv

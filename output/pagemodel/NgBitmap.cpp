@@ -19,19 +19,9 @@ void TNgBitmap::Assign(const TNgGraphicsObject& source) {
   TNgGraphicsObject::Assign(source);
 }
 
-void TNgBitmap::SetBoundsRect(const TNgRect& r) {
-  Left = r.Left;
-  Top = r.Top;
-  Right = r.Right;
-  Bottom = r.Bottom;
-}
+void TNgBitmap::SetBoundsRect(const TNgRect& r) { TNgSides{Left, Top, Right, Bottom}.Set(r); }
 
-void TNgBitmap::MoveBy(double dx, double dy) {
-  Left += dx;
-  Right += dx;
-  Top += dy;
-  Bottom += dy;
-}
+void TNgBitmap::MoveBy(double dx, double dy) { TNgSides{Left, Top, Right, Bottom}.Move(dx, dy); }
 
 
 // ---- XML form ----

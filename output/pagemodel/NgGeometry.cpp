@@ -27,6 +27,27 @@ bool RectsOverlap(const TNgRect& clip, const TNgRect& b) {
          clip.Bottom >= b.Top;
 }
 
+void UnionRect(TNgRect& into, const TNgRect& r) {
+  if (r.Left < into.Left) into.Left = r.Left;
+  if (r.Top < into.Top) into.Top = r.Top;
+  if (r.Right > into.Right) into.Right = r.Right;
+  if (r.Bottom > into.Bottom) into.Bottom = r.Bottom;
+}
+
+void TNgSides::Set(const TNgRect& r) {
+  Left = r.Left;
+  Top = r.Top;
+  Right = r.Right;
+  Bottom = r.Bottom;
+}
+
+void TNgSides::Move(double dx, double dy) {
+  Left += dx;
+  Right += dx;
+  Top += dy;
+  Bottom += dy;
+}
+
 std::string FormatFixed(int decimals, double value) {
   // snprintf follows the C locale, which nothing in the system changes.
   char buffer[64];

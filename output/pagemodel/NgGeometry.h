@@ -29,6 +29,21 @@ bool PointInRect(const TNgPoint& p, const TNgRect& r);
 // True when clip (inclusive edges) overlaps bounds.
 bool RectsOverlap(const TNgRect& clip, const TNgRect& bounds);
 
+// Grows into so that it also covers r.
+void UnionRect(TNgRect& into, const TNgRect& r);
+
+// The four side fields of an object placed in a rectangle, set and moved
+// the same way by every such class.
+struct TNgSides {
+  double& Left;
+  double& Top;
+  double& Right;
+  double& Bottom;
+
+  void Set(const TNgRect& r);
+  void Move(double dx, double dy);
+};
+
 // The value with exactly that many decimals, "." as separator.
 std::string FormatFixed(int decimals, double value);
 // "True" or "False".

@@ -2,29 +2,14 @@
 
 #include <algorithm>
 
+#include "core/base/TextTrim.h"
 #include "core/xml/XmlWriter.h"
 #include "output/pagemodel/NgPolyShape.h"
 #include "output/pagemodel/NgXmlForms.h"
 #include "platform/text/NumberText.h"
 
 namespace rv {
-namespace {
-
-[[noreturn]] void ListIndexError(int index) {
-  throw ENgError("List index out of bounds (" + std::to_string(index) + ")");
-}
-
-std::string Trimmed(const std::string& s) {
-  std::size_t a = 0;
-  std::size_t b = s.size();
-  while (a < b && static_cast<unsigned char>(s[a]) <= ' ') ++a;
-  while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ') --b;
-  return s.substr(a, b - a);
-}
-
-}  // namespace
-
-void TNgGraphicsList::SetName(const std::string& name) { name_ = Trimmed(name); }
+void TNgGraphicsList::SetName(const std::string& name) { name_ = Trim(name); }
 
 int TNgGraphicsList::Add(std::unique_ptr<TNgGraphicsObject> object) {
   if (!object) throw ENgError("A layer cannot hold an empty object");
@@ -33,12 +18,12 @@ int TNgGraphicsList::Add(std::unique_ptr<TNgGraphicsObject> object) {
 }
 
 TNgGraphicsObject& TNgGraphicsList::GetItem(int index) const {
-  if (index < 0 || index >= Count()) ListIndexError(index);
+  if (index < 0 || index >= Count()) RaiseListIndexError(index);
   return *objects_[static_cast<std::size_t>(index)];
 }
 
 void TNgGraphicsList::Delete(int index) {
-  if (index < 0 || index >= Count()) ListIndexError(index);
+  if (index < 0 || index >= Count()) RaiseListIndexError(index);
   objects_.erase(objects_.begin() + index);
 }
 
@@ -51,7 +36,7 @@ void CopyObjects(TNgGraphicsList& dest, const TNgGraphicsList& source) {
 }
 
 TNgGraphicsList& TNgGraphicsPage::GetLayer(int index) const {
-  if (index < 0 || index >= LayerCount()) ListIndexError(index);
+  if (index < 0 || index >= LayerCount()) RaiseListIndexError(index);
   return *layers_[static_cast<std::size_t>(index)];
 }
 
@@ -65,11 +50,7 @@ TNgRect TNgGraphicsPage::GetBoundsRect() const {
   for (const auto& layer : layers_) {
     if (!layer->Visible) continue;
     for (int i = 0; i < layer->Count(); ++i) {
-      TNgRect b = layer->GetItem(i).GetBoundsRect();
-      r.Left = std::min(r.Left, b.Left);
-      r.Top = std::min(r.Top, b.Top);
-      r.Right = std::max(r.Right, b.Right);
-      r.Bottom = std::max(r.Bottom, b.Bottom);
+      UnionRect(r, layer->GetItem(i).GetBoundsRect());
     }
   }
   if (r.Left < 999 && r.Top < 999 && r.Right > -999 && r.Bottom > -999) {
@@ -92,7 +73,7 @@ void TNgGraphicsPage::Assign(const TNgGraphicsPage& page) {
 }
 
 TNgGraphicsPage& TNgGraphicsDocument::GetPage(int index) const {
-  if (index < 0 || index >= PageCount()) ListIndexError(index);
+  if (index < 0 || index >= PageCount()) RaiseListIndexError(index);
   return *pages_[static_cast<std::size_t>(index)];
 }
 

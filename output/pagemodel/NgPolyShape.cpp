@@ -3,14 +3,6 @@
 #include <algorithm>
 
 namespace rv {
-namespace {
-
-[[noreturn]] void ListIndexError(int index) {
-  throw ENgError("List index out of bounds (" + std::to_string(index) + ")");
-}
-
-}  // namespace
-
 std::unique_ptr<TNgGraphicsObject> CopyObject(const TNgGraphicsObject& object) {
   auto copy = CreateObjectLike(object);
   if (!copy) return nullptr;
@@ -41,19 +33,13 @@ void TNgPolyShape::AssignShapes(const TNgPolyShape& source) {
 }
 
 TNgGraphicsObject& TNgPolyShape::GetShape(int index) const {
-  if (index < 0 || index >= ShapeCount()) ListIndexError(index);
+  if (index < 0 || index >= ShapeCount()) RaiseListIndexError(index);
   return *shapes_[static_cast<std::size_t>(index)];
 }
 
 TNgRect TNgPolyShape::GetBoundsRect() const {
   TNgRect r{999, 999, -999, -999};
-  for (const auto& child : shapes_) {
-    TNgRect b = child->GetBoundsRect();
-    r.Left = std::min(r.Left, b.Left);
-    r.Top = std::min(r.Top, b.Top);
-    r.Right = std::max(r.Right, b.Right);
-    r.Bottom = std::max(r.Bottom, b.Bottom);
-  }
+  for (const auto& child : shapes_) UnionRect(r, child->GetBoundsRect());
   return r;
 }
 
@@ -67,12 +53,12 @@ int TNgPointList::Add(const TNgPoint& p) {
 }
 
 TNgPoint TNgPointList::GetPoint(int index) const {
-  if (index < 0 || index >= Count()) ListIndexError(index);
+  if (index < 0 || index >= Count()) RaiseListIndexError(index);
   return points_[static_cast<std::size_t>(index)];
 }
 
 void TNgPointList::SetPoint(int index, const TNgPoint& p) {
-  if (index < 0 || index >= Count()) ListIndexError(index);
+  if (index < 0 || index >= Count()) RaiseListIndexError(index);
   points_[static_cast<std::size_t>(index)] = p;
 }
 
@@ -82,7 +68,7 @@ int TNgSegmentList::Add(TNgCurveSegment segment) {
 }
 
 TNgCurveSegment TNgSegmentList::GetSegment(int index) const {
-  if (index < 0 || index >= Count()) ListIndexError(index);
+  if (index < 0 || index >= Count()) RaiseListIndexError(index);
   return segments_[static_cast<std::size_t>(index)];
 }
 
@@ -118,12 +104,7 @@ TNgRect TNgCorelShape::GetBoundsRect() const {
   const auto& p = PointList.Items();
   if (p.empty()) return TNgRect{};
   TNgRect r{p[0].X, p[0].Y, p[0].X, p[0].Y};
-  for (const TNgPoint& q : p) {
-    r.Left = std::min(r.Left, q.X);
-    r.Top = std::min(r.Top, q.Y);
-    r.Right = std::max(r.Right, q.X);
-    r.Bottom = std::max(r.Bottom, q.Y);
-  }
+  for (const TNgPoint& q : p) UnionRect(r, TNgRect{q.X, q.Y, q.X, q.Y});
   return r;
 }
 

@@ -47,24 +47,13 @@ void TNgBox::Assign(const TNgGraphicsObject& source) {
 void TNgBox::SetCornerWidth(double v) { cornerWidth_ = ClampCorner(v); }
 void TNgBox::SetCornerHeight(double v) { cornerHeight_ = ClampCorner(v); }
 
-void TNgBox::SetBoundsRect(const TNgRect& r) {
-  TNgRect n = NormalizedRect(r);
-  Left = n.Left;
-  Top = n.Top;
-  Right = n.Right;
-  Bottom = n.Bottom;
-}
+void TNgBox::SetBoundsRect(const TNgRect& r) { Sides().Set(NormalizedRect(r)); }
 
 bool TNgBox::ContainsPoint(double x, double y) const {
   return PointInRect(TNgPoint{x, y}, GetBoundsRect());
 }
 
-void TNgBox::MoveBy(double dx, double dy) {
-  Left += dx;
-  Right += dx;
-  Top += dy;
-  Bottom += dy;
-}
+void TNgBox::MoveBy(double dx, double dy) { Sides().Move(dx, dy); }
 
 void TNgBox::WriteHTML(std::vector<std::string>& lines) const {
   std::string cls;
@@ -102,19 +91,8 @@ void TNgEllipse::Assign(const TNgGraphicsObject& source) {
   TNgShape::Assign(source);
 }
 
-void TNgEllipse::SetBoundsRect(const TNgRect& r) {
-  TNgRect n = NormalizedRect(r);
-  Left = n.Left;
-  Top = n.Top;
-  Right = n.Right;
-  Bottom = n.Bottom;
-}
+void TNgEllipse::SetBoundsRect(const TNgRect& r) { Sides().Set(NormalizedRect(r)); }
 
-void TNgEllipse::MoveBy(double dx, double dy) {
-  Left += dx;
-  Right += dx;
-  Top += dy;
-  Bottom += dy;
-}
+void TNgEllipse::MoveBy(double dx, double dy) { Sides().Move(dx, dy); }
 
 }  // namespace rv

@@ -65,6 +65,8 @@ protected:
   void WriteXMLProperties(TNorvXMLWriter& writer) const override;
 
 private:
+  TNgSides Sides() { return TNgSides{Left, Top, Right, Bottom}; }
+
   double cornerWidth_ = 0;
   double cornerHeight_ = 0;
 };
@@ -87,6 +89,9 @@ public:
 protected:
   void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options) override;
   void WriteXMLProperties(TNorvXMLWriter& writer) const override;
+
+private:
+  TNgSides Sides() { return TNgSides{Left, Top, Right, Bottom}; }
 };
 
 }  // namespace rv

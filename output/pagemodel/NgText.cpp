@@ -2,28 +2,12 @@
 
 #include <cstdio>
 
+#include "core/base/TextTrim.h"
 #include "output/pagemodel/NgDebugTrace.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/NumberText.h"
 
 namespace rv {
-namespace {
-
-// Leading and trailing blanks and control characters removed.
-std::string TrimControls(const std::string& s) {
-  std::size_t a = 0;
-  std::size_t b = s.size();
-  while (a < b && static_cast<unsigned char>(s[a]) <= ' ') ++a;
-  while (b > a && static_cast<unsigned char>(s[b - 1]) <= ' ') --b;
-  return s.substr(a, b - a);
-}
-
-[[noreturn]] void ListIndexError(int index) {
-  throw ENgError("List index out of bounds (" + std::to_string(index) + ")");
-}
-
-}  // namespace
-
 TNgText::TNgText() { ParseCaption(); }
 
 TNgTextClipping TNgText::Clipping() const {
@@ -122,7 +106,7 @@ int TNgText::FontIndexFor(const TNgFont& font) {
 }
 
 void TNgText::ParseCaption() {
-  std::string text = TrimControls(caption_);
+  std::string text = Trim(caption_);
   fonts_.clear();
   TNgFont base;
   base.CopyFrom(Font);
@@ -147,25 +131,20 @@ void TNgText::ParseCaption() {
 double TNgText::GetWidth() const { return Right > Left ? Right - Left : Left - Right; }
 double TNgText::GetHeight() const { return Bottom > Top ? Bottom - Top : Top - Bottom; }
 
-void TNgText::SetBoundsRect(const TNgRect& r) {
-  Left = r.Left;
-  Top = r.Top;
-  Right = r.Right;
-  Bottom = r.Bottom;
-}
+void TNgText::SetBoundsRect(const TNgRect& r) { TNgSides{Left, Top, Right, Bottom}.Set(r); }
 
 const TNgFont& TNgText::GetFont(int index) const {
-  if (index < 0 || index >= FontCount()) ListIndexError(index);
+  if (index < 0 || index >= FontCount()) RaiseListIndexError(index);
   return fonts_[static_cast<std::size_t>(index)];
 }
 
 const TNgCharInfo& TNgText::GetChar(int index) const {
-  if (index < 0 || index >= CharCount()) ListIndexError(index);
+  if (index < 0 || index >= CharCount()) RaiseListIndexError(index);
   return chars_[static_cast<std::size_t>(index)];
 }
 
 const TNgParagraph& TNgText::GetParagraph(int index) const {
-  if (index < 0 || index >= ParagraphCount()) ListIndexError(index);
+  if (index < 0 || index >= ParagraphCount()) RaiseListIndexError(index);
   return paragraphs_[static_cast<std::size_t>(index)];
 }
 
@@ -193,15 +172,12 @@ bool TNgText::ContainsPoint(double x, double y) const {
 }
 
 void TNgText::MoveBy(double dx, double dy) {
-  Left += dx;
-  Right += dx;
-  Top += dy;
-  Bottom += dy;
+  TNgSides{Left, Top, Right, Bottom}.Move(dx, dy);
   BaseLine += dy;
 }
 
 std::string TNgText::GetTextLine(const TNgScreenResolution& resolution) const {
-  std::string text = TrimControls(caption_);
+  std::string text = Trim(caption_);
   std::string flat;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {

@@ -391,6 +391,14 @@ TEST_F(XmlForms, TextCaptionsAndProperties) {
   EXPECT_EQ(back.GetFont(1).Name, "Courier New");
   EXPECT_EQ(back.GetFont(1).Style, fsBold);
 
+  // Captions are 1252 text; the file is UTF-8.
+  auto accented = std::make_unique<TNgText>();
+  accented->SetCaption("Caf\xE9 \x80 5");
+  std::string u = SaveOne(std::move(accented));
+  EXPECT_EQ(XPath(u, "string(//TNgText/@Caption)"), "Caf\xC3\xA9 \xE2\x82\xAC 5");
+  TNgGraphicsDocument udoc;
+  EXPECT_EQ(dynamic_cast<TNgText&>(Reload(u, udoc)).Caption(), "Caf\xE9 \x80 5");
+
   // Artistic text always writes tcNone; an empty caption writes nothing.
   auto artistic = std::make_unique<TNgText>();
   artistic->SetCaption("A");

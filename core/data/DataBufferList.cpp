@@ -77,7 +77,7 @@ const std::string& TNorvStringList::Get(int index) const {
 }
 
 void TNorvStringList::Put(int index, std::string value) {
-  if (index < 0) throw EListIndexError(index);
+  if (index < 0) RaiseListIndex(index);
   if (index >= Count()) items_.resize(index + 1);
   items_[index] = std::move(value);
 }
@@ -95,7 +95,7 @@ int TRVDataBufferList::CompareKeys(std::string_view a, std::string_view b, int n
 }
 
 void TRVDataBufferList::CheckRow(int row) const {
-  if (row < 0 || row >= Count()) throw EListIndexError(row);
+  if (row < 0 || row >= Count()) RaiseListIndex(row);
 }
 
 const std::string& TRVDataBufferList::GetRowText(int row) const {
@@ -246,9 +246,8 @@ void TRVDataBufferList::Assign(const TRVDataBufferList& other) {
   AutoSort = other.AutoSort;
 }
 
-std::vector<std::pair<std::string, int>> TRVDataBufferList::BuildKeyIndex(int n) const {
-  std::vector<std::pair<std::string, int>> index;
-  index.reserve(rows_.size());
+void TRVDataBufferList::BuildKeyIndex(int n, TNameValueList& list) const {
+  list.Clear();
   for (int r = 0; r < Count(); ++r) {
     const std::string& row = rows_[r];
     std::size_t end = 0;
@@ -264,13 +263,9 @@ std::vector<std::pair<std::string, int>> TRVDataBufferList::BuildKeyIndex(int n)
       key = row.substr(0, end);
     else if (row != std::string(1, kRowEnd))
       key = row;
-    index.emplace_back(std::move(key), r);
+    list.Add(key, static_cast<std::int64_t>(r));
   }
-  std::sort(index.begin(), index.end(), [](const auto& a, const auto& b) {
-    const int c = CompareText(a.first, b.first);
-    return c != 0 ? c < 0 : a.second < b.second;
-  });
-  return index;
+  list.Sort();
 }
 
 void TRVDataBufferList::RecheckOrder() {

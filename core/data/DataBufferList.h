@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/base/NameValueList.h"
+
 namespace rv {
 
 // Splits a row buffer into its values and joins values into a buffer.
@@ -38,7 +40,7 @@ class TRVDataBufferList {
 public:
   int Count() const { return static_cast<int>(rows_.size()); }
 
-  // A row as its bytes.  Raise EListIndexError outside the list.
+  // A row as its bytes.  Raise EListError outside the list.
   const std::string& GetRowText(int row) const;
   void SetRowText(int row, std::string text);
   const std::string& GetRowBuffer(int row) const { return GetRowText(row); }
@@ -78,10 +80,11 @@ public:
 
   void Assign(const TRVDataBufferList& other);
 
-  // One (key, row index) pair per row, sorted by key ignoring case: the key is
-  // the row's text up to and including its n-th $1F (the whole text for a row
-  // with fewer values, the empty text for a row without values).
-  std::vector<std::pair<std::string, int>> BuildKeyIndex(int n) const;
+  // Fills list with one (key, row index) pair per row and sorts it by key
+  // ignoring case: the key is the row's text up to and including its n-th
+  // $1F (the whole text for a row with fewer values, which no n-value key
+  // matches; the empty text for a row without values).
+  void BuildKeyIndex(int n, TNameValueList& list) const;
 
   int KeyCount() const { return keyCount_; }
   void SetKeyCount(int n);

@@ -97,7 +97,7 @@ int TRVDataColumnList::IndexOf(std::string_view table, std::string_view field) c
 }
 
 void TRVDataColumnList::Delete(int col) {
-  if (col < 0 || col >= Count()) throw EListIndexError(col);
+  if (col < 0 || col >= Count()) RaiseListIndex(col);
   TRVDataColumn* c = sorted_[col];
   const int pos = c->position_;
   sorted_.erase(sorted_.begin() + col);

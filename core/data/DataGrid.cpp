@@ -46,7 +46,7 @@ int TRVDataGrid::IndexOfColumn(std::string_view table, std::string_view field) c
 }
 
 void TRVDataGrid::CheckColumn(int col) const {
-  if (col < 0 || col >= ColumnCount()) throw EListIndexError(col);
+  if (col < 0 || col >= ColumnCount()) RaiseListIndex(col);
 }
 
 TRVDataColumn& TRVDataGrid::GetColumn(int col) const {
@@ -124,7 +124,7 @@ int TRVDataGrid::AddKeyRow(const std::string& key1, const std::string& key2, boo
 int TRVDataGrid::FindRow(const std::vector<std::string>& values) const { return rows_.FindRow(values); }
 
 void TRVDataGrid::DeleteRow(int row) {
-  if (row < 0 || row >= RowCount()) throw EListIndexError(row);
+  if (row < 0 || row >= RowCount()) RaiseListIndex(row);
   if (row == currentRow_)
     DropCursor();
   else if (row < currentRow_)
@@ -194,7 +194,7 @@ void TRVDataGrid::SetCurrentRow(int row) {
     columns_.ResetValues();
     return;
   }
-  if (row < 0 || row >= RowCount()) throw EListIndexError(row);
+  if (row < 0 || row >= RowCount()) RaiseListIndex(row);
   UnpackRow(rows_.RowRef(row));
   currentRow_ = row;
 }
@@ -253,7 +253,7 @@ std::string TRVDataGrid::GetDataInCol(int col, int row, int item) {
 }
 
 void TRVDataGrid::SetDataInCol(int col, int row, std::string_view text, int item) {
-  if (item < 0) throw EListIndexError(item);
+  if (item < 0) RaiseListIndex(item);
   if (item == 0) return SetCell(col, row, text);
   CheckCellValue(text, "SetDataInCol");
   SetCurrentRow(row);

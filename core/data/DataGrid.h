@@ -56,7 +56,7 @@ public:
   // column in sorted order with that field name).
   int IndexOfColumn(std::string_view table, std::string_view field) const;
   int ColumnCount() const { return columns_.Count(); }
-  // Raises EListIndexError outside the list.
+  // Raises EListError outside the list.
   TRVDataColumn& GetColumn(int col) const;
   // Renames a column; the column order is kept sorted.
   void RenameColumn(int col, const std::string& table, const std::string& field);
@@ -91,7 +91,7 @@ public:
   // ---- Cells (all move the cursor to the row) ---------------------------------
   // The empty text when col or row is out of range.
   std::string GetCell(int col, int row);
-  // Raises EListIndexError for a column or row out of range and
+  // Raises EListError for a column or row out of range and
   // EDataGridError for a value holding $1E or $1F.  Posts at once unless
   // updating.
   void SetCell(int col, int row, std::string_view text);
@@ -115,7 +115,7 @@ public:
   // ---- Cursor and updates -----------------------------------------------------
   int CurrentRow() const { return currentRow_; }
   // Posts the current row, then unpacks row (-1: no current row).  Raises
-  // EListIndexError for a row that does not exist (the cursor stays).
+  // EListError for a row that does not exist (the cursor stays).
   void SetCurrentRow(int row);
   // Packs the column values into the current row's buffer.
   void PostRow();

@@ -5,14 +5,15 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/base/ListError.h"
+
 namespace rv {
 
-// A column, row or item index that does not exist.
-class EListIndexError : public std::out_of_range {
-public:
-  explicit EListIndexError(long long index)
-      : std::out_of_range("List index out of bounds (" + std::to_string(index) + ")") {}
-};
+// A column, row or item index that does not exist raises the lists' index
+// error, EListError "List index out of bounds (<index>)".
+[[noreturn]] inline void RaiseListIndex(long long index) {
+  throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+}
 
 // A value that would break the row format (it holds $1E or $1F), or a grid
 // operation used in a way the grid cannot serve.

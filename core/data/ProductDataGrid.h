@@ -31,7 +31,7 @@ public:
   // column or for a text that is no integer.
   std::uint16_t GetStatus(int row);
   std::uint8_t GetStatusCode(int row) { return static_cast<std::uint8_t>(GetStatus(row) & 0xFF); }
-  // The column must exist (EListIndexError otherwise).
+  // The column must exist (EListError otherwise).
   void SetStatus(int row, std::uint16_t status);
   // Replaces the low byte (the quote status), keeping the high byte.
   void SetStatusCode(int row, std::uint8_t code);

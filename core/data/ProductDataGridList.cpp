@@ -15,7 +15,7 @@ void EnsureRows(TRVProductDataGrid& grid, int rows, const std::string& model, co
 }  // namespace
 
 TRVProductDataGrid& TRVProductDataGridList::GetGrid(int index) const {
-  if (index < 0 || index >= Count()) throw EListIndexError(index);
+  if (index < 0 || index >= Count()) RaiseListIndex(index);
   return *grids_[index];
 }
 

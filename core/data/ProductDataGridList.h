@@ -14,7 +14,7 @@ namespace rv {
 class TRVProductDataGridList {
 public:
   int Count() const { return static_cast<int>(grids_.size()); }
-  // Raises EListIndexError outside the list.
+  // Raises EListError outside the list.
   TRVProductDataGrid& GetGrid(int index) const;
   // The grid whose first key column carries the table name (ignoring ASCII
   // case), -1.
@@ -27,7 +27,7 @@ public:
   // Stores row of source into the per-table grids: item k of a cell goes to
   // row k (a cell without items to row 0), each row keyed by the product's
   // model number and dash code.  SplitColumns must have run for the same
-  // layout and main table; a table it did not make raises EListIndexError.
+  // layout and main table; a table it did not make raises EListError.
   void SplitRow(TRVProductDataGrid& source, int row, TRVDataColumnGroupings* groupings, bool includePictures,
                 const std::string& mainTable);
 

@@ -100,12 +100,12 @@ TEST_F(ThreeColumns, OutOfRangeCellsReadEmptyAndRefuseWrites) {
   EXPECT_EQ(g.GetCell(-1, 0), "");
   EXPECT_EQ(g.GetCell(0, g.RowCount()), "");
   EXPECT_EQ(g.GetCell(0, -1), "");
-  EXPECT_THROW(g.SetCell(0, g.RowCount(), "x"), EListIndexError);
-  EXPECT_THROW(g.SetCell(-1, 0, "x"), EListIndexError);
+  EXPECT_THROW(g.SetCell(0, g.RowCount(), "x"), EListError);
+  EXPECT_THROW(g.SetCell(-1, 0, "x"), EListError);
   EXPECT_EQ(g.CurrentRow(), 0) << "a bad column with a good row leaves the cursor on the row";
-  EXPECT_THROW(g.SetCurrentRow(5), EListIndexError);
+  EXPECT_THROW(g.SetCurrentRow(5), EListError);
   EXPECT_EQ(g.CurrentRow(), 0);
-  EXPECT_THROW(g.SetDataInCol(1, 0, "x", -1), EListIndexError);
+  EXPECT_THROW(g.SetDataInCol(1, 0, "x", -1), EListError);
   EXPECT_EQ(g.GetCellInt(1, 0), 0);
   g.SetCellInt(1, 0, -42);
   EXPECT_EQ(g.GetCellInt(1, 0), -42);
@@ -139,7 +139,7 @@ TEST_F(ThreeColumns, CursorFollowsItsRowAcrossDeletes) {
   g.DeleteRow(1);
   g.DeleteRow(0);
   EXPECT_EQ(g.RowCount(), 0);
-  EXPECT_THROW(g.DeleteRow(0), EListIndexError);
+  EXPECT_THROW(g.DeleteRow(0), EListError);
 }
 
 TEST_F(ThreeColumns, SetCellPostsInPlaceWithoutResort) {
@@ -297,14 +297,15 @@ TEST(DataBufferList, SetRowFieldPadsAndKeyIndex) {
   rows.Append("M" + US + "D" + US + "v" + US + RS);
   rows.Append("m" + RS);
   rows.Append(RS);
-  const auto index = rows.BuildKeyIndex(2);
-  ASSERT_EQ(index.size(), 4u);
-  EXPECT_EQ(index[0].first, "");
-  EXPECT_EQ(index[0].second, 3);
-  EXPECT_EQ(index[1].first, US + US);
-  EXPECT_EQ(index[2].first, "m" + RS);
-  EXPECT_EQ(index[3].first, "M" + US + "D" + US);
-  EXPECT_EQ(index[3].second, 1);
+  TNameValueList index;
+  rows.BuildKeyIndex(2, index);
+  ASSERT_EQ(index.Count(), 4);
+  EXPECT_EQ(index.GetName(0), "");
+  EXPECT_EQ(std::get<std::int64_t>(index.GetItem(0).Value), 3);
+  EXPECT_EQ(index.GetName(1), US + US);
+  EXPECT_EQ(index.GetName(2), "m" + RS);
+  EXPECT_EQ(index.GetName(3), "M" + US + "D" + US);
+  EXPECT_EQ(std::get<std::int64_t>(index.GetItem(index.IndexOf("m" + US + "d" + US)).Value), 1);
 }
 
 TEST(TNorvStringList, SplitsAndJoins) {

@@ -68,6 +68,31 @@ TEST(StdFields, OrderTypesAndPictureNames) {
   EXPECT_EQ(DataTypeXMLName(static_cast<TRVDataType>(200)), "");
 }
 
+TEST(CompanyTypes, TypeGUIDs) {
+  const TGUID g = MakeCompanyTypeGUID(ctUSRep);
+  EXPECT_EQ(GUIDToString(g), "{00000003-0000-0000-0000-000000000000}");
+  EXPECT_EQ(CompanyTypeOfGUID(g), ctUSRep);
+  EXPECT_EQ(CompanyTypeGUIDToStr(g), "ctUSRep");
+  EXPECT_EQ(CompanyTypeGUIDToStr(MakeCompanyTypeGUID(ctUnknown)), "ctUnknown");
+}
+
+TEST(TypedValues, StrToVariantOfType) {
+  EXPECT_EQ(std::get<std::int32_t>(StrToVariantOfType("", dtInteger)), 0);
+  EXPECT_EQ(std::get<std::int32_t>(StrToVariantOfType("-17", dtAutoInc)), -17);
+  EXPECT_THROW(StrToVariantOfType("12x", dtInteger), std::exception);
+  EXPECT_EQ(std::get<std::int64_t>(StrToVariantOfType("9000000000", dtInt64)), 9000000000LL);
+  EXPECT_DOUBLE_EQ(std::get<double>(StrToVariantOfType("1,5", dtFloat)), 1.5);
+  EXPECT_DOUBLE_EQ(std::get<double>(StrToVariantOfType("", dtDateTime)), 0.0);
+  EXPECT_THROW(StrToVariantOfType("abc", dtCurrency), std::exception);
+  EXPECT_TRUE(std::get<bool>(StrToVariantOfType("yes", dtBoolean)));
+  EXPECT_TRUE(std::get<bool>(StrToVariantOfType("T", dtBoolean)));
+  EXPECT_FALSE(std::get<bool>(StrToVariantOfType("1", dtBoolean)));
+  EXPECT_FALSE(std::get<bool>(StrToVariantOfType("", dtBoolean)));
+  EXPECT_TRUE(std::get<TGUID>(StrToVariantOfType("not a guid", dtGUID)).IsNull());
+  EXPECT_EQ(std::get<TGUID>(StrToVariantOfType("{00000009-0000-0000-0000-000000000000}", dtGUID)).D1, 9u);
+  EXPECT_EQ(std::get<std::string>(StrToVariantOfType(" text ", dtMemo)), " text ");
+}
+
 std::uint64_t Version(std::uint16_t major, std::uint16_t minor) {
   return static_cast<std::uint64_t>((static_cast<std::uint32_t>(minor) << 16) | major) << 32;
 }

@@ -68,7 +68,7 @@ TEST(ProductDataGrid, StatusWords) {
   TRVProductDataGrid g;
   g.AddKeyRow("M", "D", true);
   EXPECT_EQ(g.GetStatus(0), 0);
-  EXPECT_THROW(g.SetStatus(0, 1), EListIndexError);
+  EXPECT_THROW(g.SetStatus(0, 1), EListError);
   g.AddColumn("*", "stdRVStatus", dtInteger);
   g.SetStatus(0, 0x0201);
   g.SetStatusCode(0, 3);
@@ -204,7 +204,7 @@ TEST(ProductDataGridList, SplitColumnsAndRowsWithAndWithoutGroupings) {
     EXPECT_EQ(list.GetGrid(list.IndexOfTable("Picture")).RowCount(), 0) << "pictures left out";
   }
   list.Clear();
-  EXPECT_THROW(list.SplitRow(source, 0, nullptr, false, "Master_General"), EListIndexError);
+  EXPECT_THROW(list.SplitRow(source, 0, nullptr, false, "Master_General"), EListError);
 }
 
 TEST(DataColumnGroupings, FillItemsAndGetItem) {

@@ -1,13 +1,25 @@
 #include "output/pagemodel/NgEnums.h"
 
-#include "platform/text/AsciiCase.h"
-
 namespace rv {
 
-int FindEnumName(const char* const* names, std::size_t count, const std::string& name) {
-  for (std::size_t i = 0; i < count; ++i)
-    if (SameText(names[i], name)) return static_cast<int>(i);
-  return -1;
-}
+#define RV_ENUM_INFO(Type, ...)                                   \
+  template <> const TEnumInfo& EnumInfoOf<Type>() {               \
+    static const TEnumInfo info{#Type, {__VA_ARGS__}};            \
+    return info;                                                  \
+  }
+
+RV_ENUM_INFO(TPenStyle, "psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear",
+             "psInsideFrame", "psUserStyle", "psAlternate")
+RV_ENUM_INFO(TBrushStyle, "bsSolid", "bsClear", "bsHorizontal", "bsVertical", "bsFDiagonal",
+             "bsBDiagonal", "bsCross", "bsDiagCross")
+RV_ENUM_INFO(TNgCornerType, "ctBoth", "ctWidth", "ctHeight")
+RV_ENUM_INFO(TNgCurveSegment, "csLine", "csBezier")
+RV_ENUM_INFO(TAlignment, "taLeftJustify", "taRightJustify", "taCenter")
+RV_ENUM_INFO(TVertAlignment, "vaTop", "vaCenter", "vaBottom", "vaBaseline")
+RV_ENUM_INFO(TNgTextClipping, "tcNone", "tcClip")
+RV_ENUM_INFO(TNgTextType, "ttArtistic", "ttParagraph")
+RV_ENUM_INFO(TFontStyle, "fsBold", "fsItalic", "fsUnderline", "fsStrikeOut")
+
+#undef RV_ENUM_INFO
 
 }  // namespace rv

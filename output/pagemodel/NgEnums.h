@@ -2,10 +2,10 @@
 // files store (psDash, bsClear, ctWidth, csBezier, taCenter, ...).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
-#include <stdexcept>
 #include <string>
+
+#include "core/xml/Properties.h"
 
 namespace rv {
 
@@ -23,62 +23,35 @@ enum class TNgTextClipping { tcNone, tcClip };
 enum class TNgTextType { ttArtistic, ttParagraph };
 enum class TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 
-// A property value given by a name that is not one of its type.
-class EPropertyError : public std::invalid_argument {
-public:
-  using std::invalid_argument::invalid_argument;
-};
+// The member names of each enumeration, as the property model keeps them.
+template <typename E> const TEnumInfo& EnumInfoOf();
+template <> const TEnumInfo& EnumInfoOf<TPenStyle>();
+template <> const TEnumInfo& EnumInfoOf<TBrushStyle>();
+template <> const TEnumInfo& EnumInfoOf<TNgCornerType>();
+template <> const TEnumInfo& EnumInfoOf<TNgCurveSegment>();
+template <> const TEnumInfo& EnumInfoOf<TAlignment>();
+template <> const TEnumInfo& EnumInfoOf<TVertAlignment>();
+template <> const TEnumInfo& EnumInfoOf<TNgTextClipping>();
+template <> const TEnumInfo& EnumInfoOf<TNgTextType>();
+template <> const TEnumInfo& EnumInfoOf<TFontStyle>();
 
-template <typename E> struct TEnumNames;
-template <> struct TEnumNames<TPenStyle> {
-  static constexpr const char* names[] = {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot",
-                                          "psClear", "psInsideFrame", "psUserStyle", "psAlternate"};
-};
-template <> struct TEnumNames<TBrushStyle> {
-  static constexpr const char* names[] = {"bsSolid", "bsClear", "bsHorizontal", "bsVertical",
-                                          "bsFDiagonal", "bsBDiagonal", "bsCross", "bsDiagCross"};
-};
-template <> struct TEnumNames<TNgCornerType> {
-  static constexpr const char* names[] = {"ctBoth", "ctWidth", "ctHeight"};
-};
-template <> struct TEnumNames<TNgCurveSegment> {
-  static constexpr const char* names[] = {"csLine", "csBezier"};
-};
-template <> struct TEnumNames<TAlignment> {
-  static constexpr const char* names[] = {"taLeftJustify", "taRightJustify", "taCenter"};
-};
-template <> struct TEnumNames<TVertAlignment> {
-  static constexpr const char* names[] = {"vaTop", "vaCenter", "vaBottom", "vaBaseline"};
-};
-template <> struct TEnumNames<TNgTextClipping> {
-  static constexpr const char* names[] = {"tcNone", "tcClip"};
-};
-template <> struct TEnumNames<TNgTextType> {
-  static constexpr const char* names[] = {"ttArtistic", "ttParagraph"};
-};
-template <> struct TEnumNames<TFontStyle> {
-  static constexpr const char* names[] = {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"};
-};
-
-// Index of name among names ignoring case, -1 when absent.
-int FindEnumName(const char* const* names, std::size_t count, const std::string& name);
-
+// The member's name; a value outside the enumeration (a segment read under
+// an unknown name) as its number, so it is written and read back as such.
 template <typename E> std::string EnumToText(E value) {
-  const auto& names = TEnumNames<E>::names;
-  auto i = static_cast<std::size_t>(value);
-  return i < std::size(names) ? names[i] : std::to_string(static_cast<long long>(value));
+  std::string name = EnumToStr(EnumInfoOf<E>(), static_cast<std::int64_t>(value));
+  return name.empty() ? std::to_string(static_cast<long long>(value)) : name;
 }
 
-// -1 when the name is none of the type's.
+// -1 when the name is none of the type's (ignoring case).
 template <typename E> int TextToEnumIndex(const std::string& name) {
-  const auto& names = TEnumNames<E>::names;
-  return FindEnumName(names, std::size(names), name);
+  return StrToEnum(EnumInfoOf<E>(), name);
 }
 
 // Raises EPropertyError for a name that is none of the type's.
 template <typename E> E TextToEnum(const std::string& name) {
   int i = TextToEnumIndex<E>(name);
-  if (i < 0) throw EPropertyError("Invalid property value '" + name + "'");
+  if (i < 0)
+    throw EPropertyError("Invalid property value '" + name + "' for " + EnumInfoOf<E>().TypeName);
   return static_cast<E>(i);
 }
 

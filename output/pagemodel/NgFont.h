@@ -18,7 +18,8 @@ constexpr TNgFontStyles fsStrikeOut = 8;
 
 // "[fsBold,fsItalic]" in member order; "[]" for none.
 std::string FontStyleToText(TNgFontStyles style);
-// The inverse; unknown names are ignored, brackets and blanks optional.
+// The inverse; brackets and blanks optional, an unknown name raises
+// EPropertyError.
 TNgFontStyles TextToFontStyle(const std::string& text);
 
 struct TNgFont {

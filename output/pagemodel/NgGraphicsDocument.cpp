@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/base/ListError.h"
 #include "core/base/TextTrim.h"
 #include "core/xml/XmlWriter.h"
 #include "output/pagemodel/NgPolyShape.h"
@@ -18,12 +19,12 @@ int TNgGraphicsList::Add(std::unique_ptr<TNgGraphicsObject> object) {
 }
 
 TNgGraphicsObject& TNgGraphicsList::GetItem(int index) const {
-  if (index < 0 || index >= Count()) RaiseListIndexError(index);
+  CheckListIndex(index, static_cast<std::size_t>(Count()));
   return *objects_[static_cast<std::size_t>(index)];
 }
 
 void TNgGraphicsList::Delete(int index) {
-  if (index < 0 || index >= Count()) RaiseListIndexError(index);
+  CheckListIndex(index, static_cast<std::size_t>(Count()));
   objects_.erase(objects_.begin() + index);
 }
 
@@ -36,7 +37,7 @@ void CopyObjects(TNgGraphicsList& dest, const TNgGraphicsList& source) {
 }
 
 TNgGraphicsList& TNgGraphicsPage::GetLayer(int index) const {
-  if (index < 0 || index >= LayerCount()) RaiseListIndexError(index);
+  CheckListIndex(index, static_cast<std::size_t>(LayerCount()));
   return *layers_[static_cast<std::size_t>(index)];
 }
 
@@ -73,7 +74,7 @@ void TNgGraphicsPage::Assign(const TNgGraphicsPage& page) {
 }
 
 TNgGraphicsPage& TNgGraphicsDocument::GetPage(int index) const {
-  if (index < 0 || index >= PageCount()) RaiseListIndexError(index);
+  CheckListIndex(index, static_cast<std::size_t>(PageCount()));
   return *pages_[static_cast<std::size_t>(index)];
 }
 

@@ -25,7 +25,7 @@ public:
   // Takes ownership; returns the index.
   int Add(std::unique_ptr<TNgGraphicsObject> object);
   int Count() const { return static_cast<int>(objects_.size()); }
-  // Raises ENgError for an index outside the list.
+  // Raises EListError for an index outside the list.
   TNgGraphicsObject& GetItem(int index) const;
   void Delete(int index);
   void Clear() { objects_.clear(); }
@@ -50,7 +50,7 @@ public:
   bool DoNotSave = false;
 
   int LayerCount() const { return static_cast<int>(layers_.size()); }
-  // Raises ENgError for an index outside the list.
+  // Raises EListError for an index outside the list.
   TNgGraphicsList& GetLayer(int index) const;
   int AddLayer(const std::string& name);
   void Clear() { layers_.clear(); }
@@ -77,7 +77,7 @@ public:
   double GridHeight = 0;
 
   int PageCount() const { return static_cast<int>(pages_.size()); }
-  // Raises ENgError for an index outside the list.
+  // Raises EListError for an index outside the list.
   TNgGraphicsPage& GetPage(int index) const;
   int AddPage();
   void Clear() { pages_.clear(); }

@@ -6,10 +6,6 @@
 
 namespace rv {
 
-void RaiseListIndexError(int index) {
-  throw ENgError("List index out of bounds (" + std::to_string(index) + ")");
-}
-
 void TNgGraphicsObject::Assign(const TNgGraphicsObject& source) {
   ObjTransform.Assign(source.ObjTransform);
   Smoothing = source.Smoothing;

@@ -24,9 +24,6 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-// The list-index error of every list of the model.
-[[noreturn]] void RaiseListIndexError(int index);
-
 // Pixels per inch of the text-record forms.  They come from the caller (a
 // display where there is one; 96 without).
 struct TNgScreenResolution {

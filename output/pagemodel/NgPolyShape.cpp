@@ -1,8 +1,9 @@
 #include "output/pagemodel/NgPolyShape.h"
 
-#include <algorithm>
+#include "core/base/ListError.h"
 
 namespace rv {
+
 std::unique_ptr<TNgGraphicsObject> CopyObject(const TNgGraphicsObject& object) {
   auto copy = CreateObjectLike(object);
   if (!copy) return nullptr;
@@ -33,7 +34,7 @@ void TNgPolyShape::AssignShapes(const TNgPolyShape& source) {
 }
 
 TNgGraphicsObject& TNgPolyShape::GetShape(int index) const {
-  if (index < 0 || index >= ShapeCount()) RaiseListIndexError(index);
+  CheckListIndex(index, static_cast<std::size_t>(ShapeCount()));
   return *shapes_[static_cast<std::size_t>(index)];
 }
 
@@ -53,12 +54,12 @@ int TNgPointList::Add(const TNgPoint& p) {
 }
 
 TNgPoint TNgPointList::GetPoint(int index) const {
-  if (index < 0 || index >= Count()) RaiseListIndexError(index);
+  CheckListIndex(index, static_cast<std::size_t>(Count()));
   return points_[static_cast<std::size_t>(index)];
 }
 
 void TNgPointList::SetPoint(int index, const TNgPoint& p) {
-  if (index < 0 || index >= Count()) RaiseListIndexError(index);
+  CheckListIndex(index, static_cast<std::size_t>(Count()));
   points_[static_cast<std::size_t>(index)] = p;
 }
 
@@ -68,7 +69,7 @@ int TNgSegmentList::Add(TNgCurveSegment segment) {
 }
 
 TNgCurveSegment TNgSegmentList::GetSegment(int index) const {
-  if (index < 0 || index >= Count()) RaiseListIndexError(index);
+  CheckListIndex(index, static_cast<std::size_t>(Count()));
   return segments_[static_cast<std::size_t>(index)];
 }
 

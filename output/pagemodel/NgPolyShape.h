@@ -24,7 +24,7 @@ public:
   // Replaces the children by copies of source's, then copies the shape part.
   void AssignShapes(const TNgPolyShape& source);
   int ShapeCount() const { return static_cast<int>(shapes_.size()); }
-  // Raises ENgError for an index outside the list.
+  // Raises EListError for an index outside the list.
   TNgGraphicsObject& GetShape(int index) const;
 
   // The union of the children's bounds; (999, 999, -999, -999) without any.

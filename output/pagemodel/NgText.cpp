@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/base/ListError.h"
 #include "core/base/TextTrim.h"
 #include "output/pagemodel/NgDebugTrace.h"
 #include "platform/text/AsciiCase.h"
@@ -134,17 +135,17 @@ double TNgText::GetHeight() const { return Bottom > Top ? Bottom - Top : Top - B
 void TNgText::SetBoundsRect(const TNgRect& r) { TNgSides{Left, Top, Right, Bottom}.Set(r); }
 
 const TNgFont& TNgText::GetFont(int index) const {
-  if (index < 0 || index >= FontCount()) RaiseListIndexError(index);
+  CheckListIndex(index, static_cast<std::size_t>(FontCount()));
   return fonts_[static_cast<std::size_t>(index)];
 }
 
 const TNgCharInfo& TNgText::GetChar(int index) const {
-  if (index < 0 || index >= CharCount()) RaiseListIndexError(index);
+  CheckListIndex(index, static_cast<std::size_t>(CharCount()));
   return chars_[static_cast<std::size_t>(index)];
 }
 
 const TNgParagraph& TNgText::GetParagraph(int index) const {
-  if (index < 0 || index >= ParagraphCount()) RaiseListIndexError(index);
+  CheckListIndex(index, static_cast<std::size_t>(ParagraphCount()));
   return paragraphs_[static_cast<std::size_t>(index)];
 }
 

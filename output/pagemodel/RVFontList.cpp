@@ -1,7 +1,6 @@
 #include "output/pagemodel/RVFontList.h"
 
-#include <stdexcept>
-
+#include "core/base/ListError.h"
 #include "platform/text/AsciiCase.h"
 
 namespace rv {
@@ -20,8 +19,7 @@ int TRVFontList::AddFont(const std::string& name, std::uint8_t style) {
 }
 
 const TRVFont& TRVFontList::GetFont(int index) const {
-  if (index < 0 || index >= Count())
-    throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+  CheckListIndex(index, fonts_.size());
   return fonts_[static_cast<std::size_t>(index)];
 }
 

@@ -20,7 +20,7 @@ public:
   int AddFont(const std::string& name, std::uint8_t style);
   // That index, or -1.
   int IndexOfFont(const std::string& name, std::uint8_t style) const;
-  // Raises std::out_of_range for an index outside the list.
+  // Raises EListError for an index outside the list.
   const TRVFont& GetFont(int index) const;
   int Count() const { return static_cast<int>(fonts_.size()); }
   void Clear() { fonts_.clear(); }

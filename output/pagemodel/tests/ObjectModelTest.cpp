@@ -2,6 +2,7 @@
 // and the HTML, text-record and description forms.
 #include <gtest/gtest.h>
 
+#include "core/base/ListError.h"
 #include "output/pagemodel/NgBitmap.h"
 #include "output/pagemodel/NgGraphicsDocument.h"
 #include "output/pagemodel/NgPolyShape.h"
@@ -157,9 +158,9 @@ TEST(CorelShape, BoundsMovesAndListIndexes) {
   shape.PointList.Add(MakePoint(1, 7));
   shape.MoveBy(1, -1);
   ExpectRect(shape.GetBoundsRect(), 2, 4, 3, 6);
-  EXPECT_THROW(shape.PointList.GetPoint(2), ENgError);
-  EXPECT_THROW(shape.PointList.SetPoint(-1, MakePoint(0, 0)), ENgError);
-  EXPECT_THROW(shape.SegmentList.GetSegment(0), ENgError);
+  EXPECT_THROW(shape.PointList.GetPoint(2), EListError);
+  EXPECT_THROW(shape.PointList.SetPoint(-1, MakePoint(0, 0)), EListError);
+  EXPECT_THROW(shape.SegmentList.GetSegment(0), EListError);
 }
 
 TEST(PolyShape, BoundsCopiesAndMoves) {
@@ -186,7 +187,7 @@ TEST(PolyShape, BoundsCopiesAndMoves) {
   auto& inner = dynamic_cast<TNgPolyShape&>(copy.GetShape(0));
   ASSERT_EQ(inner.ShapeCount(), 2);
   EXPECT_TRUE(dynamic_cast<TNgBox&>(inner.GetShape(0)).Fill);
-  EXPECT_THROW(copy.GetShape(1), ENgError);
+  EXPECT_THROW(copy.GetShape(1), EListError);
 }
 
 TEST(Assign, CopiesEachClassPart) {
@@ -375,8 +376,8 @@ TEST(Page, CopyMakesLayersVisibleAndCopiesObjects) {
   EXPECT_EQ(p.GetLayer(0).Name(), "Logo");
   ASSERT_EQ(p.GetLayer(0).Count(), 2);
   EXPECT_EQ(dynamic_cast<TNgPolyShape&>(p.GetLayer(0).GetItem(1)).ShapeCount(), 1);
-  EXPECT_THROW(p.GetLayer(1), ENgError);
-  EXPECT_THROW(copy.GetPage(1), ENgError);
+  EXPECT_THROW(p.GetLayer(1), EListError);
+  EXPECT_THROW(copy.GetPage(1), EListError);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include "core/base/ListError.h"
 #include "output/pagemodel/Ascii85.h"
 #include "output/pagemodel/PdfNumbers.h"
 #include "output/pagemodel/RVFontList.h"
@@ -140,7 +141,7 @@ TEST(RVFontList, NamesIgnoreCaseStylesDoNot) {
   EXPECT_EQ(list.IndexOfFont("Arial", 2), -1);
   EXPECT_EQ(list.Count(), 3);
   EXPECT_EQ(list.GetFont(2).Name, "Courier New");
-  EXPECT_THROW(list.GetFont(3), std::out_of_range);
+  EXPECT_THROW(list.GetFont(3), EListError);
 }
 
 }  // namespace

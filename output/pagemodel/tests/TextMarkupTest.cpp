@@ -2,6 +2,7 @@
 // the caption, and its properties, copying and moving.
 #include <gtest/gtest.h>
 
+#include "core/base/ListError.h"
 #include "output/pagemodel/NgText.h"
 
 namespace rv {
@@ -60,7 +61,7 @@ TEST(TextMarkup, FontCommandValues) {
   EXPECT_EQ(f.Style, fsBold | fsItalic | fsUnderline | fsStrikeOut);
   EXPECT_EQ(f.Color, 0x00FF00);
   EXPECT_EQ(text.GetFont(0).Color, clBlue);  // font 0 is a copy of Font
-  EXPECT_THROW(text.GetFont(2), ENgError);
+  EXPECT_THROW(text.GetFont(2), EListError);
 }
 
 TEST(TextMarkup, Paragraphs) {
@@ -151,7 +152,8 @@ TEST(FontStyleText, RoundTrip) {
   EXPECT_EQ(FontStyleToText(0), "[]");
   EXPECT_EQ(FontStyleToText(fsBold | fsUnderline), "[fsBold,fsUnderline]");
   EXPECT_EQ(TextToFontStyle("[fsBold,fsUnderline]"), fsBold | fsUnderline);
-  EXPECT_EQ(TextToFontStyle("[ fsitalic , fsNothing ]"), fsItalic);
+  EXPECT_EQ(TextToFontStyle("[ fsitalic ]"), fsItalic);
+  EXPECT_THROW(TextToFontStyle("[fsBold,fsNothing]"), EPropertyError);
   EXPECT_EQ(TextToFontStyle("[]"), 0);
 }
 

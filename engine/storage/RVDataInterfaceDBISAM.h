@@ -1,0 +1,127 @@
+// TRVDBISAMDataInterface: the data interface of a product database on the
+// table layer.  One instance works on one database folder through its own
+// connection and opens there the tables that a set of field-definition
+// lists describes (the master tables of a database or the tables of one
+// sheet): it creates missing tables, restructures outdated ones, fills a
+// sheet's product list, moves products between the tables and product
+// grids, and runs free SQL for the engine on a read-only connection.
+//
+// The interface has no lock of its own and serves one request at a time.
+#pragma once
+
+#include "core/base/Guid.h"
+#include "core/data/DataGrid.h"
+#include "core/data/ProductDataGrid.h"
+#include "core/fielddefs/FieldDefs.h"
+#include "platform/db/Database.h"
+#include "platform/db/Table.h"
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace rv {
+
+// Raised by SaveProducts when a product cannot be stored; nothing of the
+// call is then kept.
+class ERVPostException : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+// The open tables of an interface.
+class TRVDBISAMTableList {
+public:
+  explicit TRVDBISAMTableList(db::Database& database) : database_(database) {}
+  ~TRVDBISAMTableList();
+  TRVDBISAMTableList(const TRVDBISAMTableList&) = delete;
+  TRVDBISAMTableList& operator=(const TRVDBISAMTableList&) = delete;
+
+  // Appends a table (not opened) and answers its index.
+  int AddTable(const std::string& tableName);
+  // The table of that name (ignoring case); raises std::runtime_error
+  // "Table "<name>" does not exist." when the list has none.
+  db::Table& FindTable(const std::string& name);
+  int IndexOfTable(const std::string& name) const;
+  int Count() const { return static_cast<int>(tables_.size()); }
+  db::Table& Get(int index) { return *tables_.at(static_cast<std::size_t>(index)); }
+  // Posts (with a flush) every table in edit or insert state, then closes
+  // every table.
+  void CloseAll();
+  // CloseAll, then empties the list.
+  void Clear();
+
+private:
+  db::Database& database_;
+  std::vector<std::unique_ptr<db::Table>> tables_;
+};
+
+class TRVDBISAMDataInterface {
+public:
+  TRVDBISAMDataInterface();
+  virtual ~TRVDBISAMDataInterface();
+  TRVDBISAMDataInterface(const TRVDBISAMDataInterface&) = delete;
+  TRVDBISAMDataInterface& operator=(const TRVDBISAMDataInterface&) = delete;
+
+  // The main table given to OpenTables ('' before).
+  std::string MainTable;
+  // The status last given by SetDatabaseStatus (1 locked); 0 at creation.
+  std::uint8_t Status = 0;
+
+  virtual std::uint16_t GetDataVersion() { return 8191; }
+  // Opens the tables the lists describe: 2000, 2015 when a table was
+  // restructured, 2006 without lists.  A sheet's lists (a main table other
+  // than Master_General) may not name a Master_ table.
+  virtual std::int32_t OpenTables(const TRVFieldDefListObjectList* fieldDefLists, const std::string& mainTable);
+  virtual void Close();
+
+  // Product rows and grids.
+  virtual std::int32_t LoadProducts(TRVProductDataGrid& grid, bool allDashCodes);
+  virtual std::int32_t SaveProducts(TRVProductDataGrid& grid, bool updateVersions, bool allowNew, bool replaceRows);
+  virtual std::int32_t DeleteProducts(TRVProductDataGrid& grid);
+  // Deletes every stored record of the product from every table of the list.
+  void DeleteProductRows(const std::string& modelNumber, const std::string& dashCode);
+
+  std::string GetDirectory() const { return database_.Directory(); }
+  // Closes the database, then points it at the folder.
+  void SetDirectory(const std::string& folder);
+  // The folder for temporary files (kept for the callers; temporary tables
+  // live inside the database file).
+  const std::string& GetPrivateDir() const { return privateDir_; }
+  void SetPrivateDir(const std::string& folder) { privateDir_ = folder; }
+  // 1 closes every table and the database and keeps it closed, so that its
+  // files are free; any other value opens it again.
+  void SetDatabaseStatus(std::uint8_t status);
+  // Empties the table list and adds one table of that name (not opened).
+  void OpenSingleTable(const std::string& tableName);
+  // Sets the table kind of every column: 0 for a table not in the list, 2
+  // for a dynamic table (one with Dyn_Position), 1 for a static one.
+  int SetColumnKinds(TRVDataGrid& grid);
+  // Replaces a category in every product of Master_General, stamping the
+  // revised date; 2000.
+  std::int32_t ReplaceCategory(const TGUID& oldID, const TGUID& newID);
+  // Runs the statement (reading only) into Grid: one column per result
+  // field (table "SQL" and the index in four digits), one row per record.
+  // A failure clears Grid and passes out.
+  void RunQuery(const std::string& sql, TRVDataGrid& grid);
+  // The table's version numbers and field names; any failure leaves the
+  // outputs as they were.
+  void GetTableInfo(const std::string& tableName, int& major, std::vector<std::string>& fieldNames, int& minor);
+  // Appends one record per grid row, every column written into the field
+  // of its field name, all of it in one transaction.
+  void AppendGridToTable(TRVDataGrid& grid, const std::string& tableName);
+
+  db::Database& Database() { return database_; }
+  TRVDBISAMTableList& Tables() { return tables_; }
+
+private:
+  void DiscardCursors();
+
+  db::Database database_;
+  TRVDBISAMTableList tables_{database_};
+  std::string privateDir_;
+};
+
+}  // namespace rv

@@ -1,0 +1,108 @@
+#include "engine/storage/RVFieldText.h"
+
+#include "core/base/Guid.h"
+#include "core/base/LocalTime.h"
+#include "core/base/TextTrim.h"
+#include "platform/db/DbError.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/text/DateText.h"
+#include "platform/text/DateTime.h"
+#include "platform/text/NumberText.h"
+
+namespace rv {
+
+namespace {
+
+constexpr char kNullMark = '\xAC';
+
+std::string GuidBytesToText(const std::string& bytes) {
+  TGUID guid;
+  if (bytes.size() == 16) {
+    TMemoryStream s(bytes);
+    guid = ReadGUID(s);
+  }
+  return GUIDToString(guid);
+}
+
+std::string GuidTextToBytes(const std::string& text) {
+  TGUID guid;
+  if (!TryStringToGUID(text, guid)) guid = TGUID{};
+  TMemoryStream s;
+  WriteGUID(s, guid);
+  return s.Bytes();
+}
+
+bool IsDateType(db::FieldType t) {
+  return t == db::FieldType::ftDate || t == db::FieldType::ftTime || t == db::FieldType::ftDateTime ||
+         t == db::FieldType::ftTimeStamp;
+}
+
+}  // namespace
+
+std::string FieldText(db::Table& table, int field) { return ValueText(table.Field(field), table.Get(field)); }
+
+std::string ValueText(const db::FieldDesc& f, const db::Value& v) {
+  if (IsDateType(f.type)) return v.IsNull() ? std::string() : FloatToStr(v.AsFloat());
+  if (f.type == db::FieldType::ftBytes && f.size == 16) return GuidBytesToText(v.Str());
+  return db::ValueToText(f.type, v);
+}
+
+std::string GridSafeText(std::string text) {
+  for (char& c : text) {
+    if (c == '\x1E' || c == '\x1F') c = ' ';
+  }
+  return text;
+}
+
+void SetFieldFromText(db::Table& table, int field, TRVDataType dataType, const std::string& text) {
+  std::string trimmed = Trim(text);
+  if (trimmed.size() == 1 && trimmed[0] == kNullMark) return;
+  if (trimmed.empty()) {
+    table.Clear(field);
+    return;
+  }
+  try {
+    switch (dataType) {
+      case dtInteger:
+      case dtFloat:
+      case dtCurrency:
+      case dtInt64:
+        table.SetText(field, trimmed);
+        break;
+      case dtBoolean:
+        if (text == "~")
+          table.Set(field, db::Value::Integer(0));
+        else
+          table.SetText(field, text);
+        break;
+      case dtDateTime:
+        table.Set(field, db::Value::Float(StrToFloatTolerant(trimmed)));
+        break;
+      case dtGUID:
+        table.Set(field, db::Value::Bytes(GuidTextToBytes(trimmed)));
+        break;
+      default:
+        table.SetText(field, text);
+        break;
+    }
+  } catch (const std::exception&) {
+    table.Clear(field);
+  }
+}
+
+std::string DateTextToGridValue(const std::string& text) {
+  if (Trim(text).empty()) return "";
+  if (SameText(text, "now")) return FloatToStr(Now());
+  if (text.size() < 10) return "";
+  std::int32_t y = 0, m = 0, d = 0;
+  if (!TryStrToInt(text.substr(0, 4), y) || !TryStrToInt(text.substr(5, 2), m) ||
+      !TryStrToInt(text.substr(8, 2), d))
+    return "";
+  TDateTime date = 0;
+  if (!TryEncodeDate(y, m, d, date)) return "";
+  return FloatToStr(date);
+}
+
+double NowUTC() { return Norv_LocalToUTC(Now()); }
+
+}  // namespace rv

@@ -1,0 +1,44 @@
+// The text form in which field values travel in grids, and back.
+#pragma once
+
+#include "core/data/RVConstants.h"
+#include "platform/db/Table.h"
+
+#include <string>
+
+namespace rv {
+
+// The name of the built-in account that the server's own tasks use; lists
+// show it as "RVServer".
+inline constexpr const char* kBuiltInAccountName = "RVDevAccount";
+inline constexpr const char* kBuiltInAccountShownAs = "RVServer";
+
+// The cell text of field i of the table's current record: date and
+// date-time fields as the day number (FloatToStr), '' when empty; 16-byte
+// fields as the braced GUID text (the all-zero GUID's text when the bytes
+// are no GUID); every other field its text form.
+std::string FieldText(db::Table& table, int field);
+// The same for a value of a field so described (query results).
+std::string ValueText(const db::FieldDesc& field, const db::Value& value);
+
+// The same text made safe for a grid's row buffer: the value and row end
+// bytes ($1F, $1E) become blanks, so a stored value cannot split its row.
+std::string GridSafeText(std::string text);
+
+// Sets field i of the table's edit buffer from a cell text read as the grid
+// column's type: the null mark "¬" ($AC, trimmed) leaves the field as it
+// is, a blank text clears it; numbers take the trimmed text, a Boolean "~"
+// is False, a date-time is read as a day number, a GUID as its braced text
+// (the all-zero GUID when it is none); other types take the text as it is.
+// A text the field refuses clears it.
+void SetFieldFromText(db::Table& table, int field, TRVDataType dataType, const std::string& text);
+
+// The grid's date form of an import or batch value: '' for a blank text,
+// the current local date-time for "now" (any case), else the date of a
+// "yyyy-mm-dd" text as its day number ('' when it is none).
+std::string DateTextToGridValue(const std::string& text);
+
+// The current UTC date-time.
+double NowUTC();
+
+}  // namespace rv

@@ -1,0 +1,328 @@
+// Product rows and product grids: the operations of TRVDBISAMDataInterface
+// that move whole products between the stored tables and product grids.
+#include "engine/storage/RVDataInterfaceDBISAM.h"
+
+#include "core/base/DebugTrace.h"
+#include "core/base/TextTrim.h"
+#include "core/data/DataColumnGroupings.h"
+#include "core/data/ProductDataGridList.h"
+#include "engine/storage/RVDBUtils.h"
+#include "engine/storage/RVFieldText.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/text/NumberText.h"
+
+namespace rv {
+
+namespace {
+
+constexpr char kItemEnd = '\xB6';
+constexpr const char* kPictureTable = "Picture";
+constexpr const char* kAssortments = "Master_Assortments";
+
+bool IsDynamic(db::Table& t) { return t.FieldIndex("Dyn_Position") >= 0; }
+
+// BeginUpdate unless the grid already updates; EndUpdate on the way out.
+class GridUpdate {
+public:
+  explicit GridUpdate(TRVDataGrid& grid) : grid_(grid), own_(!grid.Updating()) {
+    if (own_) grid_.BeginUpdate();
+  }
+  ~GridUpdate() {
+    if (own_) grid_.EndUpdate();
+  }
+
+private:
+  TRVDataGrid& grid_;
+  bool own_;
+};
+
+// Ranges the table on the product: the model alone for the assortments of
+// every dash code, else model and dash code.
+void RangeOnProduct(db::Table& t, const std::string& model, const std::string& dash, bool allDashCodes) {
+  OpenTable(t);
+  if (allDashCodes && SameText(t.TableName(), kAssortments))
+    t.SetRange({db::Value::Text(model)});
+  else
+    t.SetRange({db::Value::Text(model), db::Value::Text(dash)});
+}
+
+// The cell of one field over the ranged records: the first record's text
+// for a static table, every position's text followed by the item mark for
+// a dynamic one.
+std::string CellOf(db::Table& t, int field, bool dynamic, bool byRecordNumber) {
+  t.First();
+  if (!dynamic) return GridSafeText(FieldText(t, field));
+  int posField = t.FieldIndex("Dyn_Position");
+  std::vector<std::string> items;
+  int recordNumber = 0;
+  for (; !t.Eof(); t.Next()) {
+    ++recordNumber;
+    std::int64_t pos = byRecordNumber ? recordNumber : t.Get(posField).AsInteger();
+    if (pos <= 0) continue;
+    // Positions come from the table: keep the array within what a grid cell
+    // can sensibly hold.
+    if (pos > 100000) continue;
+    if (items.size() < static_cast<std::size_t>(pos)) items.resize(static_cast<std::size_t>(pos));
+    items[static_cast<std::size_t>(pos - 1)] = GridSafeText(FieldText(t, field));
+  }
+  std::string cell;
+  for (const std::string& item : items) cell += item + kItemEnd;
+  return cell;
+}
+
+}  // namespace
+
+std::int32_t TRVDBISAMDataInterface::LoadProducts(TRVProductDataGrid& grid, bool allDashCodes) {
+  GridUpdate update(grid);
+  bool fullMode = true;
+  for (int c = 2; c < grid.ColumnCount(); ++c) {
+    if (!SameText(grid.GetColumn(c).TableName(), kPictureTable)) fullMode = false;
+  }
+  if (fullMode) {
+    for (int r = 0; r < grid.RowCount(); ++r) {
+      std::string model = grid.GetModelNumber(r), dash = grid.GetDashCode(r);
+      for (int i = 0; i < tables_.Count(); ++i) {
+        db::Table& t = tables_.Get(i);
+        RangeOnProduct(t, model, dash, allDashCodes);
+        bool dynamic = IsDynamic(t);
+        bool byNumber = dynamic && allDashCodes && SameText(t.TableName(), kAssortments);
+        if (t.RecordCount() > 0) {
+          for (int f = dynamic ? 3 : 2; f < t.FieldCount(); ++f) {
+            const db::FieldDesc& fd = t.Field(f);
+            int col = grid.AddColumn(t.TableName(), fd.name, FieldTypeToRVDataType(fd.type));
+            grid.GetColumn(col).TableKind = dynamic ? 2 : 1;
+            grid.SetCell(col, r, CellOf(t, f, dynamic, byNumber));
+          }
+        }
+        t.CancelRange();
+      }
+    }
+  } else {
+    std::vector<int> cols;
+    for (int c = 2; c < grid.ColumnCount(); ++c) {
+      if (!SameText(grid.GetColumn(c).TableName(), kPictureTable)) cols.push_back(c);
+    }
+    for (int r = 0; r < grid.RowCount(); ++r)
+      for (int c : cols) grid.SetCell(c, r, "");
+    for (int r = 0; r < grid.RowCount(); ++r) {
+      std::string model = grid.GetModelNumber(r), dash = grid.GetDashCode(r);
+      db::Table* current = nullptr;
+      std::string currentName;
+      for (int c : cols) {
+        TRVDataColumn& column = grid.GetColumn(c);
+        if (!current || !SameText(column.TableName(), currentName)) {
+          if (current) current->CancelRange();
+          currentName = column.TableName();
+          current = &tables_.FindTable(currentName);
+          RangeOnProduct(*current, model, dash, allDashCodes);
+        }
+        bool dynamic = IsDynamic(*current);
+        column.TableKind = dynamic ? 2 : 1;
+        if (current->RecordCount() == 0) continue;
+        int f = current->FieldIndex(column.FieldName());
+        if (f < 0) continue;
+        if (column.DataType == dtUnknown) column.DataType = FieldTypeToRVDataType(current->Field(f).type);
+        bool byNumber = dynamic && allDashCodes && SameText(current->TableName(), kAssortments);
+        grid.SetCell(c, r, CellOf(*current, f, dynamic, byNumber));
+      }
+      if (current) current->CancelRange();
+    }
+  }
+  int author = grid.IndexOfColumn("*", "stdLastAuthor");
+  if (author >= 0) {
+    for (int r = 0; r < grid.RowCount(); ++r) {
+      if (SameText(grid.GetCell(author, r), kBuiltInAccountName)) grid.SetCell(author, r, kBuiltInAccountShownAs);
+    }
+  }
+  return RESULT_OK;
+}
+
+void TRVDBISAMDataInterface::DiscardCursors() {
+  // After a rollback the cursors' copies of their ranges no longer match
+  // the tables: read them again on next use.
+  for (int i = 0; i < tables_.Count(); ++i) {
+    db::Table& t = tables_.Get(i);
+    if (t.Active()) t.Refresh();
+  }
+}
+
+void TRVDBISAMDataInterface::DeleteProductRows(const std::string& modelNumber, const std::string& dashCode) {
+  database_.Write([&] {
+    for (int i = 0; i < tables_.Count(); ++i) {
+      db::Table& t = tables_.Get(i);
+      RangeOnProduct(t, modelNumber, dashCode, false);
+      while (t.RecordCount() > 0) {
+        t.First();
+        t.Delete();
+      }
+      t.CancelRange();
+    }
+  });
+}
+
+std::int32_t TRVDBISAMDataInterface::DeleteProducts(TRVProductDataGrid& grid) {
+  // One transaction for the whole grid: a failure leaves every product.
+  try {
+    database_.Write([&] {
+      for (int r = 0; r < grid.RowCount(); ++r) DeleteProductRows(grid.GetModelNumber(r), grid.GetDashCode(r));
+    }, true);
+  } catch (...) {
+    DiscardCursors();
+    throw;
+  }
+  return RESULT_OK;
+}
+
+namespace {
+
+// A stored status word made valid: a quote status (low byte) above 3
+// becomes 0, a product status (high byte) above 3 is dropped.
+std::uint16_t ValidStatus(std::int64_t stored) {
+  std::uint16_t w = static_cast<std::uint16_t>(stored & 0xFFFF);
+  std::uint16_t low = w & 0xFF, high = static_cast<std::uint16_t>(w >> 8);
+  if (low > 3) low = 0;
+  if (high > 3) high = 0;
+  return static_cast<std::uint16_t>((high << 8) | low);
+}
+
+struct PostFailure {
+  std::string message;
+};
+
+}  // namespace
+
+std::int32_t TRVDBISAMDataInterface::SaveProducts(TRVProductDataGrid& grid, bool updateVersions, bool allowNew,
+                                                  bool replaceRows) {
+  int revisedCol = grid.IndexOfColumn("*", "stdLastRevised");
+  if (revisedCol < 0) return ERROR_MISSING_REVISED_DATE;
+  const std::string saveMain = grid.GetColumn(revisedCol).TableName();
+  GridUpdate update(grid);
+  TRVProductDataGridList perTable;
+  perTable.SplitColumns(saveMain, grid);
+  for (int i = 0; i < perTable.Count(); ++i) perTable.GetGrid(i).SetAutoSort(false);
+  TRVDataColumnGroupings groupings;
+  groupings.Build(grid, saveMain, false, false, 0);
+  const double now = NowUTC();
+  const int versionCol = grid.IndexOfColumn("*", "stdVersion");
+  const bool hasStatusCol = grid.IndexOfColumn("*", "stdRVStatus") >= 0;
+
+  std::string model, dash;
+  int step = 0;
+  database_.StartTransaction();
+  try {
+    for (int r = 0; r < grid.RowCount(); ++r) {
+      model = grid.GetModelNumber(r);
+      dash = grid.GetDashCode(r);
+      step = 0;
+      if (Trim(model).empty()) continue;
+      if (replaceRows) DeleteProductRows(model, dash);
+      std::int64_t storedVersion = 0;
+      if (updateVersions) {
+        step = 1;
+        db::Table& main = tables_.FindTable(saveMain);
+        RangeOnProduct(main, model, dash, false);
+        int vf = main.FieldIndex("stdVersion");
+        if (main.RecordCount() > 0 && vf >= 0) storedVersion = main.Get(vf).AsInteger();
+        main.CancelRange();
+        step = 2;
+        grid.SetCell(revisedCol, r, FloatToStr(now));
+        if (hasStatusCol && grid.GetStatusCode(r) == 0) grid.SetStatusCode(r, 3);
+        if (versionCol >= 0) grid.SetCell(versionCol, r, std::to_string(storedVersion + 1));
+      }
+      step = 3;
+      perTable.SplitRow(grid, r, &groupings, false, saveMain);
+      for (int g = 0; g < perTable.Count(); ++g) {
+        TRVProductDataGrid& part = perTable.GetGrid(g);
+        if (part.RowCount() == 0 || part.ColumnCount() <= 2) continue;
+        step = 4;
+        db::Table& table = tables_.FindTable(part.GetColumn(0).TableName());
+        bool isMain = SameText(table.TableName(), saveMain);
+        step = 5;
+        OpenTable(table);
+        bool dynamic = IsDynamic(table);
+        step = 6;
+        table.SetRange({db::Value::Text(model), db::Value::Text(dash)});
+        for (int k = 0; k < part.RowCount(); ++k) {
+          bool appended = false;
+          if (dynamic) {
+            step = 7;
+            db::Value position = db::Value::Integer(k + 1);
+            if (table.FindKey({db::Value::Text(model), db::Value::Text(dash), position})) {
+              table.Edit();
+            } else {
+              if (part.IsRowEmpty(k)) continue;
+              table.Append();
+              table.Set(0, db::Value::Text(model));
+              table.Set(1, db::Value::Text(dash));
+              table.Set(2, position);
+              appended = true;
+            }
+          } else {
+            step = 8;
+            if (table.RecordCount() > 0) {
+              table.First();
+              table.Edit();
+            } else {
+              if (!isMain && part.IsRowEmpty(k)) continue;
+              if (isMain && !allowNew) {
+                database_.Rollback();
+                DiscardCursors();
+                Norv_DebugStr("Post Rollback");
+                return ERROR_NONEXISTENT_PRODUCT;
+              }
+              table.Append();
+              table.Set(0, db::Value::Text(model));
+              table.Set(1, db::Value::Text(dash));
+              appended = true;
+            }
+          }
+          int vf = table.FieldIndex("stdVersion");
+          db::Value keptVersion = isMain && vf >= 0 ? table.Get(vf) : db::Value();
+          step = 9;
+          for (int c = 2; c < part.ColumnCount(); ++c) {
+            TRVDataColumn& col = part.GetColumn(c);
+            int f = table.FieldIndex(col.FieldName());
+            if (f < 0) throw PostFailure{"Field '" + col.FieldName() + "' not found"};
+            SetFieldFromText(table, f, col.DataType, part.GetCell(c, k));
+          }
+          if (isMain) {
+            step = 10;
+            if (vf >= 0) {
+              // Without version updates the stored version stays; only a
+              // new product starts at 1.
+              if (updateVersions)
+                table.Set(vf, db::Value::Integer(storedVersion + 1));
+              else
+                table.Set(vf, appended || keptVersion.IsNull() ? db::Value::Integer(1) : keptVersion);
+            }
+            int sf = table.FieldIndex("stdRVStatus");
+            if (sf >= 0) {
+              std::uint16_t status = ValidStatus(table.Get(sf).AsInteger());
+              if ((status & 0xFF) == 0) status = static_cast<std::uint16_t>((status & 0xFF00) | 3);
+              table.Set(sf, db::Value::Integer(status));
+            }
+          }
+          step = 11;
+          table.Post();
+        }
+        table.CancelRange();
+      }
+    }
+    database_.Commit(true);
+  } catch (const PostFailure& e) {
+    database_.Rollback();
+    DiscardCursors();
+    Norv_DebugStr("Post Rollback");
+    throw ERVPostException("Product " + model + " (" + dash + ") raised Error (" + std::to_string(step) + "): " +
+                           e.message);
+  } catch (const std::exception& e) {
+    database_.Rollback();
+    DiscardCursors();
+    Norv_DebugStr("Post Rollback");
+    throw ERVPostException("Product " + model + " (" + dash + ") raised Error (" + std::to_string(step) + "): " +
+                           e.what());
+  }
+  return RESULT_OK;
+}
+
+}  // namespace rv

@@ -10,6 +10,7 @@ namespace rv {
 namespace {
 
 std::unique_ptr<TNorvXMLDom> Load(const std::string& xml) {
+  xmltest::Seed("dom" + std::to_string(std::hash<std::string>()(xml)) + ".xml", xml);
   TNorvXMLReader r;
   r.BuildDom = true;
   r.DomOptions = roIncludeEmptyTags | roIncludeComments | roIncludePIs;

@@ -40,9 +40,11 @@ TEST(XmlReader, EventsInDocumentOrder) {
   TNorvXMLReader r;
   Recorder rec;
   rec.Attach(r);
-  r.ParseString(
+  const std::string doc =
       "<?xml version=\"1.0\" standalone=\"YES\"?><!DOCTYPE r><x:r a=\"&lt;1&gt;\" b='&#65;'><!--c-->"
-      "  t &amp; u  <b/><?go fast now?></x:r>");
+      "  t &amp; u  <b/><?go fast now?></x:r>";
+  xmltest::Seed("events.xml", doc);
+  r.ParseString(doc);
   const std::vector<std::string> expected = {
       "startdoc",
       "header 1.0 UTF-8 standalone",

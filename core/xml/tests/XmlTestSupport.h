@@ -42,12 +42,17 @@ inline std::string Capture(const std::string& command) {
   return out;
 }
 
-// True when xmllint finds the document well-formed.  The documents also
-// land in the fuzz corpus folder when RV_XML_CORPUS names one.
-inline bool XmllintAccepts(const std::string& name, const std::string& document) {
+// Adds an input to the fuzz corpus folder when RV_XML_CORPUS names one
+// (the fuzz check seeds its corpus from the tests).
+inline void Seed(const std::string& name, const std::string& document) {
   if (const char* corpus = std::getenv("RV_XML_CORPUS")) {
     std::ofstream(std::filesystem::path(corpus) / name, std::ios::binary) << document;
   }
+}
+
+// True when xmllint finds the document well-formed.
+inline bool XmllintAccepts(const std::string& name, const std::string& document) {
+  Seed(name, document);
   return Run("xmllint --noout '" + WriteTemp(name, document) + "'") == 0;
 }
 

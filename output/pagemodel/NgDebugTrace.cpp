@@ -1,11 +1,11 @@
 #include "output/pagemodel/NgDebugTrace.h"
 
-#include "platform/win/TraceSink.h"
+#include "core/base/DebugTrace.h"
 
 namespace rv {
 
 void DebugTrace(const std::string& text, int level, int threshold) {
-  if (level >= threshold) TraceWrite(text);
+  Norv_DebugStr(text, level >= threshold);
 }
 
 }  // namespace rv

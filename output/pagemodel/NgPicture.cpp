@@ -54,8 +54,16 @@ void TNgPicture::LoadBitmap(const std::string& bytes) {
     Clear();
     return;
   }
-  if (bytes.size() < 2 || bytes[0] != 'B' || bytes[1] != 'M')
+  if (bytes.size() < 14 || bytes[0] != 'B' || bytes[1] != 'M')
     throw ENgError("Bitmap data is not a Windows bitmap");
+  // The file header's lengths must lie within the bytes there are.
+  TMemoryStream header(bytes.substr(2, 12));
+  std::uint32_t fileSize = header.ReadU32();
+  header.ReadU32();  // reserved
+  std::uint32_t pixelOffset = header.ReadU32();
+  if (fileSize > bytes.size() || pixelOffset >= bytes.size())
+    throw ENgError("Bitmap data is cut short: the header names " + std::to_string(fileSize) +
+                   " bytes, there are " + std::to_string(bytes.size()));
   Decode(bytes, "BMP");
 }
 

@@ -515,6 +515,12 @@ TEST_F(XmlForms, BitmapDataIsBounded) {
   QByteArray b64 = QByteArray(header.data(), static_cast<qsizetype>(header.size())).toBase64();
   EXPECT_THROW(Load(OneObjectDocument("<TNgBitmap><Data>" + b64.toStdString() + "</Data></TNgBitmap>"), doc),
                ENgError);
+  // A bitmap cut short of the length its header names.
+  std::string whole = EncodeImage(TestImage(8, 8), "BMP");
+  std::string cut = whole.substr(0, whole.size() - 10);
+  QByteArray cut64 = QByteArray(cut.data(), static_cast<qsizetype>(cut.size())).toBase64();
+  EXPECT_THROW(Load(OneObjectDocument("<TNgBitmap><Data>" + cut64.toStdString() + "</Data></TNgBitmap>"), doc),
+               ENgError);
   // Characters outside the alphabet are skipped; an empty Data is an empty picture.
   std::string small = EncodeImage(TestImage(3, 2), "BMP");
   std::string spaced;

@@ -7,10 +7,9 @@
 #include <cstdint>
 #include <string>
 
-namespace rv {
+#include "platform/text/DateTime.h"
 
-// Days since 30 December 1899; the fraction is the time of day.
-using TDateTime = double;
+namespace rv {
 
 struct TFileTime {
   std::uint32_t dwLowDateTime = 0;

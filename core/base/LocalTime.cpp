@@ -7,11 +7,10 @@ namespace rv {
 
 namespace {
 
-constexpr double kUnixEpochDays = 25569.0;  // 1 January 1970 as a date-time
 constexpr double kSecondsPerDay = 86400.0;
 
 time_t WholeSeconds(TDateTime t) {
-  return static_cast<time_t>(std::floor((t - kUnixEpochDays) * kSecondsPerDay));
+  return static_cast<time_t>(std::floor((t - kUnixDateDelta) * kSecondsPerDay));
 }
 
 }  // namespace

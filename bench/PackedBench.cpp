@@ -129,7 +129,14 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  // A short default run unless the caller sets the time itself.
+  std::vector<char*> args(argv, argv + argc);
+  std::string minTime = "--benchmark_min_time=0.1";
+  bool hasMinTime = false;
+  for (int i = 1; i < argc; ++i) hasMinTime |= std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
+  if (!hasMinTime) args.push_back(minTime.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
   Data();  // built before timing starts
   TGoalReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -17,8 +17,8 @@ namespace rv {
 class TNorvXMLWriter;
 class TNorvXMLNode;
 
-// Errors of the page model's own checks (bad XML forms, list indexes,
-// pictures that cannot be read).
+// Errors of the page model's own checks (bad XML forms, groups and layers
+// given no object, pictures that cannot be read).
 class ENgError : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;

@@ -1,0 +1,74 @@
+#include "core/codec/Base64.h"
+
+#include <array>
+#include <stdexcept>
+
+namespace rv {
+
+namespace {
+
+constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+constexpr std::array<signed char, 256> MakeDecodeTable() {
+  std::array<signed char, 256> t{};
+  for (auto& v : t) v = -1;
+  for (int i = 0; i < 64; ++i) t[static_cast<unsigned char>(kAlphabet[i])] = static_cast<signed char>(i);
+  return t;
+}
+constexpr auto kDecode = MakeDecodeTable();
+
+}  // namespace
+
+std::string Base64Encode(std::string_view bytes, std::size_t lineLength, std::string_view lineBreak) {
+  std::string out;
+  const std::size_t chars = (bytes.size() + 2) / 3 * 4;
+  out.reserve(chars + (lineLength ? chars / lineLength * lineBreak.size() : 0));
+  std::size_t column = 0;
+  auto put = [&](char c) {
+    if (lineLength && column == lineLength) {
+      out.append(lineBreak);
+      column = 0;
+    }
+    out += c;
+    ++column;
+  };
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const unsigned v = p[i] << 16 | p[i + 1] << 8 | p[i + 2];
+    put(kAlphabet[v >> 18]);
+    put(kAlphabet[(v >> 12) & 63]);
+    put(kAlphabet[(v >> 6) & 63]);
+    put(kAlphabet[v & 63]);
+  }
+  const std::size_t rest = bytes.size() - i;
+  if (rest) {
+    const unsigned v = p[i] << 16 | (rest == 2 ? p[i + 1] << 8 : 0);
+    put(kAlphabet[v >> 18]);
+    put(kAlphabet[(v >> 12) & 63]);
+    put(rest == 2 ? kAlphabet[(v >> 6) & 63] : '=');
+    put('=');
+  }
+  return out;
+}
+
+std::string Base64Decode(std::string_view text, std::size_t maxBytes) {
+  std::string out;
+  unsigned acc = 0;
+  int bits = 0;
+  for (char c : text) {
+    if (c == '=') break;
+    const int v = kDecode[static_cast<unsigned char>(c)];
+    if (v < 0) continue;
+    acc = (acc << 6) | static_cast<unsigned>(v);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      if (out.size() >= maxBytes) throw std::length_error("Base64 data exceeds its size limit");
+      out += static_cast<char>((acc >> bits) & 0xFF);
+    }
+  }
+  return out;
+}
+
+}  // namespace rv

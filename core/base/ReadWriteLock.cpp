@@ -72,4 +72,9 @@ int TRVReadWriteLock::ReadDepth() const {
   return it == readers_.end() ? 0 : it->second;
 }
 
+bool TRVReadWriteLock::WriterWaiting() const {
+  std::lock_guard lock(mutex_);
+  return waitingWriters_ > 0;
+}
+
 }  // namespace rv

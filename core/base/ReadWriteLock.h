@@ -37,6 +37,7 @@ public:
   // For checks and tests.
   bool IsWriter() const;
   int ReadDepth() const;  // this thread's read holds
+  bool WriterWaiting() const;
 
 private:
   mutable std::mutex mutex_;

@@ -63,7 +63,7 @@ std::string Candidate(int index) {
     case 1: return UserDir("XDG_DESKTOP_DIR", "Desktop");
     case 4: return ConfigHome() + "/autostart";
     case 5: return DataHome() + "/applications";
-    case 6: return "/usr/local/bin";
+    case 6: return "/opt";
     case 7: return DataHome() + "/fonts";
     case 10: return "/etc/xdg/autostart";
     case 11:

@@ -14,7 +14,8 @@ namespace rv {
 using TTraceSink = std::function<void(std::string_view line)>;
 
 // Writes one line to the current sink.  Safe to call from any thread; lines
-// from different threads never interleave.
+// from different threads never interleave.  The sink is called under the
+// sink's lock, so a sink must not trace itself.
 void TraceWrite(std::string_view line);
 
 // Installs sink (an empty one restores stderr) and returns the one it

@@ -6,12 +6,20 @@ top=${RV_TOP:-$(cd "$(dirname "$0")/../.." && pwd)}
 build="$top/build-checks/tsan"
 targets=(core_base_ReadWriteLockTest core_base_ThreadListTest platform_win_TraceAndNamesTest)
 
+mkdir -p "$build"
+log="$build/build.log"
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  if ! cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" >/dev/null
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" >"$log" 2>&1; then
+    tail -n 40 "$log"
+    exit 1
+  fi
 fi
-cmake --build "$build" --target "${targets[@]}" -j "$(nproc)" >/dev/null
+if ! cmake --build "$build" --target "${targets[@]}" -j "$(nproc)" >"$log" 2>&1; then
+  tail -n 40 "$log"
+  exit 1
+fi
 
 # Older ThreadSanitizer runtimes refuse the address layout of kernels with
 # more randomisation; running without it is what their documentation advises.

@@ -138,7 +138,7 @@ TEST(ReadWriteLock, AReaderReentersWhileAWriterWaitsButNewReadersQueue) {
     writerIn = true;
     std::this_thread::sleep_for(20ms);
   });
-  std::this_thread::sleep_for(50ms);  // the writer is waiting now
+  EXPECT_TRUE(Eventually([&] { return lock.WriterWaiting(); }));
   std::thread lateReader([&] {
     TReadLock hold(lock);
     lateReaderSawWriter = writerIn.load();

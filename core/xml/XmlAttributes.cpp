@@ -94,7 +94,10 @@ TNorvXMLAttribute& TNorvXMLAttributeList::GetItem(int index) {
 }
 
 bool ParseAttributes(std::string_view tag, const TNorvXMLIdentityList* entities, TNorvXMLAttributeList& list) {
-  list.Clear();
+  // The list's slots are reused, so a reader that parses tag after tag
+  // into one list keeps the strings' buffers.
+  std::vector<TNorvXMLAttribute>& items = list.Items();
+  std::size_t used = 0;
   std::size_t pos = 0;
   while (pos < tag.size() && !xmlchars::IsBlank(tag[pos])) ++pos;
   bool any = false;
@@ -103,7 +106,7 @@ bool ParseAttributes(std::string_view tag, const TNorvXMLIdentityList* entities,
     if (pos >= tag.size()) break;
     const std::size_t equals = tag.find('=', pos);
     if (equals == std::string_view::npos) break;
-    const std::string_view name = tag.substr(pos, equals - pos);
+    const std::string_view name = xmlchars::TrimView(tag.substr(pos, equals - pos));
     // Blanks may stand around "="; a value without quotation marks ends
     // the scan.
     std::size_t open = equals + 1;
@@ -113,11 +116,19 @@ bool ParseAttributes(std::string_view tag, const TNorvXMLIdentityList* entities,
     if (close == std::string_view::npos) break;
     const std::string_view raw = tag.substr(open + 1, close - open - 1);
     pos = close + 1;
-    std::string value;
-    if (!entities || !AppendXMLDecodedEntities(value, raw, *entities)) value.assign(raw);
-    if (xmlchars::TrimView(name) != "/") list.AddAttribute(name, std::move(value), XMLAlwaysWriteAttribute);
     any = true;
+    if (name == "/") continue;
+    if (name.empty()) {
+      items.resize(used);
+      throw ENorvXMLError("Attribute Name cannot be blank");
+    }
+    if (used == items.size()) items.emplace_back();
+    TNorvXMLAttribute& a = items[used++];
+    a.Name.assign(name);
+    a.Value.clear();
+    if (!entities || !AppendXMLDecodedEntities(a.Value, raw, *entities)) a.Value.assign(raw);
   }
+  items.resize(used);
   return any;
 }
 

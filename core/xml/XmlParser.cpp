@@ -18,12 +18,40 @@ std::string Excerpt(std::string_view bytes) {
   return std::string(bytes.substr(0, ExcerptLength)) + "...";
 }
 
+// Counts the line feeds eight bytes at a time: a byte of the word XORed
+// with LF is zero exactly where the word holds a LF.
+int CountLines(const char* p, std::size_t n) {
+  constexpr std::uint64_t low7 = 0x7F7F7F7F7F7F7F7FULL, lf = 0x0A0A0A0A0A0A0A0AULL;
+  int lines = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, 8);
+    const std::uint64_t x = w ^ lf;
+    const std::uint64_t nonzero = ((x & low7) + low7) | x;
+    // One high bit per LF byte; the multiplication adds them up in the top byte.
+    lines += static_cast<int>((((~nonzero & ~low7) >> 7) * 0x0101010101010101ULL) >> 56);
+  }
+  for (; i < n; ++i) lines += p[i] == '\n';
+  return lines;
+}
+
+// Bytes that matter inside a start tag: the end, a stray "<", "=" and the
+// quotation marks; every other byte is skipped without a branch.
+struct StartTagTable {
+  bool special[256] = {};
+  StartTagTable() {
+    for (unsigned char c : {'>', '<', '=', '"', '\''}) special[c] = true;
+  }
+};
+const StartTagTable kStartTag;
+
 }  // namespace
 
 TNorvCustomParser::TNorvCustomParser(TStream& stream, int blockSize)
     : stream_(stream), blockSize_(blockSize > 0 ? static_cast<std::size_t>(blockSize) : DefaultBlockSize) {}
 
-bool TNorvCustomParser::Ensure() {
+bool TNorvCustomParser::EnsureSlow() {
   if (!started_) {
     started_ = true;
     buffer_.resize(blockSize_);
@@ -45,7 +73,7 @@ void TNorvCustomParser::Refill() {
       buffer_.resize(buffer_.size() + std::max(blockSize_, buffer_.size()));
     } else {
       const std::size_t drop = tokenStart_;
-      droppedLines_ += static_cast<int>(std::count(buffer_.begin(), buffer_.begin() + drop, '\n'));
+      droppedLines_ += CountLines(buffer_.data(), drop);
       std::memmove(buffer_.data(), buffer_.data() + drop, filled_ - drop);
       filled_ -= drop;
       cur_ -= drop;
@@ -64,12 +92,6 @@ void TNorvCustomParser::Refill() {
   }
 }
 
-void TNorvCustomParser::MarkToken() {
-  tokenStart_ = cur_;
-  textStart_ = cur_;
-  textEnd_ = cur_ + 1;
-}
-
 std::uint8_t TNorvCustomParser::NextToken() {
   // The previous token is no longer needed; the window may drop it.
   tokenStart_ = std::min(cur_, filled_);
@@ -79,14 +101,6 @@ std::uint8_t TNorvCustomParser::NextToken() {
 }
 
 void TNorvCustomParser::ReadToken() { MarkToken(); }
-
-void TNorvCustomParser::Advance() {
-  if (!Ensure()) {
-    tokenType_ = 0;
-    return;
-  }
-  ++cur_;
-}
 
 void TNorvCustomParser::Back(int count) {
   if (count <= 0) return;
@@ -124,14 +138,18 @@ void TNorvCustomParser::ScanUntil(std::string_view terminator, std::string_view 
     if (forbidden.empty()) {
       hit = static_cast<const char*>(std::memchr(p, first, static_cast<std::size_t>(end - p)));
     } else {
+      // At most two forbidden bytes (the lexer forbids "<" and ">").
+      const char f0 = forbidden[0];
+      const char f1 = forbidden.size() > 1 ? forbidden[1] : f0;
       for (; p < end; ++p) {
-        if (*p == first) {
+        const char c = *p;
+        if (c == first) {
           hit = p;
           break;
         }
-        if (forbidden.find(*p) != std::string_view::npos) {
+        if (c == f0 || c == f1) {
           cur_ = static_cast<std::size_t>(p - base);
-          Error("Expecting " + std::string(terminator) + " but found " + std::string(1, *p));
+          Error("Expecting " + std::string(terminator) + " but found " + std::string(1, c));
         }
       }
     }
@@ -146,14 +164,9 @@ void TNorvCustomParser::ScanUntil(std::string_view terminator, std::string_view 
   }
 }
 
-std::string_view TNorvCustomParser::TokenView() const {
-  if (textEnd_ <= textStart_ || textEnd_ > filled_) return {};
-  return std::string_view(buffer_.data() + textStart_, textEnd_ - textStart_);
-}
-
 int TNorvCustomParser::Line() const {
   const std::size_t upto = std::min(cur_, filled_);
-  return droppedLines_ + 1 + static_cast<int>(std::count(buffer_.begin(), buffer_.begin() + upto, '\n'));
+  return droppedLines_ + 1 + CountLines(buffer_.data(), upto);
 }
 
 void TNorvCustomParser::Error(const std::string& message) const {
@@ -252,14 +265,25 @@ void TNorvXMLParser::ScanStartTag() {
   for (;;) {
     if (!Ensure()) Error("Premature End of File... expecting >");
     const char* base = buffer_.data();
-    for (std::size_t i = cur_; i < filled_; ++i) {
-      const char c = base[i];
+    std::size_t i = cur_;
+    while (i < filled_) {
       if (quote) {
-        if (c == quote) quote = 0;
-        else if (c == '<') {
+        // Inside a value only its closing mark and a stray "<" matter.
+        while (i < filled_ && base[i] != quote && base[i] != '<') ++i;
+        if (i >= filled_) break;
+        if (base[i] == '<') {
           cur_ = i;
           Error("Expecting > but found <");
         }
+        quote = 0;
+        ++i;
+        continue;
+      }
+      const char c = base[i];
+      if (!kStartTag.special[static_cast<unsigned char>(c)]) {
+        // A value without quotation marks: no quote opens after it.
+        if (afterEquals && !xmlchars::IsBlank(c)) afterEquals = false;
+        ++i;
         continue;
       }
       switch (c) {
@@ -273,18 +297,14 @@ void TNorvXMLParser::ScanStartTag() {
         case '=':
           afterEquals = true;
           break;
-        case '"':
-        case '\'':
+        default:  // a quotation mark
           if (afterEquals) {
             quote = c;
             afterEquals = false;
           }
           break;
-        default:
-          // A value without quotation marks: no quote opens after it.
-          if (afterEquals && !xmlchars::IsBlank(c)) afterEquals = false;
-          break;
       }
+      ++i;
     }
     cur_ = filled_;
   }

@@ -62,7 +62,10 @@ public:
 
   // Moves one byte on; at the end of the data it stays and TokenType
   // becomes 0.
-  void Advance();
+  void Advance() {
+    if (Ensure()) ++cur_;
+    else tokenType_ = 0;
+  }
   // Moves back count bytes (count <= 0 does nothing); never before the
   // current token's start.
   void Back(int count);
@@ -71,12 +74,15 @@ public:
   // equal byte; at the first difference goes back and answers false.
   bool Match(std::string_view text);
   // From the current byte to the terminator: the token's text ends before
-  // it and the current byte is after it.  A byte of forbidden met on the way
-  // and the end of the data both raise ENorvParserError.
+  // it and the current byte is after it.  A byte of forbidden (at most two)
+  // met on the way and the end of the data both raise ENorvParserError.
   void ScanUntil(std::string_view terminator, std::string_view forbidden);
 
   // The current token's text; the view is valid until the next move.
-  std::string_view TokenView() const;
+  std::string_view TokenView() const {
+    if (textEnd_ <= textStart_ || textEnd_ > filled_) return {};
+    return std::string_view(buffer_.data() + textStart_, textEnd_ - textStart_);
+  }
   std::string GetTokenText() const { return std::string(TokenView()); }
   std::uint8_t TokenType() const { return tokenType_; }
 
@@ -94,11 +100,16 @@ protected:
   bool AtEnd() const { return eof_ && cur_ >= filled_; }
   // Makes sure the byte at cur_ is in the window when the data has one;
   // answers false at the end of the data.
-  bool Ensure();
+  bool Ensure() { return cur_ < filled_ || EnsureSlow(); }
+  bool EnsureSlow();
   char Byte() const { return buffer_[cur_]; }
   // Reads more of the stream; keeps the current token in the window.
   void Refill();
-  void MarkToken();
+  void MarkToken() {
+    tokenStart_ = cur_;
+    textStart_ = cur_;
+    textEnd_ = cur_ + 1;
+  }
 
   std::size_t tokenStart_ = 0;
   std::size_t textStart_ = 0;

@@ -10,29 +10,35 @@ namespace rv {
 
 namespace {
 
-bool IsAscii(std::string_view s) {
-  const char* p = s.data();
-  std::size_t n = s.size();
-  for (; n >= 8; p += 8, n -= 8) {
+// The index of the first byte above 127, or the size when there is none.
+std::size_t FirstNonAscii(std::string_view s, std::size_t from = 0) {
+  const char* p = s.data() + from;
+  const char* end = s.data() + s.size();
+  for (; end - p >= 8; p += 8) {
     std::uint64_t w;
     std::memcpy(&w, p, 8);
-    if (w & 0x8080808080808080ULL) return false;
+    if (w & 0x8080808080808080ULL) break;
   }
-  for (; n; ++p, --n)
-    if (static_cast<unsigned char>(*p) & 0x80) return false;
-  return true;
+  for (; p < end; ++p)
+    if (static_cast<unsigned char>(*p) & 0x80) break;
+  return static_cast<std::size_t>(p - s.data());
 }
 
 // Splits "prefix:name" at the first ":"; both parts trimmed.
-void SplitName(std::string_view qualified, std::string& prefix, std::string& local) {
+void SplitName(std::string_view qualified, std::string_view& prefix, std::string_view& local) {
   const std::size_t colon = qualified.find(':');
   if (colon == std::string_view::npos) {
-    prefix.clear();
-    local.assign(xmlchars::TrimView(qualified));
+    prefix = {};
+    local = xmlchars::TrimView(qualified);
   } else {
-    prefix.assign(xmlchars::TrimView(qualified.substr(0, colon)));
-    local.assign(xmlchars::TrimView(qualified.substr(colon + 1)));
+    prefix = xmlchars::TrimView(qualified.substr(0, colon));
+    local = xmlchars::TrimView(qualified.substr(colon + 1));
   }
+}
+
+void Assign(std::string& target, std::string_view text) {
+  if (text.empty()) target.clear();
+  else target.assign(text);
 }
 
 bool NamesSingleByteCharset(std::string_view encoding) {
@@ -94,13 +100,25 @@ void TNorvXMLReader::Parse(TStream& stream) {
 // The token's bytes as 1252 text: valid UTF-8 is converted; the first
 // token that is not switches the document to 1252.
 std::string_view TNorvXMLReader::TakeText(std::string_view raw) {
-  if (!utf8_ || IsAscii(raw)) return raw;
-  if (IsValidUtf8(raw)) {
-    converted_ = Utf8ToWin1252(raw);
-    return converted_;
+  if (!utf8_) return raw;
+  std::size_t at = FirstNonAscii(raw);
+  if (at == raw.size()) return raw;
+  // A UTF-8 sequence is made of bytes above 127 only, so each run of such
+  // bytes is checked and converted on its own and ASCII is copied.
+  converted_.assign(raw.substr(0, at));
+  while (at < raw.size()) {
+    std::size_t runEnd = at;
+    while (runEnd < raw.size() && (static_cast<unsigned char>(raw[runEnd]) & 0x80)) ++runEnd;
+    const std::string_view run = raw.substr(at, runEnd - at);
+    if (!IsValidUtf8(run)) {
+      utf8_ = false;
+      return raw;
+    }
+    converted_ += Utf8ToWin1252(run);
+    at = FirstNonAscii(raw, runEnd);
+    converted_.append(raw.substr(runEnd, at - runEnd));
   }
-  utf8_ = false;
-  return raw;
+  return converted_;
 }
 
 void TNorvXMLReader::Dispatch(std::uint8_t type, std::string_view text) {
@@ -133,7 +151,10 @@ void TNorvXMLReader::DoStartTag(std::string_view text) {
   if (isEmpty) text = xmlchars::TrimView(text.substr(0, text.size() - 1));
   std::size_t nameEnd = 0;
   while (nameEnd < text.size() && !xmlchars::IsBlank(text[nameEnd])) ++nameEnd;
-  SplitName(text.substr(0, nameEnd), prefix_, name_);
+  std::string_view prefix, local;
+  SplitName(text.substr(0, nameEnd), prefix, local);
+  Assign(prefix_, prefix);
+  Assign(name_, local);
   const bool hasAttributes = nameEnd < text.size() && ParseAttributes(text, &entities_, attributes_);
   if (!hasAttributes) attributes_.Clear();
   if (depth_ >= static_cast<std::size_t>(MaxXMLDepth))
@@ -194,14 +215,19 @@ void TNorvXMLReader::BadEndTag(const std::string& expected, const std::string& f
 }
 
 void TNorvXMLReader::DoEndTag(std::string_view text) {
-  SplitName(text, prefix_, name_);
-  if (OnEndTag) OnEndTag(*this, prefix_, name_);
+  std::string_view prefix, local;
+  SplitName(text, prefix, local);
+  if (OnEndTag) {
+    Assign(prefix_, prefix);
+    Assign(name_, local);
+    OnEndTag(*this, prefix_, name_);
+  }
   if (BuildDom) {
-    if (current_ == &dom_ || current_->Name != name_) BadEndTag(current_->Name, name_);
+    if (current_ == &dom_ || current_->Name != local) BadEndTag(current_->Name, std::string(local));
     current_ = static_cast<TNorvXMLNode*>(current_->GetParent());
   }
   // Without a DOM a stray end tag has no open element to close.
-  if (depth_ == 0) BadEndTag("#doc", name_);
+  if (depth_ == 0) BadEndTag("#doc", std::string(local));
   --depth_;
 }
 

@@ -1,0 +1,163 @@
+// bench-deps: core_xml pugixml
+// Reading a product-like XML document with events only and into the DOM,
+// against pugixml parsing the same bytes into its own DOM in the same run,
+// and writing the document through the XML writer.  The document is 8 MB
+// (smaller than a full database export, so that the default run takes a
+// few seconds; the speeds per byte do not depend on the size).
+#include <benchmark/benchmark.h>
+
+#include <pugixml.hpp>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/xml/XmlReader.h"
+#include "core/xml/XmlWriter.h"
+
+namespace {
+
+using namespace rv;
+
+constexpr std::size_t TargetBytes = 8u << 20;
+
+struct Product {
+  std::string model, dash, description, material;
+  double length, width, height, weight;
+  int status;
+};
+
+const std::vector<Product>& Products() {
+  static const std::vector<Product> products = [] {
+    std::vector<Product> list;
+    const char* words[] = {"steel", "kettle", "cordless", "M\xFCller", "caf\xE9", "1.7 l", "quick", "&", "<boil>"};
+    for (int i = 0; i < 30000; ++i) {
+      std::string d;
+      for (int w = 0; w < 8; ++w) d += std::string(words[(i * 7 + w * 3) % 9]) + " ";
+      list.push_back({"MN" + std::to_string(100000 + i), std::to_string(i % 40), d, i % 3 ? "Stainless steel" : "ABS",
+                      10 + i % 17 * 0.5, 8.0 + i % 5, 20 + i % 9 * 1.25, 0.5 + i % 11 * 0.1, i % 4});
+    }
+    return list;
+  }();
+  return products;
+}
+
+// Writes the products until the document reaches about `bytes`.
+std::string WriteDocument(std::size_t bytes) {
+  TNorvXMLWriter w;
+  w.Indent = 2;
+  w.StartElementAttrs("ProductList", {XMLFormatAttribute("Database", "Main"), XMLFormatAttribute("Version", 2)});
+  std::size_t written = 0;
+  for (std::size_t i = 0; written < bytes; ++i) {
+    const Product& p = Products()[i % Products().size()];
+    w.StartElementAttrs("Product", {XMLFormatAttribute("ModelNumber", p.model), XMLFormatAttribute("DashCode", p.dash),
+                                    XMLFormatAttribute("Status", p.status)});
+    w.WriteElement("Description", p.description);
+    w.WriteElementAttrs("Dimensions",
+                        {XMLFormatAttribute("Unit", "cm"), XMLFormatAttribute("Length", p.length),
+                         XMLFormatAttribute("Width", p.width), XMLFormatAttribute("Height", p.height)},
+                        "");
+    w.WriteElementAttrs("Weight", {XMLFormatAttribute("Unit", "kg")}, std::to_string(p.weight));
+    w.WriteElement("Material", p.material);
+    w.WriteElement("Remarks", "");
+    w.EndElement();
+    written += 330;
+  }
+  w.EndAllElements();
+  return w.GetXMLText();
+}
+
+const std::string& Document() {
+  static const std::string doc = WriteDocument(TargetBytes);
+  return doc;
+}
+
+void BM_EventReader(benchmark::State& state) {
+  TMemoryStream stream(Document());
+  TNorvXMLReader reader;
+  std::size_t tags = 0, text = 0;
+  reader.OnStartTag = [&](TNorvXMLReader&, const std::string&, const std::string&, const TNorvXMLAttributeList* a,
+                          bool) { tags += 1 + (a ? a->Count() : 0); };
+  reader.OnText = [&](TNorvXMLReader&, const std::string& t) { text += t.size(); };
+  for (auto _ : state) {
+    stream.SetPosition(0);
+    reader.Parse(stream);
+  }
+  benchmark::DoNotOptimize(tags + text);
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Document().size()));
+}
+
+void BM_DomReader(benchmark::State& state) {
+  TMemoryStream stream(Document());
+  TNorvXMLReader reader;
+  reader.BuildDom = true;
+  for (auto _ : state) {
+    stream.SetPosition(0);
+    reader.Parse(stream);
+    benchmark::DoNotOptimize(reader.Dom().ChildCount());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Document().size()));
+}
+
+void BM_PugixmlParse(benchmark::State& state) {
+  for (auto _ : state) {
+    pugi::xml_document doc;
+    pugi::xml_parse_result ok = doc.load_buffer(Document().data(), Document().size());
+    if (!ok) state.SkipWithError(ok.description());
+    benchmark::DoNotOptimize(doc.first_child());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Document().size()));
+}
+
+void BM_Writer(benchmark::State& state) {
+  std::size_t size = 0;
+  for (auto _ : state) {
+    std::string doc = WriteDocument(TargetBytes);
+    size = doc.size();
+    benchmark::DoNotOptimize(doc.data());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
+}
+
+BENCHMARK(BM_EventReader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DomReader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Writer)->Unit(benchmark::kMillisecond);
+
+// Keeps each benchmark's time per iteration for the goal lines.
+class TGoalReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& r : runs)
+      if (r.run_type == Run::RT_Iteration) seconds[r.benchmark_name()] = r.GetAdjustedRealTime() / 1000.0;
+  }
+  std::map<std::string, double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  Document();  // made before timing starts
+  TGoalReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto& t = reporter.seconds;
+  const double mb = static_cast<double>(Document().size()) / 1e6;
+  std::printf("document: %.1f MB of product XML\n", mb);
+  // Ratios are pugixml's time over ours for the same bytes.
+  const struct {
+    const char* goal;
+    const char* ours;
+    double target;
+  } ratios[] = {{"event-reader-vs-pugixml", "BM_EventReader", 0.5}, {"dom-reader-vs-pugixml", "BM_DomReader", 0.33}};
+  for (const auto& g : ratios) {
+    if (!t.count(g.ours) || !t.count("BM_PugixmlParse") || t[g.ours] <= 0) continue;
+    std::printf("goal %s: ratio %.3f (target >= %g)\n", g.goal, t["BM_PugixmlParse"] / t[g.ours], g.target);
+  }
+  if (t.count("BM_Writer") && t["BM_Writer"] > 0)
+    std::printf("goal writer-speed: %.0f MB/s (target >= 200)\n", mb / t["BM_Writer"]);
+  benchmark::Shutdown();
+  return 0;
+}

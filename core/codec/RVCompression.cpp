@@ -8,11 +8,14 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <future>
 #include <string_view>
 
 #include "core/codec/ArchiveCipher.h"
+#include "core/codec/AtomicFile.h"
 #include "core/codec/CRC.h"
 #include "core/codec/NorvRLE.h"
+#include "core/codec/PipedWriter.h"
 #include "core/codec/ZlibBlock.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/PathGuard.h"
@@ -91,12 +94,22 @@ std::string LastPart(const std::string& name) {
   return slash == std::string::npos ? native : native.substr(slash + 1);
 }
 
+// The whole file, read in one piece at its size.
+std::string ReadFile(const std::string& fileName) {
+  TFileStream file(fileName, TFileMode::fmOpenRead);
+  return file.ReadBytes(file.Size());
+}
+
 std::int32_t AttributesOf(const struct stat& st) {
   return kAttrArchive | ((st.st_mode & S_IWUSR) ? 0 : kAttrReadOnly);
 }
 
 // Gives an extracted file its stored time and attributes.  The time is set
 // while the file is writable, since setting it needs write access.
+[[noreturn]] void SizeMismatch(const TRVCompressionFileHeader& entry) {
+  Raise("DecompressFile: The size of " + entry.FileName + " does not match its entry.");
+}
+
 void StampFile(const std::string& fileName, const TFileTime& time, std::int32_t attributes) {
   struct stat st {};
   if (::stat(fileName.c_str(), &st) != 0) return;
@@ -104,21 +117,6 @@ void StampFile(const std::string& fileName, const TFileTime& time, std::int32_t 
   if (!(st.st_mode & S_IWUSR)) ::chmod(fileName.c_str(), writable);
   Norv_SetFileTime(fileName, time);
   if (attributes & kAttrReadOnly) ::chmod(fileName.c_str(), writable & ~mode_t(0222));
-}
-
-// A temporary file beside fileName for the archive until it is closed.
-std::string MakeTempBeside(const std::string& fileName) {
-  const auto slash = fileName.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash);
-  const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-  std::string name = folder + "/." + base + ".XXXXXX";
-  const int fd = ::mkstemp(name.data());
-  if (fd < 0) throw EStreamError("Cannot create file \"" + fileName + "\": " + std::strerror(errno));
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, 0644 & ~mask);
-  ::close(fd);
-  return name;
 }
 
 }  // namespace
@@ -141,11 +139,11 @@ TRVCompression::~TRVCompression() {
 
 void TRVCompression::Abandon() noexcept {
   stream_.reset();
-  if (!tempName_.empty()) ::unlink(tempName_.c_str());
-  tempName_.clear();
-  fileName_.clear();
+  output_.reset();  // the unfinished file replaces nothing
   mode_ = kArchiveClosed;
 }
+
+TStream& TRVCompression::Archive() { return output_ ? static_cast<TStream&>(output_->Stream()) : *stream_; }
 
 void TRVCompression::OpenFile(const std::string& fileName, std::uint8_t mode) {
   Open(fileName, nullptr, 0, false, mode);
@@ -178,20 +176,12 @@ void TRVCompression::Open(const std::string& fileName, const void* buffer, std::
       throw;
     }
   } else {
-    if (!fileName.empty()) {
-      tempName_ = MakeTempBeside(fileName);
-      fileName_ = fileName;
-      try {
-        stream_ = std::make_unique<TFileStream>(tempName_, TFileMode::fmOpenReadWrite);
-      } catch (...) {
-        Abandon();
-        throw;
-      }
-    } else {
+    if (!fileName.empty())
+      output_ = std::make_unique<TAtomicFile>(fileName);
+    else
       stream_ = std::make_unique<TMemoryStream>();
-    }
-    stream_->WriteBuffer(kMagic, 4);
-    stream_->WriteI32(kContainerVersion);
+    Archive().WriteBuffer(kMagic, 4);
+    Archive().WriteI32(kContainerVersion);
   }
   mode_ = mode;
 }
@@ -226,23 +216,16 @@ void TRVCompression::CloseFile() {
   if (mode_ == kArchiveClosed) Raise("CloseFile: No file in use.");
   if (mode_ == kArchiveWrite) {
     try {
-      stream_->Seek(0, TSeekOrigin::soEnd);
-      WriteDirectory(*stream_);
-      if (auto* file = dynamic_cast<TFileStream*>(stream_.get())) {
-        file->Sync();
-        stream_.reset();
-        if (::rename(tempName_.c_str(), fileName_.c_str()) != 0)
-          throw EStreamError("Cannot write file \"" + fileName_ + "\": " + std::strerror(errno));
-        tempName_.clear();
-      }
+      Archive().Seek(0, TSeekOrigin::soEnd);
+      WriteDirectory(Archive());
+      if (output_) output_->Commit();
     } catch (...) {
       Abandon();
       throw;
     }
   }
   stream_.reset();
-  tempName_.clear();
-  fileName_.clear();
+  output_.reset();
   mode_ = kArchiveClosed;
 }
 
@@ -266,6 +249,7 @@ void TRVCompression::CompressFile(const std::string& fileName, const std::string
   if (!base.empty()) base = IncludeTrailingSeparator(base);
   struct stat st {};
   if (::stat(fileName.c_str(), &st) != 0) Raise("GetFileTime: " + fileName + " does not exist.");
+  if (!S_ISREG(st.st_mode)) Raise("CompressFile: " + fileName + " is not a file.");
   // The entry's name is the file's path below the base folder, so a file
   // elsewhere would get a name that leads nowhere.
   if (fileName.size() <= base.size() || fileName.compare(0, base.size(), base) != 0)
@@ -278,7 +262,7 @@ void TRVCompression::CompressFile(const std::string& fileName, const std::string
   e.FileTime = UnixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
   e.Attributes = AttributesOf(st);
 
-  std::string bytes = ReadWholeFile(fileName);
+  std::string bytes = ReadFile(fileName);
   e.OriginalSize = static_cast<std::int64_t>(bytes.size());
   if (method == kMethodRLEZlib) {
     TMemoryStream plain(std::move(bytes)), packed;
@@ -294,12 +278,13 @@ void TRVCompression::CompressFile(const std::string& fileName, const std::string
     e.Encrypted = 255;
   }
 
-  e.Offset = stream_->Seek(0, TSeekOrigin::soEnd);
+  TStream& archive = Archive();
+  e.Offset = archive.Seek(0, TSeekOrigin::soEnd);
   try {
-    stream_->WriteBuffer(kDataTag, 4);
-    stream_->WriteBytes(bytes);
+    archive.WriteBuffer(kDataTag, 4);
+    archive.WriteBytes(bytes);
   } catch (...) {
-    stream_->SetSize(e.Offset);  // the archive stays as it was
+    archive.SetSize(e.Offset);  // the archive stays as it was
     throw;
   }
   entries_.push_back(std::move(e));
@@ -355,16 +340,13 @@ std::string TRVCompression::Unpack(const TRVCompressionFileHeader& entry, std::s
     TNorvRLE().ExpandStream(plain, packed);
     bytes = std::move(plain.Bytes());
   }
-  if (static_cast<std::int64_t>(bytes.size()) != entry.OriginalSize)
-    Raise("DecompressFile: The size of " + entry.FileName + " does not match its entry.");
+  if (static_cast<std::int64_t>(bytes.size()) != entry.OriginalSize) SizeMismatch(entry);
   return bytes;
 }
 
 void TRVCompression::DecompressFile(const TRVCompressionFileHeader& entry, const std::string& targetFolder,
                                     int options, const std::string& password) {
   if (mode_ != kArchiveRead) Raise("DecompressFile: File does not have read access.");
-  const std::string bytes = Unpack(entry, Decrypt(entry, StoredBytes(entry), password));
-
   // The name is checked whole, whichever part of it is used, against the
   // target folder, which must exist for that.
   const std::string folder = ExcludeTrailingSeparators(Trim(targetFolder));
@@ -372,10 +354,42 @@ void TRVCompression::DecompressFile(const TRVCompressionFileHeader& entry, const
   std::string target = ResolveInside(folder, entry.FileName, TNameCase::IgnoreCase);
   if (!(options & kExtractSubFolders)) target = ResolveInside(folder, LastPart(entry.FileName), TNameCase::IgnoreCase);
 
+  // zlib-only entries are inflated piece by piece, each piece written while
+  // the next is made; a plain one has its CRC checked alongside.
+  const bool piped = entry.Method != kMethodStored && entry.Method != kMethodRLEZlib;
+  std::string stored = StoredBytes(entry);
+  std::future<bool> crcMatches;
+  if (piped && !entry.Encrypted)
+    crcMatches = std::async(std::launch::async, [&] { return CRC32(stored.data(), stored.size()) == entry.CRC; });
+  else
+    stored = Decrypt(entry, std::move(stored), password);
+  const auto checkCrc = [&] {
+    if (crcMatches.valid() && !crcMatches.get()) Raise("DecompressFile: Bad Checksum");
+  };
+
   const std::filesystem::path path(target);
-  if (options & kExtractCreateFolders) std::filesystem::create_directories(path.parent_path());
-  if (std::filesystem::is_directory(path)) Raise("DecompressFile: File in use");
-  WriteFileAtomic(target, bytes);
+  try {
+    if (options & kExtractCreateFolders) std::filesystem::create_directories(path.parent_path());
+    if (std::filesystem::is_directory(path)) Raise("DecompressFile: File in use");
+    TAtomicFile out(target);
+    if (piped) {
+      if (entry.PackedSize != entry.OriginalSize) SizeMismatch(entry);
+      TPipedWriter writer(out.Stream());
+      ZlibInflateExactTo(stored, entry.PackedSize, [&](std::string& piece) {
+        std::string next = writer.Spare();
+        writer.Push(std::move(piece));
+        piece = std::move(next);
+      });
+      writer.Finish();
+      checkCrc();
+    } else {
+      out.Stream().WriteBytes(Unpack(entry, std::move(stored)));
+    }
+    out.Commit();
+  } catch (...) {
+    checkCrc();  // damaged bytes are reported as such, whatever else failed
+    throw;
+  }
   StampFile(target, entry.FileTime, entry.Attributes);
 }
 

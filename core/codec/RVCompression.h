@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "core/base/FileTime.h"
+#include "core/codec/AtomicFile.h"
 #include "core/codec/CompressionException.h"
 #include "platform/stream/Stream.h"
 
@@ -125,9 +126,10 @@ private:
   std::string Unpack(const TRVCompressionFileHeader& entry, std::string bytes);
 
   std::uint8_t mode_ = kArchiveClosed;
-  std::unique_ptr<TStream> stream_;
-  std::string fileName_;  // the archive being written to a file
-  std::string tempName_;  // where it is written until it is closed
+  TStream& Archive();  // the archive's bytes, whichever holds them
+
+  std::unique_ptr<TStream> stream_;       // read from a file or memory; written in memory
+  std::unique_ptr<TAtomicFile> output_;   // written to a file
   std::vector<TRVCompressionFileHeader> entries_;
   std::vector<std::string> passwords_;  // compared exactly
 };

@@ -16,6 +16,8 @@ namespace {
 constexpr std::int64_t kMaxInflateRatio = 1032;
 constexpr std::int64_t kRatioSlack = 512;
 constexpr std::size_t kStreamChunk = 65536;
+constexpr std::size_t kOutChunk = 256 * 1024;
+constexpr std::int64_t kOutChunkBytes = static_cast<std::int64_t>(kOutChunk);
 constexpr uInt kMaxChunk = std::numeric_limits<uInt>::max() / 2;
 
 [[noreturn]] void Fail(const std::string& what) { throw EStreamError("Decompression error: " + what); }
@@ -32,41 +34,64 @@ struct TInflater {
   TInflater& operator=(const TInflater&) = delete;
 };
 
-// Inflates exactly size bytes; refill() sets z.next_in/avail_in to more
-// input and returns false when there is none.  compressedBytes bounds what
-// size may be.
-std::string InflateExact(TInflater& inf, std::int64_t size, std::int64_t compressedBytes,
-                         const std::function<bool(z_stream&)>& refill) {
+// Inflates exactly size bytes, handing the output to sink in order in
+// pieces of at most kOutChunk bytes (the sink may keep a piece).  refill() sets z.next_in/avail_in to
+// more input and returns false when there is none.  compressedBytes bounds
+// what size may be.
+void InflateExact(TInflater& inf, std::int64_t size, std::int64_t compressedBytes,
+                  const std::function<bool(z_stream&)>& refill, const TPieceSink& sink) {
   if (size < 0) Fail("negative size " + std::to_string(size));
   if (size > compressedBytes * kMaxInflateRatio + kRatioSlack)
     Fail("size " + std::to_string(size) + " cannot come from " + std::to_string(compressedBytes) +
          " compressed bytes");
   z_stream& z = inf.z;
-  // The buffer grows with the output rather than being sized to the
-  // announced size at once, so a damaged size cannot claim memory that the
-  // data does not fill.
   const auto total = static_cast<std::size_t>(size);
-  std::string out(std::min<std::size_t>(total, static_cast<std::size_t>(compressedBytes) * 4 + kStreamChunk), '\0');
-  std::size_t produced = 0;
-  unsigned char spare;  // catches output beyond the announced size
+  const std::size_t cap = std::min(total, kOutChunk);
+  std::string chunk(cap + 1, '\0');
+  std::size_t produced = 0, filled = 0;
+  bool exhausted = false;
+  const auto emit = [&] {
+    chunk.resize(filled);
+    sink(chunk);
+    chunk.resize(cap + 1);
+    produced += filled;
+    filled = 0;
+  };
   for (;;) {
-    if (z.avail_in == 0 && !refill(z)) Fail("the compressed data ends early");
-    if (produced == out.size() && out.size() < total) out.resize(std::min(total, out.size() * 2));
-    const bool full = produced == total;
-    z.next_out = full ? &spare : reinterpret_cast<Bytef*>(out.data() + produced);
-    z.avail_out = full ? 1u : static_cast<uInt>(std::min<std::size_t>(out.size() - produced, kMaxChunk));
-    const uInt before = z.avail_out;
+    if (filled == cap && filled) emit();
+    if (z.avail_in == 0 && !exhausted) exhausted = !refill(z);
+    // Once the size is reached, room for one byte more catches output
+    // beyond it.
+    const std::size_t due = total - produced - filled;
+    const std::size_t room = due ? std::min(cap - filled, due) : 1;
+    z.next_out = reinterpret_cast<Bytef*>(chunk.data() + filled);
+    z.avail_out = static_cast<uInt>(std::min<std::size_t>(room, kMaxChunk));
+    const uInt offered = z.avail_out;
     const int rc = inflate(&z, Z_NO_FLUSH);
     if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) FailZlib(z, rc);
-    const uInt made = before - z.avail_out;
-    if (full && made) Fail("the data holds more bytes than announced");
-    produced += full ? 0 : made;
+    filled += offered - z.avail_out;
+    if (produced + filled > total) Fail("the data holds more bytes than announced");
     if (rc == Z_STREAM_END) {
+      if (filled) emit();
       if (produced != total) Fail("the data holds fewer bytes than announced");
-      return out;
+      return;
     }
+    if (rc == Z_BUF_ERROR && z.avail_in == 0 && exhausted) Fail("the compressed data ends early");
   }
 }
+
+// Collects the output in a string.  The string grows with the output rather
+// than being sized to the announced size at once, so a damaged size cannot
+// claim memory that the data does not fill.
+struct TStringSink {
+  std::string out;
+  TStringSink(std::int64_t size, std::int64_t compressedBytes) {
+    out.reserve(static_cast<std::size_t>(std::min(size, compressedBytes * 16 + kOutChunkBytes)));
+  }
+  TPieceSink Sink() {
+    return [this](std::string& piece) { out += piece; };
+  }
+};
 
 }  // namespace
 
@@ -100,33 +125,39 @@ std::string ZlibCompress(std::string_view data, int level) {
   return out;
 }
 
-std::string ZlibInflateExact(std::string_view data, std::int64_t size, std::size_t* consumed) {
+void ZlibInflateExactTo(std::string_view data, std::int64_t size, const TPieceSink& sink, std::size_t* consumed) {
   TInflater inf;
   std::size_t offered = 0;
-  std::string out = InflateExact(inf, size, static_cast<std::int64_t>(data.size()), [&](z_stream& z) {
+  InflateExact(inf, size, static_cast<std::int64_t>(data.size()), [&](z_stream& z) {
     if (offered == data.size()) return false;
     const auto step = static_cast<uInt>(std::min<std::size_t>(data.size() - offered, kMaxChunk));
     z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + offered));
     z.avail_in = step;
     offered += step;
     return true;
-  });
+  }, sink);
   if (consumed) *consumed = offered - inf.z.avail_in;
-  return out;
+}
+
+std::string ZlibInflateExact(std::string_view data, std::int64_t size, std::size_t* consumed) {
+  TStringSink out(size, static_cast<std::int64_t>(data.size()));
+  ZlibInflateExactTo(data, size, out.Sink(), consumed);
+  return std::move(out.out);
 }
 
 std::string ZlibInflateExact(TStream& source, std::int64_t size) {
   TInflater inf;
+  TStringSink out(size, source.Remaining());
   std::vector<unsigned char> chunk(kStreamChunk);
-  std::string out = InflateExact(inf, size, source.Remaining(), [&](z_stream& z) {
+  InflateExact(inf, size, source.Remaining(), [&](z_stream& z) {
     const std::size_t n = source.Read(chunk.data(), chunk.size());
     z.next_in = chunk.data();
     z.avail_in = static_cast<uInt>(n);
     return n > 0;
-  });
+  }, out.Sink());
   // Give back what was read beyond the end of the zlib stream.
   if (inf.z.avail_in) source.Seek(-static_cast<std::int64_t>(inf.z.avail_in), TSeekOrigin::soCurrent);
-  return out;
+  return std::move(out.out);
 }
 
 }  // namespace rv

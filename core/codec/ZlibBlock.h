@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,15 @@ std::string ZlibCompress(std::string_view data, int level = kZlibDefaultLevel);
 // stream took.  Raises EStreamError for damaged data, a size the data
 // cannot hold, a stream that ends early or that gives more than size bytes.
 std::string ZlibInflateExact(std::string_view data, std::int64_t size, std::size_t* consumed = nullptr);
+
+// Receives inflated bytes in order, a piece at a time.  It may move the
+// piece away (and leave another buffer in its place) to keep it.
+using TPieceSink = std::function<void(std::string& piece)>;
+
+// The same, handing the bytes to sink as they come (in pieces of at most
+// 256 KB) instead of collecting them; a fault may come after some pieces.
+void ZlibInflateExactTo(std::string_view data, std::int64_t size, const TPieceSink& sink,
+                        std::size_t* consumed = nullptr);
 
 // The same from a stream at its position; the stream is left right after
 // the end of the zlib stream, so other data may follow it.

@@ -1,0 +1,227 @@
+// bench-deps: core_codec ZLIB::ZLIB
+// Archive compression and extraction of mixed data (text records, binary
+// noise, runs of zero bytes) against raw zlib compress2/uncompress of the
+// same bytes at the same level in the same run, and the archive's CRC-32
+// against zlib's crc32.
+//
+// The default data is 4 MB, which keeps the run to a few seconds; the
+// ratios are the same at 50 MB (RV_BENCH_ARCHIVE_MB=50 sets the size).  Files are
+// read and written in /dev/shm when it exists, so the disk does not enter
+// the comparison.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/codec/CRC.h"
+#include "core/codec/RVCompression.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The archive deflates at zlib's default level.
+constexpr int kLevel = Z_DEFAULT_COMPRESSION;
+
+std::size_t DataSize() {
+  const char* mb = std::getenv("RV_BENCH_ARCHIVE_MB");
+  const long n = mb ? std::atol(mb) : 0;
+  return static_cast<std::size_t>(n > 0 ? n : 4) << 20;
+}
+
+const std::string& Data() {
+  static const std::string data = [] {
+    std::mt19937 rng(42);
+    const char* words[] = {"Model", "Dash", "Carton", "Inner", "Pack", "Cube", "Weight", "Colour", "Retail", "0.25"};
+    std::string s;
+    const std::size_t size = DataSize();
+    s.reserve(size);
+    while (s.size() < size) {
+      switch (rng() % 4) {
+        case 0:  // text records
+          for (int i = 0; i < 20; ++i) s += std::string(words[rng() % 10]) + "=" + std::to_string(rng() % 100000) + ";";
+          break;
+        case 1:  // binary noise
+          for (int i = 0; i < 256; ++i) s += static_cast<char>(rng());
+          break;
+        case 2:  // empty record space
+          s.append(64 + rng() % 2048, '\0');
+          break;
+        default:  // fixed-width numbers
+          for (int i = 0; i < 64; ++i) {
+            const std::uint32_t v = rng() % 5000;
+            s.append(reinterpret_cast<const char*>(&v), 4);
+          }
+      }
+    }
+    s.resize(size);
+    return s;
+  }();
+  return data;
+}
+
+const std::string& WorkFolder() {
+  static const std::string folder = [] {
+    const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    const fs::path dir = base / ("rvarchivebench" + std::to_string(::getpid()));
+    fs::create_directories(dir / "src");
+    rv::WriteFileAtomic((dir / "src" / "mixed.bin").string(), Data());
+    return dir.string();
+  }();
+  return folder;
+}
+
+std::string SourceFile() { return WorkFolder() + "/src/mixed.bin"; }
+
+// The archive of the data, made once for the extraction benchmark.
+const std::string& ArchiveImage() {
+  static const std::string image = [] {
+    rv::TRVCompression a;
+    a.OpenFile("", rv::kArchiveWrite);
+    a.CompressFile(SourceFile(), WorkFolder() + "/src", "", rv::kMethodZlib);
+    rv::TMemoryStream s;
+    a.SaveToStream(s);
+    return s.Bytes();
+  }();
+  return image;
+}
+
+void SetBytes(benchmark::State& state) {
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(Data().size()));
+}
+
+void BM_ZlibCompress2(benchmark::State& state) {
+  const std::string& data = Data();
+  std::string out(compressBound(data.size()), '\0');
+  for (auto _ : state) {
+    uLongf len = out.size();
+    compress2(reinterpret_cast<Bytef*>(out.data()), &len, reinterpret_cast<const Bytef*>(data.data()), data.size(),
+              kLevel);
+    benchmark::DoNotOptimize(len);
+  }
+  SetBytes(state);
+}
+
+void BM_ArchiveCompress(benchmark::State& state) {
+  const std::string file = SourceFile(), base = WorkFolder() + "/src";
+  for (auto _ : state) {
+    rv::TRVCompression a;
+    a.OpenFile("", rv::kArchiveWrite);
+    a.CompressFile(file, base, "", rv::kMethodZlib);
+    a.CloseFile();
+  }
+  SetBytes(state);
+}
+
+void BM_ZlibUncompress(benchmark::State& state) {
+  const std::string& data = Data();
+  std::string packed(compressBound(data.size()), '\0');
+  uLongf packedLen = packed.size();
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedLen, reinterpret_cast<const Bytef*>(data.data()),
+            data.size(), kLevel);
+  std::string out(data.size(), '\0');
+  for (auto _ : state) {
+    uLongf len = out.size();
+    uncompress(reinterpret_cast<Bytef*>(out.data()), &len, reinterpret_cast<const Bytef*>(packed.data()), packedLen);
+    benchmark::DoNotOptimize(len);
+  }
+  SetBytes(state);
+}
+
+void BM_ArchiveExtract(benchmark::State& state) {
+  const std::string& image = ArchiveImage();
+  rv::TRVCompression a;
+  a.OpenFile("", image.data(), image.size(), rv::kArchiveRead);
+  const std::string target = WorkFolder() + "/out";
+  for (auto _ : state) {
+    // Each run extracts a new file, as a restore into an emptied folder
+    // does; freeing the last run's file is not part of it.
+    state.PauseTiming();
+    fs::remove(target + "/mixed.bin");
+    state.ResumeTiming();
+    a.DecompressFile(a.GetFileHeader(0), target, rv::kExtractCreateFolders, "");
+  }
+  SetBytes(state);
+}
+
+void BM_ZlibCrc32(benchmark::State& state) {
+  const std::string& data = Data();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
+  SetBytes(state);
+}
+
+void BM_ArchiveCrc32(benchmark::State& state) {
+  const std::string& data = Data();
+  for (auto _ : state)
+    benchmark::DoNotOptimize(rv::CalcCRC(rv::kCRC32Model, data.data(), static_cast<std::ptrdiff_t>(data.size())));
+  SetBytes(state);
+}
+
+// Each benchmark runs five times and its fastest run counts: on a machine
+// that others use too, the fastest run is the one least disturbed, and the
+// ratios stay steady from one run to the next.
+double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+void Setup(benchmark::internal::Benchmark* b, double minTime) {
+  b->Unit(benchmark::kMillisecond)->MinTime(minTime)->Repetitions(5)->ComputeStatistics("min", Fastest)
+      ->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_ZlibCompress2)->Apply([](auto* b) { Setup(b, 0.1); });
+BENCHMARK(BM_ArchiveCompress)->Apply([](auto* b) { Setup(b, 0.1); });
+BENCHMARK(BM_ZlibUncompress)->Apply([](auto* b) { Setup(b, 0.05); });
+BENCHMARK(BM_ArchiveExtract)->Apply([](auto* b) { Setup(b, 0.05); });
+BENCHMARK(BM_ZlibCrc32)->Apply([](auto* b) { Setup(b, 0.03); });
+BENCHMARK(BM_ArchiveCrc32)->Apply([](auto* b) { Setup(b, 0.03); });
+
+// Keeps each benchmark's fastest time per iteration for the goal lines.
+class TGoalReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& r : runs)
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
+        seconds[r.run_name.function_name] = r.GetAdjustedRealTime();
+  }
+  std::map<std::string, double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  ArchiveImage();  // data, files and archive are made before timing starts
+  TGoalReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto& t = reporter.seconds;
+  // The ratio is zlib's time over ours for the same bytes: the share of raw
+  // zlib's throughput that the archive reaches.
+  const struct {
+    const char* goal;
+    const char* ours;
+    const char* zlib;
+    double target;
+  } goals[] = {
+      {"archive-compress-vs-zlib", "BM_ArchiveCompress", "BM_ZlibCompress2", 0.9},
+      {"archive-extract-vs-zlib", "BM_ArchiveExtract", "BM_ZlibUncompress", 0.9},
+      {"crc32-vs-zlib", "BM_ArchiveCrc32", "BM_ZlibCrc32", 0.95},
+  };
+  std::printf("data: %zu MB of mixed bytes\n", Data().size() >> 20);
+  for (const auto& g : goals) {
+    if (!t.count(g.ours) || !t.count(g.zlib) || t[g.ours] <= 0) continue;
+    std::printf("goal %s: ratio %.4f (target >= %g)\n", g.goal, t[g.zlib] / t[g.ours], g.target);
+  }
+  std::error_code ec;
+  fs::remove_all(WorkFolder(), ec);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "core/base/TextTrim.h"
 #include "core/base/FolderUtils.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/DateText.h"
@@ -18,13 +19,6 @@ constexpr std::string_view kExtension = ".rgf";
 // Dates are written month first with the stored separators; readers take the
 // fields by position, so any separators read back.
 constexpr std::string_view kDatePattern = "mm/dd/yyyy hh:nn:ss";
-
-std::string Trim(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(" \t\r\n");
-  return std::string(s.substr(first, last - first + 1));
-}
 
 // Splits the file into its three lines.  A string value may itself hold line
 // breaks: its size line tells how many bytes the value has, so it is read
@@ -188,7 +182,7 @@ TDateTime TNorvRegFolder::ReadDateTime(std::string_view name) const {
 }
 
 void TNorvRegFolder::WriteData(std::string_view name, const std::string& value,
-                               TNorvRegFolderDataType type, std::size_t size) {
+                               TNorvRegFolderDataType type, std::size_t size, bool secret) {
   CheckKey("WriteData");
   Norv_ForceFolder(KeyFolder());
   const std::string file = ValueFile(name);
@@ -197,7 +191,7 @@ void TNorvRegFolder::WriteData(std::string_view name, const std::string& value,
   // Replaced atomically: a failed write keeps the old value, and a reader in
   // another process never sees the value missing.
   try {
-    WriteFileAtomic(file, text);
+    WriteFileAtomic(file, text, secret ? 0600 : 0);
   } catch (const EStreamError& e) {
     throw ENorvRegFolderException(std::string("TNorvRegFolder.WriteData: ") + e.what());
   }
@@ -205,6 +199,10 @@ void TNorvRegFolder::WriteData(std::string_view name, const std::string& value,
 
 void TNorvRegFolder::WriteString(std::string_view name, const std::string& value) {
   WriteData(name, value, TNorvRegFolderDataType::rsdString, value.size());
+}
+
+void TNorvRegFolder::WriteSecretString(std::string_view name, const std::string& value) {
+  WriteData(name, value, TNorvRegFolderDataType::rsdString, value.size(), true);
 }
 
 void TNorvRegFolder::WriteInteger(std::string_view name, int value) {

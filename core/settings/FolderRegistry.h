@@ -66,9 +66,13 @@ public:
   double ReadFloat(std::string_view name) const;
   TDateTime ReadDateTime(std::string_view name) const;
 
+  // secret: the value file is readable by its owner only.
   void WriteData(std::string_view name, const std::string& value, TNorvRegFolderDataType type,
-                 std::size_t size);
+                 std::size_t size, bool secret = false);
   void WriteString(std::string_view name, const std::string& value);
+  // A string that is a secret (a password): its file is readable by its
+  // owner only.
+  void WriteSecretString(std::string_view name, const std::string& value);
   void WriteInteger(std::string_view name, int value);
   void WriteFloat(std::string_view name, double value);
   void WriteDateTime(std::string_view name, TDateTime value);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <unistd.h>
 
+#include "core/base/TextTrim.h"
 #include "core/base/DebugTrace.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/NumberText.h"
@@ -13,13 +14,6 @@
 namespace rv {
 
 namespace {
-
-std::string Trim(std::string_view s) {
-  const auto first = s.find_first_not_of(" \t\r\n");
-  if (first == std::string_view::npos) return {};
-  const auto last = s.find_last_not_of(" \t\r\n");
-  return std::string(s.substr(first, last - first + 1));
-}
 
 // Folder values: trimmed, native separators, one trailing "/".
 std::string FolderValue(std::string_view value) {

@@ -238,7 +238,7 @@ void TFileStream::Sync() {
 
 // ---- whole files -------------------------------------------------------------
 
-void WriteFileAtomic(const std::string& fileName, const std::string& bytes) {
+void WriteFileAtomic(const std::string& fileName, const std::string& bytes, unsigned mode) {
   const auto slash = fileName.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash);
   const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
@@ -256,7 +256,9 @@ void WriteFileAtomic(const std::string& fileName, const std::string& bytes) {
   // Keep the permissions of a file being replaced; new files get 0644 less umask.
   struct stat old {};
   if (ok) {
-    if (::stat(fileName.c_str(), &old) == 0) {
+    if (mode != 0) {
+      ::fchmod(fd, static_cast<mode_t>(mode));
+    } else if (::stat(fileName.c_str(), &old) == 0) {
       ::fchmod(fd, old.st_mode & 07777);
     } else {
       const mode_t mask = ::umask(0);

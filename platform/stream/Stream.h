@@ -142,8 +142,10 @@ private:
 
 // Writes bytes to fileName atomically: a temporary file in the same folder is
 // written, flushed and renamed over the old one, so a failure never leaves a
-// half-written file behind.  Raises EStreamError on failure.
-void WriteFileAtomic(const std::string& fileName, const std::string& bytes);
+// half-written file behind.  A replaced file keeps its permissions; a new
+// one gets 0644 less the umask, or exactly mode when mode is not 0 (0600
+// for files that hold secrets).  Raises EStreamError on failure.
+void WriteFileAtomic(const std::string& fileName, const std::string& bytes, unsigned mode = 0);
 // Reads the whole file; raises EStreamError when it cannot be read.
 std::string ReadWholeFile(const std::string& fileName);
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace rv {
 namespace {
@@ -73,6 +74,11 @@ TEST(FileStream, AtomicWriteReplacesAndReadsBack) {
   EXPECT_EQ(m.Size(), 8);
   EXPECT_THROW(TFileStream((dir / "missing").string(), TFileMode::fmOpenRead), EStreamError);
   EXPECT_THROW(WriteFileAtomic((dir / "no/such/dir/x").string(), "x"), EStreamError);
+  const std::string secret = (dir / "secret").string();
+  WriteFileAtomic(secret, "pw", 0600);
+  struct stat st {};
+  ASSERT_EQ(::stat(secret.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
   std::filesystem::remove_all(dir);
 }
 

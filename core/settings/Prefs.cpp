@@ -6,6 +6,7 @@
 
 #include "core/base/TextTrim.h"
 #include "core/base/DebugTrace.h"
+#include "core/base/FolderUtils.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/PathGuard.h"
@@ -201,6 +202,9 @@ std::string InitRVPrefs(std::string_view edition) {
     made->SetUseRegistry(false);
     prefs = std::move(made);
     prefs->Load();
+    // The install's folders must never be emptied by a folder clean-up.
+    Norv_ProtectFolder(FromWindowsPath(root));
+    Norv_ProtectFolder(prefs->Dirs.RootDir());
   } catch (const std::exception& e) {
     const std::string text = std::string("RVReg.initialization Error: ") + e.what();
     Norv_DebugStr(text);

@@ -11,6 +11,8 @@
 #include <future>
 #include <string_view>
 
+#include "core/base/DebugTrace.h"
+#include "core/base/TextTrim.h"
 #include "core/codec/ArchiveCipher.h"
 #include "core/codec/AtomicFile.h"
 #include "core/codec/CRC.h"
@@ -20,7 +22,6 @@
 #include "platform/text/AsciiCase.h"
 #include "platform/text/PathGuard.h"
 #include "platform/text/WinPath.h"
-#include "platform/win/TraceSink.h"
 
 namespace rv {
 
@@ -36,14 +37,6 @@ constexpr std::int64_t kFirstDataOffset = 8;
 
 [[noreturn]] void Damaged(const std::string& what) {
   Raise("OpenFile: The directory of the archive is damaged (" + what + ").");
-}
-
-// Passwords and folders are trimmed of blanks and control characters.
-std::string Trim(std::string_view s) {
-  const auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return std::string(s);
 }
 
 void WriteRecord(TStream& s, const TRVCompressionFileHeader& e) {
@@ -132,7 +125,7 @@ TRVCompression::~TRVCompression() {
   try {
     CloseFile();
   } catch (const std::exception& e) {
-    TraceWrite(std::string("TRVCompression: closing the archive failed: ") + e.what());
+    Norv_DebugStr(std::string("TRVCompression: closing the archive failed: ") + e.what());
     Abandon();
   }
 }
@@ -405,7 +398,7 @@ int TRVCompression::ExtractArchiveStream(TMemoryStream& stream, const std::strin
     try {
       DecompressFile(e, picture ? pictureFolder : dataFolder, kExtractCreateFolders, password);
     } catch (const std::exception& x) {
-      TraceWrite(name + " " + x.what());
+      Norv_DebugStr(name + " " + x.what());
       ++skipped;
     }
   }

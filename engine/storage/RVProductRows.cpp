@@ -104,26 +104,36 @@ std::int32_t TRVDBISAMDataInterface::LoadProducts(TRVProductDataGrid& grid, bool
     }
     for (int r = 0; r < grid.RowCount(); ++r)
       for (int c : cols) grid.SetCell(c, r, "");
+    // Each column's table and field, found once for all rows.
+    struct ColumnSource {
+      int col;
+      db::Table* table;
+      int field;
+      bool dynamic;
+      bool byNumber;
+    };
+    std::vector<ColumnSource> sources;
+    for (int c : cols) {
+      TRVDataColumn& column = grid.GetColumn(c);
+      db::Table& t = tables_.FindTable(column.TableName());
+      OpenTable(t);
+      bool dynamic = IsDynamic(t);
+      column.TableKind = dynamic ? 2 : 1;
+      int f = t.FieldIndex(column.FieldName());
+      if (f >= 0 && column.DataType == dtUnknown) column.DataType = FieldTypeToRVDataType(t.Field(f).type);
+      sources.push_back({c, &t, f, dynamic, dynamic && allDashCodes && SameText(t.TableName(), kAssortments)});
+    }
     for (int r = 0; r < grid.RowCount(); ++r) {
       std::string model = grid.GetModelNumber(r), dash = grid.GetDashCode(r);
       db::Table* current = nullptr;
-      std::string currentName;
-      for (int c : cols) {
-        TRVDataColumn& column = grid.GetColumn(c);
-        if (!current || !SameText(column.TableName(), currentName)) {
+      for (const ColumnSource& s : sources) {
+        if (s.table != current) {
           if (current) current->CancelRange();
-          currentName = column.TableName();
-          current = &tables_.FindTable(currentName);
+          current = s.table;
           RangeOnProduct(*current, model, dash, allDashCodes);
         }
-        bool dynamic = IsDynamic(*current);
-        column.TableKind = dynamic ? 2 : 1;
-        if (current->RecordCount() == 0) continue;
-        int f = current->FieldIndex(column.FieldName());
-        if (f < 0) continue;
-        if (column.DataType == dtUnknown) column.DataType = FieldTypeToRVDataType(current->Field(f).type);
-        bool byNumber = dynamic && allDashCodes && SameText(current->TableName(), kAssortments);
-        grid.SetCell(c, r, CellOf(*current, f, dynamic, byNumber));
+        if (current->RecordCount() == 0 || s.field < 0) continue;
+        grid.SetCell(s.col, r, CellOf(*current, s.field, s.dynamic, s.byNumber));
       }
       if (current) current->CancelRange();
     }
@@ -189,6 +199,30 @@ struct PostFailure {
   std::string message;
 };
 
+struct TableTarget {
+  db::Table* table = nullptr;
+  bool isMain = false;
+  bool dynamic = false;
+  int versionField = -1;
+  int statusField = -1;
+  std::vector<int> fieldOf;          // per column of the per-table grid
+  std::vector<TRVDataType> types;    // per column
+
+  void Bind(db::Table& t, TRVProductDataGrid& part, const std::string& saveMain) {
+    OpenTable(t);
+    table = &t;
+    isMain = SameText(t.TableName(), saveMain);
+    dynamic = IsDynamic(t);
+    versionField = t.FieldIndex("stdVersion");
+    statusField = t.FieldIndex("stdRVStatus");
+    for (int c = 0; c < part.ColumnCount(); ++c) {
+      TRVDataColumn& col = part.GetColumn(c);
+      fieldOf.push_back(c < 2 ? -1 : t.FieldIndex(col.FieldName()));
+      types.push_back(col.DataType);
+    }
+  }
+};
+
 }  // namespace
 
 std::int32_t TRVDBISAMDataInterface::SaveProducts(TRVProductDataGrid& grid, bool updateVersions, bool allowNew,
@@ -206,6 +240,8 @@ std::int32_t TRVDBISAMDataInterface::SaveProducts(TRVProductDataGrid& grid, bool
   const int versionCol = grid.IndexOfColumn("*", "stdVersion");
   const bool hasStatusCol = grid.IndexOfColumn("*", "stdRVStatus") >= 0;
 
+  // Each per-table grid's table and the fields of its columns, found once.
+  std::vector<TableTarget> targets(static_cast<std::size_t>(perTable.Count()));
   std::string model, dash;
   int step = 0;
   database_.StartTransaction();
@@ -235,11 +271,13 @@ std::int32_t TRVDBISAMDataInterface::SaveProducts(TRVProductDataGrid& grid, bool
         TRVProductDataGrid& part = perTable.GetGrid(g);
         if (part.RowCount() == 0 || part.ColumnCount() <= 2) continue;
         step = 4;
-        db::Table& table = tables_.FindTable(part.GetColumn(0).TableName());
-        bool isMain = SameText(table.TableName(), saveMain);
+        TableTarget& target = targets[static_cast<std::size_t>(g)];
+        if (!target.table) target.Bind(tables_.FindTable(part.GetColumn(0).TableName()), part, saveMain);
+        db::Table& table = *target.table;
+        const bool isMain = target.isMain;
         step = 5;
         OpenTable(table);
-        bool dynamic = IsDynamic(table);
+        const bool dynamic = target.dynamic;
         step = 6;
         table.SetRange({db::Value::Text(model), db::Value::Text(dash)});
         for (int k = 0; k < part.RowCount(); ++k) {
@@ -276,14 +314,13 @@ std::int32_t TRVDBISAMDataInterface::SaveProducts(TRVProductDataGrid& grid, bool
               appended = true;
             }
           }
-          int vf = table.FieldIndex("stdVersion");
+          const int vf = target.versionField;
           db::Value keptVersion = isMain && vf >= 0 ? table.Get(vf) : db::Value();
           step = 9;
           for (int c = 2; c < part.ColumnCount(); ++c) {
-            TRVDataColumn& col = part.GetColumn(c);
-            int f = table.FieldIndex(col.FieldName());
-            if (f < 0) throw PostFailure{"Field '" + col.FieldName() + "' not found"};
-            SetFieldFromText(table, f, col.DataType, part.GetCell(c, k));
+            int f = target.fieldOf[static_cast<std::size_t>(c)];
+            if (f < 0) throw PostFailure{"Field '" + part.GetColumn(c).FieldName() + "' not found"};
+            SetFieldFromText(table, f, target.types[static_cast<std::size_t>(c)], part.GetCell(c, k));
           }
           if (isMain) {
             step = 10;
@@ -295,7 +332,7 @@ std::int32_t TRVDBISAMDataInterface::SaveProducts(TRVProductDataGrid& grid, bool
               else
                 table.Set(vf, appended || keptVersion.IsNull() ? db::Value::Integer(1) : keptVersion);
             }
-            int sf = table.FieldIndex("stdRVStatus");
+            const int sf = target.statusField;
             if (sf >= 0) {
               std::uint16_t status = ValidStatus(table.Get(sf).AsInteger());
               if ((status & 0xFF) == 0) status = static_cast<std::uint16_t>((status & 0xFF00) | 3);

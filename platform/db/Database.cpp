@@ -143,8 +143,14 @@ bool Database::FileExistsIn(const std::string& folder) {
   return fs::is_regular_file(fs::path(folder) / kFileName, ec);
 }
 
+void Database::SetEnabled(bool enabled) {
+  if (!enabled) Close();
+  enabled_ = enabled;
+}
+
 void Database::Open() {
   if (db_) return;
+  if (!enabled_) throw EDbError("Database \"" + folder_ + "\" is locked for maintenance");
   std::error_code ec;
   if (folder_.empty() || !fs::is_directory(folder_, ec))
     throw EDbError("Database folder \"" + folder_ + "\" does not exist");

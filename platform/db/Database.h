@@ -69,6 +69,11 @@ public:
   // Closes both connections; the files are then free for copying.
   void Close();
   bool Active() const { return db_ != nullptr; }
+  // A disabled database is closed and refuses to open again (every use
+  // raises EDbError) until it is enabled: maintenance can then copy,
+  // rename or delete the folder's files.
+  void SetEnabled(bool enabled);
+  bool Enabled() const { return enabled_; }
 
   // Tables, in name order; the metadata table is not among them.
   std::vector<std::string> TableNames();
@@ -162,7 +167,8 @@ private:
   sqlite3* db_ = nullptr;
   sqlite3* ro_ = nullptr;
   bool inTransaction_ = false;
-  bool salvage_ = false;  // a repair copies what it can read
+  bool salvage_ = false;
+  bool enabled_ = true;  // a repair copies what it can read
   std::uint64_t generation_ = 1;
   std::set<std::string, TextLess> dirty_;
   std::map<std::string, std::unique_ptr<Statement>> cache_;

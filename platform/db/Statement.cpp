@@ -7,6 +7,17 @@
 
 namespace rv::db {
 
+namespace {
+
+bool IsAscii(std::string_view s) {
+  for (char c : s) {
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void ThrowSqlite(sqlite3* db, int rc, const std::string& context) {
   std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
   int extended = db ? sqlite3_extended_errcode(db) : rc;
@@ -47,14 +58,19 @@ void Statement::Bind(int index, const Value& value) {
       rc = sqlite3_bind_double(stmt_, index, value.AsFloat());
       break;
     case Value::Kind::kText: {
-      std::string utf8 = Win1252ToUtf8(value.Str());
-      rc = sqlite3_bind_text64(stmt_, index, utf8.data(), utf8.size(), SQLITE_TRANSIENT,
-                               SQLITE_UTF8);
+      const std::string& text = value.Str();
+      if (IsAscii(text)) {  // the common case needs no conversion and no copy
+        rc = sqlite3_bind_text64(stmt_, index, text.data(), text.size(),
+                                 static_ ? SQLITE_STATIC : SQLITE_TRANSIENT, SQLITE_UTF8);
+      } else {
+        std::string utf8 = Win1252ToUtf8(text);
+        rc = sqlite3_bind_text64(stmt_, index, utf8.data(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+      }
       break;
     }
     case Value::Kind::kBytes:
       rc = sqlite3_bind_blob64(stmt_, index, value.Str().data(), value.Str().size(),
-                               SQLITE_TRANSIENT);
+                               static_ ? SQLITE_STATIC : SQLITE_TRANSIENT);
       break;
   }
   if (rc != SQLITE_OK) Fail(rc);
@@ -62,6 +78,12 @@ void Statement::Bind(int index, const Value& value) {
 
 void Statement::BindAll(const std::vector<Value>& values) {
   for (std::size_t i = 0; i < values.size(); ++i) Bind(static_cast<int>(i + 1), values[i]);
+}
+
+void Statement::BindAllUntilRun(const std::vector<Value>& values) {
+  static_ = true;
+  BindAll(values);
+  static_ = false;
 }
 
 bool Statement::Step() {
@@ -147,7 +169,8 @@ std::string Statement::ColumnText(int i) const {
   const unsigned char* t = sqlite3_column_text(stmt_, i);
   int n = sqlite3_column_bytes(stmt_, i);
   if (!t) return std::string();
-  return Utf8ToWin1252(std::string_view(reinterpret_cast<const char*>(t), static_cast<std::size_t>(n)));
+  std::string_view utf8(reinterpret_cast<const char*>(t), static_cast<std::size_t>(n));
+  return IsAscii(utf8) ? std::string(utf8) : Utf8ToWin1252(utf8);
 }
 
 bool Statement::ReadOnly() const { return sqlite3_stmt_readonly(stmt_) != 0; }

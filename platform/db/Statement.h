@@ -25,6 +25,9 @@ public:
   // blob, numbers as numbers.
   void Bind(int index, const Value& value);
   void BindAll(const std::vector<Value>& values);
+  // The same without copying the bytes: the values must stay unchanged
+  // until the statement has run (Run resets it and drops the bindings).
+  void BindAllUntilRun(const std::vector<Value>& values);
   // Runs to the next row: true with a row, false when done.  Raises EDbError
   // (EDbKeyViolation for a unique key) on failure.
   bool Step();
@@ -50,6 +53,7 @@ private:
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
   std::string sql_;
+  bool static_ = false;
 };
 
 // Raises EDbError for an SQLite result code with the connection's message.

@@ -20,11 +20,18 @@ void Table::Open() {
   name_ = desc_.name;
   keyIndex_.clear();
   for (const std::string& k : desc_.keyFields) keyIndex_.push_back(desc_.IndexOfField(k));
+  fieldIndex_.clear();
+  for (std::size_t i = 0; i < desc_.fields.size(); ++i) fieldIndex_.emplace(desc_.fields[i].name, static_cast<int>(i));
   ranged_ = false;
   loaded_ = false;
   records_.clear();
   pos_ = 0;
   state_ = TableState::dsBrowse;
+}
+
+int Table::FieldIndex(const std::string& name) const {
+  auto it = fieldIndex_.find(name);
+  return it == fieldIndex_.end() ? -1 : it->second;
 }
 
 void Table::Close() {
@@ -260,30 +267,35 @@ void Table::Post(bool flush) {
   bool inserting = state_ == TableState::dsInsert;
   if (!inserting) EnsureLoaded();
   Record rec;
-  rec.values = buffer_;
-  db_.Write(
-      [&] {
-        for (std::size_t i = 0; i < desc_.fields.size(); ++i) {
-          if (desc_.fields[i].type != FieldType::ftAutoInc || !rec.values[i].IsNull()) continue;
-          QueryResult m = db_.Query("SELECT coalesce(max(\"" + desc_.fields[i].name + "\"), 0) + 1 FROM \"" +
-                                    desc_.name + "\"");
-          rec.values[i] = m.rows.empty() ? Value::Integer(1) : m.rows[0][0];
-        }
-        rec.key = KeyOf(rec.values);
-        Value keyValue = keyIndex_.empty() ? Value() : Value::Bytes(rec.key);
-        Statement& st = Stmt(inserting ? kInsert : kUpdate);
-        st.BindAll(rec.values);
-        st.Bind(static_cast<int>(rec.values.size() + 1), keyValue);
-        if (!inserting) st.Bind(static_cast<int>(rec.values.size() + 2), Value::Integer(records_[pos_].rowid));
-        try {
-          st.Run();
-        } catch (const EDbKeyViolation&) {
-          throw EDbKeyViolation("Key violation in table " + name_ + ": a record with this key exists");
-        }
-        rec.rowid = inserting ? sqlite3_last_insert_rowid(db_.Handle()) : records_[pos_].rowid;
-        db_.MarkChanged(desc_.name);
-      },
-      flush);
+  rec.values = std::move(buffer_);
+  try {
+    db_.Write(
+        [&] {
+          for (std::size_t i = 0; i < desc_.fields.size(); ++i) {
+            if (desc_.fields[i].type != FieldType::ftAutoInc || !rec.values[i].IsNull()) continue;
+            QueryResult m = db_.Query("SELECT coalesce(max(\"" + desc_.fields[i].name + "\"), 0) + 1 FROM \"" +
+                                      desc_.name + "\"");
+            rec.values[i] = m.rows.empty() ? Value::Integer(1) : m.rows[0][0];
+          }
+          rec.key = KeyOf(rec.values);
+          Value keyValue = keyIndex_.empty() ? Value() : Value::Bytes(rec.key);
+          Statement& st = Stmt(inserting ? kInsert : kUpdate);
+          st.BindAllUntilRun(rec.values);
+          st.Bind(static_cast<int>(rec.values.size() + 1), keyValue);
+          if (!inserting) st.Bind(static_cast<int>(rec.values.size() + 2), Value::Integer(records_[pos_].rowid));
+          try {
+            st.Run();
+          } catch (const EDbKeyViolation&) {
+            throw EDbKeyViolation("Key violation in table " + name_ + ": a record with this key exists");
+          }
+          rec.rowid = inserting ? sqlite3_last_insert_rowid(db_.Handle()) : records_[pos_].rowid;
+          db_.MarkChanged(desc_.name);
+        },
+        flush);
+  } catch (...) {
+    buffer_ = std::move(rec.values);  // the edit stays as it was
+    throw;
+  }
   state_ = TableState::dsBrowse;
   buffer_.clear();
   if (!loaded_) return;

@@ -12,8 +12,11 @@
 #include "platform/db/FieldTypes.h"
 #include "platform/db/Value.h"
 
+#include "platform/text/AsciiCase.h"
+
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace rv::db {
@@ -39,7 +42,7 @@ public:
   const TableDesc& Desc() const { return desc_; }
   int FieldCount() const { return static_cast<int>(desc_.fields.size()); }
   // Index of a field ignoring case; -1 when the table has no such field.
-  int FieldIndex(const std::string& name) const { return desc_.IndexOfField(name); }
+  int FieldIndex(const std::string& name) const;
   const FieldDesc& Field(int i) const;
 
   // Limits the cursor to the records whose first key fields equal the
@@ -99,6 +102,7 @@ private:
   std::string name_;
   TableDesc desc_;
   std::vector<int> keyIndex_;
+  std::unordered_map<std::string, int, TextHash, TextEqual> fieldIndex_;
   TableState state_ = TableState::dsInactive;
   bool ranged_ = false;
   std::string rangeLo_, rangeHi_;

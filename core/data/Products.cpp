@@ -1,0 +1,352 @@
+#include "core/data/Products.h"
+
+#include <algorithm>
+
+#include "core/base/LocalTime.h"
+#include "core/base/PackedStrings.h"
+#include "core/base/TextTrim.h"
+#include "core/codec/QuickCompress.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/text/DateText.h"
+
+namespace rv {
+
+namespace {
+
+// The shortest entry form: eight empty packed strings (one byte each), the
+// two int32s, the two doubles and the three flag bytes.
+constexpr std::size_t kMinEntryBytes = 8 * 1 + 2 * 4 + 2 * 8 + 3;
+
+TDateTime NowUTC() { return Norv_LocalToUTC(Now()); }
+
+}  // namespace
+
+std::uint16_t NormalizeProductStatus(std::int32_t value) {
+  std::uint32_t low = static_cast<std::uint32_t>(value) & 0xFF;
+  std::uint32_t high = (static_cast<std::uint32_t>(value) >> 8) & 0xFF;
+  if (low > 3) low = 0;
+  if (high > 3) high = 0;
+  return static_cast<std::uint16_t>(high << 8 | low);
+}
+
+// ---- TRVProduct --------------------------------------------------------------
+
+TRVProduct::TRVProduct(const std::string& modelNumber, const std::string& dashCode, const std::string& productName)
+    : ModelNumber(Trim(modelNumber)), DashCode(Trim(dashCode)), ProductName(Trim(productName)), LastRevised(NowUTC()) {}
+
+void TRVProduct::SaveToStream(TStream& stream) const {
+  Norv_WritePackedStr(ModelNumber, stream);
+  Norv_WritePackedStr(DashCode, stream);
+  Norv_WritePackedStr(ProductName, stream);
+  Norv_WritePackedStr(Category, stream);
+  stream.WriteI32(Status);
+  Norv_WritePackedStr(LastAuthor, stream);
+  stream.WriteDouble(LastRevised);
+  stream.WriteDouble(LastQuoted);
+  Norv_WritePackedStr(BatchNumber, stream);
+  stream.WriteU8(Active ? 1 : 0);
+  stream.WriteU8(NeedMasterReview ? 1 : 0);
+  stream.WriteU8(NeedRatesReview ? 1 : 0);
+  stream.WriteI32(static_cast<std::int32_t>(HighlightColor));
+  Norv_WritePackedStr(BrandName, stream);
+}
+
+void TRVProduct::LoadFromStream(TStream& stream) {
+  TRVProduct loaded;
+  loaded.ModelNumber = Norv_ReadPackedStr(stream);
+  loaded.DashCode = Norv_ReadPackedStr(stream);
+  loaded.ProductName = Norv_ReadPackedStr(stream);
+  loaded.Category = Norv_ReadPackedStr(stream);
+  loaded.Status = NormalizeProductStatus(stream.ReadI32());
+  loaded.LastAuthor = Norv_ReadPackedStr(stream);
+  loaded.LastRevised = stream.ReadDouble();
+  loaded.LastQuoted = stream.ReadDouble();
+  loaded.BatchNumber = Norv_ReadPackedStr(stream);
+  loaded.Active = stream.ReadBool();
+  loaded.NeedMasterReview = stream.ReadBool();
+  loaded.NeedRatesReview = stream.ReadBool();
+  loaded.HighlightColor = static_cast<TColor>(stream.ReadI32());
+  loaded.BrandName = Norv_ReadPackedStr(stream);
+  *this = std::move(loaded);
+}
+
+// ---- TRVModelDashList --------------------------------------------------------
+
+int TRVModelDashList::Add(const std::string& modelNumber, const std::string& dashCode) {
+  items_.push_back({modelNumber, dashCode});
+  return Count() - 1;
+}
+
+const TRVModelDash& TRVModelDashList::GetItem(int index) const {
+  CheckListIndex(index, items_.size());
+  return items_[static_cast<std::size_t>(index)];
+}
+
+int TRVModelDashList::IndexOf(const std::string& modelNumber, const std::string& dashCode) const {
+  for (std::size_t i = 0; i < items_.size(); ++i)
+    if (SameText(items_[i].ModelNumber, modelNumber) && SameText(items_[i].DashCode, dashCode))
+      return static_cast<int>(i);
+  return -1;
+}
+
+void TRVModelDashList::Sort() {
+  std::stable_sort(items_.begin(), items_.end(), [](const TRVModelDash& a, const TRVModelDash& b) {
+    const int byModel = CompareText(a.ModelNumber, b.ModelNumber);
+    return byModel != 0 ? byModel < 0 : CompareText(a.DashCode, b.DashCode) < 0;
+  });
+}
+
+void TRVModelDashList::SaveToStream(TStream& stream) const {
+  stream.WriteI32(Count());
+  for (const auto& pair : items_) {
+    Norv_WriteWordStr(pair.ModelNumber, stream);
+    Norv_WriteWordStr(pair.DashCode, stream);
+  }
+}
+
+void TRVModelDashList::LoadFromStream(TStream& stream) {
+  // Two word-string lengths of two bytes each at the least.
+  const std::size_t count = stream.CheckCount(stream.ReadI32(), 4);
+  std::vector<TRVModelDash> loaded;
+  loaded.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    TRVModelDash pair;
+    pair.ModelNumber = Norv_ReadWordStr(stream);
+    pair.DashCode = Norv_ReadWordStr(stream);
+    loaded.push_back(std::move(pair));
+  }
+  items_ = std::move(loaded);
+}
+
+// ---- TRVProductList ----------------------------------------------------------
+
+TDateTime TRVProductList::TimeStamp() const {
+  TReadLock lock(Sync());
+  return timeStamp_;
+}
+
+void TRVProductList::SetTimeStamp(TDateTime value) {
+  TWriteLock lock(Sync());
+  timeStamp_ = value;
+}
+
+TRVProductSortOptions TRVProductList::SortOptions() const {
+  TReadLock lock(Sync());
+  return sortOptions_;
+}
+
+void TRVProductList::SetSortOptions(TRVProductSortOptions options) {
+  TWriteLock lock(Sync());
+  sortOptions_ = options;
+}
+
+int TRVProductList::IndexOfLocked(const std::string& modelNumber, const std::string& dashCode) const {
+  const std::string model = Trim(modelNumber);
+  const std::string dash = Trim(dashCode);
+  const auto& items = Items();
+  for (std::size_t i = 0; i < items.size(); ++i)
+    if (SameText(items[i]->ModelNumber, model) && SameText(items[i]->DashCode, dash)) return static_cast<int>(i);
+  return -1;
+}
+
+int TRVProductList::IndexOf(const std::string& modelNumber, const std::string& dashCode) const {
+  TReadLock lock(Sync());
+  return IndexOfLocked(modelNumber, dashCode);
+}
+
+std::shared_ptr<TRVProduct> TRVProductList::Find(const std::string& modelNumber, const std::string& dashCode) const {
+  TReadLock lock(Sync());
+  const int index = IndexOfLocked(modelNumber, dashCode);
+  return index < 0 ? nullptr : Items()[static_cast<std::size_t>(index)];
+}
+
+int TRVProductList::InsertNewLocked(std::shared_ptr<TRVProduct> product) {
+  auto& items = Items();
+  if (sortOptions_.Has(psLastChange)) {
+    items.insert(items.begin(), std::move(product));
+    return 0;
+  }
+  items.push_back(std::move(product));
+  return static_cast<int>(items.size()) - 1;
+}
+
+void TRVProductList::MoveToTopLocked(int index, std::shared_ptr<TRVProduct> entry) {
+  auto& items = Items();
+  items.erase(items.begin() + index);
+  items.insert(items.begin(), std::move(entry));
+}
+
+int TRVProductList::Add(const std::string& modelNumber, const std::string& dashCode, const std::string& productName) {
+  TWriteLock lock(Sync());
+  if (Trim(modelNumber).empty()) return -2;
+  if (IndexOfLocked(modelNumber, dashCode) >= 0) return -1;
+  return InsertNewLocked(std::make_shared<TRVProduct>(modelNumber, dashCode, productName));
+}
+
+int TRVProductList::AddProduct(const std::string& modelNumber, const std::string& dashCode,
+                               const std::string& productName, const std::string& category,
+                               const std::string& lastAuthor, const std::string& batchNumber, std::uint16_t status,
+                               TDateTime lastRevised, TDateTime lastQuoted, bool needMasterReview,
+                               bool needRatesReview, TColor highlightColor, const std::string& brandName) {
+  TWriteLock lock(Sync());
+  const int index = Add(modelNumber, dashCode, productName);
+  if (index < 0) return index;
+  TRVProduct& entry = *Items()[static_cast<std::size_t>(index)];
+  entry.Category = category;
+  entry.LastAuthor = lastAuthor;
+  entry.BatchNumber = batchNumber;
+  entry.SetStatus(status);
+  entry.LastRevised = lastRevised;
+  entry.LastQuoted = lastQuoted;
+  entry.NeedMasterReview = needMasterReview;
+  entry.NeedRatesReview = needRatesReview;
+  entry.HighlightColor = highlightColor;
+  entry.BrandName = brandName;
+  return index;
+}
+
+int TRVProductList::AddCopy(const TRVProduct& product) { return TRVThreadList::Add(std::make_shared<TRVProduct>(product)); }
+
+bool TRVProductList::AddOrUpdate(const std::string& modelNumber, const std::string& dashCode,
+                                 const std::string& productName, const std::string& category,
+                                 const std::string& lastAuthor, const std::string& batchNumber, std::uint16_t status,
+                                 TDateTime lastRevised, TDateTime lastQuoted, bool needMasterReview,
+                                 bool needRatesReview, TColor highlightColor, const std::string& brandName) {
+  TWriteLock lock(Sync());
+  const int index = IndexOfLocked(modelNumber, dashCode);
+  if (index < 0) {
+    AddProduct(modelNumber, dashCode, productName, category, lastAuthor, batchNumber, status, lastRevised,
+               lastQuoted, needMasterReview, needRatesReview, highlightColor, brandName);
+    return true;
+  }
+  auto entry = std::make_shared<TRVProduct>(*Items()[static_cast<std::size_t>(index)]);
+  entry->Active = true;
+  bool changed = false;
+  auto takeText = [&changed](std::string& field, const std::string& value) {
+    if (!SameText(field, value)) field = value, changed = true;
+  };
+  takeText(entry->ProductName, productName);
+  takeText(entry->Category, category);
+  takeText(entry->LastAuthor, lastAuthor);
+  takeText(entry->BatchNumber, batchNumber);
+  const std::uint8_t quoteStatus = status & 0xFF, productStatus = status >> 8;
+  if (entry->GetQuoteStatus() != quoteStatus) entry->SetQuoteStatus(quoteStatus), changed = true;
+  if (entry->GetProductStatus() != productStatus) entry->SetProductStatus(productStatus), changed = true;
+  auto take = [&changed](auto& field, const auto& value) {
+    if (field != value) field = value, changed = true;
+  };
+  take(entry->LastRevised, lastRevised);
+  take(entry->LastQuoted, lastQuoted);
+  take(entry->NeedMasterReview, needMasterReview);
+  take(entry->NeedRatesReview, needRatesReview);
+  take(entry->HighlightColor, highlightColor);
+  take(entry->BrandName, brandName);
+  MoveToTopLocked(index, std::move(entry));
+  return changed;
+}
+
+bool TRVProductList::UpdateFrom(const TRVProduct& p) {
+  return AddOrUpdate(p.ModelNumber, p.DashCode, p.ProductName, p.Category, p.LastAuthor, p.BatchNumber, p.GetStatus(),
+                     p.LastRevised, p.LastQuoted, p.NeedMasterReview, p.NeedRatesReview, p.HighlightColor,
+                     p.BrandName);
+}
+
+int TRVProductList::MarkDeleted(const std::string& modelNumber, const std::string& dashCode) {
+  TWriteLock lock(Sync());
+  const int index = IndexOfLocked(modelNumber, dashCode);
+  if (index < 0) return -1;
+  auto entry = std::make_shared<TRVProduct>(*Items()[static_cast<std::size_t>(index)]);
+  entry->Active = false;
+  entry->LastRevised = NowUTC();
+  timeStamp_ = entry->LastRevised;
+  MoveToTopLocked(index, std::move(entry));
+  return 0;
+}
+
+void TRVProductList::AssignChangedSince(const TRVProductList& source, TDateTime since) {
+  if (&source == this) return;
+  TWriteLock lock(Sync());
+  Items().clear();
+  // The source's read lock is held for the walk so that its newest-first
+  // order cannot change under it.
+  TReadLock sourceLock(source.Sync());
+  timeStamp_ = source.timeStamp_;
+  sortOptions_ = source.sortOptions_;
+  const bool newestFirst = source.sortOptions_.Has(psLastChange);
+  const auto& entries = source.Items();
+  const std::size_t count = entries.size();
+  const std::size_t tenth = count / 10;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (OnProgress && count >= 10 && i % tenth == 0) OnProgress(static_cast<int>(i / tenth) * 10);
+    const TRVProduct& entry = *entries[i];
+    if (entry.LastRevised > since || entry.ChangeTime > since) {
+      Items().push_back(std::make_shared<TRVProduct>(entry));
+    } else if (newestFirst) {
+      break;
+    }
+  }
+}
+
+void TRVProductList::SetAllChecked(bool value) {
+  TWriteLock lock(Sync());
+  for (auto& entry : Items()) entry->Checked = value;
+}
+
+void TRVProductList::FillModelDashList(TRVModelDashList& list) const {
+  TReadLock lock(Sync());
+  for (const auto& entry : Items()) list.Add(entry->ModelNumber, entry->DashCode);
+}
+
+void TRVProductList::BeginUpdate() { Sync().BeginWrite(); }
+
+void TRVProductList::EndUpdate() {
+  Sync().EndWrite();
+  SortByModelDash();
+}
+
+void TRVProductList::SaveToStream(TStream& stream) const {
+  TMemoryStream buffer;
+  {
+    TReadLock lock(Sync());
+    buffer.WriteI32(static_cast<std::int32_t>(Items().size()));
+    buffer.WriteDouble(timeStamp_);
+    for (const auto& entry : Items()) entry->SaveToStream(buffer);
+  }
+  QuickCompressStream(buffer, stream, true, kQuickCompressDefaultMinimum);
+}
+
+void TRVProductList::LoadFromStream(TStream& stream) {
+  Clear();
+  TMemoryStream buffer;
+  QuickDecompressStream(stream, buffer);
+  buffer.SetPosition(0);
+  const std::int32_t rawCount = buffer.ReadI32();
+  const TDateTime stamp = buffer.ReadDouble();
+  const std::size_t count = buffer.CheckCount(rawCount, kMinEntryBytes);
+  std::vector<TItem> loaded;
+  loaded.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    auto entry = std::make_shared<TRVProduct>();
+    entry->LoadFromStream(buffer);
+    loaded.push_back(std::move(entry));
+  }
+  TWriteLock lock(Sync());
+  Items() = std::move(loaded);
+  timeStamp_ = stamp;
+}
+
+// ---- TRVProductListSearcher --------------------------------------------------
+
+void TRVProductListSearcher::Rebuild(const TRVProductList* list) {
+  tree_.clear();
+  if (!list) return;
+  for (const auto& entry : list->Snapshot()) tree_.emplace(std::make_pair(entry->ModelNumber, entry->DashCode), entry);
+}
+
+std::shared_ptr<TRVProduct> TRVProductListSearcher::Find(const std::string& modelNumber,
+                                                         const std::string& dashCode) const {
+  const auto it = tree_.find(std::make_pair(modelNumber, dashCode));
+  return it == tree_.end() ? nullptr : it->second;
+}
+
+}  // namespace rv

@@ -24,16 +24,17 @@ TAtomicFile::TAtomicFile(std::string target) : target_(std::move(target)) {
   temp_ = folder + "/." + base + ".XXXXXX";
   const int fd = ::mkstemp(temp_.data());
   if (fd < 0) Fail(target_);
+  ::close(fd);
   // A replaced file keeps its permissions; a new one gets 0644 less umask.
+  // They are given at Commit, since a read-only mode would stop the writing.
   struct stat old {};
   if (::stat(target_.c_str(), &old) == 0) {
-    ::fchmod(fd, old.st_mode & 07777);
+    mode_ = old.st_mode & 07777;
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(fd, 0644 & ~mask);
+    mode_ = 0644 & ~mask;
   }
-  ::close(fd);
   try {
     stream_ = std::make_unique<TFileStream>(temp_, TFileMode::fmOpenReadWrite);
   } catch (...) {
@@ -50,7 +51,7 @@ TAtomicFile::~TAtomicFile() {
 void TAtomicFile::Commit() {
   stream_->Sync();
   stream_.reset();
-  if (::rename(temp_.c_str(), target_.c_str()) != 0) Fail(target_);
+  if (::chmod(temp_.c_str(), mode_) != 0 || ::rename(temp_.c_str(), target_.c_str()) != 0) Fail(target_);
   committed_ = true;
 }
 

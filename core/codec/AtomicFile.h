@@ -30,6 +30,7 @@ private:
   std::string target_;
   std::string temp_;
   std::unique_ptr<TFileStream> stream_;
+  unsigned mode_ = 0644;  // permissions the file gets when committed
   bool committed_ = false;
 };
 

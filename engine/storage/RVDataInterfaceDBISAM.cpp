@@ -5,7 +5,10 @@
 #include "engine/storage/RVFieldText.h"
 #include "platform/db/DbError.h"
 #include "platform/text/AsciiCase.h"
+#include "platform/text/DateTime.h"
 #include "platform/text/FormatText.h"
+
+#include <algorithm>
 
 #include <cstdio>
 
@@ -111,6 +114,70 @@ std::int32_t TRVDBISAMDataInterface::OpenTables(const TRVFieldDefListObjectList*
 }
 
 void TRVDBISAMDataInterface::Close() { tables_.CloseAll(); }
+
+std::int32_t TRVDBISAMDataInterface::LoadProductList(TRVProductList& productList, const TRVCategoryList* categories) {
+  if (MainTable.empty()) return RESULT_NOT_IMPLEMENTED;
+  productList.Clear();
+  db::Table& main = tables_.FindTable(MainTable);
+  OpenTable(main);
+  const db::TableDesc desc = main.Desc();
+  CloseTable(main);
+
+  static const char* const kListFields[] = {"stdProductName", "RVCategory",  "stdLastAuthor",       "stdBatchNumber",
+                                            "stdRVStatus",    "stdLastRevised", "stdLastQuoted",   "stdNeedMasterReview",
+                                            "stdNeedRatesReview", "HighlightModelDash", "BrandName"};
+  std::string sql = "SELECT \"ModelNumber\", \"DashCode\"";
+  std::vector<int> at(std::size(kListFields), -1);  // result column of each list field
+  int next = 2;
+  for (std::size_t i = 0; i < std::size(kListFields); ++i) {
+    int f = desc.IndexOfField(kListFields[i]);
+    if (f < 0) continue;
+    sql += ", \"" + desc.fields[static_cast<std::size_t>(f)].name + "\"";
+    at[i] = next++;
+  }
+  // A product without a status code is listed too ("IS NOT" keeps nulls).
+  sql += " FROM " + db::QuoteIdentifier(desc.name, "table name") + " WHERE \"stdDBStatusCode\" IS NOT ?";
+  db::QueryResult result = database_.Query(sql, {db::Value::Integer(4)});
+
+  auto field = [&](const std::vector<db::Value>& row, int i) -> const db::Value& {
+    static const db::Value kNull;
+    return at[static_cast<std::size_t>(i)] < 0 ? kNull : row[static_cast<std::size_t>(at[static_cast<std::size_t>(i)])];
+  };
+  auto text = [&](const std::vector<db::Value>& row, int i) { return db::ValueToText(db::FieldType::ftString, field(row, i)); };
+  const double now = NowUTC();
+  const double earliest = EncodeDate(1999, 1, 1);
+  productList.BeginUpdate();
+  try {
+    for (const auto& row : result.rows) {
+      std::string category;
+      if (categories && at[1] >= 0) {
+        const db::Value& id = field(row, 1);
+        if (id.Str().size() == 16) {
+          TMemoryStream s(id.Str());
+          int c = categories->IndexOfID(ReadGUID(s));
+          if (c >= 0) {
+            auto entry = categories->GetItem(c);
+            if (entry->Active) category = entry->Name;
+          }
+        }
+      }
+      std::string author = text(row, 2);
+      if (SameText(author, kBuiltInAccountName)) author = kBuiltInAccountShownAs;
+      double revised = std::min(std::max(field(row, 5).AsFloat(), earliest), now);
+      TColor colour = SameText(text(row, 9), "Navy") ? kMarkedProductColor : clNone;
+      productList.AddProduct(row[0].Str(), row[1].Str(),
+                             text(row, 0), category, author, text(row, 3),
+                             NormalizeProductStatus(static_cast<std::int32_t>(field(row, 4).AsInteger())), revised,
+                             field(row, 6).AsFloat(), field(row, 7).AsInteger() != 0, field(row, 8).AsInteger() != 0,
+                             colour, text(row, 10));
+    }
+  } catch (...) {
+    productList.EndUpdate();
+    throw;
+  }
+  productList.EndUpdate();
+  return RESULT_OK;
+}
 
 void TRVDBISAMDataInterface::SetDirectory(const std::string& folder) {
   tables_.CloseAll();

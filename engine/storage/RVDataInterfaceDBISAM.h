@@ -11,7 +11,9 @@
 
 #include "core/base/Guid.h"
 #include "core/data/DataGrid.h"
+#include "core/data/Categories.h"
 #include "core/data/ProductDataGrid.h"
+#include "core/data/Products.h"
 #include "core/fielddefs/FieldDefs.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
@@ -75,6 +77,9 @@ public:
   // restructured, 2006 without lists.  A sheet's lists (a main table other
   // than Master_General) may not name a Master_ table.
   virtual std::int32_t OpenTables(const TRVFieldDefListObjectList* fieldDefLists, const std::string& mainTable);
+  // The main table's products, one query with the list fields only;
+  // products of status code 4 are left out.  2006 without a main table.
+  virtual std::int32_t LoadProductList(TRVProductList& productList, const TRVCategoryList* categories);
   virtual void Close();
 
   // Product rows and grids.

@@ -185,16 +185,6 @@ std::int32_t TRVDBISAMDataInterface::DeleteProducts(TRVProductDataGrid& grid) {
 
 namespace {
 
-// A stored status word made valid: a quote status (low byte) above 3
-// becomes 0, a product status (high byte) above 3 is dropped.
-std::uint16_t ValidStatus(std::int64_t stored) {
-  std::uint16_t w = static_cast<std::uint16_t>(stored & 0xFFFF);
-  std::uint16_t low = w & 0xFF, high = static_cast<std::uint16_t>(w >> 8);
-  if (low > 3) low = 0;
-  if (high > 3) high = 0;
-  return static_cast<std::uint16_t>((high << 8) | low);
-}
-
 struct PostFailure {
   std::string message;
 };
@@ -334,7 +324,7 @@ std::int32_t TRVDBISAMDataInterface::SaveProducts(TRVProductDataGrid& grid, bool
             }
             const int sf = target.statusField;
             if (sf >= 0) {
-              std::uint16_t status = ValidStatus(table.Get(sf).AsInteger());
+              std::uint16_t status = NormalizeProductStatus(static_cast<std::int32_t>(table.Get(sf).AsInteger()));
               if ((status & 0xFF) == 0) status = static_cast<std::uint16_t>((status & 0xFF00) | 3);
               table.Set(sf, db::Value::Integer(status));
             }

@@ -2,6 +2,7 @@
 
 #include "engine/storage/RVFieldText.h"
 #include "platform/db/DbError.h"
+#include "platform/text/DateTime.h"
 
 namespace rv {
 namespace {
@@ -157,6 +158,55 @@ TEST_F(ProductDatabase, ReplaceCategoryKindsInfoAndLocking) {
   } catch (const std::runtime_error& e) {
     EXPECT_STREQ(e.what(), "Table \"Retail_Y\" does not exist.");
   }
+}
+
+TEST_F(ProductDatabase, ProductListHoldsTheListFieldsMadeValid) {
+  TRVDBISAMDataInterface data;
+  OpenMaster(data);
+  TGUID active, inactive;
+  ASSERT_TRUE(TryStringToGUID("{11111111-0000-0000-0000-000000000001}", active));
+  ASSERT_TRUE(TryStringToGUID("{11111111-0000-0000-0000-000000000002}", inactive));
+  TRVCategoryList categories;
+  categories.Add(active, "Toys", true);
+  categories.Add(inactive, "Old", false);
+  db::Table& t = data.Tables().FindTable("Master_General");
+  struct Row {
+    const char* model;
+    const char* author;
+    int statusCode;  // -1: none stored
+    double revised;
+    TGUID category;
+    int status;
+  } rows[] = {{"A1", "RVDEVACCOUNT", -1, 100.0, active, 0x0304},
+              {"A2", "Ann", 1, 1e9, inactive, 0x0401},
+              {"A3", "Bob", 4, 40000.0, active, 2}};
+  for (const Row& r : rows) {
+    t.Append();
+    t.SetText(0, r.model);
+    t.SetText(t.FieldIndex("stdLastAuthor"), r.author);
+    if (r.statusCode >= 0) t.Set(t.FieldIndex("stdDBStatusCode"), db::Value::Integer(r.statusCode));
+    t.Set(t.FieldIndex("stdLastRevised"), db::Value::Float(r.revised));
+    t.Set(t.FieldIndex("stdRVStatus"), db::Value::Integer(r.status));
+    SetFieldFromText(t, t.FieldIndex("RVCategory"), dtGUID, GUIDToString(r.category));
+    t.Post();
+  }
+  TRVProductList list;
+  ASSERT_EQ(data.LoadProductList(list, &categories), RESULT_OK);
+  ASSERT_EQ(list.Count(), 2);  // status code 4 is left out
+  auto a1 = list.Find("A1", "");
+  auto a2 = list.Find("A2", "");
+  ASSERT_TRUE(a1 && a2);
+  EXPECT_EQ(a1->LastAuthor, "RVServer");
+  EXPECT_EQ(a1->Category, "Toys");
+  EXPECT_EQ(a2->Category, "");  // an inactive category shows no name
+  EXPECT_EQ(a1->GetStatus(), 0x0300);
+  EXPECT_EQ(a2->GetStatus(), 0x0001);
+  EXPECT_EQ(a1->LastRevised, EncodeDate(1999, 1, 1));
+  EXPECT_LE(a2->LastRevised, NowUTC());
+  EXPECT_GT(a2->LastRevised, NowUTC() - 1);
+
+  TRVDBISAMDataInterface none;
+  EXPECT_EQ(none.LoadProductList(list, nullptr), RESULT_NOT_IMPLEMENTED);
 }
 
 }  // namespace

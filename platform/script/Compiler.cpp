@@ -56,6 +56,10 @@ private:
 
   void DeclareRoutines() {
     for (const ast::Routine& ar : prog_->syntax.routines) {
+      if (ar.name.empty()) {  // its header did not parse; that error is reported
+        routineAt_.push_back(nullptr);
+        continue;
+      }
       if (prog_->routineOf.count(ar.name)) {
         errors_.push_back({ar.line, ar.column, "Routine " + Q(ar.name) + " is already defined"});
         routineAt_.push_back(nullptr);
@@ -88,9 +92,13 @@ private:
     return slot;
   }
 
-  bool HostKnows(const std::string& name) const {
+  // A host variable the script assigns through.  Assigning any other host
+  // name (a constant, an object, a class, a function) makes a script
+  // variable of that name that hides it from the script; the host's own
+  // object is never replaced.
+  bool HostAssignable(const std::string& name) const {
     const HostName* h = rt_.FindHost(name);
-    return h && h->kind != HostName::Kind::Unbound;
+    return h && h->kind != HostName::Kind::Unbound && h->Assignable();
   }
 
   void AddGlobal(const std::string& name) {
@@ -126,7 +134,7 @@ private:
     });
     Walk(prog_->syntax.main, [&](const Stmt& s) {
       const std::string* n = AssignedName(s);
-      if (n && !prog_->globalOf.count(*n) && !HostKnows(*n) && !prog_->routineOf.count(*n)) AddGlobal(*n);
+      if (n && !prog_->globalOf.count(*n) && !HostAssignable(*n) && !prog_->routineOf.count(*n)) AddGlobal(*n);
     });
     prog_->globals.resize(prog_->globalNames.size());
   }
@@ -139,7 +147,7 @@ private:
     });
     Walk(body, [&](const Stmt& s) {
       const std::string* n = AssignedName(s);
-      if (n && !r.slotOf.count(*n) && !prog_->globalOf.count(*n) && !HostKnows(*n) && !prog_->routineOf.count(*n))
+      if (n && !r.slotOf.count(*n) && !prog_->globalOf.count(*n) && !HostAssignable(*n) && !prog_->routineOf.count(*n))
         AddSlot(r, *n);
     });
   }
@@ -412,17 +420,26 @@ private:
   SPtr Assign(const Stmt& s) {
     const Expr& t = *s.target;
     const Expr& v = *s.value;
-    // s = s & x on a plain variable appends in place, unless x may call a
-    // routine that changes s meanwhile.
-    if (t.kind == Expr::Kind::Name && v.kind == Expr::Kind::Binary && v.op == Tok::Amp &&
-        v.a->kind == Expr::Kind::Name && SameText(v.a->name, t.name) && !CallsRoutine(*v.b)) {
-      XPtr target = Target(t);
-      if (target->IsVariable()) {
-        auto n = std::make_unique<AppendS>();
-        n->target = std::move(target);
-        n->addition = Compile(*v.b);
-        n->targetText = t.name;
-        return n;
+    // s = s & x & y on a plain variable appends in place, unless a part may
+    // call a routine that changes s meanwhile.
+    if (t.kind == Expr::Kind::Name) {
+      std::vector<const Expr*> parts;
+      const Expr* p = &v;
+      while (p->kind == Expr::Kind::Binary && p->op == Tok::Amp) {
+        parts.push_back(p->b.get());
+        p = p->a.get();
+      }
+      bool safe = !parts.empty() && p->kind == Expr::Kind::Name && SameText(p->name, t.name);
+      for (const Expr* part : parts) safe = safe && !CallsRoutine(*part);
+      if (safe) {
+        XPtr target = Target(t);
+        if (target->IsVariable()) {
+          auto n = std::make_unique<AppendS>();
+          n->target = std::move(target);
+          for (auto it = parts.rbegin(); it != parts.rend(); ++it) n->additions.push_back(Compile(**it));
+          n->targetText = t.name;
+          return n;
+        }
       }
     }
     auto n = std::make_unique<AssignS>();

@@ -308,13 +308,27 @@ Flow AssignS::Exec(Frame& f) const {
 }
 
 Flow AppendS::Exec(Frame& f) const {
-  const Value add = addition->Eval(f);
+  Value inline_[4];
+  std::vector<Value> more;
+  Value* adds = inline_;
+  if (additions.size() > 4) {
+    more.resize(additions.size());
+    adds = more.data();
+  }
+  for (std::size_t i = 0; i < additions.size(); ++i) adds[i] = additions[i]->Eval(f);
   Value* p = target->Ref(f);
-  if (p && p->IsString() && !add.IsObject() && !add.IsArray()) {
-    if (add.IsString()) p->AppendText(add.RawString());
-    else if (!add.IsNull()) p->AppendText(add.ToString(f.rt->formats));
+  for (std::size_t i = 0; i < additions.size(); ++i)
+    if (adds[i].IsObject() || adds[i].IsArray()) ops::Concat(Value(), adds[i], f.rt->formats);  // raises the mismatch
+  if (p && p->IsString()) {
+    for (std::size_t i = 0; i < additions.size(); ++i) {
+      const Value& add = adds[i];
+      if (add.IsString()) p->AppendText(add.RawString());
+      else if (!add.IsNull()) p->AppendText(add.ToString(f.rt->formats));
+    }
   } else {
-    target->Store(f, ops::Concat(target->Eval(f), add, f.rt->formats));
+    Value joined = target->Eval(f);
+    for (std::size_t i = 0; i < additions.size(); ++i) joined = ops::Concat(joined, adds[i], f.rt->formats);
+    target->Store(f, joined);
   }
   if (HookOn(*f.rt)) f.rt->hook->OnAssign(targetText, line, target->Eval(f));
   return Flow::Normal;

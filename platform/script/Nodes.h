@@ -225,9 +225,10 @@ struct AssignS final : SNode {
   Flow Exec(Frame& f) const override;
 };
 
-// s = s & x on an addressable variable: appended in place.
+// s = s & x & ... on an addressable variable: appended in place.
 struct AppendS final : SNode {
-  XPtr target, addition;
+  XPtr target;
+  std::vector<XPtr> additions;
   std::string targetText;
   Flow Exec(Frame& f) const override;
 };

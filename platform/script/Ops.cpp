@@ -107,6 +107,13 @@ Value Add(const Value& a, const Value& b) {
     if (sb) s += b.RawString();
     return Value(std::move(s));
   }
+  // A text and a number: added when the text reads as a number, else joined
+  // as texts ("Rows: " + Report.RowCount), as the system's own generated
+  // report scripts expect.
+  if ((sa && b.IsNumeric()) || (sb && a.IsNumeric())) {
+    Value n;
+    if (!TextToNumber(sa ? a.RawString() : b.RawString(), n)) return Value(a.ToString() + b.ToString());
+  }
   return Numeric(Arith::Add, a, b, "+");
 }
 

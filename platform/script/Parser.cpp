@@ -139,6 +139,30 @@ private:
     r.isFunction = kw.kind == Tok::Function;
     r.line = kw.line;
     r.column = kw.column;
+    // A faulty header is reported and its line skipped; the body is still
+    // parsed as this routine's, so its End is not reported again.
+    try {
+      RoutineHeader(r);
+    } catch (ParseError& err) {
+      Record(err);
+      SkipLine();
+    }
+    const Tok closing = r.isFunction ? Tok::Function : Tok::Sub;
+    open_.push_back(closing == Tok::Function ? Term::EndFunction : Term::EndSub);
+    ParseBlockInto(r.body);
+    open_.pop_back();
+    if (IsEnd(closing)) {
+      Take();
+      Take();
+      EndStatementOrRecover();
+    } else {
+      Error(kw, std::string(r.isFunction ? "'Function'" : "'Sub'") + " without " +
+                    (r.isFunction ? "'End Function'" : "'End Sub'"));
+    }
+    return r;
+  }
+
+  void RoutineHeader(Routine& r) {
     if (!Is(Tok::Ident)) Fail(Cur(), "Expected a routine name, found " + Spell(Cur()));
     r.name = Take().text;
     if (Accept(Tok::LParen)) {
@@ -161,19 +185,6 @@ private:
     }
     SkipAsType();
     EndStatement();
-    const Tok closing = r.isFunction ? Tok::Function : Tok::Sub;
-    open_.push_back(closing == Tok::Function ? Term::EndFunction : Term::EndSub);
-    ParseBlockInto(r.body);
-    open_.pop_back();
-    if (IsEnd(closing)) {
-      Take();
-      Take();
-      EndStatementOrRecover();
-    } else {
-      Error(kw, std::string(r.isFunction ? "'Function'" : "'Sub'") + " without " +
-                    (r.isFunction ? "'End Function'" : "'End Sub'"));
-    }
-    return r;
   }
 
   void SkipAsType() {

@@ -157,11 +157,14 @@ TEST_F(HostFixture, ScriptOwnedObjectsLiveWhileReferenced) {
   EXPECT_EQ(writersAlive, 0);  // the new program dropped the old global, the local went with its routine
 }
 
-TEST_F(HostFixture, HostObjectsCannotBeReplaced) {
-  EXPECT_EQ(Run("M = 5"), "compile error 1:Cannot assign to 'M': the host binds it read-only");
-  EXPECT_EQ(Run("Set XLDefs = Nothing"), "compile error 1:Cannot assign to 'XLDefs': the host binds it read-only");
+TEST_F(HostFixture, AssigningAHostObjectNameMakesAScriptVariable) {
+  // The script's own variable hides the name from the script; the host's
+  // object is not replaced.
+  EXPECT_EQ(Run("Function T\n a = 1\n m = 2\n T = a + m\nEnd Function\nr = T() & M.Price"), "312.5");
+  EXPECT_EQ(Run("M = 5\nr = M"), "5");
+  EXPECT_EQ(Run("r = M.Price"), "12.5");
   e.DefineConstant("vtFull", Value(0));
-  EXPECT_EQ(Run("Sub S\n vtFull = 2\nEnd Sub"), "compile error 2:Cannot assign to 'vtFull': the host binds it read-only");
+  EXPECT_EQ(Run("Sub S\n vtFull = 2\nEnd Sub\nS\nr = vtFull"), "0");
 }
 
 TEST_F(HostFixture, FunctionsConstantsAndReplacingStandardOnes) {

@@ -49,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"0.1 + 0.2", "Double:0.3"}, Case{"1E15 * 10", "Double:1E16"}, Case{"1 / 3", "Double:0.333333333333333"},
         Case{"5 - 8", "Integer:-3"}, Case{"--3", "Integer:3"}, Case{"3 * 1.5", "Double:4.5"},
         // strings and conversions inside operators
-        Case{"\"a\" & 1 & True", "String:a1True"}, Case{"\"1\" + 2", "Integer:3"}, Case{"\"a\" + \"b\"", "String:ab"},
+        Case{"\"a\" & 1 & True", "String:a1True"}, Case{"\"1\" + 2", "Integer:3"}, Case{"\"Rows: \" + 5", "String:Rows: 5"}, Case{"\"a\" + \"b\"", "String:ab"},
         Case{"\"say \"\"hi\"\"\"", "String:say \"hi\""}, Case{"\"x\" & Null", "String:x"},
         Case{"1.5 & \"\"", "String:1.5"}, Case{"Empty + 1", "Integer:1"}, Case{"Empty & \"z\"", "String:z"},
         Case{"True + 1", "Integer:0"},

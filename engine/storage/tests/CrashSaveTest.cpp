@@ -85,9 +85,11 @@ TEST_F(CrashSave, KilledMidSaveLeavesAllOrNothing) {
     kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    if (WIFSIGNALED(status)) ++killedMidSave;
-    else
+    if (WIFSIGNALED(status)) {
+      ++killedMidSave;
+    } else {
       EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
 
     EXPECT_EQ(Shell("PRAGMA integrity_check"), "ok\n") << "round " << round;
     std::int64_t saved = Count(prefix);

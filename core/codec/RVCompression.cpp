@@ -1,10 +1,8 @@
 #include "core/codec/RVCompression.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -99,8 +97,42 @@ std::int32_t AttributesOf(const struct stat& st) {
 
 // Gives an extracted file its stored time and attributes.  The time is set
 // while the file is writable, since setting it needs write access.
+// The file's bytes as the entry stores them (run-length packed, deflated,
+// encrypted as its method and password ask); fills in the sizes, the CRC
+// and the encrypted flag.
+std::string StoredForm(TRVCompressionFileHeader& e, std::string bytes, const std::string& password) {
+  e.OriginalSize = static_cast<std::int64_t>(bytes.size());
+  if (e.Method == kMethodRLEZlib) {
+    TMemoryStream plain(std::move(bytes)), packed;
+    TNorvRLE().CompressStream(packed, plain);
+    bytes = std::move(packed.Bytes());
+  }
+  e.PackedSize = static_cast<std::int64_t>(bytes.size());
+  if (e.Method != kMethodStored) bytes = ZlibCompress(bytes);
+  e.StoredSize = static_cast<std::int64_t>(bytes.size());
+  e.CRC = CRC32(bytes.data(), bytes.size());
+  if (const std::string key = Trim(password); !key.empty()) {
+    bytes = TArchiveCipher(key).Encrypt(bytes);
+    e.Encrypted = 255;
+  }
+  return bytes;
+}
+
 [[noreturn]] void SizeMismatch(const TRVCompressionFileHeader& entry) {
   Raise("DecompressFile: The size of " + entry.FileName + " does not match its entry.");
+}
+
+// Inflates a zlib-only entry into target, writing each piece on the
+// writer's thread while the next one is inflated.
+void WriteInflated(TStream& target, const TRVCompressionFileHeader& entry, const std::string& stored) {
+  if (entry.PackedSize != entry.OriginalSize) SizeMismatch(entry);
+  TPipedWriter writer(target);
+  ZlibInflateExactTo(stored, entry.PackedSize, [&](std::string& piece) {
+    std::string next = writer.Spare();
+    writer.Push(std::move(piece));
+    piece = std::move(next);
+  });
+  writer.Finish();
 }
 
 void StampFile(const std::string& fileName, const TFileTime& time, std::int32_t attributes) {
@@ -255,21 +287,7 @@ void TRVCompression::CompressFile(const std::string& fileName, const std::string
   e.FileTime = UnixToFileTime(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
   e.Attributes = AttributesOf(st);
 
-  std::string bytes = ReadFile(fileName);
-  e.OriginalSize = static_cast<std::int64_t>(bytes.size());
-  if (method == kMethodRLEZlib) {
-    TMemoryStream plain(std::move(bytes)), packed;
-    TNorvRLE().CompressStream(packed, plain);
-    bytes = std::move(packed.Bytes());
-  }
-  e.PackedSize = static_cast<std::int64_t>(bytes.size());
-  if (method != kMethodStored) bytes = ZlibCompress(bytes);
-  e.StoredSize = static_cast<std::int64_t>(bytes.size());
-  e.CRC = CRC32(bytes.data(), bytes.size());
-  if (const std::string key = Trim(password); !key.empty()) {
-    bytes = TArchiveCipher(key).Encrypt(bytes);
-    e.Encrypted = 255;
-  }
+  const std::string bytes = StoredForm(e, ReadFile(fileName), password);
 
   TStream& archive = Archive();
   e.Offset = archive.Seek(0, TSeekOrigin::soEnd);
@@ -337,15 +355,24 @@ std::string TRVCompression::Unpack(const TRVCompressionFileHeader& entry, std::s
   return bytes;
 }
 
-void TRVCompression::DecompressFile(const TRVCompressionFileHeader& entry, const std::string& targetFolder,
-                                    int options, const std::string& password) {
-  if (mode_ != kArchiveRead) Raise("DecompressFile: File does not have read access.");
+std::string TRVCompression::TargetPath(const TRVCompressionFileHeader& entry, const std::string& targetFolder,
+                                       int options) {
   // The name is checked whole, whichever part of it is used, against the
   // target folder, which must exist for that.
   const std::string folder = ExcludeTrailingSeparators(Trim(targetFolder));
   if (options & kExtractCreateFolders) std::filesystem::create_directories(folder);
   std::string target = ResolveInside(folder, entry.FileName, TNameCase::IgnoreCase);
   if (!(options & kExtractSubFolders)) target = ResolveInside(folder, LastPart(entry.FileName), TNameCase::IgnoreCase);
+  const std::filesystem::path path(target);
+  if (options & kExtractCreateFolders) std::filesystem::create_directories(path.parent_path());
+  if (std::filesystem::is_directory(path)) Raise("DecompressFile: File in use");
+  return target;
+}
+
+void TRVCompression::DecompressFile(const TRVCompressionFileHeader& entry, const std::string& targetFolder,
+                                    int options, const std::string& password) {
+  if (mode_ != kArchiveRead) Raise("DecompressFile: File does not have read access.");
+  const std::string target = TargetPath(entry, targetFolder, options);
 
   // zlib-only entries are inflated piece by piece, each piece written while
   // the next is made; a plain one has its CRC checked alongside.
@@ -360,24 +387,13 @@ void TRVCompression::DecompressFile(const TRVCompressionFileHeader& entry, const
     if (crcMatches.valid() && !crcMatches.get()) Raise("DecompressFile: Bad Checksum");
   };
 
-  const std::filesystem::path path(target);
   try {
-    if (options & kExtractCreateFolders) std::filesystem::create_directories(path.parent_path());
-    if (std::filesystem::is_directory(path)) Raise("DecompressFile: File in use");
     TAtomicFile out(target);
-    if (piped) {
-      if (entry.PackedSize != entry.OriginalSize) SizeMismatch(entry);
-      TPipedWriter writer(out.Stream());
-      ZlibInflateExactTo(stored, entry.PackedSize, [&](std::string& piece) {
-        std::string next = writer.Spare();
-        writer.Push(std::move(piece));
-        piece = std::move(next);
-      });
-      writer.Finish();
-      checkCrc();
-    } else {
+    if (piped)
+      WriteInflated(out.Stream(), entry, stored);
+    else
       out.Stream().WriteBytes(Unpack(entry, std::move(stored)));
-    }
+    checkCrc();
     out.Commit();
   } catch (...) {
     checkCrc();  // damaged bytes are reported as such, whatever else failed

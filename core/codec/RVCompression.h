@@ -96,8 +96,11 @@ public:
   void CompressFile(const std::string& fileName, const std::string& baseFolder, const std::string& password,
                     std::uint8_t method);
   // Extracts one entry into a file below targetFolder (options: the bits
-  // above).  A refused name, a wrong password or damaged data raise, and
-  // nothing is written.
+  // above).  The name goes through the path guard, which raises
+  // EPathRefused for one that would lead out of the folder.  A refused
+  // name, a wrong password or damaged data leave no file behind (with
+  // kExtractCreateFolders the target folder itself may have been made); an
+  // existing file is replaced only once the new one is complete.
   void DecompressFile(const TRVCompressionFileHeader& entry, const std::string& targetFolder, int options,
                       const std::string& password);
 
@@ -121,6 +124,7 @@ private:
   void ReadDirectory();
   void WriteDirectory(TStream& target) const;
   void Abandon() noexcept;
+  std::string TargetPath(const TRVCompressionFileHeader& entry, const std::string& targetFolder, int options);
   std::string StoredBytes(const TRVCompressionFileHeader& entry);
   std::string Decrypt(const TRVCompressionFileHeader& entry, std::string stored, const std::string& password);
   std::string Unpack(const TRVCompressionFileHeader& entry, std::string bytes);

@@ -1,0 +1,69 @@
+// Blocking TCP sockets: the client's connection to the server and the
+// server's listening socket.  Every wait and every write is bounded by a
+// time-out; writes never raise SIGPIPE.
+#pragma once
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+#include "engine/protocol/Connection.h"
+
+namespace rv {
+
+class TRVSocket : public TRVConnection {
+public:
+  TRVSocket() = default;
+  // Takes over an accepted descriptor.
+  explicit TRVSocket(int fd);
+  ~TRVSocket() override;
+  TRVSocket(const TRVSocket&) = delete;
+  TRVSocket& operator=(const TRVSocket&) = delete;
+
+  // Connects to host (a name), or to address when host is empty, at port
+  // or, when service is not empty, at the port that service names.  The
+  // connection attempt and every later write are bounded by timeoutMs.
+  // Raises ERVConnectionError with the system's message.
+  void Connect(const std::string& host, const std::string& address, int port, const std::string& service,
+               int timeoutMs);
+
+  long ReadSome(void* buffer, std::size_t count, int timeoutMs) override;
+  std::size_t WriteSome(const void* buffer, std::size_t count, bool more) override;
+  bool Connected() const override { return fd_ >= 0; }
+  void Close() override;
+
+  // True when the peer has closed its end or the connection has failed,
+  // seen without waiting (a server closes idle connections).
+  bool PeerGone();
+  // The peer's IP address as text ("" when not connected).
+  std::string PeerAddress() const;
+
+private:
+  void SetReadTimeout(int timeoutMs);
+
+  int fd_ = -1;
+  int readTimeoutMs_ = -2;  // the time-out the socket was last given
+};
+
+class TRVListenSocket {
+public:
+  TRVListenSocket() = default;
+  ~TRVListenSocket();
+  TRVListenSocket(const TRVListenSocket&) = delete;
+  TRVListenSocket& operator=(const TRVListenSocket&) = delete;
+
+  // Listens on address ("" for every address) and port (0 picks a free
+  // one).  Raises ERVConnectionError.
+  void Listen(const std::string& address, int port);
+  int Port() const { return port_; }
+  // Waits for the next connection; nothing once the socket is closed.
+  std::unique_ptr<TRVSocket> Accept();
+  // Closes the socket; a thread blocked in Accept returns.
+  void Close();
+
+private:
+  std::atomic<int> fd_{-1};  // Close may come from another thread than Accept
+  int port_ = 0;
+};
+
+}  // namespace rv

@@ -1,0 +1,26 @@
+// The caller record that goes with every request into the engine: who sent
+// it, from where, from which program instance and with which sheet open.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace rv {
+
+struct TRVUserID {
+  std::string UserName;    // as sent (extended header, else the header field)
+  std::string Address;     // the peer address the server sees; "127.0.0.1" in process
+  std::string InstanceID;  // empty for a request without an extended header
+  std::string SheetName;
+  std::int64_t SheetVersion = 0;
+  std::int64_t MasterVersion = 0;
+  std::int64_t ClientExeVersion = 0;  // -1 or 0: not given, no version check
+  std::uint8_t ProgressRefinement = 0;
+  // True only for the host program's own calls into the engine (state save
+  // and load, the update users list).  Nothing read from a connection ever
+  // sets it: the wire has no such field, and the request readers leave it
+  // false, so those requests cannot be sent by a client.
+  bool HostCall = false;
+};
+
+}  // namespace rv

@@ -1,0 +1,71 @@
+#include "engine/system/EntryPoints.h"
+
+#include <chrono>
+#include <mutex>
+#include <thread>
+
+#include "core/base/DebugTrace.h"
+#include "core/data/RVConstants.h"
+
+namespace rv {
+namespace {
+
+std::mutex gMutex;
+std::shared_ptr<TRVSystemManager> gManager;
+int gUsers = 0;
+
+}  // namespace
+
+std::shared_ptr<TRVSystemManager> CurrentSystemManager() {
+  std::lock_guard guard(gMutex);
+  return gManager;
+}
+
+int InitRVSystem() {
+  Norv_DebugStr("InitRVSystem");
+  std::lock_guard guard(gMutex);
+  if (!gManager) gManager = std::make_shared<TRVSystemManager>();
+  ++gUsers;
+  return RESULT_OK;
+}
+
+int GetCallsInSystem() {
+  const auto manager = CurrentSystemManager();
+  const int count = manager ? manager->CallCount() : 0;
+  Norv_DebugStr("GetCallsInSystem returned " + std::to_string(count));
+  return count;
+}
+
+int ShutdownRVSystem(bool force) {
+  {
+    std::lock_guard guard(gMutex);
+    if (!gManager) return RESULT_OK;
+    if (gUsers > 1) {
+      --gUsers;
+      return RESULT_OK;
+    }
+  }
+  if (!force)
+    while (GetCallsInSystem() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+  std::shared_ptr<TRVSystemManager> last;
+  {
+    std::lock_guard guard(gMutex);
+    last = std::move(gManager);
+    gUsers = 0;
+  }
+  // A request still inside holds its own reference: the manager goes when
+  // that request returns, never under it.
+  return RESULT_OK;
+}
+
+int RVSystemCommand(const TRVUserID& user, std::uint16_t code, TStream& request, TStream& reply,
+                    void* progressObject, TRVProgressProc progressProc) {
+  const auto manager = CurrentSystemManager();
+  if (!manager) return ERROR_DLL_UNINITIALIZED;
+  const TRVUserID copy = user;
+  const int result = manager->ExecuteRequest(copy, code, &request, reply, progressObject, progressProc);
+  reply.SetPosition(0);
+  return result;
+}
+
+}  // namespace rv

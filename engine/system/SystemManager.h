@@ -1,0 +1,85 @@
+// TRVSystemManager: the single entry of the engine.  Every request, from the
+// server's connections or from an in-process client, goes through
+// ExecuteRequest, which counts it, traces it, checks the caller's program
+// version, sorts it into the lock classes of the request table, checks the
+// caller's right, runs its handler and turns failures into error replies.
+//
+// Handlers are registered by the engine as it is built; a code with no
+// handler answers 3004 like an unknown code.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+
+#include "core/base/ReadWriteLock.h"
+#include "engine/protocol/UserID.h"
+#include "engine/system/RequestTable.h"
+#include "platform/stream/Stream.h"
+
+namespace rv {
+
+// Progress call-back of a request; the engine accepts it and sends no
+// progress.
+using TRVProgressProc = void (*)(void* progressObject, int percent);
+
+class TRVSystemManager {
+public:
+  // Reads its arguments from request (positioned at 0), writes the reply
+  // body into reply and answers the result code.
+  using THandler = std::function<int(const TRVUserID& user, TStream& request, TStream& reply)>;
+  // Answers RESULT_OK when the caller has the right, else the error code to
+  // answer (3011 not logged on, 3012 not an administrator, ...).
+  using TAccessCheck = std::function<int(const TRVUserID& user, std::uint16_t code, TRVRequestRight right)>;
+  // Notes that a logged-on caller has just sent a request.
+  using TUserTouch = std::function<void(const TRVUserID& user)>;
+
+  TRVSystemManager();
+  TRVSystemManager(const TRVSystemManager&) = delete;
+  TRVSystemManager& operator=(const TRVSystemManager&) = delete;
+
+  int ExecuteRequest(const TRVUserID& user, std::uint16_t code, TStream* request, TStream& reply,
+                     void* progressObject = nullptr, TRVProgressProc progressProc = nullptr);
+
+  // Enters (enter true) or leaves the lock of code's class: RESULT_OK, or
+  // ERROR_USER_LOCKED for a shared code while an exclusive request runs.
+  int LockRequest(const std::string& holder, int code, bool enter);
+
+  // Registration, before requests arrive (not guarded against running ones).
+  void SetHandler(std::uint16_t code, THandler handler);
+  void SetAccessCheck(TAccessCheck check) { accessCheck_ = std::move(check); }
+  void SetUserTouch(TUserTouch touch) { userTouch_ = std::move(touch); }
+  // The client program staged for updates; by default the client program in
+  // the bin folder of the system folder.
+  void SetStagedClientProgram(std::string fileName) { stagedClient_ = std::move(fileName); }
+
+  // Requests currently inside ExecuteRequest.
+  int CallCount() const { return callCount_.load(); }
+  std::int64_t KnownClientExeVersion() const { return knownClientExe_.load(); }
+
+private:
+  struct THolder {
+    std::string User;
+    int Code = -1;
+  };
+
+  int CheckClientVersion(const TRVUserID& user, std::uint16_t code);
+  int Dispatch(const TRVUserID& user, std::uint16_t code, TStream& request, TStream& reply);
+  std::string StagedClientProgram() const;
+  THolder Exclusive() const;
+
+  std::atomic<int> callCount_{0};
+  TRVReadWriteLock lock_;
+  std::atomic<std::int64_t> knownClientExe_{0};
+  mutable std::mutex holderMutex_;  // guards exclusive_
+  THolder exclusive_;
+  std::array<THandler, 4096> handlers_;  // by the code's low 12 bits
+  TAccessCheck accessCheck_;
+  TUserTouch userTouch_;
+  std::string stagedClient_;
+};
+
+}  // namespace rv

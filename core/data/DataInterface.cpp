@@ -1,0 +1,38 @@
+#include "core/data/DataInterface.h"
+
+#include "core/data/RVConstants.h"
+
+namespace rv {
+
+std::int32_t TRVDataInterface::CreateTables() { return RESULT_OK; }
+
+std::int32_t TRVDataInterface::OpenTables(const TRVFieldDefListObjectList*, const std::string& mainTable) {
+  MainTable = mainTable;
+  return RESULT_NOT_IMPLEMENTED;
+}
+
+std::int32_t TRVDataInterface::LoadProductList(TRVProductList&, const TRVCategoryList*) {
+  return RESULT_NOT_IMPLEMENTED;
+}
+std::int32_t TRVDataInterface::LoadCompanies(TRVAddressList&) { return RESULT_NOT_IMPLEMENTED; }
+std::int32_t TRVDataInterface::LoadContacts(TRVAddressList&) { return RESULT_NOT_IMPLEMENTED; }
+std::int32_t TRVDataInterface::LoadCategories(TRVCategoryList&) { return RESULT_NOT_IMPLEMENTED; }
+std::int32_t TRVDataInterface::LoadExchangeRates(TRVExchangeRateList&) { return RESULT_NOT_IMPLEMENTED; }
+std::int32_t TRVDataInterface::LoadProducts(TRVProductDataGrid&, bool) { return RESULT_NOT_IMPLEMENTED; }
+std::int32_t TRVDataInterface::SaveProducts(TRVProductDataGrid&, bool, bool, bool) { return RESULT_NOT_IMPLEMENTED; }
+std::int32_t TRVDataInterface::DeleteProducts(TRVProductDataGrid&) { return RESULT_NOT_IMPLEMENTED; }
+std::int32_t TRVDataInterface::LoadRates(TRVRateDataGrid&) { return RESULT_NOT_IMPLEMENTED; }
+std::int32_t TRVDataInterface::SaveRates(TRVRateDataGrid&) { return RESULT_NOT_IMPLEMENTED; }
+std::int32_t TRVDataInterface::DeleteRates(TRVRateDataGrid&) { return RESULT_NOT_IMPLEMENTED; }
+std::int32_t TRVDataInterface::SaveAddresses(TRVAddressDataGrid&) { return RESULT_NOT_IMPLEMENTED; }
+std::int32_t TRVDataInterface::DeleteAddresses(TRVAddressDataGrid&) { return RESULT_NOT_IMPLEMENTED; }
+std::int32_t TRVDataInterface::ReactivateAddresses(TRVAddressDataGrid&) { return RESULT_NOT_IMPLEMENTED; }
+std::int32_t TRVDataInterface::Reserved19(void*) { return RESULT_NOT_IMPLEMENTED; }
+std::int32_t TRVDataInterface::Reserved20(void*) { return RESULT_NOT_IMPLEMENTED; }
+std::int32_t TRVDataInterface::Reserved21(void*) { return RESULT_NOT_IMPLEMENTED; }
+std::int32_t TRVDataInterface::UpdateCategories(TRVCategoryDataGrid&, TCategoryChangeList*) {
+  return RESULT_NOT_IMPLEMENTED;
+}
+std::int32_t TRVDataInterface::Reserved23(void*) { return RESULT_NOT_IMPLEMENTED; }
+
+}  // namespace rv

@@ -1,0 +1,78 @@
+// TRVDataInterface: the contract between the engine and the storage of one
+// database.  Every read and write of products, rates, addresses, categories
+// and exchange rates goes through these operations, and every operation
+// answers a result code (2000 or another RESULT_ code on success, an ERROR_
+// code for a refused request; storage failures may also be raised).  The
+// class stores nothing: each operation answers RESULT_NOT_IMPLEMENTED (2006)
+// until a descendant overrides it.
+//
+// What callers rely on in every implementation: load operations empty and
+// refill the list or grid they are given; save and delete operations read
+// the grid's rows and leave the grid as it was unless they say otherwise;
+// OpenTables comes before the product operations; Close releases what
+// OpenTables opened and may be called at any time.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace rv {
+
+class TRVFieldDefListObjectList;
+class TRVProductList;
+class TRVCategoryList;
+class TRVAddressList;
+class TRVExchangeRateList;
+class TRVProductDataGrid;
+class TRVRateDataGrid;
+class TRVAddressDataGrid;
+class TRVCategoryDataGrid;
+class TCategoryChangeList;
+
+class TRVDataInterface {
+public:
+  TRVDataInterface() = default;
+  virtual ~TRVDataInterface() = default;
+  TRVDataInterface(const TRVDataInterface&) = delete;
+  TRVDataInterface& operator=(const TRVDataInterface&) = delete;
+
+  // The sheet's main table given to OpenTables; empty before.
+  std::string MainTable;
+
+  // The version of the implementation's table layout; 0 here.
+  virtual std::uint16_t GetDataVersion() { return 0; }
+  // 2000 here: nothing to create.
+  virtual std::int32_t CreateTables();
+  // Keeps mainTable in MainTable.  fieldDefLists are the table definitions
+  // of a sheet, or none.
+  virtual std::int32_t OpenTables(const TRVFieldDefListObjectList* fieldDefLists, const std::string& mainTable);
+  // categories, when given, turn the stored category IDs into names.
+  virtual std::int32_t LoadProductList(TRVProductList& productList, const TRVCategoryList* categories);
+  virtual std::int32_t LoadCompanies(TRVAddressList& addressList);
+  virtual std::int32_t LoadContacts(TRVAddressList& addressList);
+  virtual std::int32_t LoadCategories(TRVCategoryList& categories);
+  virtual std::int32_t LoadExchangeRates(TRVExchangeRateList& exchangeRates);
+  virtual void Close() {}
+
+  // The grid's key columns name the products; allDashCodes also loads the
+  // rows of every dash code of each model.
+  virtual std::int32_t LoadProducts(TRVProductDataGrid& grid, bool allDashCodes);
+  virtual std::int32_t SaveProducts(TRVProductDataGrid& grid, bool updateVersions, bool allowNew, bool replaceRows);
+  virtual std::int32_t DeleteProducts(TRVProductDataGrid& grid);
+  // The grid's rows name the rate tables.
+  virtual std::int32_t LoadRates(TRVRateDataGrid& grid);
+  virtual std::int32_t SaveRates(TRVRateDataGrid& grid);
+  virtual std::int32_t DeleteRates(TRVRateDataGrid& grid);
+  virtual std::int32_t SaveAddresses(TRVAddressDataGrid& grid);
+  virtual std::int32_t DeleteAddresses(TRVAddressDataGrid& grid);
+  virtual std::int32_t ReactivateAddresses(TRVAddressDataGrid& grid);
+  // Held free in the order of the operations; nothing calls them.
+  virtual std::int32_t Reserved19(void* argument);
+  virtual std::int32_t Reserved20(void* argument);
+  virtual std::int32_t Reserved21(void* argument);
+  // changes, when given, receives the renamed and deleted category names.
+  virtual std::int32_t UpdateCategories(TRVCategoryDataGrid& grid, TCategoryChangeList* changes);
+  virtual std::int32_t Reserved23(void* argument);
+};
+
+}  // namespace rv

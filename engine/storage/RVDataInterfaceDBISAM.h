@@ -11,6 +11,7 @@
 
 #include "core/base/Guid.h"
 #include "core/data/DataGrid.h"
+#include "core/data/DataInterface.h"
 #include "core/data/Categories.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/data/Products.h"
@@ -60,32 +61,28 @@ private:
   std::vector<std::unique_ptr<db::Table>> tables_;
 };
 
-class TRVDBISAMDataInterface {
+class TRVDBISAMDataInterface : public TRVDataInterface {
 public:
   TRVDBISAMDataInterface();
-  virtual ~TRVDBISAMDataInterface();
-  TRVDBISAMDataInterface(const TRVDBISAMDataInterface&) = delete;
-  TRVDBISAMDataInterface& operator=(const TRVDBISAMDataInterface&) = delete;
+  ~TRVDBISAMDataInterface() override;
 
-  // The main table given to OpenTables ('' before).
-  std::string MainTable;
   // The status last given by SetDatabaseStatus (1 locked); 0 at creation.
   std::uint8_t Status = 0;
 
-  virtual std::uint16_t GetDataVersion() { return 8191; }
+  std::uint16_t GetDataVersion() override { return 8191; }
   // Opens the tables the lists describe: 2000, 2015 when a table was
   // restructured, 2006 without lists.  A sheet's lists (a main table other
   // than Master_General) may not name a Master_ table.
-  virtual std::int32_t OpenTables(const TRVFieldDefListObjectList* fieldDefLists, const std::string& mainTable);
+  std::int32_t OpenTables(const TRVFieldDefListObjectList* fieldDefLists, const std::string& mainTable) override;
   // The main table's products, one query with the list fields only;
   // products of status code 4 are left out.  2006 without a main table.
-  virtual std::int32_t LoadProductList(TRVProductList& productList, const TRVCategoryList* categories);
-  virtual void Close();
+  std::int32_t LoadProductList(TRVProductList& productList, const TRVCategoryList* categories) override;
+  void Close() override;
 
   // Product rows and grids.
-  virtual std::int32_t LoadProducts(TRVProductDataGrid& grid, bool allDashCodes);
-  virtual std::int32_t SaveProducts(TRVProductDataGrid& grid, bool updateVersions, bool allowNew, bool replaceRows);
-  virtual std::int32_t DeleteProducts(TRVProductDataGrid& grid);
+  std::int32_t LoadProducts(TRVProductDataGrid& grid, bool allDashCodes) override;
+  std::int32_t SaveProducts(TRVProductDataGrid& grid, bool updateVersions, bool allowNew, bool replaceRows) override;
+  std::int32_t DeleteProducts(TRVProductDataGrid& grid) override;
   // Deletes every stored record of the product from every table of the list.
   void DeleteProductRows(const std::string& modelNumber, const std::string& dashCode);
 

@@ -94,7 +94,9 @@ TEST_F(CrashSave, KilledMidSaveLeavesAllOrNothing) {
     EXPECT_EQ(Shell("PRAGMA integrity_check"), "ok\n") << "round " << round;
     std::int64_t saved = Count(prefix);
     EXPECT_TRUE(saved == 0 || saved == 1000) << "round " << round << ": " << saved << " products";
-    if (WIFEXITED(status)) EXPECT_EQ(saved, 1000);
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(saved, 1000);
+    }
   }
   // The early rounds are killed long before the save can end.
   EXPECT_GT(killedMidSave, 0);

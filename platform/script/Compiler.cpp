@@ -337,7 +337,27 @@ private:
     return n;
   }
 
+  // a op k with k an Integer literal, for + - * \ Mod.
+  template <Tok Op>
+  XPtr ArithConst(const Expr& e) {
+    auto n = std::make_unique<ArithConstX<Op>>();
+    Positioned(n, e);
+    n->a = Compile(*e.a);
+    n->k = e.b->literal;
+    return n;
+  }
+
   XPtr Binary(const Expr& e) {
+    if (e.b->kind == Expr::Kind::Literal && e.b->literal.Kind() == VarKind::Integer) {
+      switch (e.op) {
+        case Tok::Plus: return ArithConst<Tok::Plus>(e);
+        case Tok::Minus: return ArithConst<Tok::Minus>(e);
+        case Tok::Star: return ArithConst<Tok::Star>(e);
+        case Tok::Backslash: return ArithConst<Tok::Backslash>(e);
+        case Tok::Mod: return ArithConst<Tok::Mod>(e);
+        default: break;
+      }
+    }
     switch (e.op) {
       case Tok::Plus: return Pair<ArithX<Tok::Plus>>(e);
       case Tok::Minus: return Pair<ArithX<Tok::Minus>>(e);
@@ -442,8 +462,25 @@ private:
         }
       }
     }
+    XPtr target = Target(t);
+    if (auto* local = dynamic_cast<LocalX*>(target.get())) {
+      auto n = std::make_unique<StoreLocalS>();
+      n->slot = local->slot;
+      n->target = std::move(target);
+      n->value = Compile(v);
+      n->targetText = t.name;
+      return n;
+    }
+    if (auto* global = dynamic_cast<GlobalX*>(target.get())) {
+      auto n = std::make_unique<StoreLocalS>();
+      n->cell = global->cell;
+      n->target = std::move(target);
+      n->value = Compile(v);
+      n->targetText = t.name;
+      return n;
+    }
     auto n = std::make_unique<AssignS>();
-    n->target = Target(t);
+    n->target = std::move(target);
     n->value = Compile(v);
     n->targetText = TargetText(t);
     return n;

@@ -150,11 +150,13 @@ struct ArithX final : XNode {
       if constexpr (Op == Tok::Plus) return Value::Int(p + q);
       if constexpr (Op == Tok::Minus) return Value::Int(p - q);
       if constexpr (Op == Tok::Star) return Value::Int(p * q);
+      // 32-bit division is much cheaper than 64-bit; -1 is left to the
+      // general path (INT32_MIN / -1 does not fit).
       if constexpr (Op == Tok::Mod) {
-        if (q != 0) return Value::Int(p % q);
+        if (q != 0 && q != -1) return Value(static_cast<std::int32_t>(static_cast<std::int32_t>(p) % static_cast<std::int32_t>(q)));
       }
       if constexpr (Op == Tok::Backslash) {
-        if (q != 0) return Value::Int(p / q);
+        if (q != 0 && q != -1) return Value(static_cast<std::int32_t>(static_cast<std::int32_t>(p) / static_cast<std::int32_t>(q)));
       }
     } else if (x.Kind() == VarKind::Double && y.Kind() == VarKind::Double) {
       if constexpr (Op == Tok::Plus) return Value(x.RawDouble() + y.RawDouble());
@@ -168,6 +170,36 @@ struct ArithX final : XNode {
     if constexpr (Op == Tok::Backslash) return ops::IntDivide(x, y);
     if constexpr (Op == Tok::Mod) return ops::Modulo(x, y);
     if constexpr (Op == Tok::Caret) return ops::Power(x, y);
+  }
+};
+
+// The same with an Integer constant on the right (i + 1, n Mod 7): one
+// evaluation fewer on the hot path.
+template <Tok Op>
+struct ArithConstX final : XNode {
+  XPtr a;
+  Value k;  // an Integer
+  Value Eval(Frame& f) const override {
+    const Value x = a->Eval(f);
+    if (x.Kind() == VarKind::Integer) {
+      const std::int64_t p = x.RawInt(), q = k.RawInt();
+      if constexpr (Op == Tok::Plus) return Value::Int(p + q);
+      if constexpr (Op == Tok::Minus) return Value::Int(p - q);
+      if constexpr (Op == Tok::Star) return Value::Int(p * q);
+      // 32-bit division is much cheaper than 64-bit; -1 is left to the
+      // general path (INT32_MIN / -1 does not fit).
+      if constexpr (Op == Tok::Mod) {
+        if (q != 0 && q != -1) return Value(static_cast<std::int32_t>(static_cast<std::int32_t>(p) % static_cast<std::int32_t>(q)));
+      }
+      if constexpr (Op == Tok::Backslash) {
+        if (q != 0 && q != -1) return Value(static_cast<std::int32_t>(static_cast<std::int32_t>(p) / static_cast<std::int32_t>(q)));
+      }
+    }
+    if constexpr (Op == Tok::Plus) return ops::Add(x, k);
+    if constexpr (Op == Tok::Minus) return ops::Subtract(x, k);
+    if constexpr (Op == Tok::Star) return ops::Multiply(x, k);
+    if constexpr (Op == Tok::Backslash) return ops::IntDivide(x, k);
+    if constexpr (Op == Tok::Mod) return ops::Modulo(x, k);
   }
 };
 
@@ -223,6 +255,21 @@ struct AssignS final : SNode {
   XPtr target, value;
   std::string targetText;  // for the hook
   Flow Exec(Frame& f) const override;
+};
+
+// x = value where x is a local or global of the script.
+struct StoreLocalS final : SNode {
+  XPtr target;  // LocalX or GlobalX, for the hook and errors
+  int slot = -1;            // a local's slot, or
+  Value* cell = nullptr;    // a global's cell
+  XPtr value;
+  std::string targetText;
+  Flow Exec(Frame& f) const override {
+    Value& dest = cell ? *cell : f.slots[slot];
+    dest = value->Eval(f);
+    if (f.rt->hook && f.rt->hookSuspended == 0) f.rt->hook->OnAssign(targetText, line, dest);
+    return Flow::Normal;
+  }
 };
 
 // s = s & x & ... on an addressable variable: appended in place.

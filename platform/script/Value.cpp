@@ -30,26 +30,6 @@ Value::Value(std::string s) : kind_(VarKind::String) {
   u_.s = new StrBuf{1, std::move(s)};
 }
 
-Value& Value::operator=(const Value& o) noexcept {
-  if (this != &o) {
-    o.AddRef();
-    if (HasBuffer()) Release();
-    kind_ = o.kind_;
-    u_ = o.u_;
-  }
-  return *this;
-}
-
-Value& Value::operator=(Value&& o) noexcept {
-  if (this != &o) {
-    if (HasBuffer()) Release();
-    kind_ = o.kind_;
-    u_ = o.u_;
-    o.kind_ = VarKind::Empty;
-  }
-  return *this;
-}
-
 void Value::Release() noexcept {
   switch (kind_) {
     case VarKind::String:

@@ -86,8 +86,21 @@ public:
   Value(const Value& o) noexcept : kind_(o.kind_), u_(o.u_) { AddRef(); }
   Value(Value&& o) noexcept : kind_(o.kind_), u_(o.u_) { o.kind_ = VarKind::Empty; }
   ~Value() { if (HasBuffer()) Release(); }
-  Value& operator=(const Value& o) noexcept;
-  Value& operator=(Value&& o) noexcept;
+  Value& operator=(const Value& o) noexcept {
+    o.AddRef();  // first, so that assigning a value to itself is safe
+    if (HasBuffer()) Release();
+    kind_ = o.kind_;
+    u_ = o.u_;
+    return *this;
+  }
+  Value& operator=(Value&& o) noexcept {
+    if (this == &o) return *this;
+    if (HasBuffer()) Release();
+    kind_ = o.kind_;
+    u_ = o.u_;
+    o.kind_ = VarKind::Empty;
+    return *this;
+  }
 
   static Value Null() { Value v; v.kind_ = VarKind::Null; return v; }
   static Value Date(double serial) { Value v(serial); v.kind_ = VarKind::Date; return v; }

@@ -13,28 +13,39 @@ TvknNode::TvknNode(std::string name, std::intptr_t data, bool ownsData)
 
 TvknNode::~TvknNode() { TvknNode::Clear(); }
 
-void TvknNode::Clear() {
-  // Subtrees are taken apart with a work list instead of recursion, so that
-  // destroying a very deep tree cannot overflow the stack.
-  std::vector<std::unique_ptr<TvknNode>> pending;
-  for (auto& child : children_) pending.push_back(std::move(child));
+namespace {
+
+// Depth up to which subtrees are destroyed by recursion (no allocation);
+// deeper ones go through a work list, so that no tree can overflow the
+// stack.
+constexpr int RecursionLimit = 200;
+
+}  // namespace
+
+void TvknNode::DestroyChildren(int depth) {
+  if (depth >= RecursionLimit) {
+    std::vector<std::unique_ptr<TvknNode>> pending = std::move(children_);
+    children_.clear();
+    while (!pending.empty()) {
+      std::unique_ptr<TvknNode> node = std::move(pending.back());
+      pending.pop_back();
+      for (auto& child : node->children_) pending.push_back(std::move(child));
+      node->children_.clear();
+    }
+    return;
+  }
+  // The last child first.
+  for (auto it = children_.rbegin(); it != children_.rend(); ++it) {
+    if (!(*it)->children_.empty()) (*it)->DestroyChildren(depth + 1);
+    it->reset();
+  }
   children_.clear();
+}
+
+void TvknNode::Clear() {
+  if (!children_.empty()) DestroyChildren(0);
   children_.shrink_to_fit();
   hasChildList_ = false;
-  while (!pending.empty()) {
-    std::unique_ptr<TvknNode> node = std::move(pending.back());
-    pending.pop_back();
-    if (!node->children_.empty()) {
-      // The children go back on the list in front of their parent, the last
-      // child on top, so they are destroyed last to first before it.
-      TvknNode* raw = node.get();
-      pending.push_back(std::move(node));
-      for (auto& child : raw->children_) pending.push_back(std::move(child));
-      raw->children_.clear();
-      continue;
-    }
-    node.reset();
-  }
   if (OwnsData && Data != 0) FreeData();
   Name.clear();
 }

@@ -59,6 +59,8 @@ protected:
   bool OwnsData = false;
 
 private:
+  void DestroyChildren(int depth);
+
   std::vector<std::unique_ptr<TvknNode>> children_;
   TvknNode* parent_ = nullptr;
   bool hasChildList_ = false;

@@ -32,12 +32,34 @@ bool IsNameChar(char32_t c) {
 
 }  // namespace
 
+namespace {
+
+// Name classes of every 1252 byte, worked out once.
+struct NameTable {
+  bool start[256];
+  bool part[256];
+  NameTable() {
+    for (int b = 0; b < 256; ++b) {
+      const char32_t c = Win1252ToCodePoint(static_cast<unsigned char>(b));
+      start[b] = IsNameStart(c);
+      part[b] = IsNameChar(c);
+    }
+  }
+};
+
+const NameTable& Names() {
+  static const NameTable table;
+  return table;
+}
+
+}  // namespace
+
 bool IsValidXMLName(std::string_view name) {
   if (name.empty()) return false;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    const char32_t c = Win1252ToCodePoint(static_cast<unsigned char>(name[i]));
-    if (i == 0 ? !IsNameStart(c) : !IsNameChar(c)) return false;
-  }
+  const NameTable& t = Names();
+  if (!t.start[static_cast<unsigned char>(name[0])]) return false;
+  for (std::size_t i = 1; i < name.size(); ++i)
+    if (!t.part[static_cast<unsigned char>(name[i])]) return false;
   return true;
 }
 
@@ -104,7 +126,7 @@ bool ParseAttributes(std::string_view tag, const TNorvXMLIdentityList* entities,
   while (pos < tag.size()) {
     while (pos < tag.size() && xmlchars::IsBlank(tag[pos])) ++pos;
     if (pos >= tag.size()) break;
-    const std::size_t equals = tag.find('=', pos);
+    const std::size_t equals = xmlchars::FindShort(tag, '=', pos);
     if (equals == std::string_view::npos) break;
     const std::string_view name = xmlchars::TrimView(tag.substr(pos, equals - pos));
     // Blanks may stand around "="; a value without quotation marks ends
@@ -112,7 +134,7 @@ bool ParseAttributes(std::string_view tag, const TNorvXMLIdentityList* entities,
     std::size_t open = equals + 1;
     while (open < tag.size() && xmlchars::IsBlank(tag[open])) ++open;
     if (open >= tag.size() || (tag[open] != '"' && tag[open] != '\'')) break;
-    const std::size_t close = tag.find(tag[open], open + 1);
+    const std::size_t close = xmlchars::FindShort(tag, tag[open], open + 1);
     if (close == std::string_view::npos) break;
     const std::string_view raw = tag.substr(open + 1, close - open - 1);
     pos = close + 1;
@@ -124,9 +146,14 @@ bool ParseAttributes(std::string_view tag, const TNorvXMLIdentityList* entities,
     }
     if (used == items.size()) items.emplace_back();
     TNorvXMLAttribute& a = items[used++];
-    a.Name.assign(name);
-    a.Value.clear();
-    if (!entities || !AppendXMLDecodedEntities(a.Value, raw, *entities)) a.Value.assign(raw);
+    // Tags of one kind repeat their names: a slot often holds it already.
+    if (a.Name != name) a.Name.assign(name);
+    if (!entities || xmlchars::FindShort(raw, '&') == std::string_view::npos) {
+      a.Value.assign(raw);
+    } else {
+      a.Value.clear();
+      AppendXMLDecodedEntities(a.Value, raw, *entities);
+    }
   }
   items.resize(used);
   return any;

@@ -18,4 +18,12 @@ inline std::string_view TrimView(std::string_view s) {
 
 inline std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
 
+// find() for the short distances inside a tag, where a plain loop beats a
+// library call.
+inline std::size_t FindShort(std::string_view s, char c, std::size_t from = 0) {
+  for (std::size_t i = from; i < s.size(); ++i)
+    if (s[i] == c) return i;
+  return std::string_view::npos;
+}
+
 }  // namespace rv::xmlchars

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "core/xml/XmlChars.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/CodePage.h"
 
@@ -29,26 +30,34 @@ void ReplaceAll(std::string& text, std::string_view what, std::string_view with)
 
 // One pass that is equivalent to the table passes of the two escapes: "&"
 // comes first and no entity holds another table character.
+// Which bytes the two escapes replace.
+struct EscapeTable {
+  bool text[256] = {};
+  bool attribute[256] = {};
+  EscapeTable() {
+    for (unsigned char c : {'&', '<', '>'}) text[c] = attribute[c] = true;
+    attribute[static_cast<unsigned char>('\'')] = attribute[static_cast<unsigned char>('"')] = true;
+  }
+};
+const EscapeTable kEscape;
+
 template <bool Attribute>
 void AppendEscaped(std::string& out, std::string_view text) {
-  const char* specials = Attribute ? "&<>'\"" : "&<>";
+  const bool* special = Attribute ? kEscape.attribute : kEscape.text;
   std::size_t from = 0;
-  for (;;) {
-    std::size_t pos = text.find_first_of(specials, from);
-    if (pos == std::string_view::npos) {
-      out.append(text.substr(from));
-      return;
-    }
-    out.append(text.substr(from, pos - from));
-    switch (text[pos]) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!special[static_cast<unsigned char>(text[i])]) continue;
+    out.append(text.substr(from, i - from));
+    switch (text[i]) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
       case '>': out += "&gt;"; break;
       case '\'': out += "&apos;"; break;
       default: out += "&quot;"; break;
     }
-    from = pos + 1;
+    from = i + 1;
   }
+  out.append(text.substr(from));
 }
 
 }  // namespace
@@ -105,7 +114,8 @@ void TNorvXMLIdentityList::LoadStandard() {
 }
 
 bool AppendXMLDecodedEntities(std::string& out, std::string_view text, const TNorvXMLIdentityList& table) {
-  std::size_t amp = text.find('&');
+  // Most texts hold no "&": short ones are checked with a plain loop.
+  std::size_t amp = text.size() < 64 ? xmlchars::FindShort(text, '&') : text.find('&');
   if (amp == std::string_view::npos) return false;
   std::size_t from = 0;
   while (amp != std::string_view::npos) {

@@ -36,6 +36,15 @@ int CountLines(const char* p, std::size_t n) {
   return lines;
 }
 
+// Word-at-a-time tests: a high bit set in each byte of the word that
+// equals c.
+constexpr std::uint64_t Ones = 0x0101010101010101ULL;
+constexpr std::uint64_t Highs = 0x8080808080808080ULL;
+inline std::uint64_t BytesEqual(std::uint64_t w, char c) {
+  const std::uint64_t x = w ^ (Ones * static_cast<unsigned char>(c));
+  return (x - Ones) & ~x & Highs;
+}
+
 // Bytes that matter inside a start tag: the end, a stray "<", "=" and the
 // quotation marks; every other byte is skipped without a branch.
 struct StartTagTable {
@@ -46,6 +55,21 @@ struct StartTagTable {
 };
 const StartTagTable kStartTag;
 
+// The index of the first byte from i on that may matter: outside a value
+// any special byte, inside one its closing mark or "<".  Skips eight bytes
+// at a time where none can be.
+std::size_t SkipPlain(const char* base, std::size_t i, std::size_t end, char quote) {
+  for (; i + 8 <= end; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, base + i, 8);
+    const std::uint64_t hit = quote ? BytesEqual(w, quote) | BytesEqual(w, '<')
+                                    : BytesEqual(w, '>') | BytesEqual(w, '<') | BytesEqual(w, '=') |
+                                          BytesEqual(w, '"') | BytesEqual(w, '\'');
+    if (hit) return i + static_cast<std::size_t>(__builtin_ctzll(hit) >> 3);
+  }
+  return i;
+}
+
 }  // namespace
 
 TNorvCustomParser::TNorvCustomParser(TStream& stream, int blockSize)
@@ -54,6 +78,7 @@ TNorvCustomParser::TNorvCustomParser(TStream& stream, int blockSize)
 bool TNorvCustomParser::EnsureSlow() {
   if (!started_) {
     started_ = true;
+    startPosition_ = stream_.Position();
     buffer_.resize(blockSize_);
     Refill();
   }
@@ -73,7 +98,7 @@ void TNorvCustomParser::Refill() {
       buffer_.resize(buffer_.size() + std::max(blockSize_, buffer_.size()));
     } else {
       const std::size_t drop = tokenStart_;
-      droppedLines_ += CountLines(buffer_.data(), drop);
+      droppedBytes_ += static_cast<std::int64_t>(drop);
       std::memmove(buffer_.data(), buffer_.data() + drop, filled_ - drop);
       filled_ -= drop;
       cur_ -= drop;
@@ -165,8 +190,24 @@ void TNorvCustomParser::ScanUntil(std::string_view terminator, std::string_view 
 }
 
 int TNorvCustomParser::Line() const {
-  const std::size_t upto = std::min(cur_, filled_);
-  return droppedLines_ + 1 + CountLines(buffer_.data(), upto);
+  // Lines are counted only when asked (for error messages): the bytes the
+  // window has dropped are read again from the stream, which is then put
+  // back where it was.
+  int lines = 1 + CountLines(buffer_.data(), std::min(cur_, filled_));
+  if (droppedBytes_ > 0) {
+    const std::int64_t resume = stream_.Position();
+    stream_.SetPosition(startPosition_);
+    std::vector<char> block(64 * 1024);
+    for (std::int64_t left = droppedBytes_; left > 0;) {
+      const std::size_t want = static_cast<std::size_t>(std::min<std::int64_t>(left, static_cast<std::int64_t>(block.size())));
+      const std::size_t got = stream_.Read(block.data(), want);
+      if (got == 0) break;
+      lines += CountLines(block.data(), got);
+      left -= static_cast<std::int64_t>(got);
+    }
+    stream_.SetPosition(resume);
+  }
+  return lines;
 }
 
 void TNorvCustomParser::Error(const std::string& message) const {
@@ -267,19 +308,20 @@ void TNorvXMLParser::ScanStartTag() {
     const char* base = buffer_.data();
     std::size_t i = cur_;
     while (i < filled_) {
+      // A value without quotation marks clears afterEquals at its first
+      // byte, so bytes are only skipped in bulk while it is off.
+      if (!afterEquals) i = SkipPlain(base, i, filled_, quote);
+      if (i >= filled_) break;
+      const char c = base[i];
       if (quote) {
-        // Inside a value only its closing mark and a stray "<" matter.
-        while (i < filled_ && base[i] != quote && base[i] != '<') ++i;
-        if (i >= filled_) break;
-        if (base[i] == '<') {
+        if (c == quote) quote = 0;
+        else if (c == '<') {
           cur_ = i;
           Error("Expecting > but found <");
         }
-        quote = 0;
         ++i;
         continue;
       }
-      const char c = base[i];
       if (!kStartTag.special[static_cast<unsigned char>(c)]) {
         // A value without quotation marks: no quote opens after it.
         if (afterEquals && !xmlchars::IsBlank(c)) afterEquals = false;

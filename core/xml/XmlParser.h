@@ -124,7 +124,8 @@ private:
   std::size_t blockSize_;
   bool started_ = false;
   bool eof_ = false;
-  int droppedLines_ = 0;
+  std::int64_t startPosition_ = 0;  // where the window's first fill began
+  std::int64_t droppedBytes_ = 0;   // bytes the sliding window has dropped
 };
 
 class TNorvXMLParser : public TNorvCustomParser {

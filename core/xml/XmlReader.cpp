@@ -26,7 +26,7 @@ std::size_t FirstNonAscii(std::string_view s, std::size_t from = 0) {
 
 // Splits "prefix:name" at the first ":"; both parts trimmed.
 void SplitName(std::string_view qualified, std::string_view& prefix, std::string_view& local) {
-  const std::size_t colon = qualified.find(':');
+  const std::size_t colon = xmlchars::FindShort(qualified, ':');
   if (colon == std::string_view::npos) {
     prefix = {};
     local = xmlchars::TrimView(qualified);
@@ -36,9 +36,9 @@ void SplitName(std::string_view qualified, std::string_view& prefix, std::string
   }
 }
 
+// Names repeat from tag to tag: the copy is skipped when it is the same.
 void Assign(std::string& target, std::string_view text) {
-  if (text.empty()) target.clear();
-  else target.assign(text);
+  if (target != text) target.assign(text);
 }
 
 bool NamesSingleByteCharset(std::string_view encoding) {
@@ -161,18 +161,20 @@ void TNorvXMLReader::DoStartTag(std::string_view text) {
     throw ENorvXMLParserException("Elements nested deeper than " + std::to_string(MaxXMLDepth) +
                                   " levels.\r\nLine: " + std::to_string(Line()));
   const TNorvXMLAttributeList* reported = hasAttributes ? &attributes_ : nullptr;
-  if (BuildDom) {
-    if (!isEmpty) {
-      current_ = current_->AddElementMove(name_, std::move(attributes_), {});
-      reported = hasAttributes ? &current_->Attributes : nullptr;
-    } else if ((DomOptions & roIncludeEmptyTags) || hasAttributes) {
-      TNorvXMLNode* node = current_->AddElementMove(name_, std::move(attributes_), {});
-      reported = hasAttributes ? &node->Attributes : nullptr;
+  if (BuildDom && (!isEmpty || (DomOptions & roIncludeEmptyTags) || hasAttributes)) {
+    // The node gets a list of exactly the attributes' size; the reader's
+    // own list keeps its slots for the next tag.
+    TNorvXMLAttributeList own;
+    if (hasAttributes) {
+      own.Items().reserve(attributes_.Items().size());
+      for (auto& a : attributes_.Items()) own.Items().push_back(std::move(a));
     }
-    attributes_.Clear();
+    TNorvXMLNode* node = current_->AddElementMove(name_, std::move(own), {});
+    if (!isEmpty) current_ = node;
+    reported = hasAttributes ? &node->Attributes : nullptr;
   }
   if (open_.size() <= depth_) open_.emplace_back();
-  open_[depth_++].assign(name_);
+  Assign(open_[depth_++], name_);
   if (OnStartTag) OnStartTag(*this, prefix_, name_, reported, isEmpty);
   if (isEmpty) --depth_;
 }

@@ -25,9 +25,29 @@ bool IsForbiddenControl(unsigned char c) { return c < 32 && c != '\t' && c != '\
                       "; remove it from the text before writing");
 }
 
+// The index of the first byte below 32 or above 127 from i on; eight
+// bytes at a time where there is none.
+std::size_t SkipPlainAscii(std::string_view text, std::size_t i) {
+  constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, text.data() + i, 8);
+    // High bit of a byte set: the byte is above 127 or below 32.
+    if (((w - ones * 0x20) | w) & highs) break;
+  }
+  while (i < text.size()) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c < 32 || c >= 0x80) break;
+    ++i;
+  }
+  return i;
+}
+
 void CheckXMLChars(std::string_view text) {
-  for (unsigned char c : text)
+  for (std::size_t i = SkipPlainAscii(text, 0); i < text.size(); i = SkipPlainAscii(text, i + 1)) {
+    const auto c = static_cast<unsigned char>(text[i]);
     if (IsForbiddenControl(c)) RefuseControl(c);
+  }
 }
 
 // UTF-8 forms of the bytes $80-$FF, made once from the text layer.
@@ -59,9 +79,8 @@ std::string SafeComment(std::string_view text) {
 void AppendXMLUtf8(std::string& out, std::string_view text) {
   const auto& upper = UpperHalf();
   std::size_t from = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 32 && c < 0x80) continue;
+  for (std::size_t i = SkipPlainAscii(text, 0); i < text.size(); i = SkipPlainAscii(text, i + 1)) {
+    const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
       if (IsForbiddenControl(c)) RefuseControl(c);
       continue;
@@ -122,7 +141,8 @@ void TNorvXMLWriter::WriteLine(std::string_view text) {
     return;
   }
   CheckXMLChars(text);
-  lines_.emplace_back(text);
+  text_.append(text);
+  lineEnds_.push_back(text_.size());
 }
 
 void TNorvXMLWriter::BeginLine(std::size_t depth) {
@@ -263,18 +283,30 @@ void TNorvXMLWriter::WriteComment(std::string_view text) { WriteLine("<!-- " + S
 
 void TNorvXMLWriter::Reset(bool writeDeclaration) {
   open_.clear();
-  lines_.clear();
+  text_.clear();
+  lineEnds_.clear();
   if (writeDeclaration) WriteLine(XMLDeclarationLine);
 }
 
 void TNorvXMLWriter::AppendDocument(std::string& out, std::size_t firstLine) const {
-  std::size_t total = 0;
-  for (const auto& l : lines_) total += l.size() + 2;
-  out.reserve(out.size() + total + total / 16);
-  for (std::size_t i = firstLine; i < lines_.size(); ++i) {
-    AppendXMLUtf8(out, lines_[i]);
+  out.reserve(out.size() + text_.size() + text_.size() / 8 + 2 * lineEnds_.size());
+  std::size_t from = firstLine == 0 || lineEnds_.empty() ? 0 : lineEnds_[std::min(firstLine, lineEnds_.size()) - 1];
+  for (std::size_t i = firstLine; i < lineEnds_.size(); ++i) {
+    AppendXMLUtf8(out, std::string_view(text_).substr(from, lineEnds_[i] - from));
     out += "\r\n";
+    from = lineEnds_[i];
   }
+}
+
+std::vector<std::string> TNorvXMLWriter::Lines() const {
+  std::vector<std::string> lines;
+  lines.reserve(lineEnds_.size());
+  std::size_t from = 0;
+  for (std::size_t end : lineEnds_) {
+    lines.push_back(text_.substr(from, end - from));
+    from = end;
+  }
+  return lines;
 }
 
 std::string TNorvXMLWriter::GetXMLText() const {

@@ -79,8 +79,9 @@ public:
   // asked.  In file mode what was written stays written.
   void Reset(bool writeDeclaration);
 
-  const std::vector<std::string>& Lines() const { return lines_; }
-  void CopyLinesTo(std::vector<std::string>& list) const { list = lines_; }
+  std::vector<std::string> Lines() const;
+  void CopyLinesTo(std::vector<std::string>& list) const { list = Lines(); }
+  int LineCount() const { return static_cast<int>(lineEnds_.size()); }
   std::string GetXMLText() const;
   std::string GetXMLBody() const;
   void SaveToFile(const std::string& fileName) const;
@@ -101,7 +102,10 @@ private:
   void FlushFile();
 
   std::vector<std::string> open_;
-  std::vector<std::string> lines_;
+  // The lines one after the other in one buffer, with where each ends:
+  // no allocation per line.
+  std::string text_;
+  std::vector<std::size_t> lineEnds_;
   std::string line_;  // the line being built
   std::unique_ptr<TFileStream> file_;
   std::string fileName_;

@@ -98,6 +98,21 @@ TEST(XmlLexer, Errors) {
   for (const auto& c : cases) EXPECT_NE(LexError(c.input).find(c.message), std::string::npos) << c.input;
 }
 
+TEST(XmlLexer, LineNumbersCountWhatTheWindowDropped) {
+  std::string doc = "<r>";
+  for (int i = 0; i < 300; ++i) doc += "\n<i>x</i>";
+  doc += "\n<bad<";
+  TMemoryStream s(doc);
+  try {
+    TNorvXMLParser p(s, 16);
+    while (p.NextToken()) {
+    }
+    FAIL();
+  } catch (const ENorvParserError& e) {
+    EXPECT_NE(std::string(e.what()).find("line 302:"), std::string::npos) << e.what();
+  }
+}
+
 TEST(XmlLexer, ErrorShowsAShortExcerptOnly) {
   const std::string message = LexError("<a b<" + std::string(50000, 'q') + ">");
   EXPECT_LT(message.size(), 200u);

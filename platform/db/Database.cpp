@@ -208,13 +208,8 @@ sqlite3* Database::Handle() {
 }
 
 void Database::Exec(const std::string& sql) {
-  char* err = nullptr;
-  int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &err);
-  if (rc != SQLITE_OK) {
-    std::string msg = err ? err : sqlite3_errstr(rc);
-    sqlite3_free(err);
-    throw EDbError(Utf8ToWin1252(msg) + " (" + Utf8ToWin1252(sql) + ")", sqlite3_extended_errcode(db_));
-  }
+  int rc = sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) ThrowSqlite(db_, rc, Utf8ToWin1252(sql));
 }
 
 void Database::EnsureMetadata() {

@@ -317,5 +317,51 @@ TEST_F(TableLayer, TablesOfAnOlderFormAreListedAndUpgraded) {
   EXPECT_NO_THROW(db.UpgradeTable("Legacy"));  // once is enough
 }
 
+TEST_F(TableLayer, AFailingRestructureLeavesTheOldTable) {
+  Database db(folder_);
+  db.CreateTable(Products());
+  Table t(db, "Retail_A");
+  t.Open();
+  for (const char* dash : {"a", "b"}) {
+    t.Append();
+    t.SetText(0, "M1");
+    t.SetText(1, dash);
+    t.Post();
+  }
+  t.Close();
+  // Keyed on the model alone, the two rows collide half-way through the copy.
+  TableDesc next = Products();
+  next.keyFields = {"ModelNumber"};
+  next.minor = 9;
+  EXPECT_THROW(db.RestructureTable("Retail_A", next, {0, 1, 2, 3, 4}), EDbKeyViolation);
+  EXPECT_EQ(db.Describe("Retail_A").minor, 4);
+  EXPECT_EQ(db.TableNames(), std::vector<std::string>{"Retail_A"});
+  t.Open();
+  EXPECT_EQ(t.RecordCount(), 2u);
+}
+
+TEST_F(TableLayer, ASecondWriterWaitsForTheBusyTimeOutThenFails) {
+  SessionSettings quick;
+  quick.lockRetryCount = 3;
+  quick.lockWaitTimeMs = 20;
+  Database first(folder_, quick), second(folder_, quick);
+  first.CreateTable(Products());
+  Table a(first, "Retail_A"), b(second, "Retail_A");
+  a.Open();
+  b.Open();
+  first.StartTransaction();
+  a.Append();
+  a.SetText(0, "M1");
+  a.Post();
+  b.Append();
+  b.SetText(0, "M2");
+  EXPECT_THROW(b.Post(), EDbError);  // the first holds the write lock
+  EXPECT_EQ(b.State(), TableState::dsInsert);  // the edit is kept for a retry
+  first.Commit();
+  b.Post();
+  b.Refresh();
+  EXPECT_EQ(b.RecordCount(), 2u);
+}
+
 }  // namespace
 }  // namespace rv::db

@@ -143,7 +143,7 @@ TRVRequestRead ReadRequest(TRVConnection& connection, TRVIncomingRequest& reques
   char raw[kRequestHeaderSize];
   switch (ReadExactly(connection, raw, sizeof raw, waitTimeoutMs, idleTimeoutMs)) {
     case TFill::fComplete: break;
-    case TFill::fIdle: return TRVRequestRead::rrClosed;
+    case TFill::fIdle: return TRVRequestRead::rrIdle;
     case TFill::fClosed: return TRVRequestRead::rrClosed;
   }
   const TRequestHeader header = TRequestHeader::Decode(std::string_view(raw, sizeof raw));

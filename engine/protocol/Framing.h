@@ -55,7 +55,8 @@ TReplyHeader ReadReply(TRVConnection& connection, int timeoutMs, const TRVFrameL
 
 enum class TRVRequestRead {
   rrRequest,  // a whole request has been read
-  rrClosed,   // the peer went away, or sent nothing for idleTimeoutMs
+  rrIdle,     // nothing arrived within idleTimeoutMs
+  rrClosed,   // the peer went away
   rrRefused,  // the bytes do not form an acceptable request: close the connection
 };
 

@@ -143,6 +143,25 @@ bool Database::FileExistsIn(const std::string& folder) {
   return fs::is_regular_file(fs::path(folder) / kFileName, ec);
 }
 
+bool Database::TableExistsIn(const std::string& folder, const std::string& name) {
+  if (!FileExistsIn(folder) || !IsValidIdentifier(name)) return false;
+  sqlite3* db = nullptr;
+  std::string path = (fs::path(folder) / kFileName).string();
+  bool found = false;
+  if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+    sqlite3_busy_timeout(db, SessionSettings{}.lockRetryCount * SessionSettings{}.lockWaitTimeMs);
+    try {
+      Statement st(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ? COLLATE NOCASE");
+      st.Bind(1, Value::Text(name));
+      found = st.Step();
+    } catch (const EDbError&) {
+      found = false;
+    }
+  }
+  sqlite3_close_v2(db);
+  return found;
+}
+
 void Database::SetEnabled(bool enabled) {
   if (!enabled) Close();
   enabled_ = enabled;

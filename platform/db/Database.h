@@ -63,6 +63,9 @@ public:
   std::string FilePath() const;
   // True when the folder holds a table file.
   static bool FileExistsIn(const std::string& folder);
+  // True when the folder's file holds the table; looks without creating
+  // or changing anything (false for a folder without a table file).
+  static bool TableExistsIn(const std::string& folder, const std::string& name);
 
   // Opens the folder's file (created when missing; the folder must exist).
   void Open();

@@ -287,6 +287,10 @@ TEST_F(TableLayer, CopiesASubsetRenamesAndDropsTables) {
     EXPECT_EQ(t.RecordCount(), 5u);
     EXPECT_EQ(copy.Describe("Retail_A").minor, 4);
   }
+  EXPECT_TRUE(Database::TableExistsIn(target.string(), "retail_a"));
+  EXPECT_FALSE(Database::TableExistsIn(target.string(), "Master_General"));
+  EXPECT_FALSE(Database::TableExistsIn(folder_ + "/none", "Retail_A"));
+  EXPECT_FALSE(fs::exists(fs::path(folder_) / "none"));
   db.RenameTable("Retail_A", "Retail_B");
   EXPECT_FALSE(db.TableExists("Retail_A"));
   db.CreateTable(Products());  // the old name is free again, index name included

@@ -1,7 +1,8 @@
 // Text <-> number and text <-> date conversions of the script engine.  All
 // number texts use "." and no thousands separator; dates follow the
 // FormatSettings the engine is given.  This is the one place the engine turns
-// numbers and dates into text and back.
+// numbers and dates into text and back; the formatting itself is the text
+// layer's (platform/text).
 #pragma once
 
 #include <cstdint>
@@ -32,11 +33,11 @@ int WeekdayOf(double serial);
 // The current local time as a serial.
 double NowSerial();
 
-// A date as text: the date part alone when there is no time of day, the time
-// alone when the date part is 0, else both separated by a blank.
+// A date as text: the short date alone when there is no time of day, the
+// long time alone when the date part is 0, else both separated by a blank.
 std::string DateToText(double serial, const FormatSettings& fs);
-// Reads "yyyy-mm-dd", the short date format's order with any of "-./" as
-// separator, optionally followed by a time "h:nn[:ss]"; or a time alone.
+// Reads "yyyy-mm-dd" or a date as the settings write it (StrToDate),
+// optionally followed by a time "h:nn[:ss]"; or a time alone.
 bool TextToDate(std::string_view text, const FormatSettings& fs, double& serial);
 
 // Rounds half to even.

@@ -20,6 +20,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/FormatSettings.h"
+
 namespace rv::script {
 
 class ClassInfo;
@@ -46,12 +48,10 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-// How dates are written and read as text.  Numbers are always written and
-// read with "." and no thousands separator (see Conversions.md).
-struct FormatSettings {
-  std::string shortDateFormat = "yyyy-mm-dd";  // tokens yyyy yy mm m dd d
-  std::string timeFormat = "hh:nn:ss";          // tokens hh h nn ss
-};
+// How dates are written and read as text: the text layer's settings (the
+// engine's default is the fixed StoredFormatSettings()).  Numbers are always
+// written and read with "." and no thousands separator (Conversions.md).
+using FormatSettings = TFormatSettings;
 
 class Value;
 
@@ -151,8 +151,8 @@ public:
   std::int32_t ToInt() const;     // rounds half to even; Overflow outside 32 bits
   std::int64_t ToInt64() const;   // rounds half to even
   double ToDouble() const;
-  double ToDate(const FormatSettings& fs = FormatSettings()) const;
-  std::string ToString(const FormatSettings& fs = FormatSettings()) const;
+  double ToDate(const FormatSettings& fs = StoredFormatSettings()) const;
+  std::string ToString(const FormatSettings& fs = StoredFormatSettings()) const;
   // Numeric view of a value for arithmetic: Integer, Int64, Double or Date;
   // Boolean gives -1/0, Empty 0, numeric text its number.
   Value ToNumber() const;

@@ -11,9 +11,9 @@ if ! command -v "$cxx" >/dev/null; then
   echo "script_fuzz: $cxx not found"
   exit 1
 fi
-sources=("$top"/platform/script/*.cpp "$top"/platform/text/AsciiCase.cpp "$top"/platform/script/fuzz/ParserFuzz.cpp)
+sources=("$top"/platform/script/*.cpp "$top"/platform/text/*.cpp "$top"/platform/script/fuzz/ParserFuzz.cpp)
 # Rebuild only when a source is newer than the fuzzer.
-if [ ! -x "$out/parser_fuzz" ] || [ -n "$(find "${sources[@]}" "$top"/platform/script/*.h -newer "$out/parser_fuzz" 2>/dev/null)" ]; then
+if [ ! -x "$out/parser_fuzz" ] || [ -n "$(find "${sources[@]}" "$top"/platform/script/*.h "$top"/platform/text/*.h -newer "$out/parser_fuzz" 2>/dev/null)" ]; then
   echo "script_fuzz: building"
   flags=(-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I"$top")
   mkdir -p "$out/obj"

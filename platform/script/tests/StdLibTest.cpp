@@ -71,9 +71,9 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"CDbl(\"\")", "error: Type mismatch: cannot convert \"\" to a number"},
         Case{"CBool(\"true\") & CBool(0) & CBool(\"2\")", "String:TrueFalseTrue"},
         Case{"CBool(\"maybe\")", "error: Type mismatch: cannot convert \"maybe\" to Boolean"},
-        Case{"CDate(\"2024-02-29\")", "Date:2024-02-29"}, Case{"CDate(\"2024-02-30\")",
+        Case{"CDate(\"2024-02-29\")", "Date:02/29/2024"}, Case{"CDate(\"2024-02-30\")",
                                                                  "error: Type mismatch: cannot convert \"2024-02-30\" to a date"},
-        Case{"CDate(\"2000-01-01 12:30\")", "Date:2000-01-01 12:30:00"}, Case{"CDate(0.5)", "Date:12:00:00"},
+        Case{"CDate(\"2000-01-01 12:30\")", "Date:01/01/2000 12:30:00"}, Case{"CDate(0.5)", "Date:12:00:00"},
         Case{"CDate(\"13:05:09\")", "Date:13:05:09"},
         Case{"Int(2.7) & \",\" & Int(-2.7) & \",\" & Fix(-2.7) & \",\" & Int(5)", "String:2,-3,-2,5"},
         Case{"Round(2.5) & \",\" & Round(3.5) & \",\" & Round(2.675, 2) & \",\" & Round(-1.5)", "String:2,4,2.68,-2"},
@@ -86,20 +86,20 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Dates, Functions,
     ::testing::Values(
-        Case{"DateSerial(2000, 12, 1)", "Date:2000-12-01"}, Case{"CDbl(DateSerial(1899, 12, 30))", "Double:0"},
-        Case{"DateSerial(2024, 13, 1)", "Date:2025-01-01"}, Case{"DateSerial(2024, 3, 0)", "Date:2024-02-29"},
+        Case{"DateSerial(2000, 12, 1)", "Date:12/01/2000"}, Case{"CDbl(DateSerial(1899, 12, 30))", "Double:0"},
+        Case{"DateSerial(2024, 13, 1)", "Date:01/01/2025"}, Case{"DateSerial(2024, 3, 0)", "Date:02/29/2024"},
         Case{"Year(DateSerial(2023, 7, 4)) & Month(DateSerial(2023, 7, 4)) & Day(DateSerial(2023, 7, 4))", "String:202374"},
         Case{"Hour(CDate(\"10:20:30\")) & Minute(CDate(\"10:20:30\")) & Second(CDate(\"10:20:30\"))", "String:102030"},
-        Case{"DateAdd(\"m\", 1, DateSerial(2024, 1, 31))", "Date:2024-02-29"},
-        Case{"DateAdd(\"yyyy\", -1, DateSerial(2024, 2, 29))", "Date:2023-02-28"},
-        Case{"DateAdd(\"d\", 10, DateSerial(2024, 12, 25))", "Date:2025-01-04"},
-        Case{"DateAdd(\"h\", 36, DateSerial(2024, 1, 1))", "Date:2024-01-02 12:00:00"},
+        Case{"DateAdd(\"m\", 1, DateSerial(2024, 1, 31))", "Date:02/29/2024"},
+        Case{"DateAdd(\"yyyy\", -1, DateSerial(2024, 2, 29))", "Date:02/28/2023"},
+        Case{"DateAdd(\"d\", 10, DateSerial(2024, 12, 25))", "Date:01/04/2025"},
+        Case{"DateAdd(\"h\", 36, DateSerial(2024, 1, 1))", "Date:01/02/2024 12:00:00"},
         Case{"DateAdd(\"x\", 1, 0)", "error: Invalid argument to DateAdd: unknown interval \"x\""},
         Case{"DateDiff(\"d\", DateSerial(2024, 1, 1), DateSerial(2024, 3, 1))", "Integer:60"},
         Case{"DateDiff(\"m\", DateSerial(2023, 11, 30), DateSerial(2024, 1, 1))", "Integer:2"},
         Case{"DateDiff(\"yyyy\", DateSerial(2023, 12, 31), DateSerial(2024, 1, 1))", "Integer:1"},
         Case{"DateDiff(\"h\", CDate(\"2024-01-01 23:59\"), CDate(\"2024-01-02 00:01\"))", "Integer:1"},
-        Case{"DateSerial(2024, 1, 1) + 1", "Date:2024-01-02"},
+        Case{"DateSerial(2024, 1, 1) + 1", "Date:01/02/2024"},
         Case{"CDbl(DateSerial(2024, 1, 2) - DateSerial(2024, 1, 1))", "Double:1"},
         Case{"Year(Now) >= 2024 And Date <= Now And Time < 1", "Boolean:True"}));
 
@@ -112,12 +112,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DateText, FollowsTheFormatSettings) {
   Engine e;
+  // The default is the system's fixed settings; a host may pass others.
+  EXPECT_EQ(Eval("CStr(DateSerial(2024, 3, 9))", &e), "String:03/09/2024");
   FormatSettings fs;
-  fs.shortDateFormat = "dd/mm/yyyy";
+  fs.ShortDateFormat = "dd.mm.yyyy";
+  fs.DateSeparator = '.';
   e.SetFormatSettings(fs);
-  EXPECT_EQ(Eval("CStr(DateSerial(2024, 3, 9))", &e), "String:09/03/2024");
-  EXPECT_EQ(Eval("Month(CDate(\"09/03/2024\"))", &e), "Integer:3");
+  EXPECT_EQ(Eval("CStr(DateSerial(2024, 3, 9))", &e), "String:09.03.2024");
+  EXPECT_EQ(Eval("Month(CDate(\"09.03.2024\"))", &e), "Integer:3");
   EXPECT_EQ(Eval("Year(CDate(\"9.3.24\"))", &e), "Integer:2024");
+  EXPECT_EQ(Eval("Day(CDate(\"2024-03-09\"))", &e), "Integer:9");  // ISO dates whatever the settings
 }
 
 struct Recording final : DialogHost {

@@ -102,8 +102,6 @@ std::int32_t TRVDBISAMDataInterface::LoadProducts(TRVProductDataGrid& grid, bool
     for (int c = 2; c < grid.ColumnCount(); ++c) {
       if (!SameText(grid.GetColumn(c).TableName(), kPictureTable)) cols.push_back(c);
     }
-    for (int r = 0; r < grid.RowCount(); ++r)
-      for (int c : cols) grid.SetCell(c, r, "");
     // Each column's table and field, found once for all rows.
     struct ColumnSource {
       int col;
@@ -132,8 +130,9 @@ std::int32_t TRVDBISAMDataInterface::LoadProducts(TRVProductDataGrid& grid, bool
           current = s.table;
           RangeOnProduct(*current, model, dash, allDashCodes);
         }
-        if (current->RecordCount() == 0 || s.field < 0) continue;
-        grid.SetCell(s.col, r, CellOf(*current, s.field, s.dynamic, s.byNumber));
+        // A cell the tables have nothing for is emptied.
+        bool stored = current->RecordCount() > 0 && s.field >= 0;
+        grid.SetCell(s.col, r, stored ? CellOf(*current, s.field, s.dynamic, s.byNumber) : std::string());
       }
       if (current) current->CancelRange();
     }
@@ -243,13 +242,18 @@ std::int32_t TRVDBISAMDataInterface::SaveProducts(TRVProductDataGrid& grid, bool
       if (Trim(model).empty()) continue;
       if (replaceRows) DeleteProductRows(model, dash);
       std::int64_t storedVersion = 0;
+      // The main table stays ranged on the product for its own rows below.
+      db::Table* rangedMain = nullptr;
       if (updateVersions) {
         step = 1;
         db::Table& main = tables_.FindTable(saveMain);
         RangeOnProduct(main, model, dash, false);
         int vf = main.FieldIndex("stdVersion");
-        if (main.RecordCount() > 0 && vf >= 0) storedVersion = main.Get(vf).AsInteger();
-        main.CancelRange();
+        if (main.RecordCount() > 0 && vf >= 0) {
+          main.First();
+          storedVersion = main.Get(vf).AsInteger();
+        }
+        rangedMain = &main;
         step = 2;
         grid.SetCell(revisedCol, r, FloatToStr(now));
         if (hasStatusCol && grid.GetStatusCode(r) == 0) grid.SetStatusCode(r, 3);
@@ -269,7 +273,7 @@ std::int32_t TRVDBISAMDataInterface::SaveProducts(TRVProductDataGrid& grid, bool
         OpenTable(table);
         const bool dynamic = target.dynamic;
         step = 6;
-        table.SetRange({db::Value::Text(model), db::Value::Text(dash)});
+        if (&table != rangedMain) table.SetRange({db::Value::Text(model), db::Value::Text(dash)});
         for (int k = 0; k < part.RowCount(); ++k) {
           bool appended = false;
           if (dynamic) {
@@ -334,6 +338,7 @@ std::int32_t TRVDBISAMDataInterface::SaveProducts(TRVProductDataGrid& grid, bool
         }
         table.CancelRange();
       }
+      if (rangedMain) rangedMain->CancelRange();
     }
     database_.Commit(true);
   } catch (const PostFailure& e) {

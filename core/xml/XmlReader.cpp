@@ -181,6 +181,11 @@ void TNorvXMLReader::DoStartTag(std::string_view text) {
 
 void TNorvXMLReader::DoText(std::string_view text) {
   if (!BuildDom && !OnText) return;
+  if (!OnText && current_->Text.empty()) {
+    // The usual DOM case: the first piece goes straight into the node.
+    if (!AppendXMLDecodedEntities(current_->Text, text, entities_)) current_->Text.assign(text);
+    return;
+  }
   text_.clear();
   if (!AppendXMLDecodedEntities(text_, text, entities_)) text_.assign(text);
   if (BuildDom) {

@@ -463,17 +463,12 @@ private:
       }
     }
     XPtr target = Target(t);
-    if (auto* local = dynamic_cast<LocalX*>(target.get())) {
+    auto* local = dynamic_cast<LocalX*>(target.get());
+    auto* global = dynamic_cast<GlobalX*>(target.get());
+    if (local || global) {
       auto n = std::make_unique<StoreLocalS>();
-      n->slot = local->slot;
-      n->target = std::move(target);
-      n->value = Compile(v);
-      n->targetText = t.name;
-      return n;
-    }
-    if (auto* global = dynamic_cast<GlobalX*>(target.get())) {
-      auto n = std::make_unique<StoreLocalS>();
-      n->cell = global->cell;
+      if (local) n->slot = local->slot;
+      else n->cell = global->cell;
       n->target = std::move(target);
       n->value = Compile(v);
       n->targetText = t.name;

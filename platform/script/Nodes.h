@@ -139,6 +139,36 @@ struct UnaryX final : XNode {
   }
 };
 
+// The fast path of an arithmetic operator on two Integers, where it applies
+// (not for /, ^, or a divisor of 0 or -1).  32-bit division is much cheaper
+// than 64-bit, and INT32_MIN / -1 does not fit 32 bits.
+template <Tok Op>
+inline bool IntegerFastApplies(std::int32_t q) {
+  if constexpr (Op == Tok::Mod || Op == Tok::Backslash) return q != 0 && q != -1;
+  return Op == Tok::Plus || Op == Tok::Minus || Op == Tok::Star;
+}
+
+template <Tok Op>
+inline Value IntegerFast(std::int32_t p, std::int32_t q) {
+  if constexpr (Op == Tok::Plus) return Value::Int(std::int64_t{p} + q);
+  if constexpr (Op == Tok::Minus) return Value::Int(std::int64_t{p} - q);
+  if constexpr (Op == Tok::Star) return Value::Int(std::int64_t{p} * q);
+  if constexpr (Op == Tok::Mod) return Value(static_cast<std::int32_t>(p % q));
+  if constexpr (Op == Tok::Backslash) return Value(static_cast<std::int32_t>(p / q));
+  return Value();
+}
+
+template <Tok Op>
+inline Value ArithGeneral(const Value& x, const Value& y) {
+  if constexpr (Op == Tok::Plus) return ops::Add(x, y);
+  if constexpr (Op == Tok::Minus) return ops::Subtract(x, y);
+  if constexpr (Op == Tok::Star) return ops::Multiply(x, y);
+  if constexpr (Op == Tok::Slash) return ops::Divide(x, y);
+  if constexpr (Op == Tok::Backslash) return ops::IntDivide(x, y);
+  if constexpr (Op == Tok::Mod) return ops::Modulo(x, y);
+  if constexpr (Op == Tok::Caret) return ops::Power(x, y);
+}
+
 template <Tok Op>
 struct ArithX final : XNode {
   XPtr a, b;
@@ -146,30 +176,13 @@ struct ArithX final : XNode {
     const Value x = a->Eval(f);
     const Value y = b->Eval(f);
     if (x.Kind() == VarKind::Integer && y.Kind() == VarKind::Integer) {
-      const std::int64_t p = x.RawInt(), q = y.RawInt();
-      if constexpr (Op == Tok::Plus) return Value::Int(p + q);
-      if constexpr (Op == Tok::Minus) return Value::Int(p - q);
-      if constexpr (Op == Tok::Star) return Value::Int(p * q);
-      // 32-bit division is much cheaper than 64-bit; -1 is left to the
-      // general path (INT32_MIN / -1 does not fit).
-      if constexpr (Op == Tok::Mod) {
-        if (q != 0 && q != -1) return Value(static_cast<std::int32_t>(static_cast<std::int32_t>(p) % static_cast<std::int32_t>(q)));
-      }
-      if constexpr (Op == Tok::Backslash) {
-        if (q != 0 && q != -1) return Value(static_cast<std::int32_t>(static_cast<std::int32_t>(p) / static_cast<std::int32_t>(q)));
-      }
+      if (IntegerFastApplies<Op>(y.RawInt())) return IntegerFast<Op>(x.RawInt(), y.RawInt());
     } else if (x.Kind() == VarKind::Double && y.Kind() == VarKind::Double) {
       if constexpr (Op == Tok::Plus) return Value(x.RawDouble() + y.RawDouble());
       if constexpr (Op == Tok::Minus) return Value(x.RawDouble() - y.RawDouble());
       if constexpr (Op == Tok::Star) return Value(x.RawDouble() * y.RawDouble());
     }
-    if constexpr (Op == Tok::Plus) return ops::Add(x, y);
-    if constexpr (Op == Tok::Minus) return ops::Subtract(x, y);
-    if constexpr (Op == Tok::Star) return ops::Multiply(x, y);
-    if constexpr (Op == Tok::Slash) return ops::Divide(x, y);
-    if constexpr (Op == Tok::Backslash) return ops::IntDivide(x, y);
-    if constexpr (Op == Tok::Mod) return ops::Modulo(x, y);
-    if constexpr (Op == Tok::Caret) return ops::Power(x, y);
+    return ArithGeneral<Op>(x, y);
   }
 };
 
@@ -181,25 +194,8 @@ struct ArithConstX final : XNode {
   Value k;  // an Integer
   Value Eval(Frame& f) const override {
     const Value x = a->Eval(f);
-    if (x.Kind() == VarKind::Integer) {
-      const std::int64_t p = x.RawInt(), q = k.RawInt();
-      if constexpr (Op == Tok::Plus) return Value::Int(p + q);
-      if constexpr (Op == Tok::Minus) return Value::Int(p - q);
-      if constexpr (Op == Tok::Star) return Value::Int(p * q);
-      // 32-bit division is much cheaper than 64-bit; -1 is left to the
-      // general path (INT32_MIN / -1 does not fit).
-      if constexpr (Op == Tok::Mod) {
-        if (q != 0 && q != -1) return Value(static_cast<std::int32_t>(static_cast<std::int32_t>(p) % static_cast<std::int32_t>(q)));
-      }
-      if constexpr (Op == Tok::Backslash) {
-        if (q != 0 && q != -1) return Value(static_cast<std::int32_t>(static_cast<std::int32_t>(p) / static_cast<std::int32_t>(q)));
-      }
-    }
-    if constexpr (Op == Tok::Plus) return ops::Add(x, k);
-    if constexpr (Op == Tok::Minus) return ops::Subtract(x, k);
-    if constexpr (Op == Tok::Star) return ops::Multiply(x, k);
-    if constexpr (Op == Tok::Backslash) return ops::IntDivide(x, k);
-    if constexpr (Op == Tok::Mod) return ops::Modulo(x, k);
+    if (x.Kind() == VarKind::Integer && IntegerFastApplies<Op>(k.RawInt())) return IntegerFast<Op>(x.RawInt(), k.RawInt());
+    return ArithGeneral<Op>(x, k);
   }
 };
 

@@ -128,25 +128,26 @@ Value Divide(const Value& a, const Value& b) {
   return Value(a.ToDouble() / q);
 }
 
-Value IntDivide(const Value& a, const Value& b) {
+namespace {
+
+// \ and Mod: both sides rounded to integers first.
+Value IntegerDivision(const Value& a, const Value& b, bool remainder) {
   if (a.IsNull() || b.IsNull()) return Value::Null();
-  NoContainer(a, b, "\\");
+  NoContainer(a, b, remainder ? "Mod" : "\\");
   const std::int64_t q = b.ToInt64();
   if (q == 0) throw ScriptFault("Division by zero");
   const std::int64_t p = a.ToInt64();
-  if (p == INT64_MIN && q == -1) throw ScriptFault("Overflow");
-  return Value::Int(p / q);
+  if (q == -1) {
+    if (remainder) return Value(std::int32_t{0});
+    if (p == INT64_MIN) throw ScriptFault("Overflow");
+  }
+  return Value::Int(remainder ? p % q : p / q);
 }
 
-Value Modulo(const Value& a, const Value& b) {
-  if (a.IsNull() || b.IsNull()) return Value::Null();
-  NoContainer(a, b, "Mod");
-  const std::int64_t q = b.ToInt64();
-  if (q == 0) throw ScriptFault("Division by zero");
-  const std::int64_t p = a.ToInt64();
-  if (q == -1) return Value(std::int32_t{0});
-  return Value::Int(p % q);
-}
+}  // namespace
+
+Value IntDivide(const Value& a, const Value& b) { return IntegerDivision(a, b, false); }
+Value Modulo(const Value& a, const Value& b) { return IntegerDivision(a, b, true); }
 
 Value Power(const Value& a, const Value& b) {
   if (a.IsNull() || b.IsNull()) return Value::Null();

@@ -583,7 +583,7 @@ private:
         Fail(Cur(), "Expected a comparison after 'Is'");
       Take();
       item.op = op;
-      item.a = Concat();
+      item.a = Level(kConcatLevel);
       return item;
     }
     item.a = Expression();
@@ -622,93 +622,42 @@ private:
     return e;
   }
 
+  // The binary operators from the loosest to the tightest binding; the
+  // empty level is where Not stands.
+  static const std::vector<std::vector<Tok>>& Levels() {
+    static const std::vector<std::vector<Tok>> levels = {
+        {Tok::Xor}, {Tok::Or}, {Tok::And}, {},
+        {Tok::Eq, Tok::Ne, Tok::Lt, Tok::Gt, Tok::Le, Tok::Ge, Tok::Is},
+        {Tok::Amp}, {Tok::Plus, Tok::Minus}, {Tok::Mod}, {Tok::Backslash}, {Tok::Star, Tok::Slash}};
+    return levels;
+  }
+  static constexpr std::size_t kConcatLevel = 5;
+
   ExprPtr Expression() {
     DepthGuard depth(*this);
-    ExprPtr e = OrExpr();
-    while (Is(Tok::Xor)) {
-      const Token& op = Take();
-      e = Binary(op, std::move(e), OrExpr());
-    }
-    return e;
+    return Level(0);
   }
-  ExprPtr OrExpr() {
-    ExprPtr e = AndExpr();
-    while (Is(Tok::Or)) {
-      const Token& op = Take();
-      e = Binary(op, std::move(e), AndExpr());
-    }
-    return e;
-  }
-  ExprPtr AndExpr() {
-    ExprPtr e = NotExpr();
-    while (Is(Tok::And)) {
-      const Token& op = Take();
-      e = Binary(op, std::move(e), NotExpr());
-    }
-    return e;
-  }
-  ExprPtr NotExpr() {
-    if (Is(Tok::Not)) {
+
+  ExprPtr Level(std::size_t k) {
+    const auto& levels = Levels();
+    if (k == levels.size()) return Unary();
+    if (levels[k].empty()) {
+      if (!Is(Tok::Not)) return Level(k + 1);
       DepthGuard depth(*this);
       const Token& op = Take();
       ExprPtr e = NewExpr(Expr::Kind::Unary, op);
       e->op = Tok::Not;
-      e->a = NotExpr();
+      e->a = Level(k);
       return e;
     }
-    return Compare();
-  }
-  ExprPtr Compare() {
-    ExprPtr e = Concat();
-    for (;;) {
-      const Tok k = Cur().kind;
-      if (k != Tok::Eq && k != Tok::Ne && k != Tok::Lt && k != Tok::Gt && k != Tok::Le && k != Tok::Ge &&
-          k != Tok::Is)
-        return e;
+    ExprPtr e = Level(k + 1);
+    while (std::find(levels[k].begin(), levels[k].end(), Cur().kind) != levels[k].end()) {
       const Token& op = Take();
-      e = Binary(op, std::move(e), Concat());
-    }
-  }
-  ExprPtr Concat() {
-    ExprPtr e = Additive();
-    while (Is(Tok::Amp)) {
-      const Token& op = Take();
-      e = Binary(op, std::move(e), Additive());
+      e = Binary(op, std::move(e), Level(k + 1));
     }
     return e;
   }
-  ExprPtr Additive() {
-    ExprPtr e = ModExpr();
-    while (Is(Tok::Plus) || Is(Tok::Minus)) {
-      const Token& op = Take();
-      e = Binary(op, std::move(e), ModExpr());
-    }
-    return e;
-  }
-  ExprPtr ModExpr() {
-    ExprPtr e = IntDiv();
-    while (Is(Tok::Mod)) {
-      const Token& op = Take();
-      e = Binary(op, std::move(e), IntDiv());
-    }
-    return e;
-  }
-  ExprPtr IntDiv() {
-    ExprPtr e = Multiplicative();
-    while (Is(Tok::Backslash)) {
-      const Token& op = Take();
-      e = Binary(op, std::move(e), Multiplicative());
-    }
-    return e;
-  }
-  ExprPtr Multiplicative() {
-    ExprPtr e = Unary();
-    while (Is(Tok::Star) || Is(Tok::Slash)) {
-      const Token& op = Take();
-      e = Binary(op, std::move(e), Unary());
-    }
-    return e;
-  }
+
   ExprPtr Unary() {
     if (Is(Tok::Minus) || Is(Tok::Plus)) {
       DepthGuard depth(*this);

@@ -260,7 +260,8 @@ std::vector<std::string> Database::TableNames() {
   std::vector<std::string> names;
   while (st.Step()) {
     std::string n = st.ColumnText(0);
-    if (IsValidIdentifier(n)) names.push_back(n);
+    // SQLite's own tables (statistics and the like) are no tables of ours.
+    if (IsValidIdentifier(n) && !SameText(n.substr(0, 7), "sqlite_")) names.push_back(n);
   }
   st.Reset();
   return names;

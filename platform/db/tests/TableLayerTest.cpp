@@ -308,7 +308,7 @@ TEST_F(TableLayer, TablesOfAnOlderFormAreListedAndUpgraded) {
     Database db(folder_);
     db.Open();
   }
-  Shell("CREATE TABLE Legacy (Name VARCHAR(20), Qty INTEGER); INSERT INTO Legacy VALUES ('a', 1)");
+  Shell("CREATE TABLE Legacy (Name VARCHAR(20), Qty INTEGER); INSERT INTO Legacy VALUES ('a', 1); CREATE INDEX LegacyQty ON Legacy (Qty); ANALYZE");
   Database db(folder_);
   EXPECT_EQ(db.TableNames(), std::vector<std::string>{"Legacy"});
   Table t(db, "legacy");

@@ -1,5 +1,7 @@
 #include "platform/script/Engine.h"
 
+#include <algorithm>
+
 #include "platform/script/Compiler.h"
 #include "platform/script/Nodes.h"
 #include "platform/script/Parser.h"
@@ -367,6 +369,20 @@ std::vector<int> Engine::StatementLines() const {
 
 bool Engine::HasRoutine(std::string_view name) const {
   return impl_->program && impl_->program->routineOf.count(name) != 0;
+}
+
+std::vector<std::string> Engine::Names() const {
+  std::vector<std::string> out;
+  if (impl_->program) {
+    for (const auto& r : impl_->program->routines) out.push_back(r->name);
+    out.insert(out.end(), impl_->program->globalNames.begin(), impl_->program->globalNames.end());
+  }
+  for (const HostName& h : impl_->hostNames)
+    if (h.kind != HostName::Kind::Unbound) out.push_back(h.name);
+  std::sort(out.begin(), out.end(), TextLess());
+  out.erase(std::unique(out.begin(), out.end(), [](const std::string& a, const std::string& b) { return SameText(a, b); }),
+            out.end());
+  return out;
 }
 
 std::unique_ptr<SyntaxNode> Engine::SyntaxTree() {

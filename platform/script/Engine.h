@@ -60,9 +60,11 @@ private:
   Kind kind_;
 };
 
+// What one run may use.  The defaults stop a runaway script within seconds
+// to minutes; hosts set what suits their scripts.
 struct Limits {
-  std::int64_t maxSteps = 0;  // statements a run may execute; 0 = no limit
-  int maxDepth = 200;         // nested routine calls
+  std::int64_t maxSteps = 100'000'000;  // statements a run may execute; 0 = no limit
+  int maxDepth = 200;                   // nested routine calls
 };
 
 enum class RunOutcome { Completed, Halted };
@@ -155,6 +157,10 @@ public:
   // The lines (from 1) that hold a statement, ascending.
   std::vector<int> StatementLines() const;
   bool HasRoutine(std::string_view name) const;
+  // Every name a script can use here, sorted ignoring case (for completion
+  // lists in an editor): the program's routines and globals, then what the
+  // host bound.
+  std::vector<std::string> Names() const;
   // The parsed program as a tree of named nodes (SyntaxTree.h); compiles first.
   std::unique_ptr<SyntaxNode> SyntaxTree();
 

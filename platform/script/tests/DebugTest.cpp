@@ -2,6 +2,8 @@
 // pausing, stepping, evaluation in the paused scope, and the syntax tree.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/script/Engine.h"
 
 namespace rv::script {
@@ -201,6 +203,17 @@ TEST(Debugger, HaltFromThePauseAndPauseRequestsFromTheHost) {
   e.SetPauseHandler(nullptr);
   EXPECT_EQ(e.Run(), RunOutcome::Completed);
   EXPECT_EQ(e.GetVariable("c").ToInt(), 3);
+}
+
+TEST(Names, ListWhatAScriptCanUse) {
+  Engine e;
+  e.DefineConstant("vtFull", Value(0));
+  e.SetSource("Dim gTotal\nSub Page0\nEnd Sub\nx = 1\n");
+  e.Compile();
+  const auto names = e.Names();
+  for (const char* n : {"Page0", "gTotal", "x", "vtFull", "Len", "MsgBox"})
+    EXPECT_NE(std::find(names.begin(), names.end(), n), names.end()) << n;
+  EXPECT_TRUE(std::is_sorted(names.begin(), names.end(), TextLess()));
 }
 
 TEST(SyntaxTree, AssignmentsConditionsAndCases) {

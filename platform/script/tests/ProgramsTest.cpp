@@ -16,8 +16,11 @@ namespace rv::script {
 namespace {
 
 std::filesystem::path ProgramsDir() {
-  const char* src = std::getenv("RV_SOURCE_DIR");
-  return std::filesystem::path(src ? src : ".") / "platform" / "script" / "tests" / "programs";
+  if (const char* src = std::getenv("RV_SOURCE_DIR")) {
+    const auto dir = std::filesystem::path(src) / "platform" / "script" / "tests" / "programs";
+    if (std::filesystem::is_directory(dir)) return dir;
+  }
+  return std::filesystem::path(__FILE__).parent_path() / "programs";
 }
 
 std::string Read(const std::filesystem::path& p) {

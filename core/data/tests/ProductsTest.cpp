@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "core/codec/CompressionException.h"
 #include "core/codec/QuickCompress.h"
 #include "core/data/tests/RecordPython.h"
@@ -342,6 +345,43 @@ TEST(ModelDashList, FindsIgnoringCaseSortsAndStreams) {
   list.FillModelDashList(filled);
   EXPECT_EQ(filled.Count(), 4);
   EXPECT_EQ(filled.GetItem(1).ModelNumber, "a");
+}
+
+// The engine's use: request threads reflect saves and deletions while others
+// copy the changes for their clients and walk the entries they were given.
+TEST(ProductList, ConcurrentMergesAndCopiesStayConsistent) {
+  TRVProductList shared;
+  shared.SetSortOptions(TRVProductSortOptions::Of({psLastChange}));
+  std::atomic<bool> stop{false};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < 3; ++w)
+    writers.emplace_back([&shared, w] {
+      for (int i = 0; i < 300; ++i) {
+        const std::string model = "M" + std::to_string((i * 7 + w) % 50);
+        shared.AddOrUpdate(model, "", "Name " + std::to_string(i), "", "", "", 0, 100.0 + i, 0, false, false, clNone, "");
+        if (i % 5 == 0) shared.MarkDeleted(model, "");
+      }
+    });
+  std::thread reader([&shared, &stop] {
+    while (!stop) {
+      TRVProductList copy;
+      copy.AssignChangedSince(shared, 0);
+      for (int i = 0; i < copy.Count(); ++i) EXPECT_FALSE(copy.GetItem(i)->ModelNumber.empty());
+      for (int i = 0; i < shared.Count(); ++i) {
+        try {
+          const auto entry = shared.GetItem(i);
+          EXPECT_EQ(entry->ModelNumber[0], 'M');
+        } catch (const EListError&) {
+        }
+      }
+    }
+  });
+  for (auto& t : writers) t.join();
+  stop = true;
+  reader.join();
+  EXPECT_EQ(shared.Count(), 50);
+  for (int i = 0; i < shared.Count(); ++i)
+    EXPECT_EQ(shared.IndexOf(shared.GetItem(i)->ModelNumber, ""), i);  // no pair twice
 }
 
 }  // namespace

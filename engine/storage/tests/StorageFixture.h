@@ -3,10 +3,10 @@
 #pragma once
 
 #include "platform/db/Database.h"
+#include "platform/db/tests/SqliteShell.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -24,16 +24,7 @@ protected:
   std::string DbFile() const { return folder_ + "/" + db::Database::kFileName; }
 
   // What the sqlite3 shell prints for the statements (UTF-8).
-  std::string Shell(const std::string& sql) const {
-    std::string cmd = "sqlite3 -batch '" + DbFile() + "' \"" + sql + "\" 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-  }
+  std::string Shell(const std::string& sql) const { return db::RunSqliteShell(DbFile(), sql); }
 
   std::string folder_;
 };

@@ -1,6 +1,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Table.h"
+#include "platform/db/tests/SqliteShell.h"
 
 #include <gtest/gtest.h>
 
@@ -37,17 +38,7 @@ protected:
     return d;
   }
 
-  // Output of the sqlite3 shell run on the folder's file.
-  std::string Shell(const std::string& sql) {
-    std::string cmd = "sqlite3 '" + folder_ + "/" + Database::kFileName + "' \"" + sql + "\" 2>&1";
-    std::string out;
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[4096];
-    std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-  }
+  std::string Shell(const std::string& sql) { return RunSqliteShell(folder_ + "/" + Database::kFileName, sql); }
 
   void Fill(Database& db, int count) {
     Table t(db, "Retail_A");

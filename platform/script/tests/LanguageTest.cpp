@@ -2,10 +2,19 @@
 // checked by running small programs through the public engine interface.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "platform/script/Engine.h"
 
 namespace rv::script {
 namespace {
+
+// Short readable names for the cases in test listings.
+std::string Shown(const char* text) {
+  std::string out;
+  for (; *text && out.size() < 40; ++text) out += std::isalnum(static_cast<unsigned char>(*text)) ? *text : '_';
+  return out;
+}
 
 // The value of r after running the program, as "Type:text".
 std::string RunFor(const std::string& source, const char* var = "r") {
@@ -29,6 +38,8 @@ struct Case {
   const char* source;
   const char* expected;
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << Shown(c.source); }
+
 
 class Expressions : public ::testing::TestWithParam<Case> {};
 
@@ -151,6 +162,8 @@ struct ErrorCase {
   const char* source;
   std::vector<std::string> expected;  // "line:column: message"
 };
+void PrintTo(const ErrorCase& c, std::ostream* os) { *os << Shown(c.source); }
+
 
 class CompileErrors : public ::testing::TestWithParam<ErrorCase> {};
 

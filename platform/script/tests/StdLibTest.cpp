@@ -1,6 +1,8 @@
 // The standard functions: strings, conversions, dates, arrays and dialogs.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <cmath>
 
 #include "platform/script/Convert.h"
@@ -8,6 +10,13 @@
 
 namespace rv::script {
 namespace {
+
+// Short readable names for the cases in test listings.
+std::string Shown(const char* text) {
+  std::string out;
+  for (; *text && out.size() < 40; ++text) out += std::isalnum(static_cast<unsigned char>(*text)) ? *text : '_';
+  return out;
+}
 
 std::string Eval(const std::string& expr, Engine* engine = nullptr) {
   Engine local;
@@ -30,6 +39,8 @@ struct Case {
   const char* expr;
   const char* expected;
 };
+void PrintTo(const Case& c, std::ostream* os) { *os << Shown(c.expr); }
+
 
 class Functions : public ::testing::TestWithParam<Case> {};
 

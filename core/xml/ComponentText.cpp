@@ -3,7 +3,9 @@
 #include <cctype>
 #include <charconv>
 
+#include "core/base/NumberUtils.h"
 #include "core/xml/XmlDom.h"
+#include "platform/text/NumberText.h"
 #include "platform/text/AsciiCase.h"
 
 namespace rv {
@@ -52,9 +54,9 @@ void WriteProperties(const TPersistent& object, const std::string& prefix, const
       case TPropKind::pkChar: out += " = " + std::to_string(p->GetOrd(object)); break;
       case TPropKind::pkEnum: out += " = " + EnumToStr(*p->Enum, p->GetOrd(object)); break;
       case TPropKind::pkSet:
-        out += " = " + SetToText(*p->Enum, static_cast<std::uint32_t>(p->GetOrd(object)), true, ", ");
+        out += " = " + Norv_SetToStr(static_cast<std::uint32_t>(p->GetOrd(object)), p->Enum->Names);
         break;
-      case TPropKind::pkFloat: out += " = " + PropFloatToText(p->GetFloat(object)); break;
+      case TPropKind::pkFloat: out += " = " + FloatToShortestStr(p->GetFloat(object)); break;
       case TPropKind::pkString: out += " = " + QuoteString(p->GetStr(object)); break;
       case TPropKind::pkStringList: {
         out += ".Strings = (";

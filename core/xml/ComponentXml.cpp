@@ -46,16 +46,16 @@ void WriteComponent(TNorvXMLWriter& writer, const TComponent& component) {
     bool background = false;
     bool skipping = false;
     for (const std::string& raw : SplitLines(ComponentToDFMText(component))) {
-      const std::string line = xmlchars::Trim(raw);
+      const std::string line = Trim(raw);
       if (line.size() >= 6 && SameText(std::string_view(line).substr(0, 6), "object")) {
         const std::string rest = line.size() > 7 ? line.substr(7) : std::string();
         const std::size_t colon = rest.find(':');
         std::string instance, cls;
         if (colon == std::string::npos) {
-          cls = xmlchars::Trim(rest);  // an unnamed component: "object TClass"
+          cls = Trim(rest);  // an unnamed component: "object TClass"
         } else {
-          instance = xmlchars::Trim(rest.substr(0, colon));
-          cls = xmlchars::Trim(rest.substr(colon + 1));
+          instance = Trim(rest.substr(0, colon));
+          cls = Trim(rest.substr(colon + 1));
         }
         if (!pending.empty()) FlushPending(writer, pending);
         writer.StartElementAttrs(cls, {XMLFormatAttribute("name", instance)});

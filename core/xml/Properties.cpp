@@ -1,12 +1,13 @@
 #include "core/xml/Properties.h"
 
-#include <charconv>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
 
 #include "core/xml/XmlChars.h"
+#include "core/base/NumberUtils.h"
 #include "platform/text/AsciiCase.h"
+#include "platform/text/NumberText.h"
 
 namespace rv {
 
@@ -25,19 +26,6 @@ int StrToEnum(const TEnumInfo& info, std::string_view name) {
   for (std::size_t i = 0; i < info.Names.size(); ++i)
     if (SameText(info.Names[i], name)) return static_cast<int>(i);
   return -1;
-}
-
-std::string SetToText(const TEnumInfo& info, std::uint32_t mask, bool brackets, std::string_view separator) {
-  std::string out = brackets ? "[" : "";
-  bool first = true;
-  for (std::size_t i = 0; i < info.Names.size() && i < 32; ++i) {
-    if (!(mask & (1u << i))) continue;
-    if (!first) out += separator;
-    out += info.Names[i];
-    first = false;
-  }
-  if (brackets) out += ']';
-  return out;
 }
 
 std::uint32_t TextToSet(const TEnumInfo& info, std::string_view text) {
@@ -132,10 +120,8 @@ std::int64_t OrdinalFromText(const TPropInfo& p, std::string_view text) {
     return v;
   }
   if (p.Kind == TPropKind::pkSet) return TextToSet(*p.Enum, t);
-  if (!t.empty() && t.front() == '+') t.remove_prefix(1);
   std::int64_t v = 0;
-  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-  if (t.empty() || ec != std::errc() || end != t.data() + t.size()) {
+  if (!TryStrToInt64(t, v)) {
     if (p.Kind == TPropKind::pkChar && text.size() == 1) return static_cast<unsigned char>(text[0]);
     BadValue(p, text);
   }
@@ -170,23 +156,6 @@ const TClassInfo* FindClass(std::string_view name) {
   return it == r.classes.end() ? nullptr : it->second;
 }
 
-std::string PropFloatToText(double value) {
-  char buf[40];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  return std::string(buf, static_cast<std::size_t>(end - buf));
-}
-
-bool PropTextToFloat(std::string_view text, double& value) {
-  std::string t(xmlchars::TrimView(text));
-  if (t.find('.') == std::string::npos)
-    for (char& c : t)
-      if (c == ',') c = '.';
-  const char* b = t.data();
-  if (!t.empty() && *b == '+') ++b;
-  auto [end, ec] = std::from_chars(b, t.data() + t.size(), value);
-  return !t.empty() && ec == std::errc() && end == t.data() + t.size();
-}
-
 TPropTarget FindPropPath(TPersistent& object, std::string_view path) {
   TPersistent* at = &object;
   path = xmlchars::TrimView(path);
@@ -219,11 +188,11 @@ std::string GetPropText(const TPersistent& object, std::string_view path) {
   const TPropInfo& p = *t.Prop;
   switch (p.Kind) {
     case TPropKind::pkEnum: return EnumToStr(*p.Enum, p.GetOrd(*t.Object));
-    case TPropKind::pkSet: return SetToText(*p.Enum, static_cast<std::uint32_t>(p.GetOrd(*t.Object)));
+    case TPropKind::pkSet: return Norv_SetToStr(static_cast<std::uint32_t>(p.GetOrd(*t.Object)), p.Enum->Names);
     case TPropKind::pkChar: return std::string(1, static_cast<char>(p.GetOrd(*t.Object)));
     case TPropKind::pkInteger:
     case TPropKind::pkInt64: return std::to_string(p.GetOrd(*t.Object));
-    case TPropKind::pkFloat: return PropFloatToText(p.GetFloat(*t.Object));
+    case TPropKind::pkFloat: return FloatToShortestStr(p.GetFloat(*t.Object));
     case TPropKind::pkString:
     case TPropKind::pkBinary: return p.GetStr(*t.Object);
     case TPropKind::pkStringList: {
@@ -252,7 +221,7 @@ void SetPropText(TPersistent& object, std::string_view path, std::string_view te
       return;
     case TPropKind::pkFloat: {
       double v = 0;
-      if (!PropTextToFloat(text, v)) BadValue(p, text);
+      if (!TryStrToFloatTolerant(xmlchars::TrimView(text), v)) BadValue(p, text);
       p.SetFloat(*t.Object, v);
       return;
     }
@@ -268,7 +237,7 @@ void SetPropText(TPersistent& object, std::string_view path, std::string_view te
   }
 }
 
-void SetPropVariant(TPersistent& object, std::string_view path, const TPropVariant& value) {
+void SetPropVariant(TPersistent& object, std::string_view path, const TVariant& value) {
   const TPropTarget t = RequirePath(object, path);
   const TPropInfo& p = *t.Prop;
   if (const auto* s = std::get_if<std::string>(&value)) return SetPropText(object, path, *s);
@@ -283,7 +252,7 @@ void SetPropVariant(TPersistent& object, std::string_view path, const TPropVaria
       return;
     case TPropKind::pkString:
       if (isBool) p.SetStr(*t.Object, std::get<bool>(value) ? "True" : "False");
-      else if (std::holds_alternative<double>(value)) p.SetStr(*t.Object, PropFloatToText(number));
+      else if (std::holds_alternative<double>(value)) p.SetStr(*t.Object, FloatToShortestStr(number));
       else p.SetStr(*t.Object, std::to_string(std::get<std::int64_t>(value)));
       return;
     case TPropKind::pkObject:
@@ -292,7 +261,7 @@ void SetPropVariant(TPersistent& object, std::string_view path, const TPropVaria
       BadValue(p, "(number)");
     default: {
       const auto v = static_cast<std::int64_t>(number);
-      if (static_cast<double>(v) != number) BadValue(p, PropFloatToText(number));
+      if (static_cast<double>(v) != number) BadValue(p, FloatToShortestStr(number));
       if (p.Kind == TPropKind::pkEnum && (v < 0 || v >= static_cast<std::int64_t>(p.Enum->Names.size())))
         BadValue(p, std::to_string(v));
       p.SetOrd(*t.Object, v);

@@ -40,8 +40,9 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <variant>
 #include <vector>
+
+#include "core/base/Variant.h"
 
 namespace rv {
 
@@ -75,8 +76,7 @@ const TEnumInfo& BooleanEnumInfo();
 std::string EnumToStr(const TEnumInfo& info, std::int64_t value);
 // The value of a name (ignoring case); -1 when unknown.
 int StrToEnum(const TEnumInfo& info, std::string_view name);
-// "[a,b]" (or "a,b" without brackets); members in member order.
-std::string SetToText(const TEnumInfo& info, std::uint32_t mask, bool brackets = true, std::string_view separator = ",");
+// Sets as text are Norv_SetToStr (core/base) with the enumeration's names.
 // Reads "[a, b]" or "a,b"; an unknown name raises EPropertyError.
 std::uint32_t TextToSet(const TEnumInfo& info, std::string_view text);
 
@@ -292,20 +292,16 @@ struct TPropTarget {
 TPropTarget FindPropPath(TPersistent& object, std::string_view path);
 
 // The value of a property (dotted paths allowed) as text: enumerations by
-// name, sets as "[a,b]", floats in the shortest exact form with ".", lists
+// name, sets as "[a,b]", floats in the shortest exact form with "." (as
+// FloatToShortestStr), lists
 // as lines joined by CR LF.  Raises EPropertyError for an unknown path.
 std::string GetPropText(const TPersistent& object, std::string_view path);
 // Sets a property from plain text (the forms GetPropText gives); raises
 // EPropertyError for an unknown path or a text the kind cannot take.
 void SetPropText(TPersistent& object, std::string_view path, std::string_view text);
 
-using TPropVariant = std::variant<std::monostate, bool, std::int64_t, double, std::string>;
 // Sets a property from a variant: texts as SetPropText, numbers and
 // Booleans converted to the property's kind.
-void SetPropVariant(TPersistent& object, std::string_view path, const TPropVariant& value);
-
-// Text of numbers in stored form: "." and the shortest exact digits.
-std::string PropFloatToText(double value);
-bool PropTextToFloat(std::string_view text, double& value);
+void SetPropVariant(TPersistent& object, std::string_view path, const TVariant& value);
 
 }  // namespace rv

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "core/base/ListError.h"
 #include "core/xml/XmlChars.h"
 #include "platform/text/AsciiCase.h"
 
@@ -63,8 +64,7 @@ TvknNode* TvknNode::AddChildNode(std::unique_ptr<TvknNode> node) {
 }
 
 TvknNode* TvknNode::GetChild(int index) const {
-  if (index < 0 || index >= ChildCount())
-    throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+  CheckListIndex(index, children_.size());
   return children_[static_cast<std::size_t>(index)].get();
 }
 

@@ -35,7 +35,7 @@ public:
   // returns it.
   virtual TvknNode* AddChildNode(std::unique_ptr<TvknNode> node);
 
-  // Raises std::out_of_range with the list's index error outside
+  // Raises EListError (core/base) "List index out of bounds" outside
   // 0..ChildCount()-1.
   TvknNode* GetChild(int index) const;
   int ChildCount() const { return static_cast<int>(children_.size()); }

@@ -3,7 +3,9 @@
 #include <charconv>
 #include <stdexcept>
 
+#include "core/base/ListError.h"
 #include "core/xml/XmlChars.h"
+#include "platform/text/NumberText.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/CodePage.h"
 
@@ -106,8 +108,7 @@ std::string TNorvXMLAttributeList::GetValue(std::string_view name) const {
 }
 
 const TNorvXMLAttribute& TNorvXMLAttributeList::GetItem(int index) const {
-  if (index < 0 || index >= Count())
-    throw std::out_of_range("List index out of bounds (" + std::to_string(index) + ")");
+  CheckListIndex(index, items_.size());
   return items_[static_cast<std::size_t>(index)];
 }
 
@@ -182,9 +183,7 @@ std::string XMLFormatAttribute(std::string_view name, std::int64_t value) {
 }
 
 std::string XMLFormatAttribute(std::string_view name, double value) {
-  char buf[32];
-  auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-  return XMLFormatAttribute(name, std::string_view(buf, static_cast<std::size_t>(end - buf)));
+  return XMLFormatAttribute(name, std::string_view(FloatToShortestStr(value)));
 }
 
 std::string XMLFormatAttribute(std::string_view name, bool value) {

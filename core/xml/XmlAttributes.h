@@ -43,7 +43,7 @@ public:
   TNorvXMLAttribute* FindAttribute(std::string_view name);
   // Its value, "" when absent.
   std::string GetValue(std::string_view name) const;
-  // Raises std::out_of_range outside 0..Count()-1.
+  // Raises EListError (core/base) outside 0..Count()-1.
   const TNorvXMLAttribute& GetItem(int index) const;
   TNorvXMLAttribute& GetItem(int index);
   int Count() const { return static_cast<int>(items_.size()); }

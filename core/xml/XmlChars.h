@@ -1,13 +1,16 @@
 // Small byte-level helpers shared by the XML units: blanks are the bytes
 // 0 to 32, as the lexer and the trimming of texts and names see them.
+// TrimView is Trim (core/base) without the copy, for the hot paths.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "core/base/TextTrim.h"
+
 namespace rv::xmlchars {
 
-constexpr bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
+constexpr bool IsBlank(char c) { return IsTrimmedByte(c); }
 
 inline std::string_view TrimView(std::string_view s) {
   std::size_t b = 0, e = s.size();
@@ -15,8 +18,6 @@ inline std::string_view TrimView(std::string_view s) {
   while (e > b && IsBlank(s[e - 1])) --e;
   return s.substr(b, e - b);
 }
-
-inline std::string Trim(std::string_view s) { return std::string(TrimView(s)); }
 
 // find() for the short distances inside a tag, where a plain loop beats a
 // library call.

@@ -1,11 +1,11 @@
 #include "core/xml/XmlDom.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "core/xml/XmlChars.h"
 #include "core/xml/XmlWriter.h"
 #include "platform/text/AsciiCase.h"
+#include "platform/text/NumberText.h"
 
 namespace rv {
 
@@ -16,21 +16,7 @@ namespace {
 }
 
 bool ParseWholeNumber(std::string_view text, int& value) {
-  text = xmlchars::TrimView(text);
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty()) return false;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return ec == std::errc() && end == text.data() + text.size();
-}
-
-bool ParseTolerantFloat(std::string_view text, double& value) {
-  std::string t(xmlchars::TrimView(text));
-  if (t.empty()) return false;
-  if (t.find('.') == std::string::npos) std::replace(t.begin(), t.end(), ',', '.');
-  const char* b = t.data();
-  if (*b == '+') ++b;
-  auto [end, ec] = std::from_chars(b, t.data() + t.size(), value);
-  return ec == std::errc() && end == t.data() + t.size();
+  return TryStrToInt(xmlchars::TrimView(text), value);
 }
 
 // Children of a node as XML nodes; plain TvknNode children count as
@@ -151,7 +137,7 @@ std::string TNorvXMLNode::GetAttribute(std::string_view name, std::string_view d
 double TNorvXMLNode::GetAttributeFloat(std::string_view name, double def) const {
   const TNorvXMLAttribute* a = Attributes.FindAttribute(name);
   double value = 0;
-  return a && ParseTolerantFloat(a->Value, value) ? value : def;
+  return a && TryStrToFloatTolerant(a->Value, value) ? value : def;
 }
 
 bool TNorvXMLNode::GetAttributeBool(std::string_view name, bool def) const {
@@ -162,7 +148,7 @@ bool TNorvXMLNode::GetAttributeBool(std::string_view name, bool def) const {
   return false;
 }
 
-std::string TNorvXMLNode::GetText() const { return xmlchars::Trim(Text); }
+std::string TNorvXMLNode::GetText() const { return Trim(Text); }
 
 int TNorvXMLNode::GetTextAsInteger() const {
   int value = 0;

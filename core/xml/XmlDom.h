@@ -111,7 +111,7 @@ public:
   std::string GetCommentText() const;
 
   // The child as an XML node (nullptr for a plain TvknNode child); raises
-  // std::out_of_range outside 0..ChildCount()-1.
+  // EListError outside 0..ChildCount()-1.
   TNorvXMLNode* GetChildNode(int index) const;
   // The first child of that name, ignoring case.
   TNorvXMLNode* FindChild(std::string_view name) const;

@@ -167,28 +167,31 @@ void TNorvXMLWriter::AppendList(const TNorvXMLAttributeList& list) {
   }
 }
 
-void TNorvXMLWriter::StartElement(std::string_view name) { StartElementAttrs(name, {}); }
-
-void TNorvXMLWriter::StartElementAttrs(std::string_view name, const std::vector<std::string>& attrs) {
+void TNorvXMLWriter::OpenTag(std::string_view name) {
   CheckXMLName(name, "element");
   BeginLine(open_.size());
   line_ += '<';
   line_ += name;
-  AppendAttrs(attrs);
+}
+
+void TNorvXMLWriter::PushElement(std::string_view name) {
   line_ += '>';
   EmitLine();
   open_.emplace_back(name);
 }
 
+void TNorvXMLWriter::StartElement(std::string_view name) { StartElementAttrs(name, {}); }
+
+void TNorvXMLWriter::StartElementAttrs(std::string_view name, const std::vector<std::string>& attrs) {
+  OpenTag(name);
+  AppendAttrs(attrs);
+  PushElement(name);
+}
+
 void TNorvXMLWriter::StartElementList(std::string_view name, const TNorvXMLAttributeList& list) {
-  CheckXMLName(name, "element");
-  BeginLine(open_.size());
-  line_ += '<';
-  line_ += name;
+  OpenTag(name);
   AppendList(list);
-  line_ += '>';
-  EmitLine();
-  open_.emplace_back(name);
+  PushElement(name);
 }
 
 void TNorvXMLWriter::EndElement() {
@@ -239,20 +242,14 @@ void TNorvXMLWriter::WriteElement(std::string_view name, std::string_view text) 
 
 void TNorvXMLWriter::WriteElementAttrs(std::string_view name, const std::vector<std::string>& attrs,
                                        std::string_view text) {
-  CheckXMLName(name, "element");
-  BeginLine(open_.size());
-  line_ += '<';
-  line_ += name;
+  OpenTag(name);
   AppendAttrs(attrs);
   FinishLeaf(name, text);
 }
 
 void TNorvXMLWriter::WriteElementList(std::string_view name, const TNorvXMLAttributeList& list,
                                       std::string_view text) {
-  CheckXMLName(name, "element");
-  BeginLine(open_.size());
-  line_ += '<';
-  line_ += name;
+  OpenTag(name);
   AppendList(list);
   FinishLeaf(name, text);
 }

@@ -94,6 +94,10 @@ public:
 
 private:
   void BeginLine(std::size_t depth);
+  // The indent and "<" + name of a start tag, the name checked.
+  void OpenTag(std::string_view name);
+  // Ends the start tag, writes the line and opens the element.
+  void PushElement(std::string_view name);
   void EmitLine();
   void AppendAttrs(const std::vector<std::string>& attrs);
   void AppendList(const TNorvXMLAttributeList& list);

@@ -180,3 +180,31 @@ TEST(XmlWriter, SaveToStreamAndResetAndCopyLines) {
 
 }  // namespace
 }  // namespace rv
+
+#include "core/xml/XmlHelpers.h"
+
+namespace rv {
+namespace {
+
+TEST(XmlHelpers, FloatToStrRoundedAndStrToIntDefTrim) {
+  struct Case {
+    int decimals;
+    double value;
+    const char* text;
+  } cases[] = {
+      {2, 1.005, "1"},     // 100.49999... rounds down
+      {2, 2.345, "2.35"},  // 234.50000000000003 rounds up
+      {0, 2.5, "2"},       // halves to even
+      {0, 3.5, "4"},
+      {1, -0.25, "-0.2"},
+      {-1, 0.1 + 0.2, "0.3"},  // no rounding: the general form
+      {3, 1e30, "1E30"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FloatToStrRounded(c.decimals, c.value), c.text) << c.value;
+  EXPECT_EQ(StrToIntDefTrim("  42 ", -1), 42);
+  EXPECT_EQ(StrToIntDefTrim("", -1), -1);
+  EXPECT_EQ(StrToIntDefTrim("4x", -1), -1);
+}
+
+}  // namespace
+}  // namespace rv

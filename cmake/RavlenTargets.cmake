@@ -122,7 +122,7 @@ function(rv_tests name)
     endif()
     gtest_discover_tests(${exe}
       WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;RV_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       DISCOVERY_TIMEOUT 60)
   endforeach()
 endfunction()

@@ -6,6 +6,7 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/setup.sh"
 build=${RV_BUILD_DIR:-"$top/build"}
+export RV_SOURCE_DIR="$top"
 (cd "$build" && ctest --output-on-failure -j "$(nproc)" --timeout 600)
 
 shopt -s nullglob

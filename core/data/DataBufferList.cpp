@@ -35,7 +35,7 @@ std::string_view ValueAt(std::string_view row, int position) {
     if (p == std::string_view::npos) return {};
     start = p + 1;
   }
-  std::size_t end = row.find_first_of(std::string_view("\x1F\x1E", 2), start);
+  std::size_t end = FindSeparator(row, start);
   if (end == std::string_view::npos) end = row.size();
   return row.substr(start, end - start);
 }
@@ -202,17 +202,47 @@ int TRVDataBufferList::FindRow(const std::vector<std::string>& values) const {
   return -1;
 }
 
+namespace {
+
+// The first eight bytes of a row's first key value, upper-cased and packed
+// big-endian (zeros behind a shorter value): two rows whose packs differ
+// compare as their packs do, so most comparisons of a sort are one integer
+// comparison.
+std::uint64_t KeyPrefix(std::string_view row) {
+  const std::string_view v = NextKeyValue(row);
+  std::uint64_t p = 0;
+  for (std::size_t i = 0; i < 8; ++i)
+    p = (p << 8) | (i < v.size() ? static_cast<unsigned char>(AsciiUpper(v[i])) : 0u);
+  return p;
+}
+
+}  // namespace
+
 void TRVDataBufferList::Sort() {
-  if (keyCount_ <= 0) {
+  if (keyCount_ <= 0 || rows_.size() < 2) {
     keyOrdered_ = true;
     return;
   }
   if (!keyOrdered_) {
-    // Stable, so rows with equal keys (the positioned rows of one product in
-    // a per-table grid) keep their order.
+    struct TEntry {
+      std::uint64_t Prefix;
+      std::uint32_t Row;
+    };
+    std::vector<TEntry> order(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) order[i] = {KeyPrefix(rows_[i]), static_cast<std::uint32_t>(i)};
+    // Ties on the whole key fall back to the row index: the sort is stable,
+    // so rows with equal keys (the positioned rows of one product in a
+    // per-table grid) keep their order.
     const int n = keyCount_;
-    std::stable_sort(rows_.begin(), rows_.end(),
-              [n](const std::string& a, const std::string& b) { return CompareKeys(a, b, n) < 0; });
+    std::sort(order.begin(), order.end(), [&](const TEntry& a, const TEntry& b) {
+      if (a.Prefix != b.Prefix) return a.Prefix < b.Prefix;
+      const int c = CompareKeys(rows_[a.Row], rows_[b.Row], n);
+      return c != 0 ? c < 0 : a.Row < b.Row;
+    });
+    std::vector<std::string> sorted;
+    sorted.reserve(rows_.size());
+    for (const TEntry& e : order) sorted.push_back(std::move(rows_[e.Row]));
+    rows_.swap(sorted);
   }
   keyOrdered_ = true;
 }

@@ -363,7 +363,7 @@ void TRVDataGrid::SplitRow(int row, std::vector<std::string_view>& values) const
   int pos = 0;
   std::size_t start = 0;
   while (pos < n) {
-    const std::size_t p = buffer.find_first_of(std::string_view("\x1F\x1E", 2), start);
+    const std::size_t p = FindSeparator(buffer, start);
     if (p == std::string_view::npos || buffer[p] == kRowEnd) {
       const std::size_t end = p == std::string_view::npos ? buffer.size() : p;
       if (end > start) values[pos] = buffer.substr(start, end - start);

@@ -19,9 +19,21 @@ inline const std::string kNullText(1, kNullChar);
 // Empty or the single byte $AC.
 inline bool IsNullText(std::string_view s) { return s.empty() || (s.size() == 1 && s[0] == kNullChar); }
 
+// The position of the first $1E or $1F at or after start, npos when none.
+// (A plain loop: find_first_of searches the set once per byte.)
+inline std::size_t FindSeparator(std::string_view s, std::size_t start = 0) {
+  for (std::size_t i = start; i < s.size(); ++i)
+    if (s[i] == '\x1E' || s[i] == '\x1F') return i;
+  return std::string_view::npos;
+}
+
 // True when the value holds a byte that would split its row ($1E or $1F).
+// Every value written into a grid passes here, so the loop has no early exit
+// and the compiler can run it over many bytes at once.
 inline bool HasRowSeparator(std::string_view s) {
-  return s.find_first_of(std::string_view("\x1E\x1F", 2)) != std::string_view::npos;
+  bool found = false;
+  for (const char c : s) found |= static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x1E) < 2;
+  return found;
 }
 
 // Raises EDataGridError naming what when value holds $1E or $1F.

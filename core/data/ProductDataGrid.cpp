@@ -33,7 +33,9 @@ std::string DynamicTableName(const std::string& table) {
 }
 
 std::string FieldLine(const TRVDataColumn& column, std::string_view value, bool empty) {
-  std::string line = "<Field name=\"";
+  std::string line;
+  line.reserve(40 + column.FieldName().size() + value.size());
+  line = "<Field name=\"";
   AppendXMLEscape(line, column.FieldName());
   line += "\" type=\"";
   line += DataTypeXMLName(column.DataType);

@@ -128,6 +128,26 @@ TEST(DataGridStream, CompressedFrom16384BodyBytes) {
   }
 }
 
+TEST(DataGridStream, LargeGridRoundTripsThroughSeveralInflateChunks) {
+  TRVDataGrid g;
+  g.AddColumn("", "K", dtString);
+  g.AddColumn("T", "V", dtString);
+  g.SetKeyCount(1);
+  g.BeginUpdate();
+  for (int i = 0; i < 20000; ++i) g.AddRow({"key" + std::to_string(i * 7919 % 20011), std::string(i % 50, 'a' + i % 26)}, true);
+  g.EndUpdate();
+  TMemoryStream out;
+  g.SaveToStream(out);
+  out.SetPosition(8);
+  ASSERT_GT(out.ReadI64(), 512 * 1024) << "the body spans several inflate chunks";
+  out.SetPosition(0);
+  TRVDataGrid back;
+  back.LoadFromStream(out);
+  ASSERT_EQ(back.RowCount(), g.RowCount());
+  for (int r = 0; r < g.RowCount(); ++r) ASSERT_EQ(back.GetRows().GetRowText(r), g.GetRows().GetRowText(r)) << r;
+  EXPECT_TRUE(Has(DecodeWithPython(g), "\"flag\": -1"));
+}
+
 TEST(DataGridStream, LongRowUsesTheLongLengthForm) {
   TRVDataGrid g;
   FillOneRow(g, 70000);

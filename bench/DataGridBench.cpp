@@ -1,0 +1,265 @@
+// bench-deps: core_data ZLIB::ZLIB
+// The product grid at 10k, 100k and 1M rows (keys in random order):
+//   load    BeginUpdate, AddRow (ForceNew) per row, EndUpdate with AutoSort
+//           on, against std::sort of the same keys (copied, then sorted)
+//   stream  SaveToStream and LoadFromStream of the loaded grid, against a
+//           memcpy of the same body bytes plus the zlib compress2/uncompress
+//           that the block format requires for bodies of 16384 bytes and more
+//   xml     the product-grid XML of every row, against the same std::sort
+// The goal lines compare the 100k runs (the product XML has no speed goal of
+// its own beyond growing like n; its table line stands next to the sort's)
+// and the growth of the time per row
+// from 10k to the largest size (nothing may be quadratic).  --large adds the
+// 1M-row runs to the short default run of 10k and 100k rows.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/data/ProductDataGrid.h"
+#include "platform/stream/Stream.h"
+
+namespace {
+
+constexpr int kFields = 8;
+
+struct TRows {
+  std::vector<std::vector<std::string>> values;  // model, dash, fields
+  std::vector<std::string> keys;                 // model $1F dash
+};
+
+std::string RandomText(std::mt19937& rng, int length) {
+  static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::uniform_int_distribution<int> pick(0, sizeof alphabet - 2);
+  std::string s(length, ' ');
+  for (auto& c : s) c = alphabet[pick(rng)];
+  return s;
+}
+
+const TRows& Rows(int n) {
+  static std::map<int, TRows> cache;
+  auto it = cache.find(n);
+  if (it != cache.end()) return it->second;
+  TRows& r = cache[n];
+  std::mt19937 rng(7 + n);
+  std::uniform_int_distribution<int> len(3, 12);
+  for (int i = 0; i < n; ++i) {
+    std::vector<std::string> v{RandomText(rng, 10), RandomText(rng, 2)};
+    for (int f = 0; f < kFields; ++f) v.push_back(RandomText(rng, len(rng)));
+    r.keys.push_back(v[0] + '\x1F' + v[1]);
+    r.values.push_back(std::move(v));
+  }
+  return r;
+}
+
+// Hands memory freed by the previous run back before timing starts: glibc
+// merges freed chunks at the next large allocation, and that work would be
+// charged to whichever run comes next.
+void Settle() { malloc_trim(0); }
+
+void AddColumns(rv::TRVProductDataGrid& g) {
+  for (int f = 0; f < kFields; ++f) {
+    const int col = g.AddColumn(f < 5 ? "Master_General" : "Master_Assortments", "Field" + std::to_string(f),
+                                rv::dtString);
+    g.GetColumn(col).TableKind = f < 5 ? 1 : 2;
+  }
+}
+
+void Load(rv::TRVProductDataGrid& g, const TRows& rows) {
+  g.BeginUpdate();
+  g.GetRows().Reserve(rows.values.size());
+  for (const auto& v : rows.values) g.AddRow(v, true);
+  g.EndUpdate();
+}
+
+void BM_Load(benchmark::State& state) {
+  const TRows& rows = Rows(static_cast<int>(state.range(0)));
+  Settle();
+  for (auto _ : state) {
+    rv::TRVProductDataGrid g;
+    AddColumns(g);
+    Load(g, rows);
+    benchmark::DoNotOptimize(g.RowCount());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_SortKeys(benchmark::State& state) {
+  const TRows& rows = Rows(static_cast<int>(state.range(0)));
+  Settle();
+  for (auto _ : state) {
+    std::vector<std::string> keys = rows.keys;
+    std::sort(keys.begin(), keys.end());
+    benchmark::DoNotOptimize(keys.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+rv::TRVProductDataGrid& Loaded(int n) {
+  static std::map<int, std::unique_ptr<rv::TRVProductDataGrid>> cache;
+  auto& g = cache[n];
+  if (!g) {
+    g = std::make_unique<rv::TRVProductDataGrid>();
+    AddColumns(*g);
+    Load(*g, Rows(n));
+  }
+  return *g;
+}
+
+void BM_Stream(benchmark::State& state) {
+  rv::TRVProductDataGrid& g = Loaded(static_cast<int>(state.range(0)));
+  Settle();
+  for (auto _ : state) {
+    rv::TMemoryStream s;
+    g.SaveToStream(s);
+    s.SetPosition(0);
+    rv::TRVProductDataGrid back;
+    back.LoadFromStream(s);
+    benchmark::DoNotOptimize(back.RowCount());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// The body bytes the stream holds: the rows and their lengths make nearly
+// all of it.
+std::string BodyBytes(rv::TRVProductDataGrid& g) {
+  std::string body;
+  for (int r = 0; r < g.RowCount(); ++r) {
+    const std::string& row = g.GetRows().RowRef(r);
+    body += static_cast<char>(row.size() & 0xFF);
+    body += static_cast<char>(row.size() >> 8);
+    body += row;
+  }
+  return body;
+}
+
+void BM_CopyAndZlib(benchmark::State& state) {
+  const std::string body = BodyBytes(Loaded(static_cast<int>(state.range(0))));
+  std::string copy(body.size(), '\0');
+  std::string packed(compressBound(body.size()), '\0');
+  Settle();
+  for (auto _ : state) {
+    std::memcpy(copy.data(), body.data(), body.size());
+    uLongf packedLen = packed.size();
+    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedLen, reinterpret_cast<const Bytef*>(copy.data()),
+              copy.size(), Z_DEFAULT_COMPRESSION);
+    uLongf len = copy.size();
+    uncompress(reinterpret_cast<Bytef*>(copy.data()), &len, reinterpret_cast<const Bytef*>(packed.data()), packedLen);
+    std::memcpy(copy.data(), body.data(), body.size());
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void BM_Memcpy(benchmark::State& state) {
+  const std::string body = BodyBytes(Loaded(static_cast<int>(state.range(0))));
+  std::string copy(body.size(), '\0');
+  Settle();
+  for (auto _ : state) {
+    std::memcpy(copy.data(), body.data(), body.size());
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(body.size()));
+}
+
+void BM_ProductXML(benchmark::State& state) {
+  rv::TRVProductDataGrid& g = Loaded(static_cast<int>(state.range(0)));
+  Settle();
+  for (auto _ : state) {
+    std::vector<std::string> lines;
+    g.WriteXML(lines, false, -1);
+    benchmark::DoNotOptimize(lines.data());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// 10k and 100k rows by default; --large adds the 1M-row runs (about half a
+// minute more, most of it zlib).
+bool gLarge = false;
+
+void Sizes(benchmark::internal::Benchmark* b) {
+  b->Arg(10000)->Arg(100000);
+  if (gLarge) b->Arg(1000000);
+  b->Unit(benchmark::kMillisecond);
+}
+
+void Register() {
+  benchmark::RegisterBenchmark("BM_Load", BM_Load)->Apply(Sizes);
+  benchmark::RegisterBenchmark("BM_SortKeys", BM_SortKeys)->Apply(Sizes);
+  benchmark::RegisterBenchmark("BM_Stream", BM_Stream)->Apply(Sizes);
+  benchmark::RegisterBenchmark("BM_CopyAndZlib", BM_CopyAndZlib)->Apply(Sizes);
+  benchmark::RegisterBenchmark("BM_Memcpy", BM_Memcpy)->Apply(Sizes);
+  benchmark::RegisterBenchmark("BM_ProductXML", BM_ProductXML)->Apply(Sizes);
+}
+
+class TGoalReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& r : runs)
+      if (r.run_type == Run::RT_Iteration) seconds[r.benchmark_name()] = r.GetAdjustedCPUTime();
+  }
+  std::map<std::string, double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A short default run: each size is timed for a short while.
+  std::vector<char*> args;
+  std::string minTime = "--benchmark_min_time=0.1";
+  bool hasMinTime = false;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--large") == 0) {
+      gLarge = true;
+      continue;
+    }
+    hasMinTime |= std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
+    args.push_back(argv[i]);
+  }
+  if (!hasMinTime) args.push_back(minTime.data());
+  Register();
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+  TGoalReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto& t = reporter.seconds;
+  std::cout << "\n";
+  const auto at = [&](const char* name, int rows) {
+    const auto it = t.find(std::string(name) + "/" + std::to_string(rows));
+    return it == t.end() ? 0.0 : it->second;
+  };
+  const auto ratioGoal = [&](const char* goal, const char* work, const char* base, int rows, double target) {
+    const double w = at(work, rows), b = at(base, rows);
+    if (w <= 0 || b <= 0) return;
+    std::cout << "goal " << goal << ": ratio " << std::fixed << std::setprecision(2) << w / b << " (target <= "
+              << std::defaultfloat << target << ")\n";
+  };
+  // Time per row at the largest size over time per row at 10k: near 1 for
+  // n log n work, 10 (100k) or 100 (1M) for quadratic work.
+  const int largest = gLarge ? 1000000 : 100000;
+  const auto growthGoal = [&](const char* goal, const char* work, double target) {
+    const double small = at(work, 10000), large = at(work, largest);
+    if (small <= 0 || large <= 0) return;
+    std::cout << "goal " << goal << ": per-row growth 10k->" << largest / 1000 << "k " << std::fixed
+              << std::setprecision(2) << (large / largest) / (small / 10000) << " (target <= " << std::defaultfloat
+              << target << ")\n";
+  };
+  ratioGoal("load-vs-sort-100k", "BM_Load", "BM_SortKeys", 100000, 3);
+  ratioGoal("stream-vs-copy-and-zlib-100k", "BM_Stream", "BM_CopyAndZlib", 100000, 2);
+  growthGoal("load-not-quadratic", "BM_Load", 3);
+  growthGoal("stream-not-quadratic", "BM_Stream", 3);
+  growthGoal("xml-not-quadratic", "BM_ProductXML", 3);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,549 @@
+#include "core/data/ProductXmlImport.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "core/base/DebugTrace.h"
+#include "core/base/PackedStrings.h"
+#include "core/base/TextFields.h"
+#include "core/base/TextTrim.h"
+#include "core/data/PictureInfo.h"
+#include "core/data/ProductDataGrid.h"
+#include "core/data/ProductXml.h"
+#include "core/xml/XmlEntities.h"
+#include "core/xml/XmlReader.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/text/NumberText.h"
+#include "platform/text/PathGuard.h"
+#include "platform/text/WinPath.h"
+
+namespace rv {
+
+namespace {
+
+const std::vector<std::string> kDigitsOnly = {"EAN", "UPC_Item", "UPC_MasterCtn", "UPC_MasterCtn14"};
+
+bool InList(const std::vector<std::string>& list, std::string_view name) {
+  return std::any_of(list.begin(), list.end(), [&](const std::string& s) { return SameText(s, name); });
+}
+
+std::string CurrencyText(std::string_view code) {
+  static const std::pair<const char*, const char*> table[] = {{"USD", "US$"},  {"EUR", "Euro"}, {"GBP", "Brit\xA3"},
+                                                              {"AUD", "Aus$"}, {"CAD", "Can$"}, {"HKD", "HK$"}};
+  const std::string t = Trim(code);
+  for (const auto& [iso, text] : table)
+    if (SameText(t, iso)) return text;
+  return t;
+}
+
+std::string Lbs(std::string value) { return SameText(value, "lb") ? "lbs" : value; }
+
+// The position of word inside name (ignoring case) when a non-empty prefix
+// stands before it; npos otherwise.
+std::size_t PrefixBefore(std::string_view name, std::string_view word) {
+  const std::string upper = UpperCase(name), w = UpperCase(word);
+  const std::size_t pos = upper.find(w);
+  return pos == std::string::npos || pos == 0 ? std::string::npos : pos;
+}
+
+bool HasElementChildren(const TNorvXMLNode& node) {
+  for (int i = 0; i < node.ChildCount(); ++i) {
+    const TNorvXMLNode* c = node.GetChildNode(i);
+    if (c && c->NodeType == ntElement) return true;
+  }
+  return false;
+}
+
+template <typename F>
+void ForEachElement(const TNorvXMLNode& node, F&& f) {
+  for (int i = 0; i < node.ChildCount(); ++i) {
+    const TNorvXMLNode* c = node.GetChildNode(i);
+    if (c && c->NodeType == ntElement) f(*c);
+  }
+}
+
+// One product's cells: columns added as they are met (only for names that
+// are plain identifiers), values set through the grid.
+class ProductWriter {
+public:
+  ProductWriter(TRVProductDataGrid& grid, int row) : grid_(grid), row_(row) {}
+
+  int Column(const std::string& table, const std::string& field, TRVDataType type = dtUnknown) {
+    if (!IsSafeColumnName(field)) {
+      Norv_DebugStr("Product import: element name refused as a column: " + field);
+      return -1;
+    }
+    const int col = grid_.IndexOfColumn(table, field);
+    return col >= 0 ? col : grid_.AddColumn(table, field, type);
+  }
+  void Set(const std::string& table, const std::string& field, const std::string& value) {
+    const int col = Column(table, field);
+    if (col >= 0) grid_.SetCell(col, row_, value);
+  }
+  void SetItem(const std::string& table, const std::string& field, const std::string& value, int item) {
+    const int col = Column(table, field);
+    if (col >= 0) grid_.SetDataInCol(col, row_, value, item);
+  }
+
+private:
+  TRVProductDataGrid& grid_;
+  int row_;
+};
+
+}  // namespace
+
+bool IsSafeColumnName(std::string_view name) {
+  if (name.empty() || name.size() > 128) return false;
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  if (!letter(name[0])) return false;
+  return std::all_of(name.begin(), name.end(), [&](char c) { return letter(c) || (c >= '0' && c <= '9'); });
+}
+
+// ---- Substitution lists -----------------------------------------------------------
+
+int TRVXmlFeedSubList::Add(const std::string& key, const TGUID& id) {
+  const int index = IndexOf(key);
+  if (index >= 0) {
+    At(index).ID = id;
+    return index;
+  }
+  return AddRecord({key, id});
+}
+
+TGUID TRVXmlFeedSubList::Lookup(const std::string& key) const {
+  const int index = IndexOf(key);
+  return index < 0 ? TGUID{} : At(index).ID;
+}
+
+int TRVXmlFeedSubList::IndexOf(const std::string& key) const {
+  for (std::size_t i = 0; i < records_.size(); ++i)
+    if (SameText(records_[i].Key, key)) return static_cast<int>(i);
+  return -1;
+}
+
+void TRVXmlFeedSubList::SaveToStream(TStream& stream) const {
+  stream.WriteI32(Count());
+  for (const auto& r : records_) {
+    Norv_WriteWordStr(r.Key, stream);
+    WriteGUID(stream, r.ID);
+  }
+}
+
+void TRVXmlFeedSubList::LoadFromStream(TStream& stream) {
+  const std::size_t count = stream.CheckCount(stream.ReadI32(), 18);
+  std::vector<TRVXMLSub> read;
+  read.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) {
+    TRVXMLSub sub;
+    sub.Key = Norv_ReadWordStr(stream);
+    sub.ID = ReadGUID(stream);
+    read.push_back(std::move(sub));
+  }
+  records_ = std::move(read);
+}
+
+// ---- Reading the stream -------------------------------------------------------------
+
+TRVXmlFeeder::TRVXmlFeeder() = default;
+TRVXmlFeeder::~TRVXmlFeeder() = default;
+
+void TRVXmlFeeder::Progress(const std::string& name, const TNorvXMLAttributeList* attrs, std::int64_t pos,
+                            std::int64_t size) {
+  if (!OnReadProgress) return;
+  std::string text = name;
+  if (attrs)
+    for (const auto& a : attrs->Items()) text += " " + a.Value;
+  OnReadProgress(text, pos, size);
+}
+
+std::string TRVXmlFeeder::ReadDatabaseName(TStream& stream) {
+  // Reset on every call: a file without the element must not answer the
+  // name an earlier file gave.
+  databaseName_.clear();
+  TNorvXMLReader reader;
+  reader.OnStartTag = [&](TNorvXMLReader& r, const std::string&, const std::string& name,
+                          const TNorvXMLAttributeList* attrs, bool) {
+    if (!SameText(name, "RVDatabase")) return;
+    if (attrs) databaseName_ = attrs->GetValue("DBName");
+    r.Stop();
+  };
+  reader.Parse(stream);
+  return databaseName_;
+}
+
+void TRVXmlFeeder::ReadAddressesAndCategories(TStream& stream, TNorvXMLDom& addresses,
+                                              std::vector<std::string>& categoryNames) {
+  addresses.Clear();
+  TNorvXMLNode* root = addresses.AddElement("Addresses", nullptr, "");
+  TNorvXMLNode* current = nullptr;  // inside an address
+  int addressDepth = 0;
+  bool inProduct = false, categoryTaken = false, inCategory = false;
+  std::string categoryText;
+
+  TNorvXMLReader reader;
+  reader.OnStartTag = [&](TNorvXMLReader& r, const std::string&, const std::string& name,
+                          const TNorvXMLAttributeList* attrs, bool isEmpty) {
+    if (cancelled_) r.Stop();
+    if (current) {
+      // Empty tags inside an address are kept when they carry attributes
+      // (a contact written as an empty element is still a contact).
+      if (isEmpty && (!attrs || attrs->Empty())) return;
+      TNorvXMLNode* child = current->AddElement(name, attrs, "");
+      child->NodeType = ntElement;
+      if (!isEmpty) {
+        current = child;
+        ++addressDepth;
+      }
+      return;
+    }
+    if (SameText(name, "Address")) {
+      Progress(name, attrs, r.GetStreamPosition(), r.GetStreamSize());
+      TNorvXMLNode* address = root->AddElement(name, attrs, "");
+      address->NodeType = ntElement;
+      if (!isEmpty) {
+        current = address;
+        addressDepth = 1;
+      }
+    } else if (SameText(name, "Product")) {
+      Progress(name, attrs, r.GetStreamPosition(), r.GetStreamSize());
+      inProduct = !isEmpty;
+      categoryTaken = false;
+    } else if (inProduct && !categoryTaken && !isEmpty && SameText(name, "RVCategory")) {
+      inCategory = true;
+      categoryText.clear();
+    }
+  };
+  reader.OnText = [&](TNorvXMLReader&, const std::string& text) {
+    if (current) current->Text += XMLDecodeCharRefs(text);
+    else if (inCategory) categoryText += XMLDecodeCharRefs(text);
+  };
+  reader.OnEndTag = [&](TNorvXMLReader&, const std::string&, const std::string& name) {
+    if (current) {
+      current = --addressDepth > 0 ? static_cast<TNorvXMLNode*>(current->GetParent()) : nullptr;
+      return;
+    }
+    if (inCategory && SameText(name, "RVCategory")) {
+      inCategory = false;
+      if (!Trim(categoryText).empty()) {
+        categoryNames.push_back(Trim(categoryText));
+        categoryTaken = true;
+      }
+    } else if (SameText(name, "Product")) {
+      inProduct = false;
+    }
+  };
+  reader.Parse(stream);
+
+  root->SortChildren([](const TvknNode& a, const TvknNode& b) {
+    const auto& x = static_cast<const TNorvXMLNode&>(a);
+    const auto& y = static_cast<const TNorvXMLNode&>(b);
+    int c = CompareText(x.Name, y.Name);
+    if (c == 0) c = CompareText(x.GetAttribute("CompanyType"), y.GetAttribute("CompanyType"));
+    if (c == 0) c = CompareText(x.GetAttribute("CompanyName"), y.GetAttribute("CompanyName"));
+    return c;
+  });
+  for (int i = 0; i < root->ChildCount(); ++i)
+    root->GetChild(i)->SortChildren([](const TvknNode& a, const TvknNode& b) {
+      const auto& x = static_cast<const TNorvXMLNode&>(a);
+      const auto& y = static_cast<const TNorvXMLNode&>(b);
+      if (!x.IsNamed("Contact") || !y.IsNamed("Contact")) return 0;
+      return CompareText(x.GetAttribute("ContactName"), y.GetAttribute("ContactName"));
+    });
+  Norv_SortUnique(categoryNames);
+}
+
+// Collects the products of a parse into one-product documents and imports
+// them; onFull decides, when the grid holds maxRows rows, whether the parse
+// stops (false) or goes on with a fresh grid (true).
+int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, int maxRows,
+                          const std::function<bool(TRVProductDataGrid&)>& onFull) {
+  grid.SetNullValue(kNullText);
+  TNorvXMLDom doc;
+  TNorvXMLNode* current = nullptr;
+  int counter = -1, imported = 0;
+  TNorvXMLReader reader;
+
+  const auto finishProduct = [&](TNorvXMLReader& r) {
+    ImportProductNode(*current, grid, {}, {});
+    ++imported;
+    doc.Clear();
+    current = nullptr;
+    if (cancelled_) r.Stop();
+    else if (grid.RowCount() >= maxRows && !onFull(grid)) r.Stop();
+  };
+  reader.OnStartTag = [&](TNorvXMLReader& r, const std::string&, const std::string& name,
+                          const TNorvXMLAttributeList* attrs, bool isEmpty) {
+    if (!current) {
+      if (!SameText(name, "Product")) return;
+      Progress(name, attrs, r.GetStreamPosition(), r.GetStreamSize());
+      if (++counter < skip) return;
+      current = doc.AddElement("Product", attrs, "");
+      current->NodeType = ntElement;
+      if (isEmpty) finishProduct(r);
+      return;
+    }
+    if (isEmpty) return;
+    current = current->AddElement(name, attrs, "");
+    current->NodeType = ntElement;
+  };
+  reader.OnText = [&](TNorvXMLReader&, const std::string& raw) {
+    if (!current) return;
+    const std::string& element = current->Name;
+    std::string text = raw;
+    if (InList(kDigitsOnly, element)) text = Norv_DigitsOnly(text);
+    else if (SameText(element, "Gender") && SameText(Trim(text), "unisex")) text = "both";
+    else if (IsYesNoElement(element))
+      text = (!text.empty() && (text[0] == 'T' || text[0] == 't')) || text == "1" ? "y" : "n";
+    current->Text += XMLDecodeCharRefs(text);
+  };
+  reader.OnEndTag = [&](TNorvXMLReader& r, const std::string&, const std::string&) {
+    if (!current) return;
+    if (current->GetParent() == &doc) finishProduct(r);
+    else current = static_cast<TNorvXMLNode*>(current->GetParent());
+  };
+  reader.Parse(stream);
+  return imported;
+}
+
+int TRVXmlFeeder::ImportProducts(TStream& stream, const TRVXmlFeedSubList& addressSubs,
+                                 const TRVXmlFeedSubList& categorySubs, TRVProductDataGrid& grid, int skip,
+                                 int maxRows, const std::string& pictureFolder) {
+  cancelled_ = false;
+  refusedPictures_ = 0;
+  addressSubs_ = &addressSubs;
+  categorySubs_ = &categorySubs;
+  pictureFolder_ = pictureFolder;
+  return Collect(stream, grid, skip, maxRows, [](TRVProductDataGrid&) { return false; });
+}
+
+int TRVXmlFeeder::ImportProductChunks(TStream& stream, const TRVXmlFeedSubList& addressSubs,
+                                      const TRVXmlFeedSubList& categorySubs, TRVProductDataGrid& grid,
+                                      int maxRows, const std::string& pictureFolder,
+                                      const std::function<void(TRVProductDataGrid& chunk)>& onChunk) {
+  cancelled_ = false;
+  refusedPictures_ = 0;
+  addressSubs_ = &addressSubs;
+  categorySubs_ = &categorySubs;
+  pictureFolder_ = pictureFolder;
+  maxRows = std::max(maxRows, 1);
+  grid.Clear();
+  const int total = Collect(stream, grid, 0, maxRows, [&](TRVProductDataGrid& full) {
+    onChunk(full);
+    full.Clear();
+    full.SetNullValue(kNullText);
+    return true;
+  });
+  if (grid.RowCount() > 0) onChunk(grid);
+  return total;
+}
+
+std::future<int> ImportProductChunksAsync(TRVXmlFeeder& feeder, TStream& stream,
+                                          const TRVXmlFeedSubList& addressSubs,
+                                          const TRVXmlFeedSubList& categorySubs, TRVProductDataGrid& grid,
+                                          int maxRows, const std::string& pictureFolder,
+                                          std::function<void(TRVProductDataGrid& chunk)> onChunk) {
+  return std::async(std::launch::async, [&feeder, &stream, &addressSubs, &categorySubs, &grid, maxRows,
+                                         pictureFolder, onChunk = std::move(onChunk)]() {
+    return feeder.ImportProductChunks(stream, addressSubs, categorySubs, grid, maxRows, pictureFolder, onChunk);
+  });
+}
+
+// ---- One product ---------------------------------------------------------------------
+
+void TRVXmlFeeder::ImportPicture(const TNorvXMLNode& child, TRVProductDataGrid& grid, int row,
+                                 const std::string& model, const std::string& dash, bool packed) {
+  ProductWriter w(grid, row);
+  std::string name = Trim(child.GetAttribute("Name"));
+  if (name.empty()) name = kMainPictureField;
+  if (!IsSafeColumnName(name)) {
+    Norv_DebugStr("Product import: picture name refused: " + name);
+    return;
+  }
+  std::string data;
+  if (packed) {
+    data = child.GetText();
+  } else {
+    const std::string text = Trim(child.GetText());
+    TRVPictureInfo info;
+    info.TableName = kMasterGeneralTable;
+    info.ModelNumber = model;
+    info.DashCode = dash;
+    info.FieldName = name;
+    const bool web = SameText(std::string_view(text).substr(0, 7), "http://") ||
+                     SameText(std::string_view(text).substr(0, 8), "https://");
+    const auto refuse = [&](const std::string& why) {
+      ++refusedPictures_;
+      Norv_DebugStr("Product import: picture " + why + ": " + text);
+    };
+    if (web) {
+      if (!Pictures) return refuse("skipped without a picture handler");
+      auto fetched = Pictures->FetchPicture(text, info);
+      if (!fetched) return;  // a failed fetch leaves picture and caption alone
+      data = std::move(*fetched);
+    } else {
+      // A local picture is taken only relative to the picture folder: no
+      // other scheme, no absolute path, nothing that leads out of it.
+      if (text.find("://") != std::string::npos || text.empty()) return refuse("refused");
+      std::string path;
+      try {
+        path = ResolveInside(ExcludeTrailingSeparators(pictureFolder_), text, TNameCase::IgnoreCase);
+      } catch (const EPathRefused&) {
+        return refuse("refused (outside the picture folder)");
+      }
+      std::error_code ec;
+      if (pictureFolder_.empty() || !std::filesystem::is_regular_file(path, ec)) return refuse("not found");
+      if (!Pictures) return refuse("skipped without a picture handler");
+      data = Pictures->PackPictureFile(path, info);
+    }
+  }
+  const int col = grid.IndexOfColumn(kTblPicture, name);
+  grid.SetCell(col >= 0 ? col : grid.AddPictureColumn(name), row, data);
+
+  const std::string caption = child.GetAttribute("Caption");
+  if (!Trim(caption).empty() && name.size() >= 8 && SameText(std::string_view(name).substr(0, 8), "Picture_"))
+    w.Set(kTblGeneral, "PictureCaption_" + Trim(name.substr(8)), caption);
+}
+
+void TRVXmlFeeder::ImportProductNode(const TNorvXMLNode& node, TRVProductDataGrid& grid,
+                                     const std::string& modelNumber, const std::string& dashCode) {
+  std::string model = modelNumber, dash = dashCode;
+  if (model.empty()) {
+    model = node.GetAttribute("ModelNumber");
+    dash = node.GetAttribute("DashCode");
+  }
+  const int row = grid.AddKeyRow(model, dash, true);
+  const bool ownUpdate = !grid.Updating();
+  if (ownUpdate) grid.BeginUpdate();
+  try {
+    ProductWriter w(grid, row);
+    const std::string status = LowerCase(Trim(node.GetAttribute("status")));
+    int statusCode = 0;
+    if (status == "closeout") statusCode = 1;
+    else if (status == "inactive") statusCode = 2;
+    else if (status == "delete") statusCode = 3;
+    int asst = 1, batt = 1, mat = 1, compNA = 1, compEU = 1, compOther = 1, factory = 1;
+    const auto subText = [](const TRVXmlFeedSubList* subs, const std::string& key) {
+      return GUIDToString(subs ? subs->Lookup(key) : TGUID{});
+    };
+    // Items are numbered by their order; an item that says its Position
+    // (as the exporter writes it) takes that place, so items the exporter
+    // left out as empty keep the later ones where they were.
+    const auto itemIndex = [](const TNorvXMLNode& item, int& counter) {
+      std::int32_t pos = -1;
+      if (TryStrToInt(Trim(item.GetAttribute("Position")), pos) && pos >= 0 && pos < 100000 && pos + 1 >= counter)
+        counter = pos + 1;
+      return counter++;
+    };
+    const auto items = [&](const TNorvXMLNode& item, const char* table, int& counter,
+                           const std::vector<TRVXmlFeedTranslation>* names) {
+      const int n = itemIndex(item, counter);
+      ForEachElement(item, [&](const TNorvXMLNode& c) {
+        w.SetItem(table, names ? Translate(*names, c.Name) : c.Name, c.GetText(), n);
+      });
+    };
+
+    ForEachElement(node, [&](const TNorvXMLNode& child) {
+      if (child.IsNamed("GeneralInfo")) {
+        ForEachElement(child, [&](const TNorvXMLNode& c) {
+          const std::string field = Translate(GeneralInfoTranslations(), c.Name);
+          if (c.IsNamed("RVCategory")) {
+            w.Set(kTblGeneral, field, subText(categorySubs_, c.GetText()));
+          } else if (InList(MaterialWeightFields(), c.Name)) {
+            w.Set(kTblGeneral, field, c.GetText());
+            std::string uom = Trim(c.GetAttribute("UOM"));
+            if (uom.empty() || SameText(uom, "lb")) uom = "lbs";
+            w.Set(kTblGeneral, field.substr(0, field.size() - 6) + "UOM", uom);
+          } else if (InList(CurrencyAmountFields(), c.Name)) {
+            w.Set(kTblGeneral, field, c.GetText());
+            w.Set(kTblGeneral, field + "_Currency", CurrencyText(c.GetAttribute("currency", "US$")));
+          } else {
+            w.Set(kTblGeneral, field, c.GetText());
+          }
+        });
+      } else if (child.IsNamed("DollSpecificInfo")) {
+        ForEachElement(child, [&](const TNorvXMLNode& c) { w.Set(kTblDolls, c.Name, c.GetText()); });
+      } else if (child.IsNamed("AdditionalFields")) {
+        ForEachElement(child, [&](const TNorvXMLNode& c) { w.Set(kTblExtras, c.Name, c.GetText()); });
+      } else if (child.IsNamed("Assortment")) {
+        items(child, kTblAssortments, asst, nullptr);
+      } else if (child.IsNamed("Battery")) {
+        items(child, kTblBattery, batt, nullptr);
+      } else if (child.IsNamed("Material")) {
+        items(child, kTblMaterials, mat, nullptr);
+      } else if (child.IsNamed("ComponentBreakdown_NorthAmerica")) {
+        ForEachElement(child, [&](const TNorvXMLNode& c) { items(c, kTblComponent, compNA, nullptr); });
+      } else if (child.IsNamed("ComponentBreakdown_Europe")) {
+        ForEachElement(child, [&](const TNorvXMLNode& c) {
+          items(c, kTblComponentEUR, compEU, &EuropeComponentTranslations());
+        });
+      } else if (child.IsNamed("ComponentBreakdown_OtherRegions")) {
+        ForEachElement(child, [&](const TNorvXMLNode& c) {
+          items(c, kTblComponentOther, compOther, &OtherComponentTranslations());
+        });
+      } else if (child.IsNamed("Measurements")) {
+        ForEachElement(child, [&](const TNorvXMLNode& c) {
+          // Each grandchild goes into prefix + its name; in a weight group its
+          // own unit names the gross weight's unit.
+          const auto grandchildren = [&](const std::string& prefix, bool weight) {
+            ForEachElement(c, [&](const TNorvXMLNode& g) {
+              w.Set(kTblGeneral, prefix + g.Name, Lbs(g.GetText()));
+              const std::string uom = Trim(g.GetAttribute("UOM"));
+              if (weight && !uom.empty()) w.Set(kTblGeneral, prefix + "WeightUOM", Lbs(uom));
+            });
+          };
+          const bool hasUOM = c.HasAttribute("UOM");
+          const std::string uom = Lbs(c.GetAttribute("UOM"));
+          std::size_t p;
+          if ((p = PrefixBefore(c.Name, "Dimensions")) != std::string::npos) {
+            const std::string prefix = c.Name.substr(0, p);
+            if (hasUOM) w.Set(kTblGeneral, prefix + "DimUOM", uom);
+            grandchildren(prefix, false);
+          } else if ((p = PrefixBefore(c.Name, "Cube")) != std::string::npos) {
+            const std::string prefix = c.Name.substr(0, p);
+            if (hasUOM) w.Set(kTblGeneral, prefix + "CubeUOM", uom);
+            grandchildren(prefix, false);
+          } else if ((p = PrefixBefore(c.Name, "Weight")) != std::string::npos) {
+            const std::string prefix = c.Name.substr(0, p);
+            if (hasUOM) {
+              w.Set(kTblGeneral, prefix + "WeightUOM", uom);
+              w.Set(kTblGeneral, prefix + "NetWeightUOM", uom);
+            }
+            grandchildren(prefix, true);
+          } else {
+            w.Set(kTblGeneral, c.Name, Lbs(c.GetText()));
+          }
+        });
+      } else if (child.IsNamed("AddressInfo")) {
+        ForEachElement(child, [&](const TNorvXMLNode& c) {
+          w.Set(kTblGeneral, c.Name, subText(addressSubs_, Trim(c.GetText())));
+        });
+      } else if (child.IsNamed("AdditionalFactory")) {
+        if (HasElementChildren(child)) {
+          int n = 1;
+          ForEachElement(child, [&](const TNorvXMLNode& c) {
+            w.SetItem(kTblFactories, c.Name, subText(addressSubs_, Trim(c.GetText())), n++);
+          });
+        } else if (!Trim(child.GetText()).empty()) {
+          // The exporter's form: one leaf per factory.
+          w.SetItem(kTblFactories, kExtraFactoryField, subText(addressSubs_, Trim(child.GetText())), factory++);
+        }
+      } else if (child.IsNamed("Picture")) {
+        ImportPicture(child, grid, row, model, dash, false);
+      } else if (child.IsNamed("PictureData")) {
+        ImportPicture(child, grid, row, model, dash, true);
+      }
+    });
+
+    if (!status.empty()) {
+      if (grid.IndexOfColumn("*", "stdRVStatus") < 0) grid.AddColumn(kTblGeneral, "stdRVStatus", dtInteger);
+      const std::uint16_t word = grid.GetStatus(row);
+      grid.SetStatus(row, static_cast<std::uint16_t>((statusCode << 8) | (word & 0xFF)));
+    }
+  } catch (...) {
+    if (ownUpdate) grid.EndUpdate();
+    throw;
+  }
+  if (ownUpdate) grid.EndUpdate();
+}
+
+}  // namespace rv

@@ -33,7 +33,7 @@ ClassInfo& ClassInfo::Method(std::string_view name, int argCount, NativeFn fn) {
 }
 
 ClassInfo& ClassInfo::Method(std::string_view name, int minArgs, int maxArgs, NativeFn fn) {
-  Member& m = Put(members_, name);
+  Member& m = Put(methods_, name);
   m.kind = Member::Kind::Method;
   m.minArgs = minArgs;
   m.maxArgs = maxArgs;
@@ -43,7 +43,7 @@ ClassInfo& ClassInfo::Method(std::string_view name, int minArgs, int maxArgs, Na
 
 ClassInfo& ClassInfo::Property(std::string_view name, NativeFn getter, NativeSetter setter,
                                bool indexed) {
-  Member& m = Put(members_, name);
+  Member& m = Put(properties_, name);
   m.kind = Member::Kind::Property;
   m.minArgs = m.maxArgs = indexed ? 1 : 0;
   m.fn = std::move(getter);
@@ -70,11 +70,15 @@ ClassInfo& ClassInfo::DynamicMembers(NativeFn getter, NativeSetter setter) {
   return *this;
 }
 
-const Member* ClassInfo::Find(std::string_view name, int& depth) const {
+const Member* ClassInfo::Find(std::string_view name, int& depth, bool preferProperty) const {
   depth = 0;
   for (const ClassInfo* c = this; c; c = c->parent_, ++depth) {
-    auto it = c->members_.find(name);
-    if (it != c->members_.end()) return it->second.get();
+    auto m = c->methods_.find(name);
+    auto p = c->properties_.find(name);
+    const Member* method = m == c->methods_.end() ? nullptr : m->second.get();
+    const Member* property = p == c->properties_.end() ? nullptr : p->second.get();
+    if (method && property) return preferProperty ? property : method;
+    if (method || property) return method ? method : property;
   }
   return nullptr;
 }

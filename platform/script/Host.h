@@ -68,6 +68,8 @@ public:
   ClassInfo& Method(std::string_view name, int argCount, NativeFn fn);
   ClassInfo& Method(std::string_view name, int minArgs, int maxArgs, NativeFn fn);
   // A property; with indexed, it takes one index: obj.Name[i] or obj.Name(i).
+  // A method and a property may share a name; registering the same kind
+  // again replaces the earlier one.
   ClassInfo& Property(std::string_view name, NativeFn getter, NativeSetter setter = {},
                       bool indexed = false);
   // A class-level routine called on the class name: TWriter.Create(...).
@@ -78,8 +80,10 @@ public:
   ClassInfo& DynamicMembers(NativeFn getter, NativeSetter setter = {});
 
   // The member of that name on this class or its ancestors, with the number
-  // of parent steps to the class that holds it; null when none.
-  const Member* Find(std::string_view name, int& depth) const;
+  // of parent steps to the class that holds it; null when none.  A name may
+  // be both a method and a property (M.Price and M.Price[2]); preferProperty
+  // says which one wins when both exist (the script wrote [ ] or assigns).
+  const Member* Find(std::string_view name, int& depth, bool preferProperty = false) const;
   // Turns a pointer to an object of this class into one to the part that a
   // member found depth steps up expects.
   void* UpcastBy(void* self, int depth) const;
@@ -96,7 +100,8 @@ private:
   std::string name_;
   const ClassInfo* parent_ = nullptr;
   Upcast upcast_ = nullptr;
-  std::map<std::string, std::unique_ptr<Member>, TextLess> members_;
+  std::map<std::string, std::unique_ptr<Member>, TextLess> methods_;
+  std::map<std::string, std::unique_ptr<Member>, TextLess> properties_;
   std::map<std::string, std::unique_ptr<Member>, TextLess> constructors_;
   Member dynamic_;
 };

@@ -172,13 +172,13 @@ Value CallNativeX::Eval(Frame& f) const {
   return host->fn(ctx);
 }
 
-const Member* MemberX::Resolve(const ClassInfo* cls, int& depth) const {
+const Member* MemberX::Resolve(const ClassInfo* cls, int& depth, bool assigning) const {
   const std::uint64_t gen = ClassInfo::Generation();
-  if (cls == cacheClass && gen == cacheGeneration) {
+  if (cls == cacheClass && gen == cacheGeneration && assigning == cacheAssigning) {
     depth = cacheDepth;
     return cacheMember;
   }
-  const Member* m = cls->Find(name, depth);
+  const Member* m = cls->Find(name, depth, brackets || assigning);
   if (!m) {
     depth = 0;
     for (const ClassInfo* c = cls; c; c = c->Parent(), ++depth)
@@ -188,6 +188,7 @@ const Member* MemberX::Resolve(const ClassInfo* cls, int& depth) const {
     Fault("Unknown member " + Quoted(name) + " of " + cls->Name());
   }
   cacheClass = cls;
+  cacheAssigning = assigning;
   cacheMember = m;
   cacheDepth = depth;
   cacheGeneration = gen;
@@ -222,7 +223,7 @@ Value MemberX::Eval(Frame& f) const {
     return ctor->fn(ctx);
   }
   int depth;
-  const Member* m = Resolve(box.cls, depth);
+  const Member* m = Resolve(box.cls, depth, false);
   void* self = box.cls->UpcastBy(box.ptr, depth);
   ArgBuffer argv(f, args);
   CallContext ctx{*f.rt->self, self, argv.Span(), name, objectName, CallContext::Access::Get, brackets};
@@ -250,7 +251,7 @@ void MemberX::Store(Frame& f, const Value& v) const {
   ObjBox& box = ObjectOf(obj, *this);
   if (box.isClass) Fault("Cannot assign to " + Quoted(name) + " of class " + box.cls->Name());
   int depth;
-  const Member* m = Resolve(box.cls, depth);
+  const Member* m = Resolve(box.cls, depth, true);
   void* self = box.cls->UpcastBy(box.ptr, depth);
   ArgBuffer argv(f, args);
   CallContext ctx{*f.rt->self, self, argv.Span(), name, objectName, CallContext::Access::Set, brackets};

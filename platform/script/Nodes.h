@@ -106,6 +106,7 @@ struct MemberX final : XNode {
   bool brackets = false;
   // The last class seen here and its member, until any class changes.
   mutable const ClassInfo* cacheClass = nullptr;
+  mutable bool cacheAssigning = false;
   mutable const Member* cacheMember = nullptr;
   mutable int cacheDepth = 0;
   mutable std::uint64_t cacheGeneration = 0;
@@ -114,7 +115,7 @@ struct MemberX final : XNode {
   void Store(Frame& f, const Value& v) const override;
 
 private:
-  const Member* Resolve(const ClassInfo* cls, int& depth) const;
+  const Member* Resolve(const ClassInfo* cls, int& depth, bool assigning) const;
 };
 
 // value(i, j): an element of an array.

@@ -141,6 +141,16 @@ TEST_F(HostFixture, DynamicMembersSeeTheirNameAndObject) {
   EXPECT_EQ(master.cells.count("price"), 1u);
 }
 
+TEST_F(HostFixture, AMethodAndAnIndexedPropertyShareAName) {
+  // As the member pre-scan of sheet scripts registers them: M.Price and M.Price[2].
+  ClassInfo& cls = e.Class("TScanned");
+  cls.Method("Price", 0, [](CallContext&) { return Value("whole"); });
+  cls.Property("Price", [](CallContext& c) { return Value("item" + c.Arg(0).ToString()); }, {}, true);
+  int dummy = 0;
+  e.BindObject("P", Value::Object(&dummy, &cls));
+  EXPECT_EQ(Run("r = P.Price & \",\" & P.Price[2] & \",\" & P.Price()"), "whole,item2,whole");
+}
+
 TEST_F(HostFixture, MemberFaults) {
   EXPECT_EQ(Run("x = 1\nr = M.GetData(0)"), "runtime error 2: Wrong number of arguments for 'GetData': expected 3, got 1");
   EXPECT_EQ(Run("r = XLDefs.Nope"), "runtime error 1: Unknown member 'Nope' of TRVXLDefinitions");

@@ -190,4 +190,15 @@ std::string XMLFormatAttribute(std::string_view name, bool value) {
   return XMLFormatAttribute(name, std::string_view(value ? "True" : "False"));
 }
 
+std::string XMLFormatAttribute(std::string_view name, const TVariant& value) {
+  return std::visit(
+      [&](const auto& v) {
+        using V = std::decay_t<decltype(v)>;
+        if constexpr (std::is_same_v<V, std::monostate>) return XMLFormatAttribute(name, std::string_view());
+        else if constexpr (std::is_same_v<V, std::string>) return XMLFormatAttribute(name, std::string_view(v));
+        else return XMLFormatAttribute(name, v);
+      },
+      value);
+}
+
 }  // namespace rv

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/base/Variant.h"
 #include "core/xml/XmlEntities.h"
 
 namespace rv {
@@ -75,11 +76,16 @@ std::string XMLFormatAttribute(std::string_view name, std::string_view value);
 inline std::string XMLFormatAttribute(std::string_view name, const char* value) {
   return XMLFormatAttribute(name, std::string_view(value));
 }
+inline std::string XMLFormatAttribute(std::string_view name, const std::string& value) {
+  return XMLFormatAttribute(name, std::string_view(value));
+}
 std::string XMLFormatAttribute(std::string_view name, std::int64_t value);
 inline std::string XMLFormatAttribute(std::string_view name, int value) {
   return XMLFormatAttribute(name, static_cast<std::int64_t>(value));
 }
 std::string XMLFormatAttribute(std::string_view name, double value);
 std::string XMLFormatAttribute(std::string_view name, bool value);
+// Any of the above from a variant; an empty one gives name="".
+std::string XMLFormatAttribute(std::string_view name, const TVariant& value);
 
 }  // namespace rv

@@ -150,9 +150,11 @@ TEST(XmlDom, DomBlockWithAndWithoutCompression) {
         "text = zlib.decompress(body) if c else body\n"
         "assert len(text) == x, (len(text), x)\n"
         "assert b[12 + s:] == b'after'\n"
+        "open('" + block + ".xml', 'wb').write(text)\n"
         "print(c, x == s, text.decode('utf-8').splitlines()[2])\n");
     EXPECT_EQ(py, compressed ? "-1 False <item n=\"M\xC3\xBC\">a &amp; b</item>"
                              : "0 True <item n=\"M\xC3\xBC\">a &amp; b</item>");
+    EXPECT_EQ(xmltest::Run("xmllint --noout '" + block + ".xml'"), 0);  // the block's XML text
     if (const char* corpus = std::getenv("RV_XML_BLOCK_CORPUS"))
       WriteFileAtomic(std::string(corpus) + "/block" + std::to_string(-compressed), s.Bytes().substr(3, s.Bytes().size() - 8));
 

@@ -169,6 +169,7 @@ TEST(XmlReader, CarriageReturnsInAttributesAreKept) {
   TNorvXMLAttributeList list;
   list.AddAttribute("v", "line1\r\nline2");
   w.WriteElementList("a", list, "");
+  EXPECT_TRUE(xmltest::XmllintAccepts("crlf-attribute.xml", w.GetXMLText()));
   TNorvXMLReader r;
   r.BuildDom = true;
   r.ParseString(w.GetXMLText());

@@ -107,6 +107,7 @@ TEST(XmlWriter, EndElementsTo) {
   w.StartElement("d");
   w.EndElementsTo("none");
   EXPECT_EQ(w.OpenElementCount(), 0);
+  EXPECT_TRUE(xmltest::XmllintAccepts("ends.xml", w.GetXMLText()));
 }
 
 TEST(XmlWriter, DataCannotBreakTheDocument) {
@@ -138,6 +139,10 @@ TEST(XmlWriter, DataCannotBreakTheDocument) {
     EXPECT_THROW(w.StartElement(bad), ENorvXMLError) << bad;
   EXPECT_NO_THROW(w.WriteElement("x:\xE9t\xE9-1.2", ""));
   EXPECT_THROW(XMLFormatAttribute("a b", "v"), ENorvXMLError);
+  EXPECT_EQ(XMLFormatAttribute("v", TVariant()), "v=\"\"");
+  EXPECT_EQ(XMLFormatAttribute("v", TVariant(true)), "v=\"True\"");
+  EXPECT_EQ(XMLFormatAttribute("v", TVariant(0.1)), "v=\"0.1\"");
+  EXPECT_EQ(XMLFormatAttribute("v", TVariant(std::string("<'>"))), "v=\"&lt;&apos;&gt;\"");
   EXPECT_THROW(w.WriteElement("t", std::string("a\x01", 2)), ENorvXMLError);
   EXPECT_NO_THROW(w.WriteElement("t", "tab\tcr\rlf\n"));
 }
@@ -155,6 +160,7 @@ TEST(XmlWriter, FileModeReplacesTheFileOnlyOnClose) {
     w.Close();
   }
   EXPECT_EQ(ReadWholeFile(path), std::string(XMLDeclarationLine) + "\r\n<r>\r\n<v>\xC3\xA4</v>\r\n</r>\r\n");
+  EXPECT_TRUE(xmltest::XmllintAccepts("file-mode.xml", ReadWholeFile(path)));
   {
     TNorvXMLWriter abandoned(path);
     abandoned.StartElement("half");
@@ -172,6 +178,7 @@ TEST(XmlWriter, SaveToStreamAndResetAndCopyLines) {
   TMemoryStream s;
   w.SaveToStream(s);
   EXPECT_EQ(s.Bytes(), std::string(XMLDeclarationLine) + "\r\n<a>\xC3\xA9</a>\r\n");
+  EXPECT_TRUE(xmltest::XmllintAccepts("stream.xml", s.Bytes()));
   w.StartElement("open");
   w.Reset(false);
   EXPECT_TRUE(w.Lines().empty());

@@ -167,6 +167,10 @@ public:
   std::string_view CellView(int col, int row) const;
 
 protected:
+  // The declaration, the root element around the rows' lines (every row for
+  // row < 0, else that row) and the root's end.
+  void WriteXMLDocument(std::vector<std::string>& lines, bool includeEmpty, int row, std::string_view openRoot,
+                        std::string_view closeRoot);
   // Every value of a row in definition order (the columns' null text for
   // values the row lacks).
   void SplitRow(int row, std::vector<std::string_view>& values) const;

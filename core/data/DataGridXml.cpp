@@ -8,15 +8,20 @@
 namespace rv {
 
 void TRVDataGrid::WriteXML(std::vector<std::string>& lines, bool includeEmpty, int row) {
+  WriteXMLDocument(lines, includeEmpty, row, "<RVDataGrid>", "</RVDataGrid>");
+}
+
+void TRVDataGrid::WriteXMLDocument(std::vector<std::string>& lines, bool includeEmpty, int row,
+                                   std::string_view openRoot, std::string_view closeRoot) {
   PostRow();
   lines.emplace_back(kGridXMLDeclaration);
-  lines.emplace_back("<RVDataGrid>");
+  lines.emplace_back(openRoot);
   if (row < 0) {
     for (int r = 0; r < RowCount(); ++r) WriteRowXML(lines, r, includeEmpty);
   } else if (row < RowCount()) {
     WriteRowXML(lines, row, includeEmpty);
   }
-  lines.emplace_back("</RVDataGrid>");
+  lines.emplace_back(closeRoot);
 }
 
 void TRVDataGrid::WriteRowXML(std::vector<std::string>& lines, int row, bool includeEmpty) {

@@ -97,15 +97,7 @@ double TRVProductDataGrid::GetLastRevised(const std::string& table, int row) {
 }
 
 void TRVProductDataGrid::WriteXML(std::vector<std::string>& lines, bool includeEmpty, int row) {
-  PostRow();
-  lines.emplace_back(kGridXMLDeclaration);
-  lines.emplace_back("<Products Version=\"3\">");
-  if (row < 0) {
-    for (int r = 0; r < RowCount(); ++r) WriteRowXML(lines, r, includeEmpty);
-  } else if (row < RowCount()) {
-    WriteRowXML(lines, row, includeEmpty);
-  }
-  lines.emplace_back("</Products>");
+  WriteXMLDocument(lines, includeEmpty, row, "<Products Version=\"3\">", "</Products>");
 }
 
 void TRVProductDataGrid::WriteRowXML(std::vector<std::string>& lines, int row, bool includeEmpty) {

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
 #include "core/base/PackedStrings.h"
+#include "core/data/tests/PythonReader.h"
 #include "platform/stream/Stream.h"
 
 namespace rv {
@@ -32,29 +31,22 @@ std::string Unhex(std::string_view hex) {
   return out;
 }
 
-// Writes the grid's stream to a file and returns what the independent Python
-// reader (struct and zlib only) makes of it, as one JSON line.
+// What the independent Python reader (struct and zlib only) makes of the
+// grid's stream, as one JSON line.
 std::string DecodeWithPython(TRVDataGrid& grid) {
-  const auto dir = std::filesystem::temp_directory_path() / ("rv_grid_stream_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const auto file = (dir / "grid.bin").string();
-  grid.SaveToFile(file);
-  const char* src = std::getenv("RV_SOURCE_DIR");
-  const std::string script = src ? std::string(src) + "/core/data/tests/grid_stream.py"
-                                 : (std::filesystem::path(__FILE__).parent_path() / "grid_stream.py").string();
-  const std::string command = "python3 '" + script + "' '" + file + "'";
-  std::string output;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[4096];
-    std::size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) output.append(buf, n);
-    EXPECT_EQ(::pclose(p), 0) << command;
-  }
-  std::filesystem::remove_all(dir);
-  return output;
+  TMemoryStream out;
+  grid.SaveToStream(out);
+  return RunPythonReader("grid_stream.py", "", out.Bytes());
 }
 
 bool Has(const std::string& json, const std::string& piece) { return json.find(piece) != std::string::npos; }
+
+// A fingerprint of a grid's whole content.
+std::string Content(TRVDataGrid& g) {
+  TMemoryStream s;
+  g.SaveToStream(s);
+  return s.Bytes();
+}
 
 void FillSmallGrid(TRVDataGrid& g) {
   g.Name = "G";
@@ -198,6 +190,21 @@ TEST(DataGridStream, RoundTripAndPlainBody) {
   }
 }
 
+TEST(DataGridStream, FilesRoundTripAndAMissingFileRaises) {
+  const auto dir = std::filesystem::temp_directory_path() / ("rv_grid_file_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  const std::string file = (dir / "rates.srt").string();
+  TRVDataGrid g;
+  FillSmallGrid(g);
+  g.SaveToFile(file);
+  TRVDataGrid back;
+  back.LoadFromFile(file);
+  EXPECT_EQ(Content(back), Content(g));
+  EXPECT_ANY_THROW(back.LoadFromFile((dir / "missing.srt").string()));
+  EXPECT_EQ(Content(back), Content(g));
+  std::filesystem::remove_all(dir);
+}
+
 TEST(DataGridStream, ZeroLengthRowsAreSkipped) {
   TMemoryStream body;
   Norv_WritePackedStr("", body);
@@ -217,13 +224,6 @@ TEST(DataGridStream, ZeroLengthRowsAreSkipped) {
   TRVDataGrid g;
   g.LoadFromStream(body);
   EXPECT_EQ(g.RowCount(), 1);
-}
-
-// A fingerprint of a grid's whole content.
-std::string Content(TRVDataGrid& g) {
-  TMemoryStream s;
-  g.SaveToStream(s);
-  return s.Bytes();
 }
 
 TEST(DataGridStream, HostileStreamsAreRefusedAndLeaveTheGridAsItWas) {

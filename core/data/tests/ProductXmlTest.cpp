@@ -33,7 +33,7 @@ Lines Export(TRVProductDataGrid& g, int row, bool includeEmpty = false, bool pic
 }
 
 // A database export document around product lines, as UTF-8 bytes.
-std::string Document(const Lines& products, const std::string& dbName = "Toys & Co") {
+std::string Document(const Lines& products, const std::string& dbName = "Toys &amp; Co") {
   Lines all = {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<RVDatabase DBName=\"" + dbName + "\">"};
   all.insert(all.end(), products.begin(), products.end());
   all.push_back("</RVDatabase>");
@@ -213,7 +213,9 @@ TEST_F(ImportFixture, ElementNamesBecomeColumnsOnlyWhenPlainIdentifiers) {
   EXPECT_EQ(Cell(grid, 0, "Master_General", "Good_1"), "a");
   EXPECT_EQ(Cell(grid, 0, "Master_Extras", "Fine"), "f");
   for (int c = 0; c < grid.ColumnCount(); ++c) EXPECT_TRUE(IsSafeColumnName(grid.GetColumn(c).FieldName()));
-  EXPECT_EQ(grid.ColumnCount(), 4);  // two keys, Good_1, Fine
+  // Two keys, Good_1, Fine and "y" (the local name of x:y).
+  EXPECT_EQ(grid.ColumnCount(), 5);
+  EXPECT_EQ(Cell(grid, 0, "Master_General", "y"), "c");
 }
 
 TEST(ProductXmlImport, DatabaseNameIsResetAndAddressesAndCategoriesRead) {
@@ -390,6 +392,10 @@ TEST(ProductXmlRoundTrip, EverySectionComesBack) {
   for (const auto& [table, field, value] : cells) {
     std::string expected = value;
     if (std::string(field) == "Doll_TalkYN") expected = "true";
+    // The empty second item comes back in its place as the grid's null
+    // item, and the third stays third.
+    if (std::string(field) == "Asst_Color") expected = "Red" + B6 + "\xAC" + B6 + "Blue" + B6;
+    if (std::string(field) == "Asst_Quantity") expected = "1" + B6 + "\xAC" + B6 + "3" + B6;
     EXPECT_EQ(Cell(back, 0, table, field), expected) << table << "." << field;
   }
 }

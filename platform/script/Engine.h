@@ -211,8 +211,7 @@ public:
   void SetFormatSettings(const FormatSettings& fs);
   const FormatSettings& Formats() const;
 
-  struct Impl;
-  Impl& Internals() { return *impl_; }
+  struct Impl;  // the run state, for the engine's own units (Exec.h)
 
 private:
   std::unique_ptr<Impl> impl_;

@@ -28,6 +28,18 @@ int StrToEnum(const TEnumInfo& info, std::string_view name) {
   return -1;
 }
 
+std::string SetToText(const TEnumInfo& info, std::uint32_t mask, bool brackets, std::string_view separator) {
+  std::string text = Norv_SetToStr(mask, info.Names);
+  if (!brackets) text = text.substr(1, text.size() - 2);
+  if (separator == ",") return text;
+  std::string out;
+  for (char c : text) {
+    if (c == ',') out += separator;
+    else out += c;
+  }
+  return out;
+}
+
 std::uint32_t TextToSet(const TEnumInfo& info, std::string_view text) {
   text = xmlchars::TrimView(text);
   if (!text.empty() && text.front() == '[') text.remove_prefix(1);
@@ -188,7 +200,7 @@ std::string GetPropText(const TPersistent& object, std::string_view path) {
   const TPropInfo& p = *t.Prop;
   switch (p.Kind) {
     case TPropKind::pkEnum: return EnumToStr(*p.Enum, p.GetOrd(*t.Object));
-    case TPropKind::pkSet: return Norv_SetToStr(static_cast<std::uint32_t>(p.GetOrd(*t.Object)), p.Enum->Names);
+    case TPropKind::pkSet: return SetToText(*p.Enum, static_cast<std::uint32_t>(p.GetOrd(*t.Object)));
     case TPropKind::pkChar: return std::string(1, static_cast<char>(p.GetOrd(*t.Object)));
     case TPropKind::pkInteger:
     case TPropKind::pkInt64: return std::to_string(p.GetOrd(*t.Object));

@@ -76,7 +76,9 @@ const TEnumInfo& BooleanEnumInfo();
 std::string EnumToStr(const TEnumInfo& info, std::int64_t value);
 // The value of a name (ignoring case); -1 when unknown.
 int StrToEnum(const TEnumInfo& info, std::string_view name);
-// Sets as text are Norv_SetToStr (core/base) with the enumeration's names.
+// "[a,b]" as Norv_SetToStr (core/base) gives it, or "a,b" without brackets;
+// members in member order, joined by separator.
+std::string SetToText(const TEnumInfo& info, std::uint32_t mask, bool brackets = true, std::string_view separator = ",");
 // Reads "[a, b]" or "a,b"; an unknown name raises EPropertyError.
 std::uint32_t TextToSet(const TEnumInfo& info, std::string_view text);
 

@@ -262,6 +262,8 @@ TEST_F(ComponentTest, PropertiesByNameAndPath) {
   EXPECT_THROW(SetPropText(e, "MaxLength", "12x"), EPropertyError);
   EXPECT_THROW(SetPropText(e, "MaxLength", "99999999999"), EPropertyError);
   EXPECT_THROW(SetPropVariant(e, "Align", TVariant(std::int64_t{9})), EPropertyError);
+  EXPECT_EQ(SetToText(StyleInfo, 0), "[]");
+  EXPECT_EQ(SetToText(StyleInfo, 6, false, ", "), "fsItalic, fsUnderline");
   EXPECT_EQ(StrToEnum(AlignInfo, "ALCLIENT"), 2);
   EXPECT_EQ(StrToEnum(AlignInfo, "x"), -1);
   EXPECT_EQ(EnumToStr(AlignInfo, 1), "alLeft");

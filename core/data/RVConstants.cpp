@@ -340,9 +340,14 @@ void InitScreenDPI(int pixelsPerInchX, int pixelsPerInchY) {
 
 std::string RVDateFormat = "dd-MMM-yy";
 char RVDateSeparator = '-';
-std::string ClientDateFormat = "M/d/yyyy";
+std::string ClientDateFormat = "MM/dd/yyyy";
 char ClientDateSeparator = '/';
 bool RVUseClientDateFormat = false;
 const std::string_view RVDefaultUserName = "RVEnterprise User";
+
+void InitClientDateFormat(const TFormatSettings& user) {
+  ClientDateFormat = user.ShortDateFormat;
+  ClientDateSeparator = user.DateSeparator;
+}
 
 }  // namespace rv

@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "core/base/Guid.h"
+#include "platform/text/FormatSettings.h"
 
 namespace rv {
 
@@ -332,5 +333,8 @@ extern std::string ClientDateFormat;
 extern char ClientDateSeparator;
 extern bool RVUseClientDateFormat;
 extern const std::string_view RVDefaultUserName;  // "RVEnterprise User"
+// Takes the regional short date format and separator from the user's
+// settings (the program's start-up calls it once).
+void InitClientDateFormat(const TFormatSettings& user);
 
 }  // namespace rv

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
@@ -226,7 +230,13 @@ TEST(DataGridStream, ZeroLengthRowsAreSkipped) {
   EXPECT_EQ(g.RowCount(), 1);
 }
 
-TEST(DataGridStream, HostileStreamsAreRefusedAndLeaveTheGridAsItWas) {
+struct THostileCase {
+  const char* what;
+  std::string bytes;
+};
+
+// Streams whose counts, lengths or sizes lie, made from a good small grid.
+std::vector<THostileCase> HostileCases() {
   TRVDataGrid good;
   FillSmallGrid(good);
   TMemoryStream block;
@@ -250,10 +260,9 @@ TEST(DataGridStream, HostileStreamsAreRefusedAndLeaveTheGridAsItWas) {
   const std::size_t firstRowLengthAt = body.size() - 4 - 6 - 10;
   std::string longNegative = body;
   longNegative.replace(firstRowLengthAt, 2, Unhex("ffff" "ffffff80"));
-  const struct {
-    const char* what;
-    std::string bytes;
-  } cases[] = {
+  std::string longHuge = body;
+  longHuge.replace(firstRowLengthAt, 2, Unhex("ffff" "ffffff7f"));
+  return {
       {"negative column count", withInt(columnCountAt, -1)},
       {"huge column count", withInt(columnCountAt, 0x7FFFFFFF)},
       {"negative row count", withInt(rowCountAt, -5)},
@@ -261,23 +270,62 @@ TEST(DataGridStream, HostileStreamsAreRefusedAndLeaveTheGridAsItWas) {
       {"one row too many", withInt(rowCountAt, 3)},
       {"negative key count", withInt(keyCountAt, -1)},
       {"negative long row length", longNegative},
+      {"huge long row length", longHuge},
       {"truncated body", body.substr(0, body.size() - 1)},
       {"packed name longer than the stream", std::string("\x78\x7F\x7F\x7F\x8F", 5)},
       {"stored block larger than the stream", qcmp(0, 1 << 30, body)},
       {"compressed block announcing 1 TiB", qcmp(-1, std::int64_t(1) << 40, "xx")},
+      {"compressed block announcing more than zlib can give", qcmp(-1, 1 << 28, std::string(100, 'x'))},
       {"negative block size", qcmp(0, -1, body)},
       {"damaged zlib body", qcmp(-1, 80, std::string(40, 'z'))},
       {"empty input", std::string()},
   };
-  for (const auto& c : cases) {
+}
+
+TEST(DataGridStream, HostileStreamsAreRefusedAndLeaveTheGridAsItWas) {
+  for (const auto& c : HostileCases()) {
     TRVDataGrid g;
     FillSmallGrid(g);
     g.SetCell(2, 0, "changed");
     const std::string before = Content(g);
     TMemoryStream in(c.bytes);
-    EXPECT_ANY_THROW(g.LoadFromStream(in)) << c.what;
+    EXPECT_THROW(g.LoadFromStream(in), std::runtime_error) << c.what;
     EXPECT_EQ(Content(g), before) << c.what;
   }
+}
+
+// Loads each hostile stream within a small address-space allowance and
+// answers how many were not refused with a stream error (a bad_alloc counts:
+// it means a count or size was trusted for an allocation).
+int LoadUnderAddressLimit(const std::vector<THostileCase>& cases) {
+  long pages = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  const rlim_t limit = static_cast<rlim_t>(pages) * ::sysconf(_SC_PAGESIZE) + (64u << 20);
+  rlimit rl;
+  rl.rlim_cur = rl.rlim_max = limit;
+  ::setrlimit(RLIMIT_AS, &rl);
+  int failures = 0;
+  for (const auto& c : cases) {
+    TRVDataGrid g;
+    TMemoryStream in(c.bytes);
+    try {
+      g.LoadFromStream(in);
+      ++failures;
+    } catch (const std::bad_alloc&) {
+      ++failures;
+    } catch (const std::exception&) {
+    }
+  }
+  return failures;
+}
+
+TEST(DataGridStreamDeathTest, HostileStreamsNeedNoLargeAllocation) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const auto cases = HostileCases();
+  EXPECT_EXIT(std::_Exit(LoadUnderAddressLimit(cases)), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "platform/script/Parser.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  rv::script::Engine engine;
+  // One engine for all inputs: setting a new source drops the old program,
+  // and names a program only reads leave no binding behind.
+  static rv::script::Engine engine;
   engine.SetSource(std::string(reinterpret_cast<const char*>(data), size));
   const auto& errors = engine.Compile();
   for (const rv::script::Diagnostic& d : errors)

@@ -92,6 +92,14 @@ private:
 
 }  // namespace
 
+std::string AdjustProductXmlText(std::string_view element, const std::string& text) {
+  if (InList(kDigitsOnly, element)) return Norv_DigitsOnly(text);
+  if (SameText(element, "Gender") && SameText(Trim(text), "unisex")) return "both";
+  if (IsYesNoElement(element))
+    return (!text.empty() && (text[0] == 'T' || text[0] == 't')) || text == "1" ? "y" : "n";
+  return text;
+}
+
 bool IsSafeColumnName(std::string_view name) {
   if (name.empty() || name.size() > 128) return false;
   const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
@@ -252,6 +260,18 @@ void TRVXmlFeeder::ReadAddressesAndCategories(TStream& stream, TNorvXMLDom& addr
   Norv_SortUnique(categoryNames);
 }
 
+// The substitution lists and picture folder belong to one call only: a
+// later ImportProductNode on its own must not see a list that is gone.
+struct TRVXmlFeeder::CallScope {
+  explicit CallScope(TRVXmlFeeder& f) : feeder(f) {}
+  ~CallScope() {
+    feeder.addressSubs_ = nullptr;
+    feeder.categorySubs_ = nullptr;
+    feeder.pictureFolder_.clear();
+  }
+  TRVXmlFeeder& feeder;
+};
+
 // Collects the products of a parse into one-product documents and imports
 // them; onFull decides, when the grid holds maxRows rows, whether the parse
 // stops (false) or goes on with a fresh grid (true).
@@ -287,14 +307,7 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
     current->NodeType = ntElement;
   };
   reader.OnText = [&](TNorvXMLReader&, const std::string& raw) {
-    if (!current) return;
-    const std::string& element = current->Name;
-    std::string text = raw;
-    if (InList(kDigitsOnly, element)) text = Norv_DigitsOnly(text);
-    else if (SameText(element, "Gender") && SameText(Trim(text), "unisex")) text = "both";
-    else if (IsYesNoElement(element))
-      text = (!text.empty() && (text[0] == 'T' || text[0] == 't')) || text == "1" ? "y" : "n";
-    current->Text += XMLDecodeCharRefs(text);
+    if (current) current->Text += XMLDecodeCharRefs(AdjustProductXmlText(current->Name, raw));
   };
   reader.OnEndTag = [&](TNorvXMLReader& r, const std::string&, const std::string&) {
     if (!current) return;
@@ -313,6 +326,7 @@ int TRVXmlFeeder::ImportProducts(TStream& stream, const TRVXmlFeedSubList& addre
   addressSubs_ = &addressSubs;
   categorySubs_ = &categorySubs;
   pictureFolder_ = pictureFolder;
+  const CallScope scope(*this);
   return Collect(stream, grid, skip, maxRows, [](TRVProductDataGrid&) { return false; });
 }
 
@@ -326,6 +340,7 @@ int TRVXmlFeeder::ImportProductChunks(TStream& stream, const TRVXmlFeedSubList& 
   categorySubs_ = &categorySubs;
   pictureFolder_ = pictureFolder;
   maxRows = std::max(maxRows, 1);
+  const CallScope scope(*this);
   grid.Clear();
   const int total = Collect(stream, grid, 0, maxRows, [&](TRVProductDataGrid& full) {
     onChunk(full);
@@ -422,8 +437,10 @@ void TRVXmlFeeder::ImportProductNode(const TNorvXMLNode& node, TRVProductDataGri
     else if (status == "inactive") statusCode = 2;
     else if (status == "delete") statusCode = 3;
     int asst = 1, batt = 1, mat = 1, compNA = 1, compEU = 1, compOther = 1, factory = 1;
+    // Without substitution lists (a batch file's overrides, which name this
+    // database's own identifiers) the identifiers are kept as they are.
     const auto subText = [](const TRVXmlFeedSubList* subs, const std::string& key) {
-      return GUIDToString(subs ? subs->Lookup(key) : TGUID{});
+      return subs ? GUIDToString(subs->Lookup(key)) : Trim(key);
     };
     // Items are numbered by their order; an item that says its Position
     // (as the exporter writes it) takes that place, so items the exporter

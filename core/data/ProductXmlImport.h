@@ -80,6 +80,10 @@ public:
   virtual std::optional<std::string> FetchPicture(const std::string& url, const TRVPictureInfo& info) = 0;
 };
 
+// A text of product XML as the import stores it, by its element: digits
+// only for bar codes, unisex as "both", yes/no flags as "y" or "n".
+std::string AdjustProductXmlText(std::string_view element, const std::string& text);
+
 // True for a plain identifier (a letter or "_", then letters, digits and
 // "_", at most 128 bytes): the only element names that become column names.
 bool IsSafeColumnName(std::string_view name);
@@ -121,7 +125,9 @@ public:
                           const std::string& pictureFolder,
                           const std::function<void(TRVProductDataGrid& chunk)>& onChunk);
   // Imports one Product element; an empty model number takes the node's
-  // ModelNumber and DashCode attributes.
+  // ModelNumber and DashCode attributes.  Outside ImportProducts there are
+  // no substitution lists: identifiers and category texts are kept as they
+  // stand.
   void ImportProductNode(const TNorvXMLNode& node, TRVProductDataGrid& grid, const std::string& modelNumber,
                          const std::string& dashCode);
 
@@ -134,7 +140,7 @@ public:
   int RefusedPictures() const { return refusedPictures_; }
 
 private:
-  struct Collector;
+  struct CallScope;
   int Collect(TStream& stream, TRVProductDataGrid& grid, int skip, int maxRows,
               const std::function<bool(TRVProductDataGrid&)>& onFull);
   void ImportPicture(const TNorvXMLNode& child, TRVProductDataGrid& grid, int row, const std::string& model,

@@ -1,7 +1,8 @@
 // bench-deps: core_data ZLIB::ZLIB
 // The product grid at 10k, 100k and 1M rows (keys in random order):
 //   load    BeginUpdate, AddRow (ForceNew) per row, EndUpdate with AutoSort
-//           on, against std::sort of the same keys (copied, then sorted)
+//           on, against std::sort of the same keys (copied, then sorted);
+//           freeing the grid and the keys is left out of both
 //   stream  SaveToStream and LoadFromStream of the loaded grid, against a
 //           memcpy of the same body bytes plus the zlib compress2/uncompress
 //           that the block format requires for bodies of 16384 bytes and more
@@ -20,6 +21,7 @@
 #include <iomanip>
 #include <iostream>
 #include <map>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -84,10 +86,14 @@ void BM_Load(benchmark::State& state) {
   const TRows& rows = Rows(static_cast<int>(state.range(0)));
   Settle();
   for (auto _ : state) {
-    rv::TRVProductDataGrid g;
-    AddColumns(g);
-    Load(g, rows);
-    benchmark::DoNotOptimize(g.RowCount());
+    auto g = std::make_unique<rv::TRVProductDataGrid>();
+    AddColumns(*g);
+    Load(*g, rows);
+    benchmark::DoNotOptimize(g->RowCount());
+    // Freeing the rows is not loading them.
+    state.PauseTiming();
+    g.reset();
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -96,9 +102,12 @@ void BM_SortKeys(benchmark::State& state) {
   const TRows& rows = Rows(static_cast<int>(state.range(0)));
   Settle();
   for (auto _ : state) {
-    std::vector<std::string> keys = rows.keys;
-    std::sort(keys.begin(), keys.end());
-    benchmark::DoNotOptimize(keys.data());
+    auto keys = std::make_unique<std::vector<std::string>>(rows.keys);
+    std::sort(keys->begin(), keys->end());
+    benchmark::DoNotOptimize(keys->data());
+    state.PauseTiming();
+    keys.reset();
+    state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -337,14 +337,52 @@ private:
     return n;
   }
 
+  // A plain local of the routine (not a ByRef parameter), read in place by
+  // operator nodes; -1 for anything else.
+  int LocalSlot(const Expr& e) const {
+    if (e.kind != Expr::Kind::Name || !cur_) return -1;
+    auto it = cur_->slotOf.find(e.name);
+    if (it == cur_->slotOf.end()) return -1;
+    const int slot = it->second;
+    if (slot < cur_->paramCount && cur_->byRef[static_cast<std::size_t>(slot)]) return -1;
+    return slot;
+  }
+
   // a op k with k an Integer literal, for + - * \ Mod.
   template <Tok Op>
   XPtr ArithConst(const Expr& e) {
+    if (const int slot = LocalSlot(*e.a); slot >= 0) {
+      auto n = std::make_unique<ArithConstX<Op, LocalOperand>>();
+      Positioned(n, e);
+      n->a.slot = slot;
+      n->k = e.b->literal;
+      return n;
+    }
     auto n = std::make_unique<ArithConstX<Op>>();
     Positioned(n, e);
-    n->a = Compile(*e.a);
+    n->a.node = Compile(*e.a);
     n->k = e.b->literal;
     return n;
+  }
+
+  // a op b; a local on the left is read in place only when the right side
+  // cannot change it meanwhile (calls no script routine).
+  template <Tok Op>
+  XPtr Arith(const Expr& e) {
+    const int left = CallsRoutine(*e.b) ? -1 : LocalSlot(*e.a);
+    const int right = LocalSlot(*e.b);
+    auto build = [&](auto n) -> XPtr {
+      Positioned(n, e);
+      if constexpr (requires { n->a.slot; }) n->a.slot = left;
+      else n->a.node = Compile(*e.a);
+      if constexpr (requires { n->b.slot; }) n->b.slot = right;
+      else n->b.node = Compile(*e.b);
+      return n;
+    };
+    if (left >= 0 && right >= 0) return build(std::make_unique<ArithX<Op, LocalOperand, LocalOperand>>());
+    if (left >= 0) return build(std::make_unique<ArithX<Op, LocalOperand, NodeOperand>>());
+    if (right >= 0) return build(std::make_unique<ArithX<Op, NodeOperand, LocalOperand>>());
+    return build(std::make_unique<ArithX<Op>>());
   }
 
   XPtr Binary(const Expr& e) {
@@ -359,13 +397,13 @@ private:
       }
     }
     switch (e.op) {
-      case Tok::Plus: return Pair<ArithX<Tok::Plus>>(e);
-      case Tok::Minus: return Pair<ArithX<Tok::Minus>>(e);
-      case Tok::Star: return Pair<ArithX<Tok::Star>>(e);
-      case Tok::Slash: return Pair<ArithX<Tok::Slash>>(e);
-      case Tok::Backslash: return Pair<ArithX<Tok::Backslash>>(e);
-      case Tok::Mod: return Pair<ArithX<Tok::Mod>>(e);
-      case Tok::Caret: return Pair<ArithX<Tok::Caret>>(e);
+      case Tok::Plus: return Arith<Tok::Plus>(e);
+      case Tok::Minus: return Arith<Tok::Minus>(e);
+      case Tok::Star: return Arith<Tok::Star>(e);
+      case Tok::Slash: return Arith<Tok::Slash>(e);
+      case Tok::Backslash: return Arith<Tok::Backslash>(e);
+      case Tok::Mod: return Arith<Tok::Mod>(e);
+      case Tok::Caret: return Arith<Tok::Caret>(e);
       case Tok::Amp: return Pair<ConcatX>(e);
       case Tok::Is: return Pair<IsX>(e);
       case Tok::And:

@@ -170,12 +170,24 @@ inline Value ArithGeneral(const Value& x, const Value& y) {
   if constexpr (Op == Tok::Caret) return ops::Power(x, y);
 }
 
-template <Tok Op>
+// How an operator node reads an operand: a local of the routine is read in
+// place (no copy), anything else is evaluated.
+struct NodeOperand {
+  XPtr node;
+  Value Get(Frame& f) const { return node->Eval(f); }
+};
+struct LocalOperand {
+  int slot = 0;
+  const Value& Get(Frame& f) const { return f.slots[slot]; }
+};
+
+template <Tok Op, class A = NodeOperand, class B = NodeOperand>
 struct ArithX final : XNode {
-  XPtr a, b;
+  A a;
+  B b;
   Value Eval(Frame& f) const override {
-    const Value x = a->Eval(f);
-    const Value y = b->Eval(f);
+    const auto& x = a.Get(f);
+    const auto& y = b.Get(f);
     if (x.Kind() == VarKind::Integer && y.Kind() == VarKind::Integer) {
       if (IntegerFastApplies<Op>(y.RawInt())) return IntegerFast<Op>(x.RawInt(), y.RawInt());
     } else if (x.Kind() == VarKind::Double && y.Kind() == VarKind::Double) {
@@ -189,12 +201,12 @@ struct ArithX final : XNode {
 
 // The same with an Integer constant on the right (i + 1, n Mod 7): one
 // evaluation fewer on the hot path.
-template <Tok Op>
+template <Tok Op, class A = NodeOperand>
 struct ArithConstX final : XNode {
-  XPtr a;
+  A a;
   Value k;  // an Integer
   Value Eval(Frame& f) const override {
-    const Value x = a->Eval(f);
+    const auto& x = a.Get(f);
     if (x.Kind() == VarKind::Integer && IntegerFastApplies<Op>(k.RawInt())) return IntegerFast<Op>(x.RawInt(), k.RawInt());
     return ArithGeneral<Op>(x, k);
   }

@@ -136,6 +136,11 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"FUNCTION Block1\nr = r + 1\nEND FUNCTION\nFUNCTION Block2\nr = r * 10\nEND FUNCTION\nDim r\nBlock1\nBlock2",
              "Integer:10"},
         Case{"Function Two()\n Two = 2\nEnd Function\nr = Two + Two()", "Integer:4"},
+        // operands are read left to right, also when a call changes a local meanwhile
+        Case{"Function Bump(ByRef v)\n v = v + 10\n Bump = 1\nEnd Function\nFunction T()\n x = 1\n T = x + Bump(x)\nEnd Function\nr = T()",
+             "Integer:2"},
+        Case{"Function T(a)\n b = 3\n T = a * b - a \\ b + a Mod b - b ^ 2 + a / b\nEnd Function\nr = T(2.0)",
+             "Double:-0.333333333333333"},
         // scopes: implicit locals, globals, shadowing
         Case{"Sub S()\n r = 5\nEnd Sub\nS", "Empty:"},
         Case{"Dim r\nSub S()\n r = 5\nEnd Sub\nS", "Integer:5"},

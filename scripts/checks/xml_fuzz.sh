@@ -1,18 +1,21 @@
 #!/usr/bin/env bash
 # Short libFuzzer run of the XML reader and of the DOM block loader.
-# Builds the XML layer with clang-14 and the address and undefined-behaviour
-# sanitizers into build-checks/xml-fuzz, runs the XML tests there (which
-# also checks them under the sanitizers) to seed the corpora with the
-# documents and blocks they write, then fuzzes each target for a few
-# seconds.  Fails on any crash, sanitizer report or unexpected exception.
+# Builds the XML layer and the layers below it (core/xml/fuzz/CMakeLists.txt,
+# nothing else of the tree) with clang-14 and the address and
+# undefined-behaviour sanitizers into build-checks/xml-fuzz, runs the XML
+# tests there (so they also run under the sanitizers) to seed the corpora
+# with the documents and blocks they write, then fuzzes each target for a
+# few seconds.  Fails on any crash, sanitizer report or unexpected
+# exception.
 set -euo pipefail
 top=${RV_TOP:-$(cd "$(dirname "$0")/../.." && pwd)}
 build="$top/build-checks/xml-fuzz"
 seconds=${RV_XML_FUZZ_SECONDS:-15}
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -g -O1"
 
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$top" -B "$build" -G Ninja -DRV_FUZZ=ON \
+if [ ! -f "$build/build.ninja" ] || ! grep -q RavlenXmlFuzz "$build/CMakeCache.txt" 2>/dev/null; then
+  rm -rf "$build"
+  cmake -S "$top/core/xml/fuzz" -B "$build" -G Ninja \
     -DCMAKE_BUILD_TYPE=Debug \
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null

@@ -272,11 +272,12 @@ void Engine::DefineVariable(std::string_view name, Value initial) {
 }
 
 Value Engine::GetVariable(std::string_view name) const {
-  if (const HostName* h = impl_->FindHost(name); h && h->kind != HostName::Kind::Function) return h->Get();
+  // As the main block sees the name: the program's own global first.
   if (impl_->program) {
     auto it = impl_->program->globalOf.find(name);
     if (it != impl_->program->globalOf.end()) return impl_->program->globals[static_cast<std::size_t>(it->second)];
   }
+  if (const HostName* h = impl_->FindHost(name); h && h->kind != HostName::Kind::Function) return h->Get();
   return Value();
 }
 

@@ -129,6 +129,9 @@ public:
   void BindObject(std::string_view name, Value object);
   // A variable the engine keeps; scripts read and assign it.
   void DefineVariable(std::string_view name, Value initial = Value());
+  // A variable as the main block sees it: the program's global of that name,
+  // else the host's (Empty when there is neither).  SetVariable sets the same
+  // one, defining an engine-kept variable when the name is new.
   Value GetVariable(std::string_view name) const;
   void SetVariable(std::string_view name, Value value);
   // Variables bound by reference to a field of the host: scripts read and

@@ -1,0 +1,153 @@
+#include "core/pictures/Pictures.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QPainter>
+#include <QTransform>
+#include <filesystem>
+
+#include "core/base/FileTime.h"
+#include "core/base/FolderUtils.h"
+#include "core/base/TextTrim.h"
+#include "core/codec/Base64.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/text/PathGuard.h"
+
+namespace rv {
+
+namespace {
+
+QImage DecodeImage(const std::string& bytes, const std::string& what) {
+  QImage image;
+  if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())))
+    throw ERVPictureError("The picture " + what + " cannot be decoded.");
+  return image;
+}
+
+struct Unpacked {
+  int result = 0;
+  TRVPictureInfo info;
+  std::string image;
+};
+
+Unpacked Unpack(const std::string& packed) {
+  Unpacked u;
+  std::string bytes;
+  try {
+    bytes = Base64Decode(packed, kMaxPackedPictureBytes);
+  } catch (const std::length_error&) {
+    u.result = -2;
+    return u;
+  }
+  TMemoryStream stream(std::move(bytes));
+  try {
+    const std::int32_t r = u.info.LoadFromStream(stream);
+    if (r != 2000) {
+      u.result = r;
+      return u;
+    }
+  } catch (const std::exception&) {
+    u.result = -2;
+    return u;
+  }
+  u.image = stream.Bytes().substr(static_cast<std::size_t>(stream.Position()));
+  u.result = u.image.empty() ? -3 : 0;
+  return u;
+}
+
+}  // namespace
+
+int LoadPictureFile(const std::string& fileName, TRVPicture& picture, TRVPictureInfo* info) {
+  std::error_code ec;
+  if (Trim(fileName).empty() || !std::filesystem::is_regular_file(fileName, ec)) return -4;
+  QImage image;
+  if (!image.load(QString::fromStdString(fileName)))
+    throw ERVPictureError("The picture " + fileName + " cannot be loaded.");
+  picture.Graphic = std::move(image);
+  if (info) {
+    info->Clear();
+    const std::filesystem::path p(fileName);
+    info->RelativeName = p.filename().string();
+    info->RootFolder = p.parent_path().string() + "/";
+    info->FileTime = Norv_GetFileTime(fileName);
+  }
+  return 0;
+}
+
+int LoadPictureFromPackedData(const std::string& packed, TRVPicture& picture, TRVPictureInfo* info) {
+  Unpacked u = Unpack(packed);
+  if (info && (u.result == 0 || u.result == -3)) *info = u.info;
+  if (u.result != 0) return u.result;
+  picture.Graphic = DecodeImage(u.image, "data of " + u.info.RelativeName);
+  return 0;
+}
+
+int LoadJPEGFromPackedData(const std::string& packed, std::string& jpeg, const std::string& pictureRoot) {
+  TRVPicture picture;
+  TRVPictureInfo info;
+  const int result = LoadPictureFromPackedData(packed, picture, &info);
+  if (result == -3) {
+    // The header names a file: only one inside the picture folder is read.
+    try {
+      LoadPictureFile(info.LocalFileName(pictureRoot), picture, nullptr);
+    } catch (const EPathRefused&) {
+    }
+  }
+  if (!picture.Graphic.isNull()) jpeg = EncodeJPEG(picture.Graphic);
+  return result;
+}
+
+void StorePackedPicture(const std::string& packed, const std::string& pictureRoot) {
+  Unpacked u = Unpack(packed);
+  if (u.image.empty()) {
+    if (u.result == -3) return;  // a header without image bytes
+    throw EPathRefused("The packed picture names no file.");
+  }
+  const std::string target = u.info.LocalFileName(pictureRoot);
+  Norv_ForceFolder(std::filesystem::path(target).parent_path().string());
+  WriteFileAtomic(target, u.image);
+}
+
+std::string PackPicture(const TRVPictureInfo& info, const std::string& imageBytes) {
+  TMemoryStream stream;
+  info.SaveToStream(stream);
+  stream.WriteBytes(imageBytes);
+  return Base64Encode(stream.Bytes(), 76);
+}
+
+std::string EncodeJPEG(const QImage& image, int quality) {
+  if (image.isNull()) throw ERVPictureError("There is no picture to save as JPEG.");
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  // JPEG has no alpha channel: flatten onto white first.
+  QImage flat = image;
+  if (image.hasAlphaChannel()) {
+    flat = QImage(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter painter(&flat);
+    painter.drawImage(0, 0, image);
+  }
+  if (!flat.save(&buffer, "JPEG", quality)) throw ERVPictureError("The picture cannot be saved as JPEG.");
+  return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+void ShrinkGraphic(QImage& graphic, int maxWidth, int maxHeight) {
+  if (graphic.isNull() || maxWidth <= 0 || maxHeight <= 0) return;
+  const float w = static_cast<float>(graphic.width()) / static_cast<float>(maxWidth);
+  const float h = static_cast<float>(graphic.height()) / static_cast<float>(maxHeight);
+  if (w <= 1 && h <= 1) return;
+  graphic = w > h ? graphic.scaledToWidth(maxWidth, Qt::SmoothTransformation)
+                  : graphic.scaledToHeight(maxHeight, Qt::SmoothTransformation);
+}
+
+void LimitGraphicSize(QImage& graphic, int maxWidth, int maxHeight) { ShrinkGraphic(graphic, maxWidth, maxHeight); }
+
+void RotateGraphic(QImage& graphic, bool flag) {
+  if (graphic.isNull()) return;
+  graphic = graphic.transformed(QTransform().rotate(flag ? 90 : -90));
+}
+
+bool IsMainPictureField(const std::string& name) { return SameText(Trim(name), kMainPictureField); }
+
+}  // namespace rv

@@ -1,0 +1,141 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <filesystem>
+#include <fstream>
+
+#include "core/codec/Base64.h"
+#include "core/pictures/Pictures.h"
+#include "platform/text/PathGuard.h"
+
+namespace rv {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PictureFolder : public ::testing::Test {
+protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("rv_pictures_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "pics" / "Toys.PC5");
+    pics_ = (root_ / "pics").string() + "/";
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  static QImage Image(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(qRgb(200, 10, 10));
+    return image;
+  }
+  std::string SavePng(const fs::path& path, int w, int h) {
+    EXPECT_TRUE(Image(w, h).save(QString::fromStdString(path.string()), "PNG"));
+    return path.string();
+  }
+  static TRVPictureInfo Header(const std::string& relative) {
+    TRVPictureInfo info;
+    info.TableName = "Master_General";
+    info.ModelNumber = "M1";
+    info.FieldName = "MainPicture";
+    info.RelativeName = relative;
+    return info;
+  }
+
+  fs::path root_;
+  std::string pics_;
+};
+
+TEST_F(PictureFolder, LoadsFilesAndAnswersMinusFourForNone) {
+  TRVPicture picture;
+  picture.Graphic = Image(3, 3);
+  EXPECT_EQ(LoadPictureFile("", picture), -4);
+  EXPECT_EQ(LoadPictureFile(pics_ + "missing.png", picture), -4);
+  EXPECT_EQ(picture.Graphic.width(), 3);  // unchanged
+
+  const std::string file = SavePng(root_ / "pics" / "a.png", 40, 20);
+  TRVPictureInfo info;
+  info.ModelNumber = "cleared";
+  EXPECT_EQ(LoadPictureFile(file, picture, &info), 0);
+  EXPECT_EQ(picture.Graphic.width(), 40);
+  EXPECT_EQ(info.RelativeName, "a.png");
+  EXPECT_EQ(info.ModelNumber, "");
+  EXPECT_NE(info.FileTime.Value(), 0u);
+
+  std::ofstream(root_ / "bad.png") << "not a picture";
+  EXPECT_THROW(LoadPictureFile((root_ / "bad.png").string(), picture), ERVPictureError);
+}
+
+TEST_F(PictureFolder, PackedPicturesLoadStoreAndStayInsideTheFolder) {
+  const std::string png = ReadWholeFile(SavePng(root_ / "src.png", 16, 8));
+  const std::string packed = PackPicture(Header("Toys.PC5\\M1.jpg"), png);
+
+  TRVPicture picture;
+  TRVPictureInfo info;
+  EXPECT_EQ(LoadPictureFromPackedData(packed, picture, &info), 0);
+  EXPECT_EQ(picture.Graphic.height(), 8);
+  EXPECT_EQ(info.ModelNumber, "M1");
+
+  StorePackedPicture(packed, pics_);
+  EXPECT_EQ(ReadWholeFile(pics_ + "Toys.PC5/M1.jpg"), png);  // saved unchanged
+
+  // A header alone: -3, and the JPEG form loads the file it names.
+  const std::string headerOnly = PackPicture(Header("Toys.PC5\\M1.jpg"), "");
+  EXPECT_EQ(LoadPictureFromPackedData(headerOnly, picture, nullptr), -3);
+  std::string jpeg;
+  EXPECT_EQ(LoadJPEGFromPackedData(headerOnly, jpeg, pics_), -3);
+  ASSERT_FALSE(jpeg.empty());
+  EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8");
+  StorePackedPicture(headerOnly, pics_);  // nothing to write, no error
+
+  // Headers naming a file outside the picture folder are never followed.
+  fs::create_directories(root_ / "outside");
+  SavePng(root_ / "outside" / "secret.png", 4, 4);
+  for (const char* outside : {"..\\outside\\secret.png", "/etc/passwd", "Toys.PC5/../../outside/secret.png"}) {
+    std::string leaked;
+    EXPECT_EQ(LoadJPEGFromPackedData(PackPicture(Header(outside), ""), leaked, pics_), -3);
+    EXPECT_TRUE(leaked.empty()) << outside;
+    EXPECT_THROW(StorePackedPicture(PackPicture(Header(outside), png), pics_), EPathRefused) << outside;
+  }
+  EXPECT_THROW(StorePackedPicture(Base64Encode("no header at all"), pics_), EPathRefused);
+
+  EXPECT_EQ(LoadPictureFromPackedData(Base64Encode("XXXX and more"), picture), -5);
+  EXPECT_EQ(LoadPictureFromPackedData(Base64Encode("PNFO"), picture), -2);
+  EXPECT_THROW(LoadPictureFromPackedData(PackPicture(Header("x.jpg"), "garbage"), picture), ERVPictureError);
+}
+
+TEST(Graphics, ShrinkLimitRotate) {
+  struct Case {
+    int w, h, maxW, maxH, wantW, wantH;
+  } cases[] = {
+      {100, 50, 200, 200, 100, 50},  // small enough: unchanged
+      {400, 100, 200, 200, 200, 50},  // too wide
+      {100, 400, 200, 200, 50, 200},  // too high
+      {400, 300, 100, 100, 100, 75},
+  };
+  for (const auto& c : cases) {
+    QImage image(c.w, c.h, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ShrinkGraphic(image, c.maxW, c.maxH);
+    EXPECT_EQ(image.width(), c.wantW) << c.w << "x" << c.h;
+    EXPECT_EQ(image.height(), c.wantH) << c.w << "x" << c.h;
+    QImage limited(c.w, c.h, QImage::Format_RGB32);
+    LimitGraphicSize(limited, c.maxW, c.maxH);
+    EXPECT_EQ(limited.size(), image.size());
+  }
+  QImage image(10, 4, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  image.setPixel(0, 0, qRgb(255, 0, 0));  // top left
+  QImage cw = image;
+  RotateGraphic(cw, true);
+  EXPECT_EQ(cw.width(), 4);
+  EXPECT_EQ(cw.pixel(3, 0), qRgb(255, 0, 0));  // clockwise: top left goes top right
+  QImage ccw = image;
+  RotateGraphic(ccw, false);
+  EXPECT_EQ(ccw.pixel(0, 9), qRgb(255, 0, 0));
+  EXPECT_TRUE(IsMainPictureField(" mainpicture "));
+  EXPECT_FALSE(IsMainPictureField("Picture_01"));
+}
+
+}  // namespace
+}  // namespace rv

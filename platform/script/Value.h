@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/text/FormatSettings.h"
@@ -80,6 +81,18 @@ public:
   Value(std::int32_t i) noexcept : kind_(VarKind::Integer) { u_.l = 0; u_.i = i; }
   Value(std::int64_t l) noexcept : kind_(VarKind::Int64) { u_.l = l; }
   Value(double d) noexcept : kind_(VarKind::Double) { u_.d = d; }
+  // Any other integer type (size_t, long long, short ...): Integer when it
+  // fits 32 bits, else Int64.
+  template <class T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> &&
+                                          !std::is_same_v<T, std::int32_t> && !std::is_same_v<T, std::int64_t> &&
+                                          !std::is_same_v<T, char>,
+                                      int> = 0>
+  Value(T n) noexcept : Value(static_cast<std::int64_t>(n)) {
+    if (u_.l >= INT32_MIN && u_.l <= INT32_MAX) {
+      kind_ = VarKind::Integer;
+      u_.i = static_cast<std::int32_t>(u_.l);
+    }
+  }
   Value(std::string s);
   Value(std::string_view s) : Value(std::string(s)) {}
   Value(const char* s) : Value(std::string(s)) {}

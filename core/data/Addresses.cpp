@@ -165,16 +165,6 @@ void TRVAddressInfo::LoadFromStream(TStream& stream) {
 
 // ---- TRVAddressList ----------------------------------------------------------
 
-TDateTime TRVAddressList::TimeStamp() const {
-  TReadLock lock(Sync());
-  return timeStamp_;
-}
-
-void TRVAddressList::SetTimeStamp(TDateTime value) {
-  TWriteLock lock(Sync());
-  timeStamp_ = value;
-}
-
 std::vector<std::string> TRVAddressList::FieldNames() const {
   TReadLock lock(Sync());
   return fieldNames_;

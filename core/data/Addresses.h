@@ -23,7 +23,7 @@
 
 #include "core/base/Guid.h"
 #include "core/base/RecordLists.h"
-#include "core/base/ThreadList.h"
+#include "core/data/TimeStampedList.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/DateTime.h"
 
@@ -118,10 +118,8 @@ public:
   void LoadFromStream(TStream& stream);
 };
 
-class TRVAddressList : public TRVThreadList<TRVAddressInfo> {
+class TRVAddressList : public TRVTimeStampedList<TRVAddressInfo> {
 public:
-  TDateTime TimeStamp() const;
-  void SetTimeStamp(TDateTime value);
   // The column names of the database's address table after the two
   // identifiers.
   std::vector<std::string> FieldNames() const;
@@ -170,7 +168,6 @@ private:
   int IndexOfIDLocked(const TGUID& id) const;
   void SortByTimeStampLocked();
 
-  TDateTime timeStamp_ = 0;
   std::vector<std::string> fieldNames_;
 };
 

@@ -13,16 +13,6 @@ namespace {
 constexpr std::size_t kMinCategoryBytes = 16 + 1 + 1;
 }  // namespace
 
-TDateTime TRVCategoryList::TimeStamp() const {
-  TReadLock lock(Sync());
-  return timeStamp_;
-}
-
-void TRVCategoryList::SetTimeStamp(TDateTime value) {
-  TWriteLock lock(Sync());
-  timeStamp_ = value;
-}
-
 int TRVCategoryList::IndexOfIDLocked(const TGUID& id) const {
   const auto& items = Items();
   for (std::size_t i = 0; i < items.size(); ++i)

@@ -15,7 +15,7 @@
 
 #include "core/base/Guid.h"
 #include "core/base/RecordLists.h"
-#include "core/base/ThreadList.h"
+#include "core/data/TimeStampedList.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/DateTime.h"
 
@@ -29,12 +29,8 @@ struct TRVCategory {
   TGUID ID;
 };
 
-class TRVCategoryList : public TRVThreadList<TRVCategory> {
+class TRVCategoryList : public TRVTimeStampedList<TRVCategory> {
 public:
-  // UTC time of the latest change; 0 for a new list.
-  TDateTime TimeStamp() const;
-  void SetTimeStamp(TDateTime value);
-
   // Appends a category with the trimmed name: -2 for the all-zero ID or a
   // blank name, -1 when the ID is present (nothing changes), else its index.
   // The time stamp stays.
@@ -63,7 +59,6 @@ public:
 
 private:
   int IndexOfIDLocked(const TGUID& id) const;
-  TDateTime timeStamp_ = 0;
 };
 
 enum TCategoryChangeType : std::uint8_t { ccRename = 0, ccDelete = 1 };

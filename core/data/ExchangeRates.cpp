@@ -12,16 +12,6 @@ namespace {
 constexpr std::size_t kMinRateBytes = 1 + 1 + 8;
 }  // namespace
 
-TDateTime TRVExchangeRateList::TimeStamp() const {
-  TReadLock lock(Sync());
-  return timeStamp_;
-}
-
-void TRVExchangeRateList::SetTimeStamp(TDateTime value) {
-  TWriteLock lock(Sync());
-  timeStamp_ = value;
-}
-
 int TRVExchangeRateList::IndexOfLocked(const std::string& fromCurrency, const std::string& toCurrency) const {
   const auto& items = Items();
   for (std::size_t i = 0; i < items.size(); ++i)

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "core/base/ThreadList.h"
+#include "core/data/TimeStampedList.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/DateTime.h"
 
@@ -22,12 +22,8 @@ struct TRVExchangeRate {
   double Rate = 1.0;  // 1.0 for a rate read before its value arrives
 };
 
-class TRVExchangeRateList : public TRVThreadList<TRVExchangeRate> {
+class TRVExchangeRateList : public TRVTimeStampedList<TRVExchangeRate> {
 public:
-  // UTC time of the latest change; 0 for a new list.
-  TDateTime TimeStamp() const;
-  void SetTimeStamp(TDateTime value);
-
   // Replaces the rate of the pair (both names compared ignoring ASCII case)
   // or appends a new one, stamps the list with the current UTC time and
   // answers the rate's index.
@@ -52,7 +48,6 @@ public:
 
 private:
   int IndexOfLocked(const std::string& fromCurrency, const std::string& toCurrency) const;
-  TDateTime timeStamp_ = 0;
 };
 
 }  // namespace rv

@@ -120,16 +120,6 @@ void TRVModelDashList::LoadFromStream(TStream& stream) {
 
 // ---- TRVProductList ----------------------------------------------------------
 
-TDateTime TRVProductList::TimeStamp() const {
-  TReadLock lock(Sync());
-  return timeStamp_;
-}
-
-void TRVProductList::SetTimeStamp(TDateTime value) {
-  TWriteLock lock(Sync());
-  timeStamp_ = value;
-}
-
 TRVProductSortOptions TRVProductList::SortOptions() const {
   TReadLock lock(Sync());
   return sortOptions_;

@@ -24,7 +24,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/base/ThreadList.h"
+#include "core/data/TimeStampedList.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/DateTime.h"
 
@@ -142,12 +142,10 @@ private:
   std::vector<TRVModelDash> items_;
 };
 
-class TRVProductList : public TRVThreadList<TRVProduct> {
+class TRVProductList : public TRVTimeStampedList<TRVProduct> {
 public:
   using TProgress = std::function<void(int percent)>;
 
-  TDateTime TimeStamp() const;
-  void SetTimeStamp(TDateTime value);
   TRVProductSortOptions SortOptions() const;
   void SetSortOptions(TRVProductSortOptions options);
   // Reported by AssignChangedSince; set before the list is shared.
@@ -226,7 +224,6 @@ private:
   void MoveToTopLocked(int index, std::shared_ptr<TRVProduct> entry);
   void SortWith(const std::function<int(const TRVProduct&, const TRVProduct&)>& compare);
 
-  TDateTime timeStamp_ = 0;
   TRVProductSortOptions sortOptions_ = TRVProductSortOptions::Of({psSortModel});
 };
 

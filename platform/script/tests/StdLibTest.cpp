@@ -174,7 +174,9 @@ TEST(NumberText, RoundTripsAndRejects) {
                      T{".", false, 0}, T{"1e", false, 0}, T{"1 2", false, 0}, T{"0x10", false, 0}, T{"", false, 0}}) {
     Value v;
     EXPECT_EQ(TextToNumber(t.text, v), t.ok) << t.text;
-    if (t.ok) EXPECT_DOUBLE_EQ(v.ToDouble(), t.value) << t.text;
+    if (t.ok) {
+      EXPECT_DOUBLE_EQ(v.ToDouble(), t.value) << t.text;
+    }
   }
   for (const double d : {0.1, 1.0 / 3, 123456789.125, -2.5e-7, 1e300}) {
     Value back;

@@ -109,12 +109,25 @@ std::string_view TNorvXMLReader::TakeText(std::string_view raw) {
   while (at < raw.size()) {
     std::size_t runEnd = at;
     while (runEnd < raw.size() && (static_cast<unsigned char>(raw[runEnd]) & 0x80)) ++runEnd;
-    const std::string_view run = raw.substr(at, runEnd - at);
-    if (!IsValidUtf8(run)) {
-      utf8_ = false;
-      return raw;
+    // Latin-1 letters (lead bytes C2 and C3, the bulk of European text) map
+    // straight to the same 1252 byte; anything else in the run goes through
+    // the text layer's check and conversion.
+    while (at + 1 < runEnd) {
+      const auto lead = static_cast<unsigned char>(raw[at]);
+      const auto next = static_cast<unsigned char>(raw[at + 1]);
+      if (lead == 0xC3 && next >= 0x80 && next <= 0xBF) converted_ += static_cast<char>(next + 0x40);
+      else if (lead == 0xC2 && next >= 0xA0 && next <= 0xBF) converted_ += static_cast<char>(next);
+      else break;
+      at += 2;
     }
-    converted_ += Utf8ToWin1252(run);
+    if (at < runEnd) {
+      const std::string_view run = raw.substr(at, runEnd - at);
+      if (!IsValidUtf8(run)) {
+        utf8_ = false;
+        return raw;
+      }
+      converted_ += Utf8ToWin1252(run);
+    }
     at = FirstNonAscii(raw, runEnd);
     converted_.append(raw.substr(runEnd, at - runEnd));
   }
@@ -154,12 +167,16 @@ void TNorvXMLReader::DoStartTag(std::string_view text) {
   std::string_view prefix, local;
   SplitName(text.substr(0, nameEnd), prefix, local);
   Assign(prefix_, prefix);
-  Assign(name_, local);
   const bool hasAttributes = nameEnd < text.size() && ParseAttributes(text, &entities_, attributes_);
   if (!hasAttributes) attributes_.Clear();
   if (depth_ >= static_cast<std::size_t>(MaxXMLDepth))
     throw ENorvXMLParserException("Elements nested deeper than " + std::to_string(MaxXMLDepth) +
                                   " levels.\r\nLine: " + std::to_string(Line()));
+  // The name goes once into its slot of the open-element list, which the
+  // event and the DOM then read.
+  if (open_.size() <= depth_) open_.emplace_back();
+  std::string& name = open_[depth_];
+  Assign(name, local);
   const TNorvXMLAttributeList* reported = hasAttributes ? &attributes_ : nullptr;
   if (BuildDom && (!isEmpty || (DomOptions & roIncludeEmptyTags) || hasAttributes)) {
     // The node gets a list of exactly the attributes' size; the reader's
@@ -169,13 +186,12 @@ void TNorvXMLReader::DoStartTag(std::string_view text) {
       own.Items().reserve(attributes_.Items().size());
       for (auto& a : attributes_.Items()) own.Items().push_back(std::move(a));
     }
-    TNorvXMLNode* node = current_->AddElementMove(name_, std::move(own), {});
+    TNorvXMLNode* node = current_->AddElementMove(name, std::move(own), {});
     if (!isEmpty) current_ = node;
     reported = hasAttributes ? &node->Attributes : nullptr;
   }
-  if (open_.size() <= depth_) open_.emplace_back();
-  Assign(open_[depth_++], name_);
-  if (OnStartTag) OnStartTag(*this, prefix_, name_, reported, isEmpty);
+  ++depth_;
+  if (OnStartTag) OnStartTag(*this, prefix_, name, reported, isEmpty);
   if (isEmpty) --depth_;
 }
 

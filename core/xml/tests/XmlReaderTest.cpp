@@ -157,6 +157,21 @@ TEST(XmlReader, Utf8IsConvertedAndOld1252FilesStillRead) {
   r.ParseString("<a n=\"\xC3\xA9\">M\xC3\xBCller \xE2\x82\xAC \xCE\xA9</a>");
   EXPECT_EQ(r.Dom().DocumentElement()->Text, "M\xFCller \x80 ?");
   EXPECT_EQ(r.Dom().DocumentElement()->GetAttribute("n"), "\xE9");
+  struct Case {
+    const char* utf8;
+    const char* text;
+  } cases[] = {
+      {"\xC3\xA9\xC2\xA0\xC3\x80", "\xE9\xA0\xC0"},          // Latin-1 letters
+      {"\xC3\xA9\xE2\x82\xAC\xC3\xBF", "\xE9\x80\xFF"},     // mixed with the euro sign
+      {"\xC2\x81\xC2\x85", "\x81?"},                        // C1: kept where 1252 leaves the byte undefined
+      {"x\xF0\x9F\x98\x80y", "x?y"},                         // outside 1252
+  };
+  for (const auto& c : cases) {
+    r.ParseString(std::string("<a>") + c.utf8 + "</a>");
+    EXPECT_EQ(r.Dom().DocumentElement()->Text, c.text) << c.utf8;
+  }
+  r.ParseString("<a>\xC3(</a>");  // a broken sequence: the document is 1252
+  EXPECT_EQ(r.Dom().DocumentElement()->Text, "\xC3(");
   r.ParseString("<a n=\"\xE9\">M\xFCller</a>");  // not UTF-8: taken as 1252
   EXPECT_EQ(r.Dom().DocumentElement()->Text, "M\xFCller");
   EXPECT_EQ(r.Dom().DocumentElement()->GetAttribute("n"), "\xE9");

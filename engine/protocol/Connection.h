@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string_view>
 #include <stdexcept>
 
 namespace rv {
@@ -31,6 +32,17 @@ public:
   // tells that further bytes follow at once, so they may share a packet.
   // Raises ERVConnectionError when the connection failed.
   virtual std::size_t WriteSome(const void* buffer, std::size_t count, bool more) = 0;
+  // Writes the parts in order, as one write where the transport can; answers
+  // how many bytes went in all (0: none could).
+  virtual std::size_t WriteParts(const std::string_view* parts, std::size_t count, bool more) {
+    std::size_t total = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::size_t n = WriteSome(parts[i].data(), parts[i].size(), more || i + 1 < count);
+      total += n;
+      if (n < parts[i].size()) break;
+    }
+    return total;
+  }
   virtual bool Connected() const = 0;
   virtual void Close() = 0;
 };

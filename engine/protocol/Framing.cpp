@@ -1,6 +1,7 @@
 #include "engine/protocol/Framing.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "core/base/PackedStrings.h"
 #include "core/data/RVConstants.h"
@@ -20,6 +21,22 @@ bool WriteAll(TRVConnection& connection, std::string_view bytes, bool more) {
     bytes.remove_prefix(std::min(n, bytes.size()));
   }
   return true;
+}
+
+// Writes the parts in order, as one write where the connection can;
+// answers how many parts went whole (count when all did).
+std::size_t WritePartsAll(TRVConnection& connection, const std::string_view* parts, std::size_t count, bool more) {
+  std::size_t written = connection.WriteParts(parts, count, more);
+  for (std::size_t i = 0; i < count; ++i) {
+    if (written >= parts[i].size()) {
+      written -= parts[i].size();
+      continue;
+    }
+    // The rest of this part and the parts after it, one by one.
+    if (!WriteAll(connection, parts[i].substr(written), more || i + 1 < count)) return i;
+    written = 0;
+  }
+  return count;
 }
 
 enum class TFill { fComplete, fClosed, fIdle };
@@ -85,28 +102,32 @@ std::int32_t SendRequest(TRVConnection& connection, TRequestHeader header, std::
   const std::int64_t total = static_cast<std::int64_t>(kRequestHeaderSize + extended.size() + body.size());
   if (total > INT32_MAX) throw ERVConnectionError("Request too large: " + std::to_string(total) + " bytes");
   header.Total = static_cast<std::int32_t>(total);
+  if (!connection.Connected()) throw ERVConnectionError("Send request error");
 
-  const bool more = !extended.empty() || !body.empty();
-  if (connection.Connected()) {
-    Trace(trace, "Socket Send Request Header");
-    if (!WriteAll(connection, header.Encode(), more)) throw ERVConnectionError("Send request error");
-    Trace(trace, "Socket Request Header Sent");
+  const std::string head = header.Encode();
+  std::vector<std::string_view> parts{head};
+  if (!extended.empty()) parts.push_back(extended);
+  const std::size_t firstChunk = parts.size();
+  for (std::size_t at = 0; at < body.size(); at += kDataChunkSize) parts.push_back(body.substr(at, kDataChunkSize));
+
+  // The headers and the first chunk leave in one write, every further
+  // chunk in one of its own.
+  std::size_t next = std::min(parts.size(), firstChunk + 1);
+  const auto failed = [&](std::size_t part) {
+    if (part < firstChunk) return ERVConnectionError("Send request error");
+    return ERVConnectionError("No Data Sent.  " + std::to_string(parts[part].size()) + " bytes expected.");
+  };
+  Trace(trace, "Socket Send Request Header");
+  if (const std::size_t whole = WritePartsAll(connection, parts.data(), next, next < parts.size()); whole < next)
+    throw failed(whole);
+  Trace(trace, "Socket Request Header Sent");
+  if (!extended.empty()) Trace(trace, "Socket Request Extended Header Sent");
+  for (; next < parts.size() && connection.Connected(); ++next) {
+    Trace(trace, "Socket Send Data (" + std::to_string(parts[next].size()) + ")");
+    if (!WriteAll(connection, parts[next], false)) throw failed(next);
+    Trace(trace, "Socket Data Sent (" + std::to_string(parts[next].size()) + ")");
   }
-  if (!extended.empty() && connection.Connected()) {
-    Trace(trace, "Socket Send Extended Request Header");
-    if (!WriteAll(connection, extended, !body.empty())) throw ERVConnectionError("Send request error");
-    Trace(trace, "Socket Request Extended Header Sent");
-  }
-  std::size_t sent = 0;
-  while (sent < body.size() && connection.Connected()) {
-    const std::size_t chunk = std::min(body.size() - sent, kDataChunkSize);
-    Trace(trace, "Socket Send Data (" + std::to_string(chunk) + ")");
-    if (!WriteAll(connection, body.substr(sent, chunk), false))
-      throw ERVConnectionError("No Data Sent.  " + std::to_string(chunk) + " bytes expected.");
-    Trace(trace, "Socket Data Sent (" + std::to_string(chunk) + ")");
-    sent += chunk;
-  }
-  if (sent != body.size() || !connection.Connected()) throw ERVConnectionError("Send request error");
+  if (next < parts.size()) throw ERVConnectionError("Send request error");
   Trace(trace, "Socket Send Complete");
   return header.Total;
 }
@@ -132,8 +153,10 @@ TReplyHeader ReadReply(TRVConnection& connection, int timeoutMs, const TRVFrameL
   }
 }
 
-TRVRequestRead ReadRequest(TRVConnection& connection, TRVIncomingRequest& request, const TRVFrameLimits& limits,
-                           int idleTimeoutMs, int waitTimeoutMs) {
+namespace {
+
+TRVRequestRead ReadRequestFrom(TRVConnection& connection, TRVIncomingRequest& request, const TRVFrameLimits& limits,
+                               int idleTimeoutMs, int waitTimeoutMs) {
   auto refuse = [&](std::string why) {
     request.Refusal = std::move(why);
     return TRVRequestRead::rrRefused;
@@ -190,12 +213,26 @@ TRVRequestRead ReadRequest(TRVConnection& connection, TRVIncomingRequest& reques
   return TRVRequestRead::rrRequest;
 }
 
+}  // namespace
+
+TRVRequestRead ReadRequest(TRVConnection& connection, TRVIncomingRequest& request, const TRVFrameLimits& limits,
+                           int idleTimeoutMs, int waitTimeoutMs) {
+  try {
+    return ReadRequestFrom(connection, request, limits, idleTimeoutMs, waitTimeoutMs);
+  } catch (const ERVConnectionError&) {
+    return TRVRequestRead::rrClosed;  // reset by the peer, or the socket failed
+  }
+}
+
 bool SendReply(TRVConnection& connection, std::uint16_t result, std::string_view body) {
   if (body.size() > INT32_MAX - kReplyHeaderSize) return false;
-  const TReplyHeader header{static_cast<std::int32_t>(body.size() + kReplyHeaderSize), result};
+  const std::string head = TReplyHeader{static_cast<std::int32_t>(body.size() + kReplyHeaderSize), result}.Encode();
   try {
-    if (!WriteAll(connection, header.Encode(), !body.empty())) return false;
-    for (std::size_t sent = 0; sent < body.size(); sent += kDataChunkSize)
+    // The header and the first chunk in one write, then chunk by chunk.
+    const std::string_view first[] = {head, body.substr(0, kDataChunkSize)};
+    const std::size_t parts = body.empty() ? 1 : 2;
+    if (WritePartsAll(connection, first, parts, body.size() > kDataChunkSize) < parts) return false;
+    for (std::size_t sent = kDataChunkSize; sent < body.size(); sent += kDataChunkSize)
       if (!WriteAll(connection, body.substr(sent, kDataChunkSize), false)) return false;
   } catch (const ERVConnectionError&) {
     return false;

@@ -56,7 +56,7 @@ TReplyHeader ReadReply(TRVConnection& connection, int timeoutMs, const TRVFrameL
 enum class TRVRequestRead {
   rrRequest,  // a whole request has been read
   rrIdle,     // nothing arrived within idleTimeoutMs
-  rrClosed,   // the peer went away
+  rrClosed,   // the peer went away or the connection failed
   rrRefused,  // the bytes do not form an acceptable request: close the connection
 };
 

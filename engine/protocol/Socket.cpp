@@ -7,6 +7,7 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -123,6 +124,24 @@ std::size_t TRVSocket::WriteSome(const void* buffer, std::size_t count, bool mor
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;  // the write time-out ran out
+    throw ERVConnectionError(SystemMessage("Socket write error", errno));
+  }
+}
+
+std::size_t TRVSocket::WriteParts(const std::string_view* parts, std::size_t count, bool more) {
+  if (fd_ < 0) throw ERVConnectionError("Socket not connected");
+  constexpr std::size_t kMaxParts = 8;
+  if (count > kMaxParts) return TRVConnection::WriteParts(parts, count, more);
+  iovec iov[kMaxParts];
+  for (std::size_t i = 0; i < count; ++i) iov[i] = iovec{const_cast<char*>(parts[i].data()), parts[i].size()};
+  msghdr message{};
+  message.msg_iov = iov;
+  message.msg_iovlen = count;
+  for (;;) {
+    const ssize_t n = ::sendmsg(fd_, &message, MSG_NOSIGNAL | (more ? MSG_MORE : 0));
+    if (n >= 0) return static_cast<std::size_t>(n);
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
     throw ERVConnectionError(SystemMessage("Socket write error", errno));
   }
 }

@@ -29,6 +29,7 @@ public:
 
   long ReadSome(void* buffer, std::size_t count, int timeoutMs) override;
   std::size_t WriteSome(const void* buffer, std::size_t count, bool more) override;
+  std::size_t WriteParts(const std::string_view* parts, std::size_t count, bool more) override;
   bool Connected() const override { return fd_ >= 0; }
   void Close() override;
 

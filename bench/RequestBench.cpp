@@ -1,0 +1,243 @@
+// bench-deps: clientport engine_system engine_protocol core_data
+// Round trips of a small request over loopback: through the real client
+// port, the framing and the in-process engine behind the loopback test
+// server, against a raw TCP ping-pong of the same bytes in the same run
+// (what the machine's loopback allows at best); then with many clients at
+// once, whose throughput should grow with them up to the core count.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstring>
+#include <iomanip>
+#include <iostream>
+#include <map>
+#include <thread>
+#include <vector>
+
+#include "core/data/RVConstants.h"
+#include "engine/clientport/BaseClientPort.h"
+#include "engine/clientport/tests/LoopbackServer.h"
+#include "engine/protocol/Framing.h"
+#include "engine/system/EntryPoints.h"
+#include "platform/win/TraceSink.h"
+
+namespace rv {
+namespace {
+
+constexpr std::uint16_t kCode = REQUEST_GETSERVERTIME;  // free lock, no right needed
+const std::string kRequestBody(8, 'q');
+const std::string kReplyBody(8, 'r');
+constexpr int kRoundTripsPerClient = 200;
+
+// The engine with one handler, the loopback server in front of it, and the
+// trace (two lines per request) sent nowhere.
+struct TSetup {
+  TTraceCapture quiet{[](std::string_view) {}};
+  std::unique_ptr<test::TLoopbackServer> server;
+  std::size_t requestBytes = 0;  // what one request of the port puts on the wire
+
+  TSetup() {
+    InitRVSystem();
+    CurrentSystemManager()->SetHandler(kCode, [](const TRVUserID&, TStream&, TStream& reply) {
+      reply.WriteBuffer(kReplyBody.data(), kReplyBody.size());
+      return static_cast<int>(RESULT_OK);
+    });
+    server = std::make_unique<test::TLoopbackServer>();
+    TRequestHeaderEx ex;
+    ex.Request = kCode;
+    ex.ID = std::string(32, 'I');
+    ex.UserName = "bench";
+    requestBytes = kRequestHeaderSize + EncodeExtendedHeader(ex).size() + kRequestBody.size();
+  }
+};
+
+TSetup& Setup() {
+  static TSetup setup;
+  return setup;
+}
+
+std::unique_ptr<TRVBaseClientPort> NewPort() {
+  auto port = std::make_unique<TRVBaseClientPort>();
+  port->Port = Setup().server->Port();
+  port->SetUserName("bench");
+  port->InstanceID = std::string(32, 'I');
+  port->SetConnected(true);
+  return port;
+}
+
+void RoundTrip(TRVBaseClientPort& port) {
+  port.BeginRequest(kCode);
+  port.RequestStream().WriteBytes(kRequestBody);
+  port.SendReceive();
+  if (port.GetResultCode() != RESULT_OK) throw std::runtime_error("request failed");
+}
+
+// ---- Raw ping-pong: the same byte counts, no framing, no engine ----------------
+
+class TRawEcho {
+public:
+  TRawEcho(std::size_t in, std::size_t out) : in_(in), out_(out) {
+    listener_.Listen("127.0.0.1", 0);
+    accept_ = std::thread([this] {
+      while (auto s = listener_.Accept()) workers_.emplace_back([this, sock = std::shared_ptr<TRVSocket>(std::move(s))] { Serve(*sock); });
+    });
+  }
+  ~TRawEcho() {
+    listener_.Close();
+    accept_.join();
+    for (auto& w : workers_) w.join();
+  }
+  int Port() const { return listener_.Port(); }
+
+private:
+  void Serve(TRVSocket& s) {
+    std::string in(in_, '\0'), out(out_, 'r');
+    for (;;) {
+      for (std::size_t got = 0; got < in_;) {
+        const long n = s.ReadSome(in.data() + got, in_ - got, 60000);
+        if (n <= 0) return;
+        got += static_cast<std::size_t>(n);
+      }
+      if (s.WriteSome(out.data(), out.size(), false) != out.size()) return;
+    }
+  }
+  std::size_t in_, out_;
+  TRVListenSocket listener_;
+  std::thread accept_;
+  std::vector<std::thread> workers_;
+};
+
+void RawRoundTrip(TRVSocket& s, const std::string& request, std::string& reply) {
+  s.WriteSome(request.data(), request.size(), false);
+  for (std::size_t got = 0; got < reply.size();) {
+    const long n = s.ReadSome(reply.data() + got, reply.size() - got, 60000);
+    if (n <= 0) throw std::runtime_error("raw peer gone");
+    got += static_cast<std::size_t>(n);
+  }
+}
+
+TRawEcho& RawEcho() {
+  static TRawEcho echo(Setup().requestBytes, kReplyHeaderSize + kReplyBody.size());
+  return echo;
+}
+
+// ---- Benchmarks -------------------------------------------------------------------
+
+void BM_PortRoundTrip(benchmark::State& state) {
+  auto port = NewPort();
+  for (auto _ : state) RoundTrip(*port);
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_RawPingPong(benchmark::State& state) {
+  TRVSocket s;
+  s.Connect("", "127.0.0.1", RawEcho().Port(), "", 5000);
+  const std::string request(Setup().requestBytes, 'q');
+  std::string reply(kReplyHeaderSize + kReplyBody.size(), '\0');
+  for (auto _ : state) RawRoundTrip(s, request, reply);
+  state.SetItemsProcessed(state.iterations());
+}
+
+// One iteration: every client makes kRoundTripsPerClient round trips at once.
+template <typename TClient, typename TTrip>
+void ManyClients(benchmark::State& state, std::vector<TClient>& clients, TTrip trip) {
+  for (auto _ : state) {
+    std::vector<std::thread> threads;
+    for (auto& c : clients)
+      threads.emplace_back([&c, &trip] {
+        for (int i = 0; i < kRoundTripsPerClient; ++i) trip(c);
+      });
+    for (auto& t : threads) t.join();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(clients.size()) * kRoundTripsPerClient);
+}
+
+void BM_PortClients(benchmark::State& state) {
+  std::vector<std::unique_ptr<TRVBaseClientPort>> ports;
+  for (int i = 0; i < state.range(0); ++i) ports.push_back(NewPort());
+  ManyClients(state, ports, [](std::unique_ptr<TRVBaseClientPort>& p) { RoundTrip(*p); });
+}
+
+void BM_RawClients(benchmark::State& state) {
+  struct TRaw {
+    TRVSocket socket;
+    std::string request, reply;
+  };
+  std::vector<std::unique_ptr<TRaw>> raws;
+  for (int i = 0; i < state.range(0); ++i) {
+    auto r = std::make_unique<TRaw>();
+    r->socket.Connect("", "127.0.0.1", RawEcho().Port(), "", 5000);
+    r->request.assign(Setup().requestBytes, 'q');
+    r->reply.assign(kReplyHeaderSize + kReplyBody.size(), '\0');
+    raws.push_back(std::move(r));
+  }
+  ManyClients(state, raws, [](std::unique_ptr<TRaw>& r) { RawRoundTrip(r->socket, r->request, r->reply); });
+}
+
+int Cores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+// Single round trips are at the mercy of the scheduler on a busy machine:
+// the goal takes the best of three runs of each.
+// Fixed counts keep the run short whatever the latency of the moment.
+BENCHMARK(BM_RawPingPong)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->Iterations(2000);
+BENCHMARK(BM_PortRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->Iterations(2000);
+BENCHMARK(BM_PortClients)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Apply([](auto* b) {
+  for (int n : {1, 4}) b->Arg(n);
+  b->Arg(Cores());
+  b->Arg(64);
+});
+BENCHMARK(BM_RawClients)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Arg(64);
+
+// Keeps each benchmark's best items per second for the goal lines.
+class TGoalReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& r : runs)
+      if (r.run_type == Run::RT_Iteration && r.counters.count("items_per_second")) {
+        std::string name = r.benchmark_name();
+        for (const char* part : {"/iterations:", "/repeats:"})
+          if (const auto at = name.find(part); at != std::string::npos) name.erase(at, name.find('/', at + 1) - at);
+        rate[name] = std::max(rate[name], double(r.counters.at("items_per_second")));
+      }
+  }
+  std::map<std::string, double> rate;
+};
+
+void Goal(const char* name, double ratio, double target) {
+  std::cout << "goal " << name << ": ratio " << std::fixed << std::setprecision(3) << ratio << " (target >= "
+            << std::defaultfloat << target << ")\n";
+}
+
+}  // namespace
+}  // namespace rv
+
+int main(int argc, char** argv) {
+  using namespace rv;
+  std::vector<char*> args(argv, argv + argc);
+  std::string minTime = "--benchmark_min_time=0.1s";
+  bool hasMinTime = false;
+  for (int i = 1; i < argc; ++i) hasMinTime |= std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
+  if (!hasMinTime) args.push_back(minTime.data());
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  Setup();
+  RawEcho();
+  TGoalReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto& r = reporter.rate;
+  std::cout << "\n";
+  const std::string cores = "BM_PortClients/" + std::to_string(Cores()) + "/real_time";
+  if (r["BM_RawPingPong/real_time"] > 0 && r["BM_PortRoundTrip/real_time"] > 0)
+    Goal("port-vs-raw-pingpong", r["BM_PortRoundTrip/real_time"] / r["BM_RawPingPong/real_time"], 0.5);
+  if (r["BM_PortClients/1/real_time"] > 0 && r[cores] > 0 && r["BM_PortClients/64/real_time"] > 0) {
+    // Throughput with as many clients as cores, and with 64, over one client.
+    Goal("clients-at-core-count-vs-one", r[cores] / r["BM_PortClients/1/real_time"], 4.0);
+    Goal("64-clients-vs-one", r["BM_PortClients/64/real_time"] / r["BM_PortClients/1/real_time"], 2.0);
+  }
+  if (r["BM_RawClients/64/real_time"] > 0 && r["BM_PortClients/64/real_time"] > 0)
+    Goal("64-clients-vs-raw-64", r["BM_PortClients/64/real_time"] / r["BM_RawClients/64/real_time"], 0.25);
+  benchmark::Shutdown();
+  ShutdownRVSystem(true);
+  return 0;
+}

@@ -61,7 +61,7 @@ ClassInfo& ClassInfo::Constructor(std::string_view name, int argCount, NativeFn 
 
 ClassInfo& ClassInfo::DynamicMembers(NativeFn getter, NativeSetter setter) {
   dynamic_.kind = Member::Kind::Property;
-  dynamic_.name = "*";
+  dynamic_.name.assign(1, '*');  // (a literal here trips a false -Wrestrict of GCC 12)
   dynamic_.minArgs = 0;
   dynamic_.maxArgs = kAnyCount;
   dynamic_.fn = std::move(getter);

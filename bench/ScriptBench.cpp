@@ -175,11 +175,12 @@ BENCHMARK_CAPTURE(Lua, strings, "Build")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Basic, calls, "Calls")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Lua, calls, "Calls")->Unit(benchmark::kMillisecond);
 
-// Remembers each benchmark's time per iteration for the goal lines.
+// Remembers each benchmark's CPU time per iteration for the goal lines (less
+// disturbed than wall time on a busy machine).
 class Capture : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedCPUTime();
     ConsoleReporter::ReportRuns(runs);
   }
   std::map<std::string, double> times;

@@ -10,8 +10,9 @@
 // Safety: the engine reaches no file, process or network by itself; scripts
 // get only what the host registers.  Every run has a step budget and a call
 // depth limit (SetLimits); exceeding either stops the run with a clear error.
-// Names the host binds as constants, objects and classes cannot be assigned
-// by scripts, and a script never frees an object the host owns.
+// A script never frees or replaces an object the host owns: assigning a
+// name the host binds as a constant, object or class gives the script a
+// variable of its own that hides the name from it (Compiler.h).
 #pragma once
 
 #include <atomic>
@@ -125,7 +126,7 @@ public:
   ClassInfo& Class(std::string_view name);
   const ClassInfo* FindClass(std::string_view name) const;
   // A named object (a host object reference or Nothing); scripts read it and
-  // call its members but cannot assign the name.
+  // call its members; assigning the name makes a script variable instead.
   void BindObject(std::string_view name, Value object);
   // A variable the engine keeps; scripts read and assign it.
   void DefineVariable(std::string_view name, Value initial = Value());

@@ -255,6 +255,17 @@ TEST_F(HostFixture, CallsWithoutParenthesesAndChains) {
   EXPECT_EQ(rowsAdded, 3);
 }
 
+TEST_F(HostFixture, ARoutineMayShareItsNameWithAHostObject) {
+  // The CSV import binds the line's fields as the object Data and runs the
+  // script's own Sub Data for each line.
+  e.BindObject("Data", Value::Object(&master, e.FindClass("TRVProductDataGrid")));
+  e.SetSource("Dim seen\nSub Data\n seen = seen & Data.RowCount & \";\"\nEnd Sub\nSub Addresses\n Data\nEnd Sub\n");
+  ASSERT_TRUE(e.Compile().empty());
+  e.Run("Data");
+  e.Run("Addresses");
+  EXPECT_EQ(e.GetVariable("seen").ToString(), "3;3;");
+}
+
 struct Globals final : Library {
   std::map<std::string, Value> store;
   void Register(Engine& e) override {

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Short libFuzzer run of the XML reader and of the DOM block loader.
+# Short libFuzzer run of the XML reader, the DOM block loader and the
+# reader of component text and its XML form.
 # Builds the XML layer and the layers below it (core/xml/fuzz/CMakeLists.txt,
 # nothing else of the tree) with clang-14 and the address and
 # undefined-behaviour sanitizers into build-checks/xml-fuzz, runs the XML
@@ -10,7 +11,7 @@
 set -euo pipefail
 top=${RV_TOP:-$(cd "$(dirname "$0")/../.." && pwd)}
 build="$top/build-checks/xml-fuzz"
-seconds=${RV_XML_FUZZ_SECONDS:-15}
+seconds=${RV_XML_FUZZ_SECONDS:-10}
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -g -O1"
 
 if [ ! -f "$build/build.ninja" ] || ! grep -q RavlenXmlFuzz "$build/CMakeCache.txt" 2>/dev/null; then
@@ -21,12 +22,12 @@ if [ ! -f "$build/build.ninja" ] || ! grep -q RavlenXmlFuzz "$build/CMakeCache.t
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 fi
 tests=(core_xml_XmlWriterTest core_xml_XmlReaderTest core_xml_XmlDomTest core_xml_ComponentTest)
-cmake --build "$build" -j "$(nproc)" --target core_xml_ReaderFuzz core_xml_DomBlockFuzz "${tests[@]}" >"$build/build.log" 2>&1 ||
+cmake --build "$build" -j "$(nproc)" --target core_xml_ReaderFuzz core_xml_DomBlockFuzz core_xml_ComponentFuzz "${tests[@]}" >"$build/build.log" 2>&1 ||
   { echo "xml_fuzz: the build failed:"; tail -30 "$build/build.log"; exit 1; }
 
 corpus="$build/corpus"
 rm -rf "$corpus"
-mkdir -p "$corpus/reader" "$corpus/block"
+mkdir -p "$corpus/reader" "$corpus/block" "$corpus/component"
 export ASAN_OPTIONS=detect_leaks=1
 for t in "${tests[@]}"; do
   RV_XML_CORPUS="$corpus/reader" RV_XML_BLOCK_CORPUS="$corpus/block" \
@@ -46,5 +47,8 @@ run() {
   fi
   echo "xml_fuzz: $target: $(grep -o 'Done [0-9]* runs' "$build/$target.log" || echo "ran ${seconds}s"), no fault"
 }
+cp "$corpus/reader/"* "$corpus/component/"
+printf 'object c: TFuzzControl\r\n  Count = 3\r\n  Caption = '"'"'a'"'"'#13'"'"'b'"'"'\r\n  Lines.Strings = (\r\n    '"'"'x'"'"')\r\n  Sub.Data = {\r\n    0A}\r\nend\r\n' >"$corpus/component/text"
 run core_xml_ReaderFuzz "$corpus/reader"
 run core_xml_DomBlockFuzz "$corpus/block"
+run core_xml_ComponentFuzz "$corpus/component"

@@ -1,6 +1,7 @@
 #include "core/data/ProductXml.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "core/base/DebugTrace.h"
 #include "core/base/Guid.h"
@@ -86,7 +87,9 @@ const char* kYesNo[] = {"SingleUPC",        "MultipleUPC",          "AgeOnBox",
 }  // namespace
 
 bool IsYesNoElement(std::string_view element) {
-  return std::any_of(std::begin(kYesNo), std::end(kYesNo), [&](const char* n) { return SameText(n, element); });
+  // Asked for every text of an import: a hash set, not a scan.
+  static const std::unordered_set<std::string, TextHash, TextEqual> names(std::begin(kYesNo), std::end(kYesNo));
+  return names.find(element) != names.end();
 }
 
 const std::vector<TRVXmlFeedTranslation>& GeneralInfoTranslations() {
@@ -127,7 +130,7 @@ const std::vector<TRVXmlFeedTranslation>& OtherComponentTranslations() {
 
 std::string Translate(const std::vector<TRVXmlFeedTranslation>& table, std::string_view name) {
   for (const auto& t : table)
-    if (SameText(t.From, name)) return t.To;
+    if (!name.empty() && AsciiUpper(t.From[0]) == AsciiUpper(name[0]) && SameText(t.From, name)) return t.To;
   return std::string(name);
 }
 

@@ -1,6 +1,7 @@
 #include "core/data/ProductXmlImport.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <filesystem>
 
 #include "core/base/DebugTrace.h"
@@ -93,7 +94,8 @@ private:
 }  // namespace
 
 std::string AdjustProductXmlText(std::string_view element, const std::string& text) {
-  if (InList(kDigitsOnly, element)) return Norv_DigitsOnly(text);
+  static const std::unordered_set<std::string, TextHash, TextEqual> digitsOnly(kDigitsOnly.begin(), kDigitsOnly.end());
+  if (digitsOnly.count(element)) return Norv_DigitsOnly(text);
   if (SameText(element, "Gender") && SameText(Trim(text), "unisex")) return "both";
   if (IsYesNoElement(element))
     return (!text.empty() && (text[0] == 'T' || text[0] == 't')) || text == "1" ? "y" : "n";
@@ -283,13 +285,27 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
   int counter = -1, imported = 0;
   TNorvXMLReader reader;
 
+  // The grid stays in update mode for a whole chunk, not only for each
+  // product: ending an update re-sorts columns and rows, which is needed
+  // only after a product brought new columns (so that column look-ups stay
+  // binary searches) and at the end of the chunk.
   const auto finishProduct = [&](TNorvXMLReader& r) {
+    if (!grid.Updating()) grid.BeginUpdate();
+    const int columns = grid.ColumnCount();
     ImportProductNode(*current, grid, {}, {});
+    if (grid.ColumnCount() != columns) {
+      grid.EndUpdate();
+      grid.BeginUpdate();
+    }
     ++imported;
     doc.Clear();
     current = nullptr;
-    if (cancelled_) r.Stop();
-    else if (grid.RowCount() >= maxRows && !onFull(grid)) r.Stop();
+    if (cancelled_) {
+      r.Stop();
+    } else if (grid.RowCount() >= maxRows) {
+      grid.EndUpdate();
+      if (!onFull(grid)) r.Stop();
+    }
   };
   reader.OnStartTag = [&](TNorvXMLReader& r, const std::string&, const std::string& name,
                           const TNorvXMLAttributeList* attrs, bool isEmpty) {
@@ -307,14 +323,24 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
     current->NodeType = ntElement;
   };
   reader.OnText = [&](TNorvXMLReader&, const std::string& raw) {
-    if (current) current->Text += XMLDecodeCharRefs(AdjustProductXmlText(current->Name, raw));
+    if (!current) return;
+    std::string text = AdjustProductXmlText(current->Name, raw);
+    if (text.find("&#") != std::string::npos) text = XMLDecodeCharRefs(text);
+    if (current->Text.empty()) current->Text = std::move(text);
+    else current->Text += text;
   };
   reader.OnEndTag = [&](TNorvXMLReader& r, const std::string&, const std::string&) {
     if (!current) return;
     if (current->GetParent() == &doc) finishProduct(r);
     else current = static_cast<TNorvXMLNode*>(current->GetParent());
   };
-  reader.Parse(stream);
+  try {
+    reader.Parse(stream);
+  } catch (...) {
+    if (grid.Updating()) grid.EndUpdate();
+    throw;
+  }
+  if (grid.Updating()) grid.EndUpdate();
   return imported;
 }
 

@@ -1,0 +1,171 @@
+// bench-deps: core_data pugixml
+// Importing product XML into product grids (500 rows per chunk, the
+// client's default) against pugixml parsing the same bytes into its DOM in
+// the same run, at three sizes to show that a chunked import stays linear.
+//
+// The document is made by a generator below: each product about 2.5 KB
+// (general information, measurements, assortment and material items,
+// additional fields), so 20,000 products make a file of about 50 MB.  The
+// default run uses a tenth of the sizes (500, 2,000 and 8,000 products) so
+// that it takes a few seconds; RV_BENCH_FULL=1 runs 5,000, 20,000 and
+// 80,000.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <pugixml.hpp>
+#include <string>
+
+#include "core/data/ProductDataGrid.h"
+#include "core/data/ProductXmlImport.h"
+#include "core/xml/XmlReader.h"
+
+namespace {
+
+using namespace rv;
+
+int Scale() {
+  const char* full = std::getenv("RV_BENCH_FULL");
+  return full && *full == '1' ? 1 : 10;
+}
+
+void Leaf(std::string& out, const char* name, const std::string& value) {
+  out.append("<").append(name).append(">").append(value).append("</").append(name).append(">\n");
+}
+
+std::string MakeDocument(int products) {
+  std::string doc = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<RVDatabase DBName=\"Bench\">\n";
+  doc.reserve(static_cast<std::size_t>(products) * 2600 + 100);
+  static const char* general[] = {"ShortDescription", "BrandName",     "Trademark01", "CareInstructions",
+                                  "Color",            "Cost_FOB",      "Cost_MSR",    "PayTerms",
+                                  "AgeRange",         "TargetConsumer", "Feature01",  "Feature02",
+                                  "Feature03",        "Feature04",     "Packaging",   "MinimumOrder",
+                                  "CountryOfOrigin",  "ShipPoint_FOB", "Size",        "ReturnPolicy",
+                                  "Warranty_Description", "HazMat",    "stdNotes",    "Season",
+                                  "Year",             "FeaturesDescription", "Voltage", "Wattage"};
+  for (int p = 0; p < products; ++p) {
+    const std::string n = std::to_string(p);
+    doc += "<Product ModelNumber=\"BM-" + n + "\" DashCode=\"" + std::to_string(p % 7) + "\">\n<GeneralInfo>\n";
+    Leaf(doc, "ProductName", "Bench product number " + n + " &amp; friends");
+    Leaf(doc, "EAN", "40063 81333-93" + std::to_string(p % 10));
+    Leaf(doc, "SingleUPC", p % 2 ? "true" : "false");
+    Leaf(doc, "Gender", p % 3 ? "Unisex" : "Female");
+    for (const char* g : general) Leaf(doc, g, std::string(g) + " text for product " + n);
+    doc += "<Cost_Internal currency=\"USD\">12.50</Cost_Internal>\n<GlassWeight UOM=\"lb\">0.5</GlassWeight>\n";
+    doc += "</GeneralInfo>\n<Measurements>\n<ItemDimensions UOM=\"in\">\n";
+    Leaf(doc, "Depth", "10.5");
+    Leaf(doc, "Height", "20.25");
+    Leaf(doc, "Width", "4");
+    doc += "</ItemDimensions>\n<ItemWeight UOM=\"lbs\">\n";
+    Leaf(doc, "NetWeight", "1.2");
+    Leaf(doc, "GrossWeight", "1.5");
+    doc += "</ItemWeight>\n";
+    Leaf(doc, "InnerQuantity", "6");
+    Leaf(doc, "Pallet_Hi", "5");
+    doc += "</Measurements>\n";
+    for (int a = 0; a < 3; ++a) {
+      doc += "<Assortment Position=\"" + std::to_string(a) + "\">\n";
+      Leaf(doc, "Asst_Color", a == 0 ? "Red" : a == 1 ? "Green" : "Blue");
+      Leaf(doc, "Asst_Description", "Assortment item " + std::to_string(a));
+      Leaf(doc, "Asst_Quantity", "12");
+      doc += "</Assortment>\n";
+    }
+    doc += "<Material Position=\"0\">\n";
+    Leaf(doc, "Mat_Description", "Polyester fibre");
+    Leaf(doc, "Mat_Percentage", "100");
+    doc += "</Material>\n<AdditionalFields>\n";
+    Leaf(doc, "CustomerNote", "Additional field text for the retailer, product " + n);
+    Leaf(doc, "InternalCode", "IC-" + n);
+    doc += "</AdditionalFields>\n</Product>\n";
+  }
+  return doc + "</RVDatabase>\n";
+}
+
+const std::string& Document(int products) {
+  static std::map<int, std::string> docs;
+  auto it = docs.find(products);
+  if (it == docs.end()) it = docs.emplace(products, MakeDocument(products)).first;
+  return it->second;
+}
+
+int Products(const benchmark::State& state) { return static_cast<int>(state.range(0)) / Scale(); }
+
+void BM_Import(benchmark::State& state) {
+  const std::string& doc = Document(Products(state));
+  TRVXmlFeedSubList none;
+  for (auto _ : state) {
+    TRVXmlFeeder feeder;
+    TRVProductDataGrid grid;
+    TMemoryStream stream(doc);
+    int rows = 0;
+    const int n = feeder.ImportProductChunks(stream, none, none, grid, 500, {},
+                                             [&](TRVProductDataGrid& chunk) { rows += chunk.RowCount(); });
+    if (n != Products(state) || rows != n) state.SkipWithError("not every product was imported");
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
+  state.counters["products"] = Products(state);
+}
+
+void BM_PugixmlParse(benchmark::State& state) {
+  const std::string& doc = Document(Products(state));
+  for (auto _ : state) {
+    pugi::xml_document d;
+    if (!d.load_buffer(doc.data(), doc.size())) state.SkipWithError("pugixml failed");
+    benchmark::DoNotOptimize(d.first_child());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
+}
+
+// The system's own reader with empty events: the floor under the import.
+void BM_ReaderOnly(benchmark::State& state) {
+  const std::string& doc = Document(Products(state));
+  for (auto _ : state) {
+    TNorvXMLReader reader;
+    std::size_t texts = 0;
+    reader.OnText = [&](TNorvXMLReader&, const std::string& t) { texts += t.size(); };
+    TMemoryStream stream(doc);
+    reader.Parse(stream);
+    benchmark::DoNotOptimize(texts);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
+}
+
+BENCHMARK(BM_Import)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReaderOnly)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlParse)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+class TGoalReporter : public benchmark::ConsoleReporter {
+public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const auto& r : runs)
+      if (r.run_type == Run::RT_Iteration) seconds[r.benchmark_name()] = r.GetAdjustedRealTime() / 1000.0;
+  }
+  std::map<std::string, double> seconds;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  for (int n : {5000, 20000, 80000}) Document(n / Scale());  // made before timing starts
+  TGoalReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  auto& t = reporter.seconds;
+  const int s = Scale();
+  std::printf("documents: %d, %d and %d products; the middle one %.1f MB%s\n", 5000 / s, 20000 / s, 80000 / s,
+              static_cast<double>(Document(20000 / s).size()) / 1e6,
+              s == 1 ? "" : " (a tenth of the full sizes; RV_BENCH_FULL=1 for 5k, 20k, 80k)");
+  const std::string mid = "BM_Import/20000/iterations:1", small = "BM_Import/5000/iterations:1",
+                    large = "BM_Import/80000/iterations:1", pugi = "BM_PugixmlParse/20000";
+  if (t.count(mid) && t.count(pugi) && t[pugi] > 0)
+    std::printf("goal import-vs-pugixml: ratio %.2f (target <= 4)\n", t[mid] / t[pugi]);
+  if (t.count(mid) && t.count("BM_ReaderOnly/20000") && t["BM_ReaderOnly/20000"] > 0)
+    std::printf("import over the bare reader: ratio %.2f\n", t[mid] / t["BM_ReaderOnly/20000"]);
+  if (t.count(small) && t.count(large) && t[small] > 0)
+    std::printf("goal import-linear: time per product 80k/5k ratio %.2f (target <= 1.5)\n",
+                (t[large] / 16.0) / t[small]);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -7,6 +7,7 @@
 #include "core/xml/XmlDom.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/AsciiCase.h"
+#include "platform/text/CodePage.h"
 
 namespace rv {
 
@@ -50,7 +51,7 @@ void WriteProperties(const TPersistent& object, const std::string& prefix, const
     out += indent + prefix + p->Name;
     switch (p->Kind) {
       case TPropKind::pkInteger:
-      case TPropKind::pkInt64:
+      case TPropKind::pkInt64: out += " = " + OrdinalText(*p, p->GetOrd(object)); break;
       case TPropKind::pkChar: out += " = " + std::to_string(p->GetOrd(object)); break;
       case TPropKind::pkEnum: out += " = " + EnumToStr(*p->Enum, p->GetOrd(object)); break;
       case TPropKind::pkSet:
@@ -101,7 +102,7 @@ struct Token {
 
 class TextReader {
 public:
-  explicit TextReader(std::string_view text) : s_(text) {}
+  TextReader(std::string_view text, const TComponentTextOptions& options) : s_(text), options_(options) {}
 
   std::unique_ptr<TComponent> Object(int depth) {
     if (depth > MaxXMLDepth) Fail("components nested too deep");
@@ -192,8 +193,11 @@ private:
         while (pos_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_]))) ++pos_;
         unsigned code = 0;
         auto [end, ec] = std::from_chars(s_.data() + start, s_.data() + pos_, code);
-        if (start == pos_ || ec != std::errc() || code > 255) Fail("bad character code");
-        out += static_cast<char>(code);
+        if (start == pos_ || ec != std::errc() || code > 0x10FFFF) Fail("bad character code");
+        // Codes above 255 are Unicode characters: their Windows-1252 byte,
+        // or "?" for a character that code page lacks.
+        const int byte = code <= 255 ? static_cast<int>(code) : CodePointToWin1252(static_cast<char32_t>(code));
+        out += byte < 0 ? '?' : static_cast<char>(byte);
       } else {
         break;
       }
@@ -253,13 +257,19 @@ private:
       target = FindPropPath(component, std::string_view(path).substr(0, path.size() - 8));
       if (target.Prop && target.Prop->Kind != TPropKind::pkStringList) target = {};
     }
+    if (!target.Prop && options_.SkipUnknownProperties) return SkipValue();
     if (!target.Prop) Fail("property " + path + " does not exist in " + component.GetClassInfo().Name);
     const TPropInfo& p = *target.Prop;
     TPersistent& obj = *target.Object;
     Token v = Next();
     auto invalid = [&]() { Fail("invalid value for property " + path); };
     try {
-      if (v.kind == Tok::Symbol && v.text == "(") {
+      if (v.kind == Tok::Symbol && v.text == "<") {
+        // A collection: the property model has no collection kind, so its
+        // items are read over and left out.
+        Back(v);
+        SkipValue();
+      } else if (v.kind == Tok::Symbol && v.text == "(") {
         std::vector<std::string> lines;
         for (Token item = Next(); !(item.kind == Tok::Symbol && item.text == ")"); item = Next()) {
           if (item.kind != Tok::String) invalid();
@@ -313,7 +323,51 @@ private:
     }
   }
 
+  // Reads one value of any form and drops it: a string, number or
+  // identifier, a set, a list, binary data in braces, or a collection of
+  // items ("<" item ... end ... ">") whose properties are read over alike.
+  void SkipValue(int depth = 0) {
+    if (depth > MaxXMLDepth) Fail("values nested too deep");
+    Token v = Next();
+    auto until = [&](char close) {
+      for (Token item = Next(); !(item.kind == Tok::Symbol && item.text[0] == close); item = Next()) {
+        if (item.kind == Tok::End) Fail(std::string("expecting ") + close);
+        if (item.kind == Tok::Symbol && (item.text == "(" || item.text == "[" || item.text == "<" || item.text == "{")) {
+          Back(item);
+          SkipValue(depth + 1);
+        }
+      }
+    };
+    if (v.kind == Tok::End) Fail("expecting a value");
+    if (v.kind != Tok::Symbol) return;
+    switch (v.text[0]) {
+      case '(': until(')'); return;
+      case '[': until(']'); return;
+      case '{':
+        while (pos_ < s_.size() && s_[pos_] != '}') {
+          if (s_[pos_] == '\n') ++line_;
+          ++pos_;
+        }
+        if (pos_ >= s_.size()) Fail("unterminated binary data");
+        ++pos_;
+        return;
+      case '<':
+        for (;;) {
+          Token t = Next();
+          if (t.kind == Tok::Symbol && t.text == ">") return;
+          if (t.kind != Tok::Ident || !SameText(t.text, "item")) Fail("expecting item or >");
+          for (Token p = Next(); !(p.kind == Tok::Ident && SameText(p.text, "end")); p = Next()) {
+            if (p.kind != Tok::Ident || !PeekSymbol('=')) Fail("expecting a property of a collection item");
+            Next();
+            SkipValue(depth + 1);
+          }
+        }
+      default: Fail("unexpected " + v.text);
+    }
+  }
+
   std::string_view s_;
+  TComponentTextOptions options_;
   std::size_t pos_ = 0;
   int line_ = 1;
   Token pending_;
@@ -328,8 +382,8 @@ std::string ComponentToDFMText(const TComponent& component) {
   return out;
 }
 
-std::unique_ptr<TComponent> ReadComponentText(std::string_view text) {
-  TextReader reader(text);
+std::unique_ptr<TComponent> ReadComponentText(std::string_view text, const TComponentTextOptions& options) {
+  TextReader reader(text, options);
   return reader.Object(0);
 }
 

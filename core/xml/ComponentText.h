@@ -31,9 +31,18 @@ namespace rv {
 // The text of a component and its children, lines ended by CR LF.
 std::string ComponentToDFMText(const TComponent& component);
 
+struct TComponentTextOptions {
+  // Read over properties the class does not have (files written by other
+  // versions), whatever form their value takes, instead of failing.
+  bool SkipUnknownProperties = false;
+};
+
 // Reads one object of component text.  The classes must be registered and
-// creatable; an unknown class, an unknown property or a value the property
-// cannot take raises EPropertyError naming the line.
-std::unique_ptr<TComponent> ReadComponentText(std::string_view text);
+// creatable; an unknown class, an unknown property (unless skipped) or a
+// value the property cannot take raises EPropertyError naming the line.
+// Collections ("<" item ... end ">") are read over: no property holds one.
+// Character codes above 255 (#8364) are Unicode characters, stored as their
+// Windows-1252 byte or "?".
+std::unique_ptr<TComponent> ReadComponentText(std::string_view text, const TComponentTextOptions& options = {});
 
 }  // namespace rv

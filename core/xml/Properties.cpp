@@ -120,6 +120,18 @@ Registry& TheRegistry() {
   return r;
 }
 
+}  // namespace
+
+std::string OrdinalText(const TPropInfo& p, std::int64_t value) {
+  if (p.Idents) {
+    std::string name = p.Idents->IntToIdent(value);
+    if (!name.empty()) return name;
+  }
+  return std::to_string(value);
+}
+
+namespace {
+
 [[noreturn]] void BadValue(const TPropInfo& p, std::string_view text) {
   throw EPropertyError("Invalid property value '" + std::string(text) + "' for " + p.Name);
 }
@@ -133,7 +145,7 @@ std::int64_t OrdinalFromText(const TPropInfo& p, std::string_view text) {
   }
   if (p.Kind == TPropKind::pkSet) return TextToSet(*p.Enum, t);
   std::int64_t v = 0;
-  if (!TryStrToInt64(t, v)) {
+  if (!TryStrToInt64(t, v) && !(p.Idents && p.Idents->IdentToInt(t, v))) {
     if (p.Kind == TPropKind::pkChar && text.size() == 1) return static_cast<unsigned char>(text[0]);
     BadValue(p, text);
   }
@@ -203,7 +215,7 @@ std::string GetPropText(const TPersistent& object, std::string_view path) {
     case TPropKind::pkSet: return SetToText(*p.Enum, static_cast<std::uint32_t>(p.GetOrd(*t.Object)));
     case TPropKind::pkChar: return std::string(1, static_cast<char>(p.GetOrd(*t.Object)));
     case TPropKind::pkInteger:
-    case TPropKind::pkInt64: return std::to_string(p.GetOrd(*t.Object));
+    case TPropKind::pkInt64: return OrdinalText(p, p.GetOrd(*t.Object));
     case TPropKind::pkFloat: return FloatToShortestStr(p.GetFloat(*t.Object));
     case TPropKind::pkString:
     case TPropKind::pkBinary: return p.GetStr(*t.Object);

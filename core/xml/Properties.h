@@ -92,10 +92,20 @@ public:
   static const TClassInfo& StaticClassInfo();
 };
 
+// Integer properties whose values may be written as identifiers (colour
+// names such as clWindowText, font charsets, cursors): the name of a value,
+// or "" when the value has none, and the value of a name (false when the
+// name is unknown).  Such values are written by name where one exists.
+struct TIdentMap {
+  std::function<std::string(std::int64_t)> IntToIdent;
+  std::function<bool(std::string_view, std::int64_t&)> IdentToInt;
+};
+
 struct TPropInfo {
   std::string Name;
   TPropKind Kind = TPropKind::pkInteger;
   const TEnumInfo* Enum = nullptr;  // pkEnum and pkSet
+  const TIdentMap* Idents = nullptr;  // pkInteger written by name
   std::string TypeName;             // the declared type, such as "TStringList" or "TFont"
 
   std::optional<std::int64_t> OrdDefault;
@@ -246,6 +256,12 @@ public:
     return Add(std::move(p));
   }
 
+  // The last property added (an integer) reads and writes identifiers.
+  TClassBuilder& Idents(const TIdentMap& map) {
+    info_.OwnProperties.back().Idents = &map;
+    return *this;
+  }
+
   // The last property added is stored only when stored(const T&) says so.
   template <class P>
   TClassBuilder& StoredWhen(P stored) {
@@ -293,11 +309,14 @@ struct TPropTarget {
 };
 TPropTarget FindPropPath(TPersistent& object, std::string_view path);
 
-// The value of a property (dotted paths allowed) as text: enumerations by
-// name, sets as "[a,b]", floats in the shortest exact form with "." (as
+// The value of a property (dotted paths allowed) as text: enumerations and
+// identifier-named integers by name, sets as "[a,b]", floats in the shortest exact form with "." (as
 // FloatToShortestStr), lists
 // as lines joined by CR LF.  Raises EPropertyError for an unknown path.
 std::string GetPropText(const TPersistent& object, std::string_view path);
+// An integer property's value as the component text writes it: its
+// identifier when the property has one for the value, else the number.
+std::string OrdinalText(const TPropInfo& p, std::int64_t value);
 // Sets a property from plain text (the forms GetPropText gives); raises
 // EPropertyError for an unknown path or a text the kind cannot take.
 void SetPropText(TPersistent& object, std::string_view path, std::string_view text);

@@ -59,6 +59,8 @@ TvknNode* TvknNode::AddChildNode(std::unique_ptr<TvknNode> node) {
   if (!node) throw std::invalid_argument("AddChildNode: no node given");
   node->parent_ = this;
   hasChildList_ = true;
+  // Room for a few children at once spares the first regrowths.
+  if (children_.capacity() == 0) children_.reserve(4);
   children_.push_back(std::move(node));
   return children_.back().get();
 }

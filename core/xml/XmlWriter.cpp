@@ -143,6 +143,7 @@ void TNorvXMLWriter::WriteLine(std::string_view text) {
   CheckXMLChars(text);
   text_.append(text);
   lineEnds_.push_back(text_.size());
+  text_ += "\r\n";
 }
 
 void TNorvXMLWriter::BeginLine(std::size_t depth) {
@@ -286,13 +287,12 @@ void TNorvXMLWriter::Reset(bool writeDeclaration) {
 }
 
 void TNorvXMLWriter::AppendDocument(std::string& out, std::size_t firstLine) const {
-  out.reserve(out.size() + text_.size() + text_.size() / 8 + 2 * lineEnds_.size());
-  std::size_t from = firstLine == 0 || lineEnds_.empty() ? 0 : lineEnds_[std::min(firstLine, lineEnds_.size()) - 1];
-  for (std::size_t i = firstLine; i < lineEnds_.size(); ++i) {
-    AppendXMLUtf8(out, std::string_view(text_).substr(from, lineEnds_[i] - from));
-    out += "\r\n";
-    from = lineEnds_[i];
-  }
+  // The lines are stored with their CR LF, so the document is one pass.
+  const std::size_t from =
+      firstLine == 0 || lineEnds_.empty() ? 0 : std::min(lineEnds_[std::min(firstLine, lineEnds_.size()) - 1] + 2, text_.size());
+  const std::string_view rest = std::string_view(text_).substr(from);
+  out.reserve(out.size() + rest.size() + rest.size() / 8);
+  AppendXMLUtf8(out, rest);
 }
 
 std::vector<std::string> TNorvXMLWriter::Lines() const {
@@ -301,7 +301,7 @@ std::vector<std::string> TNorvXMLWriter::Lines() const {
   std::size_t from = 0;
   for (std::size_t end : lineEnds_) {
     lines.push_back(text_.substr(from, end - from));
-    from = end;
+    from = end + 2;
   }
   return lines;
 }

@@ -106,8 +106,8 @@ private:
   void FlushFile();
 
   std::vector<std::string> open_;
-  // The lines one after the other in one buffer, with where each ends:
-  // no allocation per line.
+  // The lines one after the other in one buffer, each followed by CR LF,
+  // with where each line's text ends: no allocation per line.
   std::string text_;
   std::vector<std::size_t> lineEnds_;
   std::string line_;  // the line being built

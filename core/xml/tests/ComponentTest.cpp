@@ -272,5 +272,73 @@ TEST_F(ComponentTest, PropertiesByNameAndPath) {
   EXPECT_EQ(TTestEdit::StaticClassInfo().Properties().front()->Name, "Tag");
 }
 
+
+// Stored sheets hold properties this version may not know, in every value
+// form; the reader can step over them and keep what it knows.
+TEST_F(ComponentTest, UnknownPropertiesOfEveryFormAreSkippedWhenAsked) {
+  const char* text =
+      "object e: TTestEdit\n"
+      "  Gone = 12\n"
+      "  Gone.Name = 'x'#13#10 +\n    'y'\n"
+      "  Flags = [a, b]\n"
+      "  Items.Strings = (\n    'one'\n    'two')\n"
+      "  Points = (1 2 3)\n"
+      "  Glyph.Data = {\n    0A0B\n    0C}\n"
+      "  Columns = <\n    item\n      Width = 3\n      Title.Caption = 'a'\n    end\n    item\n    end>\n"
+      "  Empty = <>\n"
+      "  Caption = 'kept'#8364\n"
+      "  MaxLength = 7\n"
+      "end\n";
+  TComponentTextOptions skip;
+  skip.SkipUnknownProperties = true;
+  auto back = ReadComponentText(text, skip);
+  auto* e = dynamic_cast<TTestEdit*>(back.get());
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(e->Caption, "kept\x80");
+  EXPECT_EQ(e->MaxLength, 7);
+  EXPECT_THROW(ReadComponentText(text), EPropertyError);
+  // A collection on a known property is read over too; a broken one fails.
+  EXPECT_NO_THROW(ReadComponentText("object e: TTestEdit\n  Caption = <item end>\nend\n"));
+  EXPECT_THROW(ReadComponentText("object e: TTestEdit\n  Gone = <item Width = 1\nend\n", skip), EPropertyError);
+}
+
+const TIdentMap& ColourIdents() {
+  static const TIdentMap map{
+      [](std::int64_t v) { return v == 0xFF ? std::string("clRed") : std::string(); },
+      [](std::string_view name, std::int64_t& v) {
+        if (name != "clRed") return false;
+        v = 0xFF;
+        return true;
+      }};
+  return map;
+}
+
+class TIdentHolder : public TComponent {
+public:
+  int Colour = 0;
+  const TClassInfo& GetClassInfo() const override { return StaticClassInfo(); }
+  static const TClassInfo& StaticClassInfo() {
+    static const TClassInfo info = TClassBuilder<TIdentHolder>("TIdentHolder", &TComponent::StaticClassInfo())
+                                       .Integer("Colour", &TIdentHolder::Colour, 0)
+                                       .Idents(ColourIdents())
+                                       .Creatable()
+                                       .Build();
+    return info;
+  }
+};
+
+TEST_F(ComponentTest, IntegersWithIdentifiersAreWrittenAndReadByName) {
+  RegisterClass(TIdentHolder::StaticClassInfo());
+  TIdentHolder h;
+  h.Colour = 0xFF;
+  EXPECT_NE(ComponentToDFMText(h).find("Colour = clRed"), std::string::npos);
+  h.Colour = 5;
+  EXPECT_NE(ComponentToDFMText(h).find("Colour = 5"), std::string::npos);
+  auto back = ReadComponentText("object TIdentHolder\n  Colour = clRed\nend\n");
+  EXPECT_EQ(dynamic_cast<TIdentHolder&>(*back).Colour, 0xFF);
+  EXPECT_EQ(GetPropText(*back, "Colour"), "clRed");
+  EXPECT_THROW(ReadComponentText("object TIdentHolder\n  Colour = clBlue\nend\n"), EPropertyError);
+}
+
 }  // namespace
 }  // namespace rv

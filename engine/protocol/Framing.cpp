@@ -117,11 +117,15 @@ std::int32_t SendRequest(TRVConnection& connection, TRequestHeader header, std::
     if (part < firstChunk) return ERVConnectionError("Send request error");
     return ERVConnectionError("No Data Sent.  " + std::to_string(parts[part].size()) + " bytes expected.");
   };
+  const std::string firstData = next > firstChunk ? std::to_string(parts[firstChunk].size()) : std::string();
   Trace(trace, "Socket Send Request Header");
+  if (!extended.empty()) Trace(trace, "Socket Send Extended Request Header");
+  if (!firstData.empty()) Trace(trace, "Socket Send Data (" + firstData + ")");
   if (const std::size_t whole = WritePartsAll(connection, parts.data(), next, next < parts.size()); whole < next)
     throw failed(whole);
   Trace(trace, "Socket Request Header Sent");
   if (!extended.empty()) Trace(trace, "Socket Request Extended Header Sent");
+  if (!firstData.empty()) Trace(trace, "Socket Data Sent (" + firstData + ")");
   for (; next < parts.size() && connection.Connected(); ++next) {
     Trace(trace, "Socket Send Data (" + std::to_string(parts[next].size()) + ")");
     if (!WriteAll(connection, parts[next], false)) throw failed(next);

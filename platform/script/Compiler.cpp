@@ -348,6 +348,46 @@ private:
     return slot;
   }
 
+  // A global of the program that the name means here, or null.
+  const Value* GlobalCell(const Expr& e) const {
+    if (e.kind != Expr::Kind::Name || !prog_ || (cur_ && cur_->slotOf.count(e.name))) return nullptr;
+    auto it = prog_->globalOf.find(e.name);
+    return it == prog_->globalOf.end() ? nullptr : &prog_->globals[static_cast<std::size_t>(it->second)];
+  }
+
+  // Builds an operator node whose operands are read in place when they are
+  // plain variables.  The left one only when the right side cannot change it
+  // meanwhile (calls no script routine); set(n) fills in the rest.
+  template <template <class, class> class N, class Set>
+  XPtr WithOperands(const Expr& e, Set&& set) {
+    const bool leftInPlace = !CallsRoutine(*e.b);
+    const int leftSlot = leftInPlace ? LocalSlot(*e.a) : -1;
+    const Value* leftCell = leftInPlace && leftSlot < 0 ? GlobalCell(*e.a) : nullptr;
+    const int rightSlot = LocalSlot(*e.b);
+    const Value* rightCell = rightSlot < 0 ? GlobalCell(*e.b) : nullptr;
+    auto finish = [&](auto n) -> XPtr {
+      Positioned(n, e);
+      using Node = typename decltype(n)::element_type;
+      if constexpr (requires { n->a.slot; }) n->a.slot = leftSlot;
+      else if constexpr (requires { n->a.cell; }) n->a.cell = leftCell;
+      else n->a.node = Compile(*e.a);
+      if constexpr (requires { n->b.slot; }) n->b.slot = rightSlot;
+      else if constexpr (requires { n->b.cell; }) n->b.cell = rightCell;
+      else n->b.node = Compile(*e.b);
+      set(static_cast<Node&>(*n));
+      return n;
+    };
+    auto right = [&](auto leftTag) -> XPtr {
+      using L = decltype(leftTag);
+      if (rightSlot >= 0) return finish(std::make_unique<N<L, LocalOperand>>());
+      if (rightCell) return finish(std::make_unique<N<L, GlobalOperand>>());
+      return finish(std::make_unique<N<L, NodeOperand>>());
+    };
+    if (leftSlot >= 0) return right(LocalOperand{});
+    if (leftCell) return right(GlobalOperand{});
+    return right(NodeOperand{});
+  }
+
   // a op k with k an Integer literal, for + - * \ Mod.
   template <Tok Op>
   XPtr ArithConst(const Expr& e) {
@@ -358,6 +398,13 @@ private:
       n->k = e.b->literal;
       return n;
     }
+    if (const Value* cell = GlobalCell(*e.a)) {
+      auto n = std::make_unique<ArithConstX<Op, GlobalOperand>>();
+      Positioned(n, e);
+      n->a.cell = cell;
+      n->k = e.b->literal;
+      return n;
+    }
     auto n = std::make_unique<ArithConstX<Op>>();
     Positioned(n, e);
     n->a.node = Compile(*e.a);
@@ -365,24 +412,15 @@ private:
     return n;
   }
 
-  // a op b; a local on the left is read in place only when the right side
-  // cannot change it meanwhile (calls no script routine).
+  template <Tok Op>
+  struct ArithOf {
+    template <class A, class B>
+    using Node = ArithX<Op, A, B>;
+  };
+
   template <Tok Op>
   XPtr Arith(const Expr& e) {
-    const int left = CallsRoutine(*e.b) ? -1 : LocalSlot(*e.a);
-    const int right = LocalSlot(*e.b);
-    auto build = [&](auto n) -> XPtr {
-      Positioned(n, e);
-      if constexpr (requires { n->a.slot; }) n->a.slot = left;
-      else n->a.node = Compile(*e.a);
-      if constexpr (requires { n->b.slot; }) n->b.slot = right;
-      else n->b.node = Compile(*e.b);
-      return n;
-    };
-    if (left >= 0 && right >= 0) return build(std::make_unique<ArithX<Op, LocalOperand, LocalOperand>>());
-    if (left >= 0) return build(std::make_unique<ArithX<Op, LocalOperand, NodeOperand>>());
-    if (right >= 0) return build(std::make_unique<ArithX<Op, NodeOperand, LocalOperand>>());
-    return build(std::make_unique<ArithX<Op>>());
+    return WithOperands<ArithOf<Op>::template Node>(e, [](auto&) {});
   }
 
   XPtr Binary(const Expr& e) {
@@ -409,7 +447,7 @@ private:
       case Tok::And:
       case Tok::Or:
       case Tok::Xor: return OpPair<LogicX>(e);
-      default: return OpPair<CompareX>(e);
+      default: return WithOperands<CompareX>(e, [&](auto& n) { n.op = e.op; });
     }
   }
 

@@ -180,6 +180,10 @@ struct LocalOperand {
   int slot = 0;
   const Value& Get(Frame& f) const { return f.slots[slot]; }
 };
+struct GlobalOperand {
+  const Value* cell = nullptr;
+  const Value& Get(Frame&) const { return *cell; }
+};
 
 template <Tok Op, class A = NodeOperand, class B = NodeOperand>
 struct ArithX final : XNode {
@@ -217,12 +221,14 @@ struct ConcatX final : XNode {
   Value Eval(Frame& f) const override;
 };
 
+template <class A = NodeOperand, class B = NodeOperand>
 struct CompareX final : XNode {
   Tok op = Tok::Eq;
-  XPtr a, b;
+  A a;
+  B b;
   Value Eval(Frame& f) const override {
-    const Value x = a->Eval(f);
-    const Value y = b->Eval(f);
+    const auto& x = a.Get(f);
+    const auto& y = b.Get(f);
     if (x.Kind() == VarKind::Integer && y.Kind() == VarKind::Integer) {
       const std::int32_t p = x.RawInt(), q = y.RawInt();
       switch (op) {

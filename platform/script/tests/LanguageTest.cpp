@@ -139,6 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         // operands are read left to right, also when a call changes a local meanwhile
         Case{"Function Bump(ByRef v)\n v = v + 10\n Bump = 1\nEnd Function\nFunction T()\n x = 1\n T = x + Bump(x)\nEnd Function\nr = T()",
              "Integer:2"},
+        Case{"x = 1\nFunction Bump()\n x = x + 10\n Bump = 1\nEnd Function\nr = (x + Bump()) & (x < Bump()) & x",
+             "String:2False21"},
         Case{"Function T(a)\n b = 3\n T = a * b - a \\ b + a Mod b - b ^ 2 + a / b\nEnd Function\nr = T(2.0)",
              "Double:-0.333333333333333"},
         // scopes: implicit locals, globals, shadowing

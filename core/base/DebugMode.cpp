@@ -3,13 +3,11 @@
 #include <atomic>
 
 namespace rv {
-
 namespace {
 std::atomic<bool> debugMode{false};
 }
 
 bool RVDebugMode() { return debugMode.load(std::memory_order_relaxed); }
-
 void SetRVDebugMode(bool on) { debugMode.store(on, std::memory_order_relaxed); }
 
 }  // namespace rv

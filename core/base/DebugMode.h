@@ -1,10 +1,8 @@
-// The client's process-wide debug switch. One flag for the whole process: the
-// main window and the log-on form turn it on and off, the retailer tree adds
-// each sheet's file name to its caption while it is on, and the calculator
-// traces runs and collects compile messages. It is off at start.
-//
-// Reading and writing are atomic, so request and worker threads may read it
-// while the GUI thread toggles it.
+// The process-wide debug switch of the programs (RVDebugMode): off at
+// start; the client sets it from its preferences and toggles it with its
+// Debug Mode command; the calculation engine traces runs while it is on.
+// Atomic, so request threads may read it while the window thread flips it.
+// Headless sheet code reads the copy in its SheetEnvironment instead.
 #pragma once
 
 namespace rv {

@@ -153,8 +153,7 @@ std::int32_t TRVDBISAMDataInterface::LoadProductList(TRVProductList& productList
       if (categories && at[1] >= 0) {
         const db::Value& id = field(row, 1);
         if (id.Str().size() == 16) {
-          TMemoryStream s(id.Str());
-          int c = categories->IndexOfID(ReadGUID(s));
+          int c = categories->IndexOfID(GuidOfValue(id));
           if (c >= 0) {
             auto entry = categories->GetItem(c);
             if (entry->Active) category = entry->Name;
@@ -177,6 +176,15 @@ std::int32_t TRVDBISAMDataInterface::LoadProductList(TRVProductList& productList
   }
   productList.EndUpdate();
   return RESULT_OK;
+}
+
+void TRVDBISAMDataInterface::WriteAtomically(const std::function<void()>& work) {
+  try {
+    database_.Write(work, true);
+  } catch (...) {
+    DiscardCursors();
+    throw;
+  }
 }
 
 void TRVDBISAMDataInterface::SetDirectory(const std::string& folder) {
@@ -216,16 +224,11 @@ int TRVDBISAMDataInterface::SetColumnKinds(TRVDataGrid& grid) {
 }
 
 std::int32_t TRVDBISAMDataInterface::ReplaceCategory(const TGUID& oldID, const TGUID& newID) {
-  auto bytes = [](const TGUID& g) {
-    TMemoryStream s;
-    WriteGUID(s, g);
-    return db::Value::Bytes(s.Bytes());
-  };
   database_.Execute(
       "UPDATE \"Master_General\"\n"
       "SET \"RVCategory\" = ?, \"stdLastRevised\" = ?\n"
       "WHERE \"RVCategory\" = ?",
-      {bytes(newID), db::Value::Float(NowUTC()), bytes(oldID)}, {"Master_General"});
+      {GuidValue(newID), db::Value::Float(NowUTC()), GuidValue(oldID)}, {"Master_General"});
   return RESULT_OK;
 }
 

@@ -12,14 +12,19 @@
 #include "core/base/Guid.h"
 #include "core/data/DataGrid.h"
 #include "core/data/DataInterface.h"
+#include "core/data/AddressDataGrid.h"
+#include "core/data/Addresses.h"
 #include "core/data/Categories.h"
+#include "core/data/CategoryDataGrid.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/data/Products.h"
+#include "core/data/RateDataGrid.h"
 #include "core/fielddefs/FieldDefs.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -86,6 +91,38 @@ public:
   // Deletes every stored record of the product from every table of the list.
   void DeleteProductRows(const std::string& modelNumber, const std::string& dashCode);
 
+  // The global tables (rates, addresses, categories, quoted history, the
+  // edit-version counter and check-outs).  Each raises the FindTable error
+  // when the table is not in the list.
+  //
+  // Rates: the rows of the tables the grid's rows name, or of every table
+  // when it names none.
+  std::int32_t LoadRates(TRVRateDataGrid& grid) override;
+  // Replaces the named tables' rates with the grid's rows, stamped with the
+  // current UTC time, in one transaction (rolled back on any failure).
+  std::int32_t SaveRates(TRVRateDataGrid& grid) override;
+  std::int32_t DeleteRates(TRVRateDataGrid& grid) override;
+  // Stores the rows' companies and contacts in one transaction: a new
+  // address identical to a stored one (deleted or not) takes its ID and
+  // reactivates it.  2000, 2004 when an address was updated, 2005 when one
+  // was added (the last of these events counts).
+  std::int32_t SaveAddresses(TRVAddressDataGrid& grid) override;
+  std::int32_t DeleteAddresses(TRVAddressDataGrid& grid) override;
+  std::int32_t ReactivateAddresses(TRVAddressDataGrid& grid) override;
+  // Adds new categories and updates stored ones; Changes receives renames
+  // and deletions.  3001 for an empty grid without changes.
+  std::int32_t UpdateCategories(TRVCategoryDataGrid& grid, TCategoryChangeList* changes) override;
+  // Fills the list from "Master_Companies" or "Master_Contacts".
+  std::int32_t FillAddressList(const std::string& tableName, TRVAddressList& addressList);
+  // One Sheet_History record per quoted row; a record that cannot be
+  // stored is traced and skipped.
+  std::int32_t AddQuoteHistory(TRVProductDataGrid& grid, const std::string& sheetTitle);
+  // The counter before it grows by countInc (which may not be negative).
+  std::int64_t GetNextEditVersion(std::int32_t countInc);
+  // Raises the counter to value; never lowers it.
+  void RaiseEditVersion(std::int64_t value);
+  void AddCheckout(const TGUID& checkoutID);
+
   std::string GetDirectory() const { return database_.Directory(); }
   // Closes the database, then points it at the folder.
   void SetDirectory(const std::string& folder);
@@ -118,8 +155,14 @@ public:
   db::Database& Database() { return database_; }
   TRVDBISAMTableList& Tables() { return tables_; }
 
+protected:
+  // Runs the work in one transaction committed with a flush; on failure the
+  // transaction is rolled back, the cursors re-read and the error passed on.
+  void WriteAtomically(const std::function<void()>& work);
+
 private:
   void DiscardCursors();
+  std::int32_t SetAddressesStatus(TRVAddressDataGrid& grid, std::int32_t statusCode);
 
   db::Database database_;
   TRVDBISAMTableList tables_{database_};

@@ -9,28 +9,13 @@
 #include "platform/text/DateTime.h"
 #include "platform/text/NumberText.h"
 
+#include <random>
+
 namespace rv {
 
 namespace {
 
 constexpr char kNullMark = '\xAC';
-
-std::string GuidBytesToText(const std::string& bytes) {
-  TGUID guid;
-  if (bytes.size() == 16) {
-    TMemoryStream s(bytes);
-    guid = ReadGUID(s);
-  }
-  return GUIDToString(guid);
-}
-
-std::string GuidTextToBytes(const std::string& text) {
-  TGUID guid;
-  if (!TryStringToGUID(text, guid)) guid = TGUID{};
-  TMemoryStream s;
-  WriteGUID(s, guid);
-  return s.Bytes();
-}
 
 bool IsDateType(db::FieldType t) {
   return t == db::FieldType::ftDate || t == db::FieldType::ftTime || t == db::FieldType::ftDateTime ||
@@ -39,11 +24,41 @@ bool IsDateType(db::FieldType t) {
 
 }  // namespace
 
+db::Value GuidValue(const TGUID& guid) {
+  TMemoryStream s;
+  WriteGUID(s, guid);
+  return db::Value::Bytes(s.Bytes());
+}
+
+TGUID GuidOfValue(const db::Value& value) {
+  if (value.Str().size() != 16) return TGUID{};
+  TMemoryStream s(value.Str());
+  return ReadGUID(s);
+}
+
+TGUID GuidOfText(std::string_view text) {
+  TGUID guid;
+  return TryStringToGUID(Trim(text), guid) ? guid : TGUID{};
+}
+
+TGUID NewGUID() {
+  // Version 4 (random) GUIDs; each thread draws from its own generator.
+  static thread_local std::mt19937_64 generator{std::random_device{}()};
+  const std::uint64_t a = generator(), b = generator();
+  TGUID guid;
+  guid.D1 = static_cast<std::uint32_t>(a);
+  guid.D2 = static_cast<std::uint16_t>(a >> 32);
+  guid.D3 = static_cast<std::uint16_t>(((a >> 48) & 0x0FFF) | 0x4000);
+  for (int i = 0; i < 8; ++i) guid.D4[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(b >> (8 * i));
+  guid.D4[0] = static_cast<std::uint8_t>((guid.D4[0] & 0x3F) | 0x80);
+  return guid;
+}
+
 std::string FieldText(db::Table& table, int field) { return ValueText(table.Field(field), table.Get(field)); }
 
 std::string ValueText(const db::FieldDesc& f, const db::Value& v) {
   if (IsDateType(f.type)) return v.IsNull() ? std::string() : FloatToStr(v.AsFloat());
-  if (f.type == db::FieldType::ftBytes && f.size == 16) return GuidBytesToText(v.Str());
+  if (f.type == db::FieldType::ftBytes && f.size == 16) return GUIDToString(GuidOfValue(v));
   return db::ValueToText(f.type, v);
 }
 
@@ -79,7 +94,7 @@ void SetFieldFromText(db::Table& table, int field, TRVDataType dataType, const s
         table.Set(field, db::Value::Float(StrToFloatTolerant(trimmed)));
         break;
       case dtGUID:
-        table.Set(field, db::Value::Bytes(GuidTextToBytes(trimmed)));
+        table.Set(field, GuidValue(GuidOfText(trimmed)));
         break;
       default:
         table.SetText(field, text);

@@ -1,10 +1,12 @@
 // The text form in which field values travel in grids, and back.
 #pragma once
 
+#include "core/base/Guid.h"
 #include "core/data/RVConstants.h"
 #include "platform/db/Table.h"
 
 #include <string>
+#include <string_view>
 
 namespace rv {
 
@@ -12,6 +14,15 @@ namespace rv {
 // show it as "RVServer".
 inline constexpr const char* kBuiltInAccountName = "RVDevAccount";
 inline constexpr const char* kBuiltInAccountShownAs = "RVServer";
+
+// GUIDs are stored as their 16-byte memory layout.
+db::Value GuidValue(const TGUID& guid);
+// The GUID of a stored value; all-zero when it holds no 16 bytes.
+TGUID GuidOfValue(const db::Value& value);
+// The GUID of a (trimmed) braced text; all-zero when it is none.
+TGUID GuidOfText(std::string_view text);
+// A new random GUID.
+TGUID NewGUID();
 
 // The cell text of field i of the table's current record: date and
 // date-time fields as the day number (FloatToStr), '' when empty; 16-byte

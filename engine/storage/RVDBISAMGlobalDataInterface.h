@@ -1,0 +1,70 @@
+// TRVDBISAMGlobalDataInterface: the global tables that every database
+// folder carries beside its product tables: rates, companies, contacts,
+// categories, the quoted history, the edit-version counter and the briefcase
+// check-outs.  The operations on these tables belong to
+// TRVDBISAMDataInterface; this class fixes their definitions, creates and
+// restructures them, and loads the address, category and exchange-rate
+// lists a database caches.
+//
+// No lock of its own: TRVDatabase calls it under the database's lock.
+#pragma once
+
+#include "core/data/AddressDataGrid.h"
+#include "core/data/ExchangeRates.h"
+#include "engine/storage/RVDataInterfaceDBISAM.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rv {
+
+inline constexpr const char* kRatesTable = "Master_Rates";
+inline constexpr const char* kCompaniesTable = "Master_Companies";
+inline constexpr const char* kContactsTable = "Master_Contacts";
+inline constexpr const char* kCategoriesTable = "Master_Categories";
+inline constexpr const char* kHistoryTable = "Sheet_History";
+inline constexpr const char* kVersionsTable = "RVVersions";
+inline constexpr const char* kCheckoutsTable = "RVCheckouts";
+inline constexpr const char* kExchangeRatesTable = "RVExchangeRates";
+
+// stdDBStatusCode of addresses, rates and categories.
+inline constexpr std::int32_t kStatusActive = 1;
+inline constexpr std::int32_t kStatusDeleted = 2;
+
+// {99999999-9999-9999-9999-999999999999}: an address row without company or
+// without contact, which is then left alone.
+TGUID NoAddressGUID();
+
+// The product fields that name a company and its contact, per company type.
+struct TRVEAddressDef {
+  const char* CompanyField;
+  const char* ContactField;
+  std::uint8_t CompanyType;
+};
+extern const std::array<TRVEAddressDef, 9> RVEAddressDefs;
+
+// The definitions of the seven global tables.
+void BuildGlobalTableDefs(TRVFieldDefListObjectList& lists);
+
+class TRVDBISAMGlobalDataInterface : public TRVDBISAMDataInterface {
+public:
+  std::uint16_t GetDataVersion() override { return 6080; }
+  // Creates the global tables, or brings older ones to the definitions:
+  // 2000, or 2015 when a table was restructured.
+  std::int32_t CreateTables() override;
+  std::int32_t LoadCompanies(TRVAddressList& addressList) override;
+  std::int32_t LoadContacts(TRVAddressList& addressList) override;
+  std::int32_t LoadCategories(TRVCategoryList& categories) override;
+  // From the table RVExchangeRates, where a sheet's lists hold one.
+  std::int32_t LoadExchangeRates(TRVExchangeRateList& exchangeRates) override;
+  // Adds the names of the seven global tables.
+  static void GetTableNames(std::vector<std::string>& names);
+};
+
+// Fills addressGrid with the addresses that row `row` of sourceGrid names
+// in its address fields; true when it holds any.
+bool ExtractGridAddresses(TRVAddressDataGrid& addressGrid, TRVDataGrid& sourceGrid, int row);
+
+}  // namespace rv

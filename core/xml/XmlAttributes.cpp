@@ -135,8 +135,13 @@ bool ParseAttributes(std::string_view tag, const TNorvXMLIdentityList* entities,
     std::size_t open = equals + 1;
     while (open < tag.size() && xmlchars::IsBlank(tag[open])) ++open;
     if (open >= tag.size() || (tag[open] != '"' && tag[open] != '\'')) break;
-    const std::size_t close = xmlchars::FindShort(tag, tag[open], open + 1);
-    if (close == std::string_view::npos) break;
+    // One pass finds the closing mark and notes whether the value holds an
+    // entity.
+    const char quote = tag[open];
+    bool amp = false;
+    std::size_t close = open + 1;
+    while (close < tag.size() && tag[close] != quote) amp |= tag[close++] == '&';
+    if (close >= tag.size()) break;
     const std::string_view raw = tag.substr(open + 1, close - open - 1);
     pos = close + 1;
     any = true;
@@ -149,7 +154,7 @@ bool ParseAttributes(std::string_view tag, const TNorvXMLIdentityList* entities,
     TNorvXMLAttribute& a = items[used++];
     // Tags of one kind repeat their names: a slot often holds it already.
     if (a.Name != name) a.Name.assign(name);
-    if (!entities || xmlchars::FindShort(raw, '&') == std::string_view::npos) {
+    if (!entities || !amp) {
       a.Value.assign(raw);
     } else {
       a.Value.clear();

@@ -162,10 +162,14 @@ void TNorvXMLReader::DoDeclaration(std::string_view text) {
 void TNorvXMLReader::DoStartTag(std::string_view text) {
   const bool isEmpty = !text.empty() && text.back() == '/';
   if (isEmpty) text = xmlchars::TrimView(text.substr(0, text.size() - 1));
-  std::size_t nameEnd = 0;
-  while (nameEnd < text.size() && !xmlchars::IsBlank(text[nameEnd])) ++nameEnd;
-  std::string_view prefix, local;
-  SplitName(text.substr(0, nameEnd), prefix, local);
+  // The name runs to the first blank, so it needs no trimming; a ":" in it
+  // ends the prefix.
+  std::size_t nameEnd = 0, colon = std::string_view::npos;
+  for (; nameEnd < text.size() && !xmlchars::IsBlank(text[nameEnd]); ++nameEnd)
+    if (text[nameEnd] == ':' && colon == std::string_view::npos) colon = nameEnd;
+  const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : text.substr(0, colon);
+  const std::string_view local =
+      colon == std::string_view::npos ? text.substr(0, nameEnd) : text.substr(colon + 1, nameEnd - colon - 1);
   Assign(prefix_, prefix);
   const bool hasAttributes = nameEnd < text.size() && ParseAttributes(text, &entities_, attributes_);
   if (!hasAttributes) attributes_.Clear();

@@ -2,36 +2,17 @@
 // checked by running small programs through the public engine interface.
 #include <gtest/gtest.h>
 
-#include <cctype>
-
 #include "platform/script/Engine.h"
+#include "platform/script/tests/ScriptTesting.h"
 
 namespace rv::script {
 namespace {
 
-// Short readable names for the cases in test listings.
-std::string Shown(const char* text) {
-  std::string out;
-  for (; *text && out.size() < 40; ++text) out += std::isalnum(static_cast<unsigned char>(*text)) ? *text : '_';
-  return out;
-}
+using testing::Shown;
 
-// The value of r after running the program, as "Type:text".
-std::string RunFor(const std::string& source, const char* var = "r") {
+std::string RunFor(const std::string& source) {
   Engine e;
-  e.SetSource(source);
-  const auto& errors = e.Compile();
-  if (!errors.empty()) return "compile error: " + errors[0].message;
-  try {
-    e.Run();
-  } catch (RuntimeError& err) {
-    return "runtime error at " + std::to_string(err.Line()) + ": " + err.what();
-  }
-  const Value v = e.GetVariable(var);
-  if (v.IsNull()) return "Null:";
-  if (v.IsArray()) return "Array:";
-  if (v.IsObject()) return std::string("Object:") + v.TypeName();
-  return std::string(v.TypeName()) + ":" + v.ToString();
+  return testing::RunAndShow(e, source);
 }
 
 struct Case {

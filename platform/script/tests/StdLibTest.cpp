@@ -1,38 +1,20 @@
 // The standard functions: strings, conversions, dates, arrays and dialogs.
 #include <gtest/gtest.h>
 
-#include <cctype>
-
 #include <cmath>
 
 #include "platform/script/Convert.h"
 #include "platform/script/Engine.h"
+#include "platform/script/tests/ScriptTesting.h"
 
 namespace rv::script {
 namespace {
 
-// Short readable names for the cases in test listings.
-std::string Shown(const char* text) {
-  std::string out;
-  for (; *text && out.size() < 40; ++text) out += std::isalnum(static_cast<unsigned char>(*text)) ? *text : '_';
-  return out;
-}
+using testing::Shown;
 
 std::string Eval(const std::string& expr, Engine* engine = nullptr) {
   Engine local;
-  Engine& e = engine ? *engine : local;
-  e.SetSource("r = " + expr);
-  const auto& errors = e.Compile();
-  if (!errors.empty()) return "compile error: " + errors[0].message;
-  try {
-    e.Run();
-  } catch (RuntimeError& err) {
-    return std::string("error: ") + err.what();
-  }
-  const Value v = e.GetVariable("r");
-  if (v.IsNull()) return "Null";
-  if (v.IsArray()) return "Array";
-  return std::string(v.TypeName()) + ":" + v.ToString();
+  return testing::RunAndShow(engine ? *engine : local, "r = " + expr);
 }
 
 struct Case {
@@ -49,12 +31,12 @@ TEST_P(Functions, Answer) { EXPECT_EQ(Eval(GetParam().expr), GetParam().expected
 INSTANTIATE_TEST_SUITE_P(
     Strings, Functions,
     ::testing::Values(
-        Case{"Len(\"hello\")", "Integer:5"}, Case{"Len(12.5)", "Integer:4"}, Case{"Len(Null)", "Null"},
+        Case{"Len(\"hello\")", "Integer:5"}, Case{"Len(12.5)", "Integer:4"}, Case{"Len(Null)", "Null:"},
         Case{"Left(\"hello\", 2)", "String:he"}, Case{"Left(\"hi\", 9)", "String:hi"},
-        Case{"Left(\"hi\", -1)", "error: Invalid argument to Left: a negative length"},
+        Case{"Left(\"hi\", -1)", "runtime error at 1: Invalid argument to Left: a negative length"},
         Case{"Right(\"hello\", 3)", "String:llo"}, Case{"Mid(\"hello\", 2, 3)", "String:ell"},
         Case{"Mid(\"hello\", 4)", "String:lo"}, Case{"Mid(\"hello\", 9)", "String:"},
-        Case{"Mid(\"hello\", 0)", "error: Invalid argument to Mid: the start must be 1 or more"},
+        Case{"Mid(\"hello\", 0)", "runtime error at 1: Invalid argument to Mid: the start must be 1 or more"},
         Case{"InStr(\"hello\", \"l\")", "Integer:3"}, Case{"InStr(4, \"hello\", \"l\")", "Integer:4"},
         Case{"InStr(\"hello\", \"z\")", "Integer:0"}, Case{"InStr(1, \"HeLLo\", \"ll\", 1)", "Integer:3"},
         Case{"InStr(\"abc\", \"\")", "Integer:1"},
@@ -63,8 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Replace(\"aXbx\", \"x\", \"_\", 1, -1, 1)", "String:a_b_"},
         Case{"Trim(\"  a b  \") & \"|\" & LTrim(\" a \") & \"|\" & RTrim(\" a \")", "String:a b|a | a"},
         Case{"UCase(\"abc\" & Chr(228))", "String:ABC\xE4"}, Case{"LCase(\"ABC\")", "String:abc"},
-        Case{"Chr(65) & Asc(\"a\")", "String:A97"}, Case{"Chr(300)", "error: Invalid argument to Chr: the code must be 0 to 255"},
-        Case{"Asc(\"\")", "error: Invalid argument to Asc: the text is empty"},
+        Case{"Chr(65) & Asc(\"a\")", "String:A97"}, Case{"Chr(300)", "runtime error at 1: Invalid argument to Chr: the code must be 0 to 255"},
+        Case{"Asc(\"\")", "runtime error at 1: Invalid argument to Asc: the text is empty"},
         Case{"UBound(Split(\"a,b,,c\", \",\"))", "Integer:3"}, Case{"Split(\"a b\")(1)", "String:b"},
         Case{"UBound(Split(\"\", \",\"))", "Integer:-1"}, Case{"Join(Split(\"a,b,c\", \",\", 2), \"|\")", "String:a|b,c"},
         Case{"Join(Array(1, \"x\", True), \"-\")", "String:1-x-True"}, Case{"Join(Array())", "String:"},
@@ -75,15 +57,15 @@ INSTANTIATE_TEST_SUITE_P(
     Conversions, Functions,
     ::testing::Values(
         Case{"CStr(1.5)", "String:1.5"}, Case{"CStr(True)", "String:True"},
-        Case{"CStr(Null)", "error: Invalid use of Null"}, Case{"CInt(\"2.5\")", "Integer:2"},
+        Case{"CStr(Null)", "runtime error at 1: Invalid use of Null"}, Case{"CInt(\"2.5\")", "Integer:2"},
         Case{"CInt(3.5)", "Integer:4"}, Case{"CInt(-2.5)", "Integer:-2"}, Case{"CLng(\"123456789012\")", "Int64:123456789012"},
-        Case{"CInt(3000000000)", "error: Overflow"}, Case{"CDbl(\" 1.25 \")", "Double:1.25"},
-        Case{"CDbl(\"1,5\")", "error: Type mismatch: cannot convert \"1,5\" to a number"},
-        Case{"CDbl(\"\")", "error: Type mismatch: cannot convert \"\" to a number"},
+        Case{"CInt(3000000000)", "runtime error at 1: Overflow"}, Case{"CDbl(\" 1.25 \")", "Double:1.25"},
+        Case{"CDbl(\"1,5\")", "runtime error at 1: Type mismatch: cannot convert \"1,5\" to a number"},
+        Case{"CDbl(\"\")", "runtime error at 1: Type mismatch: cannot convert \"\" to a number"},
         Case{"CBool(\"true\") & CBool(0) & CBool(\"2\")", "String:TrueFalseTrue"},
-        Case{"CBool(\"maybe\")", "error: Type mismatch: cannot convert \"maybe\" to Boolean"},
+        Case{"CBool(\"maybe\")", "runtime error at 1: Type mismatch: cannot convert \"maybe\" to Boolean"},
         Case{"CDate(\"2024-02-29\")", "Date:02/29/2024"}, Case{"CDate(\"2024-02-30\")",
-                                                                 "error: Type mismatch: cannot convert \"2024-02-30\" to a date"},
+                                                                 "runtime error at 1: Type mismatch: cannot convert \"2024-02-30\" to a date"},
         Case{"CDate(\"2000-01-01 12:30\")", "Date:01/01/2000 12:30:00"}, Case{"CDate(0.5)", "Date:12:00:00"},
         Case{"CDate(\"13:05:09\")", "Date:13:05:09"},
         Case{"Int(2.7) & \",\" & Int(-2.7) & \",\" & Fix(-2.7) & \",\" & Int(5)", "String:2,-3,-2,5"},
@@ -105,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DateAdd(\"yyyy\", -1, DateSerial(2024, 2, 29))", "Date:02/28/2023"},
         Case{"DateAdd(\"d\", 10, DateSerial(2024, 12, 25))", "Date:01/04/2025"},
         Case{"DateAdd(\"h\", 36, DateSerial(2024, 1, 1))", "Date:01/02/2024 12:00:00"},
-        Case{"DateAdd(\"x\", 1, 0)", "error: Invalid argument to DateAdd: unknown interval \"x\""},
+        Case{"DateAdd(\"x\", 1, 0)", "runtime error at 1: Invalid argument to DateAdd: unknown interval \"x\""},
         Case{"DateDiff(\"d\", DateSerial(2024, 1, 1), DateSerial(2024, 3, 1))", "Integer:60"},
         Case{"DateDiff(\"m\", DateSerial(2023, 11, 30), DateSerial(2024, 1, 1))", "Integer:2"},
         Case{"DateDiff(\"yyyy\", DateSerial(2023, 12, 31), DateSerial(2024, 1, 1))", "Integer:1"},
@@ -118,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
     Arrays, Functions,
     ::testing::Values(Case{"UBound(Array(1, 2, 3))", "Integer:2"}, Case{"LBound(Array(1, 2, 3))", "Integer:0"},
                       Case{"UBound(Array())", "Integer:-1"}, Case{"Array(4, 5)(1)", "Integer:5"},
-                      Case{"UBound(1)", "error: Invalid argument to UBound: an array is needed, found Integer"},
-                      Case{"UBound(Array(1), 2)", "error: Invalid argument to UBound: no such dimension"}));
+                      Case{"UBound(1)", "runtime error at 1: Invalid argument to UBound: an array is needed, found Integer"},
+                      Case{"UBound(Array(1), 2)", "runtime error at 1: Invalid argument to UBound: no such dimension"}));
 
 TEST(DateText, FollowsTheFormatSettings) {
   Engine e;

@@ -6,9 +6,10 @@
 // The document is made by a generator below: each product about 2.5 KB
 // (general information, measurements, assortment and material items,
 // additional fields), so 20,000 products make a file of about 50 MB.  The
-// default run uses a tenth of the sizes (500, 2,000 and 8,000 products) so
-// that it takes a few seconds; RV_BENCH_FULL=1 runs 5,000, 20,000 and
-// 80,000.
+// default run uses a quarter of the sizes (1,250, 5,000 and 20,000
+// products) so that it takes a few seconds; RV_BENCH_FULL=1 runs 5,000,
+// 20,000 and 80,000.  The goal compares the largest file's import with
+// pugixml's parse of it (20,000 products, about 60 MB, in the default run).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -27,7 +28,7 @@ using namespace rv;
 
 int Scale() {
   const char* full = std::getenv("RV_BENCH_FULL");
-  return full && *full == '1' ? 1 : 10;
+  return full && *full == '1' ? 1 : 4;
 }
 
 void Leaf(std::string& out, const char* name, const std::string& value) {
@@ -132,8 +133,9 @@ void BM_ReaderOnly(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Import)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_ReaderOnly)->Arg(20000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PugixmlParse)->Arg(20000)->Unit(benchmark::kMillisecond);
+// Against the largest file: 20,000 products (about 60 MB) in the default run.
+BENCHMARK(BM_ReaderOnly)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PugixmlParse)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 class TGoalReporter : public benchmark::ConsoleReporter {
 public:
@@ -154,15 +156,15 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   auto& t = reporter.seconds;
   const int s = Scale();
-  std::printf("documents: %d, %d and %d products; the middle one %.1f MB%s\n", 5000 / s, 20000 / s, 80000 / s,
-              static_cast<double>(Document(20000 / s).size()) / 1e6,
-              s == 1 ? "" : " (a tenth of the full sizes; RV_BENCH_FULL=1 for 5k, 20k, 80k)");
-  const std::string mid = "BM_Import/20000/iterations:1", small = "BM_Import/5000/iterations:1",
-                    large = "BM_Import/80000/iterations:1", pugi = "BM_PugixmlParse/20000";
-  if (t.count(mid) && t.count(pugi) && t[pugi] > 0)
-    std::printf("goal import-vs-pugixml: ratio %.2f (target <= 4)\n", t[mid] / t[pugi]);
-  if (t.count(mid) && t.count("BM_ReaderOnly/20000") && t["BM_ReaderOnly/20000"] > 0)
-    std::printf("import over the bare reader: ratio %.2f\n", t[mid] / t["BM_ReaderOnly/20000"]);
+  std::printf("documents: %d, %d and %d products; the largest %.1f MB%s\n", 5000 / s, 20000 / s, 80000 / s,
+              static_cast<double>(Document(80000 / s).size()) / 1e6,
+              s == 1 ? "" : " (a quarter of the full sizes; RV_BENCH_FULL=1 for 5k, 20k, 80k)");
+  const std::string small = "BM_Import/5000/iterations:1", large = "BM_Import/80000/iterations:1",
+                    pugi = "BM_PugixmlParse/80000", reader = "BM_ReaderOnly/80000";
+  if (t.count(large) && t.count(pugi) && t[pugi] > 0)
+    std::printf("goal import-vs-pugixml: ratio %.2f (target <= 4)\n", t[large] / t[pugi]);
+  if (t.count(large) && t.count(reader) && t[reader] > 0)
+    std::printf("import over the bare reader: ratio %.2f\n", t[large] / t[reader]);
   if (t.count(small) && t.count(large) && t[small] > 0)
     std::printf("goal import-linear: time per product 80k/5k ratio %.2f (target <= 1.5)\n",
                 (t[large] / 16.0) / t[small]);

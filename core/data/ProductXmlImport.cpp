@@ -63,19 +63,47 @@ void ForEachElement(const TNorvXMLNode& node, F&& f) {
   }
 }
 
+}  // namespace
+
+// Column indexes found during one chunk, by table and field ignoring case.
+// Valid while the grid's columns are not re-sorted: the importer clears it
+// whenever it ends an update.
+struct TRVImportColumnCache {
+  using TFields = std::unordered_map<std::string, int, TextHash, TextEqual>;
+  // A product touches a handful of tables: a short list beats a hash.
+  std::vector<std::pair<std::string, TFields>> tables;
+  TFields& Table(const std::string& name) {
+    for (auto& t : tables)
+      if (SameText(t.first, name)) return t.second;
+    return tables.emplace_back(name, TFields()).second;
+  }
+  void Clear() { tables.clear(); }
+};
+
+namespace {
+
 // One product's cells: columns added as they are met (only for names that
 // are plain identifiers), values set through the grid.
 class ProductWriter {
 public:
-  ProductWriter(TRVProductDataGrid& grid, int row) : grid_(grid), row_(row) {}
+  ProductWriter(TRVProductDataGrid& grid, int row, TRVImportColumnCache* cache)
+      : grid_(grid), row_(row), cache_(cache) {}
 
   int Column(const std::string& table, const std::string& field, TRVDataType type = dtUnknown) {
+    TRVImportColumnCache::TFields* fields = nullptr;
+    if (cache_) {
+      fields = &cache_->Table(table);
+      const auto f = fields->find(std::string_view(field));
+      if (f != fields->end()) return f->second;
+    }
     if (!IsSafeColumnName(field)) {
       Norv_DebugStr("Product import: element name refused as a column: " + field);
       return -1;
     }
-    const int col = grid_.IndexOfColumn(table, field);
-    return col >= 0 ? col : grid_.AddColumn(table, field, type);
+    int col = grid_.IndexOfColumn(table, field);
+    if (col < 0) col = grid_.AddColumn(table, field, type);
+    if (fields) fields->emplace(field, col);
+    return col;
   }
   void Set(const std::string& table, const std::string& field, const std::string& value) {
     const int col = Column(table, field);
@@ -89,16 +117,42 @@ public:
 private:
   TRVProductDataGrid& grid_;
   int row_;
+  TRVImportColumnCache* cache_;
 };
 
 }  // namespace
 
+namespace {
+
+enum class TTextKind { Plain, DigitsOnly, Gender, YesNo };
+
+// The kind of text an element holds; asked for every text of an import, so
+// one hash look-up.
+TTextKind TextKindOf(std::string_view element) {
+  static const auto kinds = [] {
+    std::unordered_map<std::string, TTextKind, TextHash, TextEqual> m;
+    for (const auto& name : kDigitsOnly) m.emplace(name, TTextKind::DigitsOnly);
+    m.emplace("Gender", TTextKind::Gender);
+    return m;
+  }();
+  const auto it = kinds.find(element);
+  if (it != kinds.end()) return it->second;
+  return IsYesNoElement(element) ? TTextKind::YesNo : TTextKind::Plain;
+}
+
+}  // namespace
+
 std::string AdjustProductXmlText(std::string_view element, const std::string& text) {
-  static const std::unordered_set<std::string, TextHash, TextEqual> digitsOnly(kDigitsOnly.begin(), kDigitsOnly.end());
-  if (digitsOnly.count(element)) return Norv_DigitsOnly(text);
-  if (SameText(element, "Gender") && SameText(Trim(text), "unisex")) return "both";
-  if (IsYesNoElement(element))
-    return (!text.empty() && (text[0] == 'T' || text[0] == 't')) || text == "1" ? "y" : "n";
+  switch (TextKindOf(element)) {
+    case TTextKind::DigitsOnly:
+      return Norv_DigitsOnly(text);
+    case TTextKind::Gender:
+      return SameText(Trim(text), "unisex") ? "both" : text;
+    case TTextKind::YesNo:
+      return (!text.empty() && (text[0] == 'T' || text[0] == 't')) || text == "1" ? "y" : "n";
+    case TTextKind::Plain:
+      break;
+  }
   return text;
 }
 
@@ -270,6 +324,7 @@ struct TRVXmlFeeder::CallScope {
     feeder.addressSubs_ = nullptr;
     feeder.categorySubs_ = nullptr;
     feeder.pictureFolder_.clear();
+    feeder.columnCache_.reset();
   }
   TRVXmlFeeder& feeder;
 };
@@ -280,6 +335,7 @@ struct TRVXmlFeeder::CallScope {
 int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, int maxRows,
                           const std::function<bool(TRVProductDataGrid&)>& onFull) {
   grid.SetNullValue(kNullText);
+  columnCache_ = std::make_unique<TRVImportColumnCache>();
   TNorvXMLDom doc;
   TNorvXMLNode* current = nullptr;
   int counter = -1, imported = 0;
@@ -296,6 +352,7 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
     if (grid.ColumnCount() != columns) {
       grid.EndUpdate();
       grid.BeginUpdate();
+      columnCache_->Clear();
     }
     ++imported;
     doc.Clear();
@@ -304,6 +361,7 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
       r.Stop();
     } else if (grid.RowCount() >= maxRows) {
       grid.EndUpdate();
+      columnCache_->Clear();
       if (!onFull(grid)) r.Stop();
     }
   };
@@ -393,7 +451,7 @@ std::future<int> ImportProductChunksAsync(TRVXmlFeeder& feeder, TStream& stream,
 
 void TRVXmlFeeder::ImportPicture(const TNorvXMLNode& child, TRVProductDataGrid& grid, int row,
                                  const std::string& model, const std::string& dash, bool packed) {
-  ProductWriter w(grid, row);
+  ProductWriter w(grid, row, nullptr);
   std::string name = Trim(child.GetAttribute("Name"));
   if (name.empty()) name = kMainPictureField;
   if (!IsSafeColumnName(name)) {
@@ -456,7 +514,7 @@ void TRVXmlFeeder::ImportProductNode(const TNorvXMLNode& node, TRVProductDataGri
   const bool ownUpdate = !grid.Updating();
   if (ownUpdate) grid.BeginUpdate();
   try {
-    ProductWriter w(grid, row);
+    ProductWriter w(grid, row, columnCache_.get());
     const std::string status = LowerCase(Trim(node.GetAttribute("status")));
     int statusCode = 0;
     if (status == "closeout") statusCode = 1;

@@ -44,6 +44,7 @@ namespace rv {
 
 class TRVPictureInfo;
 class TRVProductDataGrid;
+struct TRVImportColumnCache;
 
 struct TRVXMLSub {
   std::string Key;
@@ -151,6 +152,7 @@ private:
   const TRVXmlFeedSubList* addressSubs_ = nullptr;
   const TRVXmlFeedSubList* categorySubs_ = nullptr;
   std::string pictureFolder_;
+  std::unique_ptr<TRVImportColumnCache> columnCache_;  // only during a streaming import
   std::atomic<bool> cancelled_{false};
   std::atomic<int> refusedPictures_{0};
 };

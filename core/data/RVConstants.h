@@ -4,6 +4,8 @@
 // classifying routines around them.
 #pragma once
 
+#include "core/settings/CommunicationMode.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -275,7 +277,6 @@ TGUID MakeCompanyTypeGUID(std::uint8_t type);
 std::uint8_t CompanyTypeOfGUID(const TGUID& guid);
 std::string CompanyTypeGUIDToStr(const TGUID& guid);
 
-enum TRVCommunicationMode : std::uint8_t { cmStandAlone = 0, cmRemote = 1, cmBoth = 2 };
 enum TRVVersionType : std::uint8_t { vtFull = 0, vtRetailSpecific = 1 };
 
 // ---- Typed values of cells ---------------------------------------------------

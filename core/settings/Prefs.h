@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "core/settings/AutoReg.h"
+#include "core/settings/CommunicationMode.h"
 #include "platform/text/DateTime.h"
 
 namespace rv {
@@ -64,7 +65,6 @@ private:
   std::string systemDir_, pictureDir_, databaseDir_;
 };
 
-enum TRVCommunicationMode { cmStandAlone, cmRemote, cmBoth };
 enum TRVResizePicOption { rsAskResize, rsNeverResize, rsAlwaysResize };
 enum TRVReportExportOption { rePreview, reExcel, rePDF };
 

@@ -21,6 +21,11 @@ struct TRVUserID {
   // sets it: the wire has no such field, and the request readers leave it
   // false, so those requests cannot be sent by a client.
   bool HostCall = false;
+  // The connection the request arrived on, set by the server from its own
+  // connection (0 for calls in process).  Like HostCall it is never read
+  // from the wire: a logged-on session belongs to the connection that
+  // logged it on.
+  std::uint64_t ConnectionID = 0;
 };
 
 }  // namespace rv

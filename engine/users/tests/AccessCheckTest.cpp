@@ -1,0 +1,56 @@
+#include "engine/users/AccessCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace rv {
+namespace {
+
+TEST(AccessCheck, RightsAsATable) {
+  const auto dir = std::filesystem::temp_directory_path() / ("rvaccess" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "Garden.RV5");
+  std::filesystem::create_directories(dir / "Closed.RV5");
+  TRVUserDefList defs;
+  defs.AddUser("Admin", "pw");
+  defs.FindName("admin")->Administrator = true;
+  defs.AddUser("Clerk", "pw");
+  auto clerk = defs.FindName("clerk");
+  clerk->Rights.AddDatabase("Garden");
+  clerk->Rights.AddDatabase("Closed");
+  clerk->Rights.GetItem(1).Access = 0;
+  TRVUserList users;
+  users.Add(dir.string(), "admin", "a", "h", TRVCallerOrigin{7, false});
+  users.Add(dir.string(), "clerk", "c", "h", TRVCallerOrigin{8, false});
+  users.Get(1)->OpenDatabase("Garden", nullptr);
+
+  auto caller = [](const char* name, const char* instance, std::uint64_t connection) {
+    TRVUserID id;
+    id.UserName = name;
+    id.Address = "h";
+    id.InstanceID = instance;
+    id.ConnectionID = connection;
+    return id;
+  };
+  using R = TRVRequestRight;
+  const struct {
+    TRVUserID id;
+    R right;
+    int expected;
+  } cases[] = {
+      {caller("nobody", "x", 1), R::rrNone, 2000},
+      {caller("nobody", "x", 1), R::rrLoggedOn, 3011},
+      {caller("admin", "a", 9), R::rrLoggedOn, 3011},  // another connection
+      {caller("admin", "a", 7), R::rrAdministrator, 2000},
+      {caller("clerk", "c", 8), R::rrAdministrator, 3012},
+      {caller("clerk", "c", 8), R::rrDatabase, 2000},
+      {caller("admin", "a", 7), R::rrDatabase, 3009},  // no database open
+  };
+  for (const auto& c : cases) EXPECT_EQ(CheckRequestRight(users, defs, c.id, c.right), c.expected) << c.id.UserName;
+  users.Get(1)->OpenDatabase("Closed", nullptr);
+  EXPECT_EQ(MakeAccessCheck(users, defs)(caller("clerk", "c", 8), 1000, R::rrDatabase), 3010);
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace rv

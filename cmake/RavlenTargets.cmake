@@ -121,6 +121,7 @@ function(rv_tests name)
       rv_use_qt(${exe})
     endif()
     gtest_discover_tests(${exe}
+      TEST_PREFIX "${exe}."
       WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       DISCOVERY_TIMEOUT 60)

@@ -72,7 +72,7 @@ const std::vector<std::string> kAddressFields = {
     "AddrOverseasAgentCompany", "AddrOverseasAgentContact", "AddrUSRepCompany",   "AddrUSRepContact",
     "AddrVendorDomCompany",     "AddrVendorDomContact",     "AddrVendorLCCompany", "AddrVendorLCContact"};
 
-const char* kYesNo[] = {"SingleUPC",        "MultipleUPC",          "AgeOnBox",
+const std::vector<const char*> kYesNo = {"SingleUPC",        "MultipleUPC",          "AgeOnBox",
                         "PowerAC",          "BatteryRequired",      "InstructionIncluded",
                         "Warranty_Written", "Insurance_ByVendor",   "Prepriced",
                         "HazMatYN",         "AdvertisedYN",         "ChemicalYN",
@@ -86,9 +86,10 @@ const char* kYesNo[] = {"SingleUPC",        "MultipleUPC",          "AgeOnBox",
 
 }  // namespace
 
+const std::vector<const char*>& YesNoElements() { return kYesNo; }
+
 bool IsYesNoElement(std::string_view element) {
-  // Asked for every text of an import: a hash set, not a scan.
-  static const std::unordered_set<std::string, TextHash, TextEqual> names(std::begin(kYesNo), std::end(kYesNo));
+  static const std::unordered_set<std::string, TextHash, TextEqual> names(kYesNo.begin(), kYesNo.end());
   return names.find(element) != names.end();
 }
 

@@ -21,6 +21,7 @@ class TRVProductDataGrid;
 
 // The 28 elements whose values are yes/no flags ("Y" stored, "true" in XML).
 bool IsYesNoElement(std::string_view element);
+const std::vector<const char*>& YesNoElements();
 
 // One (element or field, other name) pair of a translation table.
 struct TRVXmlFeedTranslation {

@@ -24,10 +24,6 @@ namespace {
 
 const std::vector<std::string> kDigitsOnly = {"EAN", "UPC_Item", "UPC_MasterCtn", "UPC_MasterCtn14"};
 
-bool InList(const std::vector<std::string>& list, std::string_view name) {
-  return std::any_of(list.begin(), list.end(), [&](const std::string& s) { return SameText(s, name); });
-}
-
 std::string CurrencyText(std::string_view code) {
   static const std::pair<const char*, const char*> table[] = {{"USD", "US$"},  {"EUR", "Euro"}, {"GBP", "Brit\xA3"},
                                                               {"AUD", "Aus$"}, {"CAD", "Can$"}, {"HKD", "HK$"}};
@@ -133,11 +129,25 @@ TTextKind TextKindOf(std::string_view element) {
     std::unordered_map<std::string, TTextKind, TextHash, TextEqual> m;
     for (const auto& name : kDigitsOnly) m.emplace(name, TTextKind::DigitsOnly);
     m.emplace("Gender", TTextKind::Gender);
+    for (const char* name : YesNoElements()) m.emplace(name, TTextKind::YesNo);
     return m;
   }();
   const auto it = kinds.find(element);
-  if (it != kinds.end()) return it->second;
-  return IsYesNoElement(element) ? TTextKind::YesNo : TTextKind::Plain;
+  return it == kinds.end() ? TTextKind::Plain : it->second;
+}
+
+enum class TGeneralKind { Plain, Category, Weight, Currency };
+
+TGeneralKind GeneralKindOf(std::string_view element) {
+  static const auto kinds = [] {
+    std::unordered_map<std::string, TGeneralKind, TextHash, TextEqual> m;
+    m.emplace("RVCategory", TGeneralKind::Category);
+    for (const auto& name : MaterialWeightFields()) m.emplace(name, TGeneralKind::Weight);
+    for (const auto& name : CurrencyAmountFields()) m.emplace(name, TGeneralKind::Currency);
+    return m;
+  }();
+  const auto it = kinds.find(element);
+  return it == kinds.end() ? TGeneralKind::Plain : it->second;
 }
 
 }  // namespace
@@ -547,14 +557,15 @@ void TRVXmlFeeder::ImportProductNode(const TNorvXMLNode& node, TRVProductDataGri
       if (child.IsNamed("GeneralInfo")) {
         ForEachElement(child, [&](const TNorvXMLNode& c) {
           const std::string field = Translate(GeneralInfoTranslations(), c.Name);
-          if (c.IsNamed("RVCategory")) {
+          const TGeneralKind kind = GeneralKindOf(c.Name);
+          if (kind == TGeneralKind::Category) {
             w.Set(kTblGeneral, field, subText(categorySubs_, c.GetText()));
-          } else if (InList(MaterialWeightFields(), c.Name)) {
+          } else if (kind == TGeneralKind::Weight) {
             w.Set(kTblGeneral, field, c.GetText());
             std::string uom = Trim(c.GetAttribute("UOM"));
             if (uom.empty() || SameText(uom, "lb")) uom = "lbs";
             w.Set(kTblGeneral, field.substr(0, field.size() - 6) + "UOM", uom);
-          } else if (InList(CurrencyAmountFields(), c.Name)) {
+          } else if (kind == TGeneralKind::Currency) {
             w.Set(kTblGeneral, field, c.GetText());
             w.Set(kTblGeneral, field + "_Currency", CurrencyText(c.GetAttribute("currency", "US$")));
           } else {

@@ -36,8 +36,15 @@ bool CanShowDialogs() {
 int LogInsteadOfShowing(const TMessageDlgOptions& options, const std::string& plainText) {
   std::string line = "Message";
   if (const std::string caption = DialogCaption(options); !caption.empty()) line += " (" + caption + ")";
-  line += ": ";
-  for (char c : plainText) line += c == '\n' ? ' ' : c;
+  line += ":";
+  // One log line: the text's lines joined by blanks, empty ones left out.
+  std::size_t start = 0;
+  while (start <= plainText.size()) {
+    std::size_t end = plainText.find('\n', start);
+    if (end == std::string::npos) end = plainText.size();
+    if (end > start) line += " " + plainText.substr(start, end - start);
+    start = end + 1;
+  }
   TraceWrite(line);
   return mrCancel;
 }

@@ -332,7 +332,7 @@ void TRVXMLExporter::AdditionalFields(std::vector<std::string>& lines) {
     std::string value = Cell(col);
     double day = 0;
     if (column.DataType == dtDateTime && !value.empty() && TryStrToFloat(value, day))
-      value = FormatDateTime("dd-mmm-yyyy", day);
+      value = FormatDateTime("dd-mmm-yyyy", day, UserFormatSettings());
     if (column.DataType == dtGUID && value == kZeroGUID) value.clear();
     Leaf(body, column.FieldName(), {}, value);
   }
@@ -412,9 +412,9 @@ void TRVXMLExporter::ExportProduct(TRVProductDataGrid& grid, const TRVCategoryLi
       {"ComponentBreakdown_NorthAmerica", {kTblComponent, kComponentFields}},
       {"ComponentBreakdown_Europe", {kTblComponentEUR, reversed(EuropeComponentTranslations())}},
       {"ComponentBreakdown_OtherRegions", {kTblComponentOther, reversed(OtherComponentTranslations())}}};
-  for (const auto& [wrapper, spec] : regions) {
+  for (const auto& [wrapper, region] : regions) {
     std::vector<std::string> body;
-    Items(body, "Component", spec.first, spec.second);
+    Items(body, "Component", region.first, region.second);
     Section(lines, wrapper, body);
   }
   AdditionalFields(lines);

@@ -100,6 +100,8 @@ TEST(ProductXmlExport, ItemSectionsPicturesAndCategories) {
   Set(g, r, "Picture", "Picture_01", "xxxL", dtPicture);
   Set(g, r, "Master_General", "PictureCaption_01", "Side view");
   Set(g, r, "Master_General", "RVCategory", "{11111111-2222-3333-4444-555555555555}");
+  Set(g, r, "Master_Extras", "FirstShipped", "45602.5", dtDateTime);
+  Set(g, r, "Master_Extras", "Remark", "y");  // no value encoding here
   TRVCategoryList cats;
   TGUID id;
   ASSERT_TRUE(TryStringToGUID("{11111111-2222-3333-4444-555555555555}", id));
@@ -120,6 +122,10 @@ TEST(ProductXmlExport, ItemSectionsPicturesAndCategories) {
   EXPECT_NE(xml.find("<PictureData name=\"MainPicture\">AAAA</PictureData>"), std::string::npos);
   EXPECT_NE(xml.find("<PictureData name=\"Picture_01\" caption=\"Side view\"></PictureData>"), std::string::npos);
   EXPECT_NE(xml.find("<RVCategory>Plush &amp; Soft</RVCategory>"), std::string::npos);
+  EXPECT_NE(xml.find("<AdditionalFields>\n<FirstShipped>06-Nov-2024</FirstShipped>\n<Remark>y</Remark>\n"
+                     "</AdditionalFields>"),
+            std::string::npos)
+      << xml;
   EXPECT_TRUE(XmllintAccepts(Document(Export(g, r, true, true, &cats))));
 }
 

@@ -1,7 +1,7 @@
 // bench-deps: core_xml pugixml
 // Reading a product-like XML document with events only and into the DOM,
 // against pugixml parsing the same bytes into its own DOM in the same run,
-// and writing the document through the XML writer.  The document is 8 MB
+// and writing the document back from the DOM through the XML writer.  The document is 8 MB
 // (smaller than a full database export, so that the default run takes a
 // few seconds; the speeds per byte do not depend on the size).
 #include <benchmark/benchmark.h>
@@ -110,10 +110,19 @@ void BM_PugixmlParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Document().size()));
 }
 
+// Writing the document back: the DOM read once, then written through the
+// writer (WriteTo) into the UTF-8 document text each time.
 void BM_Writer(benchmark::State& state) {
+  TNorvXMLReader reader;
+  reader.BuildDom = true;
+  reader.ParseString(Document());
+  const TNorvXMLNode& root = *reader.Dom().DocumentElement();
   std::size_t size = 0;
   for (auto _ : state) {
-    std::string doc = WriteDocument(TargetBytes);
+    TNorvXMLWriter writer;
+    writer.Indent = 2;
+    root.WriteTo(writer);
+    std::string doc = writer.GetXMLText();
     size = doc.size();
     benchmark::DoNotOptimize(doc.data());
   }
@@ -131,9 +140,14 @@ public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration) seconds[r.benchmark_name()] = r.GetAdjustedRealTime() / 1000.0;
+      if (r.run_type == Run::RT_Iteration) {
+        seconds[r.benchmark_name()] = r.GetAdjustedRealTime() / 1000.0;
+        auto rate = r.counters.find("bytes_per_second");
+        if (rate != r.counters.end()) bytesPerSecond[r.benchmark_name()] = rate->second.value;
+      }
   }
   std::map<std::string, double> seconds;
+  std::map<std::string, double> bytesPerSecond;
 };
 
 }  // namespace
@@ -156,8 +170,10 @@ int main(int argc, char** argv) {
     if (!t.count(g.ours) || !t.count("BM_PugixmlParse") || t[g.ours] <= 0) continue;
     std::printf("goal %s: ratio %.3f (target >= %g)\n", g.goal, t["BM_PugixmlParse"] / t[g.ours], g.target);
   }
-  if (t.count("BM_Writer") && t["BM_Writer"] > 0)
-    std::printf("goal writer-speed: %.0f MB/s (target >= 200)\n", mb / t["BM_Writer"]);
+  // The written document is a little smaller than the read one (the DOM
+  // leaves out empty tags without attributes): its own size counts.
+  if (reporter.bytesPerSecond.count("BM_Writer"))
+    std::printf("goal writer-speed: %.0f MB/s (target >= 200)\n", reporter.bytesPerSecond["BM_Writer"] / 1e6);
   benchmark::Shutdown();
   return 0;
 }

@@ -141,42 +141,66 @@ void TNorvXMLWriter::WriteLine(std::string_view text) {
     return;
   }
   CheckXMLChars(text);
+  text_.resize(committed_);
   text_.append(text);
   lineEnds_.push_back(text_.size());
   text_ += "\r\n";
+  committed_ = text_.size();
 }
 
 void TNorvXMLWriter::BeginLine(std::size_t depth) {
-  line_.clear();
-  if (Indent == 1) line_.append(depth, '\t');
-  else if (Indent == 2) line_.append(depth * 2, ' ');
+  // In memory mode the line is built in place at the end of the text; a
+  // line that failed half-way (a refused name) is dropped here.
+  if (!fileName_.empty()) {
+    fileLine_.clear();
+    line_ = &fileLine_;
+  } else {
+    text_.resize(committed_);
+    line_ = &text_;
+  }
+  if (Indent == 1) (*line_).append(depth, '\t');
+  else if (Indent == 2) (*line_).append(depth * 2, ' ');
 }
 
-void TNorvXMLWriter::EmitLine() { WriteLine(line_); }
+void TNorvXMLWriter::EmitLine() {
+  if (line_ == &fileLine_) {
+    WriteLine(fileLine_);
+    return;
+  }
+  try {
+    CheckXMLChars(std::string_view(text_).substr(committed_));
+  } catch (...) {
+    text_.resize(committed_);
+    throw;
+  }
+  lineEnds_.push_back(text_.size());
+  text_ += "\r\n";
+  committed_ = text_.size();
+}
 
 void TNorvXMLWriter::AppendAttrs(const std::vector<std::string>& attrs) {
   for (const auto& a : attrs) {
-    line_ += ' ';
-    line_ += a;
+    (*line_) += ' ';
+    (*line_) += a;
   }
 }
 
 void TNorvXMLWriter::AppendList(const TNorvXMLAttributeList& list) {
   for (const auto& a : list.Items()) {
-    line_ += ' ';
-    a.AppendText(line_);
+    (*line_) += ' ';
+    a.AppendText((*line_));
   }
 }
 
 void TNorvXMLWriter::OpenTag(std::string_view name) {
   CheckXMLName(name, "element");
   BeginLine(open_.size());
-  line_ += '<';
-  line_ += name;
+  (*line_) += '<';
+  (*line_) += name;
 }
 
 void TNorvXMLWriter::PushElement(std::string_view name) {
-  line_ += '>';
+  (*line_) += '>';
   EmitLine();
   open_.emplace_back(name);
 }
@@ -200,9 +224,9 @@ void TNorvXMLWriter::EndElement() {
   std::string name = std::move(open_.back());
   open_.pop_back();
   BeginLine(open_.size());
-  line_ += "</";
-  line_ += name;
-  line_ += '>';
+  (*line_) += "</";
+  (*line_) += name;
+  (*line_) += '>';
   EmitLine();
 }
 
@@ -226,13 +250,13 @@ std::string TNorvXMLWriter::CurrentElement() const { return open_.empty() ? std:
 
 void TNorvXMLWriter::FinishLeaf(std::string_view name, std::string_view text) {
   if (text.empty()) {
-    line_ += " />";
+    (*line_) += " />";
   } else {
-    line_ += '>';
-    AppendXMLEscapeText(line_, text);
-    line_ += "</";
-    line_ += name;
-    line_ += '>';
+    (*line_) += '>';
+    AppendXMLEscapeText((*line_), text);
+    (*line_) += "</";
+    (*line_) += name;
+    (*line_) += '>';
   }
   EmitLine();
 }
@@ -257,7 +281,7 @@ void TNorvXMLWriter::WriteElementList(std::string_view name, const TNorvXMLAttri
 
 void TNorvXMLWriter::WriteText(std::string_view text) {
   BeginLine(open_.size());
-  AppendXMLEscapeText(line_, text);
+  AppendXMLEscapeText((*line_), text);
   EmitLine();
 }
 
@@ -265,15 +289,15 @@ void TNorvXMLWriter::WriteCDATA(std::string_view text) {
   // A "]]>" inside would end the section early: it is split into two
   // adjacent sections, which the reader joins again.
   BeginLine(open_.size());
-  line_ += "<![CDATA[";
+  (*line_) += "<![CDATA[";
   std::size_t from = 0;
   for (std::size_t pos = text.find("]]>"); pos != std::string_view::npos; pos = text.find("]]>", from)) {
-    line_.append(text.substr(from, pos + 2 - from));
-    line_ += "]]><![CDATA[";
+    (*line_).append(text.substr(from, pos + 2 - from));
+    (*line_) += "]]><![CDATA[";
     from = pos + 2;
   }
-  line_.append(text.substr(from));
-  line_ += "]]>";
+  (*line_).append(text.substr(from));
+  (*line_) += "]]>";
   EmitLine();
 }
 
@@ -283,6 +307,7 @@ void TNorvXMLWriter::Reset(bool writeDeclaration) {
   open_.clear();
   text_.clear();
   lineEnds_.clear();
+  committed_ = 0;
   if (writeDeclaration) WriteLine(XMLDeclarationLine);
 }
 
@@ -290,7 +315,7 @@ void TNorvXMLWriter::AppendDocument(std::string& out, std::size_t firstLine) con
   // The lines are stored with their CR LF, so the document is one pass.
   const std::size_t from =
       firstLine == 0 || lineEnds_.empty() ? 0 : std::min(lineEnds_[std::min(firstLine, lineEnds_.size()) - 1] + 2, text_.size());
-  const std::string_view rest = std::string_view(text_).substr(from);
+  const std::string_view rest = std::string_view(text_).substr(0, committed_).substr(std::min(from, committed_));
   out.reserve(out.size() + rest.size() + rest.size() / 8);
   AppendXMLUtf8(out, rest);
 }

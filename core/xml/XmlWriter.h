@@ -109,8 +109,10 @@ private:
   // The lines one after the other in one buffer, each followed by CR LF,
   // with where each line's text ends: no allocation per line.
   std::string text_;
+  std::size_t committed_ = 0;  // text_ beyond this is a line being built
   std::vector<std::size_t> lineEnds_;
-  std::string line_;  // the line being built
+  std::string* line_ = &fileLine_;  // where the line is being built
+  std::string fileLine_;             // file mode's line
   std::unique_ptr<TFileStream> file_;
   std::string fileName_;
   std::string tempName_;

@@ -145,6 +145,16 @@ TEST(XmlWriter, DataCannotBreakTheDocument) {
   EXPECT_EQ(XMLFormatAttribute("v", TVariant(std::string("<'>"))), "v=\"&lt;&apos;&gt;\"");
   EXPECT_THROW(w.WriteElement("t", std::string("a\x01", 2)), ENorvXMLError);
   EXPECT_NO_THROW(w.WriteElement("t", "tab\tcr\rlf\n"));
+  // A line refused half-way leaves nothing of itself behind.
+  const std::string before = w.GetXMLText();
+  TNorvXMLAttributeList badName;
+  badName.AddAttribute("ok", "1");
+  badName.AddAttribute("not ok", "2");
+  EXPECT_THROW(w.WriteElementList("e", badName, "x"), ENorvXMLError);
+  EXPECT_THROW(w.WriteText(std::string("a\x02b", 3)), ENorvXMLError);
+  EXPECT_EQ(w.GetXMLText(), before);
+  w.WriteElement("after", "y");
+  EXPECT_EQ(w.Lines().back(), "<after>y</after>");
 }
 
 TEST(XmlWriter, FileModeReplacesTheFileOnlyOnClose) {

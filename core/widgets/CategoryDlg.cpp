@@ -11,6 +11,7 @@
 #include "core/base/TextTrim.h"
 #include "core/widgets/ColorButton.h"
 #include "core/widgets/DialogPrompts.h"
+#include "core/widgets/FontSubstitution.h"
 #include "core/widgets/QtText.h"
 
 namespace rv {
@@ -19,6 +20,7 @@ TdlgCategory::TdlgCategory(QWidget* parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
       prompts_(&UserPrompts()) {
   setWindowTitle("Categories");
+  setFont(MakeFont("MS Sans Serif", 8));
   resize(220, 260);
   auto* mainPanel = new QFrame(this);
   mainPanel->setFrameShape(QFrame::Box);

@@ -20,6 +20,11 @@ inline QApplication& App() {
   return app;
 }
 
+// A fixture's first member, so the application exists before its widgets.
+struct TAppFirst {
+  TAppFirst() { App(); }
+};
+
 // Writes the widget's picture to screenshots/<name>.png in the working
 // folder (the test's build folder); answers the path.
 inline QString SaveScreenshot(QWidget& widget, const std::string& name) {

@@ -210,6 +210,24 @@ TEST_F(ImportFixture, SkipAndMaxRowsAndProgress) {
   EXPECT_EQ(chunks, 4);
 }
 
+TEST_F(ImportFixture, CancelEndsTheImportAfterTheCurrentProduct) {
+  Lines products;
+  for (int i = 1; i <= 50; ++i) products.push_back("<Product ModelNumber=\"C" + std::to_string(i) + "\"></Product>");
+  int seen = 0;
+  feeder.OnReadProgress = [&](const std::string&, std::int64_t, std::int64_t) {
+    if (++seen == 5) feeder.Cancel();
+  };
+  TMemoryStream s(Document(products));
+  int rows = 0;
+  const int n = feeder.ImportProductChunks(s, addrs, cats, grid, 10, {}, [&](TRVProductDataGrid& chunk) {
+    rows += chunk.RowCount();
+  });
+  EXPECT_TRUE(feeder.Cancelled());
+  EXPECT_EQ(n, 5);
+  EXPECT_EQ(rows, 5);  // the partial chunk is still handed over
+  EXPECT_EQ(Import(Document(products)), 50);  // the next call starts afresh
+}
+
 TEST_F(ImportFixture, ElementNamesBecomeColumnsOnlyWhenPlainIdentifiers) {
   Import(Document({"<Product ModelNumber=\"M\"><GeneralInfo><Good_1>a</Good_1><bad-name>b</bad-name>"
                    "<x:y>c</x:y><\xE9t\xE9>d</\xE9t\xE9></GeneralInfo>",

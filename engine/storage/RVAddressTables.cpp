@@ -27,18 +27,26 @@ bool LocateGuid(db::Table& t, int field, const TGUID& id) {
   return false;
 }
 
-// True when every text column of the row's side (companies or contacts)
-// that is not the null mark equals, ignoring case, the current record.
-bool SameTexts(TRVAddressDataGrid& grid, int row, db::Table& t, bool companySide) {
+// Calls visit (column, cell) for each text cell of the row's side
+// (companies or contacts) that is not the null mark, until it answers
+// false; false when it did.
+template <typename Visit>
+bool ForEachSideCell(TRVAddressDataGrid& grid, int row, bool companySide, Visit visit) {
   for (int c = kFirstAddressTextColumn; c < grid.ColumnCount(); ++c) {
     const TRVDataColumn& column = grid.GetColumn(c);
     if (IsCompanyColumn(column) != companySide) continue;
     const std::string cell = grid.GetCell(c, row);
-    if (IsNullMark(cell)) continue;
-    const int f = t.FieldIndex(column.FieldName());
-    if (f < 0 || !SameText(FieldText(t, f), cell)) return false;
+    if (!IsNullMark(cell) && !visit(column, cell)) return false;
   }
   return true;
+}
+
+// True when every such cell equals, ignoring case, the current record.
+bool SameTexts(TRVAddressDataGrid& grid, int row, db::Table& t, bool companySide) {
+  return ForEachSideCell(grid, row, companySide, [&](const TRVDataColumn& column, const std::string& cell) {
+    const int f = t.FieldIndex(column.FieldName());
+    return f >= 0 && SameText(FieldText(t, f), cell);
+  });
 }
 
 // Moves to a record whose parent GUID (field 1) is parent and whose texts
@@ -50,12 +58,8 @@ bool LocateIdentical(TRVAddressDataGrid& grid, int row, db::Table& t, const TGUI
 }
 
 bool HasContactText(TRVAddressDataGrid& grid, int row) {
-  for (int c = kFirstAddressTextColumn; c < grid.ColumnCount(); ++c) {
-    if (IsCompanyColumn(grid.GetColumn(c))) continue;
-    const std::string cell = grid.GetCell(c, row);
-    if (!IsNullMark(cell) && !TrimControl(cell).empty()) return true;
-  }
-  return false;
+  return !ForEachSideCell(grid, row, false,
+                          [](const TRVDataColumn&, const std::string& cell) { return TrimControl(cell).empty(); });
 }
 
 // One side of an address row: the company or the contact.
@@ -99,14 +103,11 @@ void WriteAddress(TRVAddressDataGrid& grid, int row, TAddressSide& side, const T
   db::Table& t = side.table;
   if (!LocateGuid(t, 0, id)) return;
   t.Edit();
-  for (int c = kFirstAddressTextColumn; c < grid.ColumnCount(); ++c) {
-    const TRVDataColumn& column = grid.GetColumn(c);
-    if (IsCompanyColumn(column) != companySide) continue;
-    const std::string cell = grid.GetCell(c, row);
-    if (IsNullMark(cell)) continue;
+  ForEachSideCell(grid, row, companySide, [&](const TRVDataColumn& column, const std::string& cell) {
     const int f = t.FieldIndex(column.FieldName());
     if (f >= 0) SetFieldFromText(t, f, column.DataType, cell);
-  }
+    return true;
+  });
   if (parent) t.Set(1, *parent);
   t.Post(true);
 }

@@ -155,15 +155,28 @@ std::int32_t TRVDBISAMDataInterface::SaveAddresses(TRVAddressDataGrid& grid) {
   db::Table& companies = tables_.FindTable(kCompaniesTable);
   db::Table& contacts = tables_.FindTable(kContactsTable);
   std::int32_t result = RESULT_OK;
-  WriteAtomically([&] {
-    OpenTable(companies);
-    OpenTable(contacts);
-    TAddressSide company{companies, companies.FieldIndex("stdDBStatusCode"), "Company"};
-    TAddressSide contact{contacts, contacts.FieldIndex("stdDBStatusCode"), "Contact"};
-    if (company.statusField < 0 || contact.statusField < 0)
-      throw std::runtime_error("The address tables lack the field stdDBStatusCode");
-    for (int r = 0; r < grid.RowCount(); ++r) SaveAddressRow(grid, r, company, contact, result);
-  });
+  // The rows get the IDs of new addresses as they are stored; a rolled-back
+  // save must not leave them naming addresses that do not exist.
+  std::vector<std::pair<TGUID, TGUID>> ids;
+  for (int r = 0; r < grid.RowCount(); ++r) ids.emplace_back(grid.GetCompanyID(r), grid.GetContactID(r));
+  try {
+    WriteAtomically([&] {
+      OpenTable(companies);
+      OpenTable(contacts);
+      TAddressSide company{companies, companies.FieldIndex("stdDBStatusCode"), "Company"};
+      TAddressSide contact{contacts, contacts.FieldIndex("stdDBStatusCode"), "Contact"};
+      if (company.statusField < 0 || contact.statusField < 0)
+        throw std::runtime_error("The address tables lack the field stdDBStatusCode");
+      for (int r = 0; r < grid.RowCount(); ++r) SaveAddressRow(grid, r, company, contact, result);
+    });
+  } catch (...) {
+    for (int r = 0; r < grid.RowCount(); ++r) {
+      const auto& [companyID, contactID] = ids[static_cast<std::size_t>(r)];
+      if (grid.GetCompanyID(r) != companyID) grid.SetCompanyID(r, companyID);
+      if (grid.GetContactID(r) != contactID) grid.SetContactID(r, contactID);
+    }
+    throw;
+  }
   return result;
 }
 

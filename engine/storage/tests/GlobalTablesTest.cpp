@@ -220,6 +220,22 @@ TEST_F(GlobalTables, ContactsOfAddressRows) {
   }
 }
 
+TEST_F(GlobalTables, AFailedAddressSaveKeepsNothing) {
+  // Every contact insert fails, after the row's company was stored.
+  Shell("CREATE TRIGGER refuse BEFORE INSERT ON Master_Contacts BEGIN SELECT RAISE(ABORT, 'refused'); END;");
+  TRVAddressDataGrid grid;
+  const int row = AddressRow(grid, ctFactory, {}, {}, {{"CompanyName", "Mill"}, {"ContactName", "Dora"}});
+  EXPECT_THROW(data_.SaveAddresses(grid), std::exception);
+  EXPECT_EQ(Shell("SELECT count(*) FROM Master_Companies;"), "0\n");
+  EXPECT_TRUE(grid.GetCompanyID(row).IsNull()) << "the row names a company that was rolled back";
+  EXPECT_TRUE(grid.GetContactID(row).IsNull());
+
+  Shell("DROP TRIGGER refuse;");
+  EXPECT_EQ(data_.SaveAddresses(grid), RESULT_DATA_ADDED);
+  EXPECT_EQ(Shell("SELECT count(*) FROM Master_Companies;"), "1\n");
+  EXPECT_EQ(Shell("SELECT ContactName FROM Master_Contacts;"), "Dora\n");
+}
+
 TEST_F(GlobalTables, RatesAreStampedReplacedAndRolledBack) {
   TRVRateDataGrid grid;
   grid.AddRate("Duty", "HTS1", "Duty one", 0.125, 100, 0);

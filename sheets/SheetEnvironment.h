@@ -18,39 +18,33 @@ namespace rv {
 
 enum TRvcUserType : int { utVendor = 0, utBuyer = 1, utBoth = 2 };
 
-// Modal results of dialogs, as scripts and callers see them.
-enum TModalResult : int {
-  mrNone = 0,
-  mrOk = 1,
-  mrCancel = 2,
-  mrAbort = 3,
-  mrRetry = 4,
-  mrIgnore = 5,
-  mrYes = 6,
-  mrNo = 7,
-  mrAll = 8,
-  mrNoToAll = 9,
-  mrYesToAll = 10,
+// Modal results of dialogs, as scripts and callers see them (the numbers
+// of the message dialog's mr... values).
+struct ModalResult {
+  static constexpr int None = 0, Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7, All = 8,
+                       NoToAll = 9, YesToAll = 10;
 };
 
-// Kinds of the message dialog (its icon and its own caption).
-enum class TMessageKind : int { Error = 0, Warning = 1, Tip = 2, Information = 3, Confirmation = 4 };
-enum class TTextAlignment : int { Left = 0, Right = 1, Center = 2 };
+// Kinds of the message dialog (its icon and its own caption), numbered as
+// the dialog numbers them.
+enum class TPromptKind : int { Error = 0, Warning = 1, Tip = 2, Information = 3, Confirmation = 4 };
+enum class TPromptAlignment : int { Left = 0, Right = 1, Center = 2 };
 
 // The arguments of one message-dialog question.  Text uses the dialog's
 // line mark-up: "<", letters and ">" start a line styled by the letters
 // (B bold, I italic, U underline, fs<n> point size); "<>" is an empty line.
+// Text from data goes in through EscapeMessageMarkup (core/base).
 struct TPromptRequest {
   std::string Text;
   std::vector<std::string> ButtonCaptions;
   std::string Picture;  // a picture file name, or "" for none
   std::string FontName = "Arial";
-  TTextAlignment Alignment = TTextAlignment::Center;
+  TPromptAlignment Alignment = TPromptAlignment::Center;
   std::string Caption = "*";  // "*" gives the kind's own caption
-  TMessageKind Kind = TMessageKind::Information;
+  TPromptKind Kind = TPromptKind::Information;
   std::vector<int> ModalResults;  // one per caption
   // Answered when no one can be asked (headless programs).
-  int DefaultResult = mrNone;
+  int DefaultResult = ModalResult::None;
 };
 
 class IPromptService {

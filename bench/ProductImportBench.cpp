@@ -137,12 +137,14 @@ BENCHMARK(BM_Import)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillis
 BENCHMARK(BM_ReaderOnly)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlParse)->Arg(80000)->Unit(benchmark::kMillisecond);
 
+// Keeps each benchmark's CPU time per iteration for the goal lines: on a
+// machine that others use too, CPU time is the less disturbed measure.
 class TGoalReporter : public benchmark::ConsoleReporter {
 public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration) seconds[r.benchmark_name()] = r.GetAdjustedRealTime() / 1000.0;
+      if (r.run_type == Run::RT_Iteration) seconds[r.benchmark_name()] = r.GetAdjustedCPUTime() / 1000.0;
   }
   std::map<std::string, double> seconds;
 };

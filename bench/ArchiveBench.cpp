@@ -16,11 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/BenchGoals.h"
 #include "core/codec/CRC.h"
 #include "core/codec/RVCompression.h"
 
@@ -166,13 +166,10 @@ void BM_ArchiveCrc32(benchmark::State& state) {
   SetBytes(state);
 }
 
-// Each benchmark runs five times and its fastest run counts: on a machine
-// that others use too, the fastest run is the one least disturbed, and the
-// ratios stay steady from one run to the next.
-double Fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
-
+// Each benchmark runs five times and its fastest run counts, which keeps the
+// ratios steady from one run to the next on a shared machine.
 void Setup(benchmark::internal::Benchmark* b, double minTime) {
-  b->Unit(benchmark::kMillisecond)->MinTime(minTime)->Repetitions(5)->ComputeStatistics("min", Fastest)
+  b->Unit(benchmark::kMillisecond)->MinTime(minTime)->Repetitions(5)->ComputeStatistics("min", rv::bench::Fastest)
       ->ReportAggregatesOnly(true);
 }
 
@@ -183,43 +180,20 @@ BENCHMARK(BM_ArchiveExtract)->Apply([](auto* b) { Setup(b, 0.05); });
 BENCHMARK(BM_ZlibCrc32)->Apply([](auto* b) { Setup(b, 0.03); });
 BENCHMARK(BM_ArchiveCrc32)->Apply([](auto* b) { Setup(b, 0.03); });
 
-// Keeps each benchmark's fastest time per iteration for the goal lines.
-class TGoalReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "min")
-        seconds[r.run_name.function_name] = r.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  using namespace rv::bench;
+  if (!InitializeShortRun(argc, argv)) return 1;
   ArchiveImage();  // data, files and archive are made before timing starts
-  TGoalReporter reporter;
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kFastest);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto& t = reporter.seconds;
   // The ratio is zlib's time over ours for the same bytes: the share of raw
   // zlib's throughput that the archive reaches.
-  const struct {
-    const char* goal;
-    const char* ours;
-    const char* zlib;
-    double target;
-  } goals[] = {
-      {"archive-compress-vs-zlib", "BM_ArchiveCompress", "BM_ZlibCompress2", 0.9},
-      {"archive-extract-vs-zlib", "BM_ArchiveExtract", "BM_ZlibUncompress", 0.9},
-      {"crc32-vs-zlib", "BM_ArchiveCrc32", "BM_ZlibCrc32", 0.95},
-  };
   std::printf("data: %zu MB of mixed bytes\n", Data().size() >> 20);
-  for (const auto& g : goals) {
-    if (!t.count(g.ours) || !t.count(g.zlib) || t[g.ours] <= 0) continue;
-    std::printf("goal %s: ratio %.4f (target >= %g)\n", g.goal, t[g.zlib] / t[g.ours], g.target);
-  }
+  PrintTimeGoal(reporter, "archive-compress-vs-zlib", "BM_ArchiveCompress", "BM_ZlibCompress2", TGoalBound::kAtLeast, 0.9, 4);
+  PrintTimeGoal(reporter, "archive-extract-vs-zlib", "BM_ArchiveExtract", "BM_ZlibUncompress", TGoalBound::kAtLeast, 0.9, 4);
+  PrintTimeGoal(reporter, "crc32-vs-zlib", "BM_ArchiveCrc32", "BM_ZlibCrc32", TGoalBound::kAtLeast, 0.95, 4);
   std::error_code ec;
   fs::remove_all(WorkFolder(), ec);
   benchmark::Shutdown();

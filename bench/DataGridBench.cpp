@@ -18,14 +18,13 @@
 
 #include <algorithm>
 #include <cstring>
-#include <iomanip>
-#include <iostream>
 #include <map>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/BenchGoals.h"
 #include "core/data/ProductDataGrid.h"
 #include "platform/stream/Stream.h"
 
@@ -211,48 +210,19 @@ void Register() {
   benchmark::RegisterBenchmark("BM_ProductXML", BM_ProductXML)->Apply(Sizes);
 }
 
-class TGoalReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration) seconds[r.benchmark_name()] = r.GetAdjustedCPUTime();
-  }
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A short default run: each size is timed for a short while.
-  std::vector<char*> args;
-  std::string minTime = "--benchmark_min_time=0.1";
-  bool hasMinTime = false;
-  for (int i = 0; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--large") == 0) {
-      gLarge = true;
-      continue;
-    }
-    hasMinTime |= std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
-    args.push_back(argv[i]);
-  }
-  if (!hasMinTime) args.push_back(minTime.data());
+  using namespace rv::bench;
+  gLarge = TakeFlag(argc, argv, "--large");
   Register();
-  int n = static_cast<int>(args.size());
-  benchmark::Initialize(&n, args.data());
-  TGoalReporter reporter;
+  if (!InitializeShortRun(argc, argv)) return 1;
+  TGoalReporter reporter(TGoalTime::kCpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto& t = reporter.seconds;
-  std::cout << "\n";
-  const auto at = [&](const char* name, int rows) {
-    const auto it = t.find(std::string(name) + "/" + std::to_string(rows));
-    return it == t.end() ? 0.0 : it->second;
-  };
+  const auto at = [&](const char* name, int rows) { return reporter.Seconds(std::string(name) + "/" + std::to_string(rows)); };
   const auto ratioGoal = [&](const char* goal, const char* work, const char* base, int rows, double target) {
-    const double w = at(work, rows), b = at(base, rows);
-    if (w <= 0 || b <= 0) return;
-    std::cout << "goal " << goal << ": ratio " << std::fixed << std::setprecision(2) << w / b << " (target <= "
-              << std::defaultfloat << target << ")\n";
+    const std::string size = "/" + std::to_string(rows);
+    PrintTimeGoal(reporter, goal, work + size, base + size, TGoalBound::kAtMost, target);
   };
   // Time per row at the largest size over time per row at 10k: near 1 for
   // n log n work, 10 (100k) or 100 (1M) for quadratic work.
@@ -260,9 +230,8 @@ int main(int argc, char** argv) {
   const auto growthGoal = [&](const char* goal, const char* work, double target) {
     const double small = at(work, 10000), large = at(work, largest);
     if (small <= 0 || large <= 0) return;
-    std::cout << "goal " << goal << ": per-row growth 10k->" << largest / 1000 << "k " << std::fixed
-              << std::setprecision(2) << (large / largest) / (small / 10000) << " (target <= " << std::defaultfloat
-              << target << ")\n";
+    PrintGoal(goal, "per-row growth 10k->" + std::to_string(largest / 1000) + "k " + Fixed((large / largest) / (small / 10000), 2),
+              TGoalBound::kAtMost, target);
   };
   ratioGoal("load-vs-sort-100k", "BM_Load", "BM_SortKeys", 100000, 3);
   ratioGoal("stream-vs-copy-and-zlib-100k", "BM_Stream", "BM_CopyAndZlib", 100000, 2);

@@ -4,14 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <iomanip>
-#include <iostream>
 #include <cstring>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "bench/BenchGoals.h"
 #include "core/base/PackedFloat.h"
 #include "core/base/PackedStrings.h"
 
@@ -115,54 +113,22 @@ BENCHMARK(BM_PackStrings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnpackStrings)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemcpyStrings)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration for the goal lines.
-class TGoalReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A short default run unless the caller sets the time itself.
-  std::vector<char*> args(argv, argv + argc);
-  std::string minTime = "--benchmark_min_time=0.1";
-  bool hasMinTime = false;
-  for (int i = 1; i < argc; ++i) hasMinTime |= std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
-  if (!hasMinTime) args.push_back(minTime.data());
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
+  using namespace rv::bench;
+  if (!InitializeShortRun(argc, argv)) return 1;
   Data();  // built before timing starts
   TGoalReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto& t = reporter.seconds;
-  // The console table may end with a colour reset; the goal lines start clean.
-  std::cout << "\n";
   // The ratio is memcpy's time over the encoding's time for the same bytes:
   // the share of memcpy's speed that packing or unpacking reaches.
   // Numbers are 1 to 5 bytes each, so their bytes move far slower than a
   // block copy; the targets are floors that catch a slower encoder.
-  const struct {
-    const char* goal;
-    const char* work;
-    const char* copy;
-    double target;
-  } goals[] = {
-      {"pack-numbers-vs-memcpy", "BM_PackNumbers", "BM_MemcpyNumbers", 0.001},
-      {"unpack-numbers-vs-memcpy", "BM_UnpackNumbers", "BM_MemcpyNumbers", 0.001},
-      {"pack-strings-vs-memcpy", "BM_PackStrings", "BM_MemcpyStrings", 0.015},
-      {"unpack-strings-vs-memcpy", "BM_UnpackStrings", "BM_MemcpyStrings", 0.015},
-  };
-  for (const auto& g : goals) {
-    if (!t.count(g.work) || !t.count(g.copy) || t[g.work] <= 0) continue;
-    std::cout << "goal " << g.goal << ": ratio " << std::fixed << std::setprecision(4)
-              << t[g.copy] / t[g.work] << " (target >= " << std::defaultfloat << g.target << ")\n";
-  }
+  PrintTimeGoal(reporter, "pack-numbers-vs-memcpy", "BM_PackNumbers", "BM_MemcpyNumbers", TGoalBound::kAtLeast, 0.001, 4);
+  PrintTimeGoal(reporter, "unpack-numbers-vs-memcpy", "BM_UnpackNumbers", "BM_MemcpyNumbers", TGoalBound::kAtLeast, 0.001, 4);
+  PrintTimeGoal(reporter, "pack-strings-vs-memcpy", "BM_PackStrings", "BM_MemcpyStrings", TGoalBound::kAtLeast, 0.015, 4);
+  PrintTimeGoal(reporter, "unpack-strings-vs-memcpy", "BM_UnpackStrings", "BM_MemcpyStrings", TGoalBound::kAtLeast, 0.015, 4);
   benchmark::Shutdown();
   return 0;
 }

@@ -4,11 +4,10 @@
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
-#include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 
+#include "bench/BenchGoals.h"
 #include "output/pagemodel/Ascii85.h"
 
 namespace {
@@ -57,29 +56,15 @@ void BM_OpenSSLBase64(benchmark::State& state) {
 BENCHMARK(BM_Ascii85)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_OpenSSLBase64)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// Keeps each run's time per iteration for the goal line.
-class TGoalReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs)
-      if (run.run_type == Run::RT_Iteration)
-        seconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  using namespace rv::bench;
+  if (!InitializeShortRun(argc, argv)) return 1;
   PictureBytes();  // built before timing
   TGoalReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  auto a85 = reporter.seconds.find("BM_Ascii85/iterations:5");
-  auto b64 = reporter.seconds.find("BM_OpenSSLBase64/iterations:5");
-  if (a85 != reporter.seconds.end() && b64 != reporter.seconds.end() && b64->second > 0)
-    std::printf("goal ascii85-vs-base64: ratio %.2f (target <= 2)\n", a85->second / b64->second);
+  PrintTimeGoal(reporter, "ascii85-vs-base64", "BM_Ascii85", "BM_OpenSSLBase64", TGoalBound::kAtMost, 2);
   return 0;
 }

@@ -7,13 +7,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstring>
-#include <iomanip>
-#include <iostream>
-#include <map>
 #include <thread>
 #include <vector>
 
+#include "bench/BenchGoals.h"
 #include "core/data/RVConstants.h"
 #include "engine/clientport/BaseClientPort.h"
 #include "engine/clientport/tests/LoopbackServer.h"
@@ -188,55 +185,32 @@ BENCHMARK(BM_PortClients)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterati
 });
 BENCHMARK(BM_RawClients)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Arg(64);
 
-// Keeps each benchmark's best items per second for the goal lines.
-class TGoalReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration && r.counters.count("items_per_second")) {
-        std::string name = r.benchmark_name();
-        for (const char* part : {"/iterations:", "/repeats:"})
-          if (const auto at = name.find(part); at != std::string::npos) name.erase(at, name.find('/', at + 1) - at);
-        rate[name] = std::max(rate[name], double(r.counters.at("items_per_second")));
-      }
-  }
-  std::map<std::string, double> rate;
-};
-
-void Goal(const char* name, double ratio, double target) {
-  std::cout << "goal " << name << ": ratio " << std::fixed << std::setprecision(3) << ratio << " (target >= "
-            << std::defaultfloat << target << ")\n";
-}
-
 }  // namespace
 }  // namespace rv
 
 int main(int argc, char** argv) {
   using namespace rv;
-  std::vector<char*> args(argv, argv + argc);
-  std::string minTime = "--benchmark_min_time=0.1s";
-  bool hasMinTime = false;
-  for (int i = 1; i < argc; ++i) hasMinTime |= std::strncmp(argv[i], "--benchmark_min_time", 20) == 0;
-  if (!hasMinTime) args.push_back(minTime.data());
-  int count = static_cast<int>(args.size());
-  benchmark::Initialize(&count, args.data());
+  using namespace rv::bench;
+  if (!InitializeShortRun(argc, argv)) return 1;
   Setup();
   RawEcho();
   TGoalReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto& r = reporter.rate;
-  std::cout << "\n";
+  // Each benchmark's best items per second over its runs.
+  const auto rate = [&](const std::string& name) { return reporter.Counter(name, "items_per_second"); };
+  const auto goal = [](const char* name, double ratio, double target) {
+    PrintRatioGoal(name, ratio, TGoalBound::kAtLeast, target, 3);
+  };
   const std::string cores = "BM_PortClients/" + std::to_string(Cores()) + "/real_time";
-  if (r["BM_RawPingPong/real_time"] > 0 && r["BM_PortRoundTrip/real_time"] > 0)
-    Goal("port-vs-raw-pingpong", r["BM_PortRoundTrip/real_time"] / r["BM_RawPingPong/real_time"], 0.5);
-  if (r["BM_PortClients/1/real_time"] > 0 && r[cores] > 0 && r["BM_PortClients/64/real_time"] > 0) {
+  if (rate("BM_RawPingPong/real_time") > 0 && rate("BM_PortRoundTrip/real_time") > 0)
+    goal("port-vs-raw-pingpong", rate("BM_PortRoundTrip/real_time") / rate("BM_RawPingPong/real_time"), 0.5);
+  if (rate("BM_PortClients/1/real_time") > 0 && rate(cores) > 0 && rate("BM_PortClients/64/real_time") > 0) {
     // Throughput with as many clients as cores, and with 64, over one client.
-    Goal("clients-at-core-count-vs-one", r[cores] / r["BM_PortClients/1/real_time"], 4.0);
-    Goal("64-clients-vs-one", r["BM_PortClients/64/real_time"] / r["BM_PortClients/1/real_time"], 2.0);
+    goal("clients-at-core-count-vs-one", rate(cores) / rate("BM_PortClients/1/real_time"), 4.0);
+    goal("64-clients-vs-one", rate("BM_PortClients/64/real_time") / rate("BM_PortClients/1/real_time"), 2.0);
   }
-  if (r["BM_RawClients/64/real_time"] > 0 && r["BM_PortClients/64/real_time"] > 0)
-    Goal("64-clients-vs-raw-64", r["BM_PortClients/64/real_time"] / r["BM_RawClients/64/real_time"], 0.25);
+  if (rate("BM_RawClients/64/real_time") > 0 && rate("BM_PortClients/64/real_time") > 0)
+    goal("64-clients-vs-raw-64", rate("BM_PortClients/64/real_time") / rate("BM_RawClients/64/real_time"), 0.25);
   benchmark::Shutdown();
   ShutdownRVSystem(true);
   return 0;

@@ -7,10 +7,10 @@
 #include <lua5.4/lua.hpp>
 
 #include <cstdio>
-#include <map>
 #include <stdexcept>
 #include <string>
 
+#include "bench/BenchGoals.h"
 #include "platform/script/Engine.h"
 
 namespace {
@@ -175,23 +175,13 @@ BENCHMARK_CAPTURE(Lua, strings, "Build")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Basic, calls, "Calls")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(Lua, calls, "Calls")->Unit(benchmark::kMillisecond);
 
-// Remembers each benchmark's CPU time per iteration for the goal lines (less
-// disturbed than wall time on a busy machine).
-class Capture : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times[r.benchmark_name()] = r.GetAdjustedCPUTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  Capture reporter;
+  using namespace rv::bench;
+  if (!InitializeShortRun(argc, argv)) return 1;
+  // CPU time is less disturbed than wall time on a busy machine.
+  TGoalReporter reporter(TGoalTime::kCpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   // Both sides compute the same results, so the comparison is of like with like.
   if (BasicSide().Call("Arith") != LuaSide().Call("Arith") || BasicSide().Call("Build") != LuaSide().Call("Build") ||
@@ -199,11 +189,8 @@ int main(int argc, char** argv) {
     std::printf("the Basic and Lua programs disagree\n");
     return 1;
   }
-  for (const char* name : {"arith", "strings", "calls"}) {
-    const std::string basic = std::string("Basic/") + name;
-    const std::string lua = std::string("Lua/") + name;
-    if (!reporter.times.count(basic) || !reporter.times.count(lua)) continue;
-    std::printf("goal script-%s-vs-lua: ratio %.2f (target <= 3)\n", name, reporter.times[basic] / reporter.times[lua]);
-  }
+  for (const char* name : {"arith", "strings", "calls"})
+    PrintTimeGoal(reporter, std::string("script-") + name + "-vs-lua", std::string("Basic/") + name,
+                  std::string("Lua/") + name, TGoalBound::kAtMost, 3);
   return 0;
 }

@@ -9,10 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/BenchGoals.h"
 #include "engine/storage/RVDataInterfaceDBISAM.h"
 
 namespace {
@@ -191,37 +191,17 @@ BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_LoadThroughGrids)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RawSelect)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-class TGoalReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
-  }
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  using namespace rv::bench;
+  if (!InitializeShortRun(argc, argv)) return 1;
   TGoalReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto& t = reporter.seconds;
   // The ratio is raw SQLite's time over ours for the same rows: the share
   // of raw SQLite's rate that the product grids reach.
-  const struct {
-    const char* goal;
-    const char* ours;
-    const char* raw;
-  } goals[] = {
-      {"save-products-vs-raw-sqlite", "BM_SaveThroughGrids/iterations:2", "BM_RawInsert/iterations:2"},
-      {"load-products-vs-raw-sqlite", "BM_LoadThroughGrids/iterations:2", "BM_RawSelect/iterations:2"},
-  };
-  for (const auto& g : goals) {
-    if (!t.count(g.ours) || !t.count(g.raw) || t[g.ours] <= 0) continue;
-    std::printf("goal %s: ratio %.2f (target >= 0.5)\n", g.goal, t[g.raw] / t[g.ours]);
-  }
+  PrintTimeGoal(reporter, "save-products-vs-raw-sqlite", "BM_SaveThroughGrids", "BM_RawInsert", TGoalBound::kAtLeast, 0.5);
+  PrintTimeGoal(reporter, "load-products-vs-raw-sqlite", "BM_LoadThroughGrids", "BM_RawSelect", TGoalBound::kAtLeast, 0.5);
   benchmark::Shutdown();
   return 0;
 }

@@ -1,0 +1,158 @@
+// What every benchmark program shares: a short default run, a console
+// reporter that keeps each benchmark's time for the goal lines, and the goal
+// lines themselves ("goal <name>: ratio <r> (target >= <t>)").
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace rv::bench {
+
+// Initialises Google Benchmark.  Unless the command line sets
+// --benchmark_min_time itself, each benchmark without a fixed iteration count
+// or time of its own is timed for a tenth of a second, which keeps the
+// default run to a few seconds.  Returns false (after saying why) when the
+// command line holds an argument that neither the library nor the program
+// took.
+inline bool InitializeShortRun(int argc, char** argv) {
+  static char minTime[] = "--benchmark_min_time=0.1";
+  std::vector<char*> args(argv, argv + argc);
+  const bool hasMinTime = std::any_of(args.begin() + (argc > 0 ? 1 : 0), args.end(), [](const char* a) {
+    return std::strncmp(a, "--benchmark_min_time", 20) == 0;
+  });
+  if (!hasMinTime) args.push_back(minTime);
+  int count = static_cast<int>(args.size());
+  benchmark::Initialize(&count, args.data());
+  return !benchmark::ReportUnrecognizedArguments(count, args.data());
+}
+
+// Removes a program's own flag from the command line; true when it was there.
+inline bool TakeFlag(int& argc, char** argv, const char* flag) {
+  const auto end = std::remove_if(argv + (argc > 0 ? 1 : 0), argv + argc,
+                                  [flag](const char* a) { return std::strcmp(a, flag) == 0; });
+  const bool found = end != argv + argc;
+  argc = static_cast<int>(end - argv);
+  return found;
+}
+
+// Which time of a run the goals compare.
+enum class TGoalTime {
+  kReal,  // wall-clock time
+  kCpu,   // the process's CPU time: less disturbed by others on a busy machine
+};
+
+// Which runs count.
+enum class TGoalRuns {
+  kEach,     // every run's time per iteration (the last repetition wins)
+  kFastest,  // the "min" aggregate of repeated runs (see Fastest below)
+};
+
+// The smallest of a benchmark's repetitions: on a machine that others use
+// too, the fastest run is the one least disturbed.  Pass it to
+// ComputeStatistics("min", ...) together with TGoalRuns::kFastest.
+inline double Fastest(const std::vector<double>& v) { return v.empty() ? 0 : *std::min_element(v.begin(), v.end()); }
+
+// Prints the console table and keeps, per benchmark, its time in seconds
+// per iteration and the largest value each counter reached over its runs.
+// A benchmark is named as registered with its arguments and "/real_time",
+// without the "/iterations:", "/repeats:" and "/min_time:" parts: e.g.
+// "BM_Load/10000" or "BM_PortClients/4/real_time".
+class TGoalReporter : public benchmark::ConsoleReporter {
+public:
+  explicit TGoalReporter(TGoalTime time = TGoalTime::kReal, TGoalRuns runs = TGoalRuns::kEach)
+      : time_(time), runs_(runs) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs) {
+      const bool counts = runs_ == TGoalRuns::kEach ? r.run_type == Run::RT_Iteration
+                                                     : r.run_type == Run::RT_Aggregate && r.aggregate_name == "min";
+      if (!counts) continue;
+      const std::string name = GoalName(r);
+      const double t = time_ == TGoalTime::kReal ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
+      seconds_[name] = t / benchmark::GetTimeUnitMultiplier(r.time_unit);
+      for (const auto& [counter, value] : r.counters) {
+        double& best = counters_[name][counter];
+        best = std::max(best, static_cast<double>(value));
+      }
+    }
+  }
+
+  // The table's last line may leave a colour reset behind: the goal lines
+  // that follow start on a clean line of their own.
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    std::cout << "\n" << std::flush;
+  }
+
+  // The benchmark's time in seconds per iteration, or 0 when it did not run.
+  double Seconds(const std::string& name) const {
+    const auto it = seconds_.find(name);
+    return it == seconds_.end() ? 0 : it->second;
+  }
+
+  // The largest value the counter reached, or 0 when it did not run.
+  double Counter(const std::string& name, const std::string& counter) const {
+    const auto it = counters_.find(name);
+    if (it == counters_.end()) return 0;
+    const auto c = it->second.find(counter);
+    return c == it->second.end() ? 0 : c->second;
+  }
+
+private:
+  static std::string GoalName(const Run& r) {
+    std::string name = r.run_name.str();
+    for (const char* part : {"/iterations:", "/repeats:", "/min_time:"})
+      if (const auto at = name.find(part); at != std::string::npos) {
+        const auto next = name.find('/', at + 1);
+        name.erase(at, next == std::string::npos ? std::string::npos : next - at);
+      }
+    return name;
+  }
+
+  TGoalTime time_;
+  TGoalRuns runs_;
+  std::map<std::string, double> seconds_;
+  std::map<std::string, std::map<std::string, double>> counters_;
+};
+
+// Whether a goal is a floor or a ceiling.
+enum class TGoalBound { kAtLeast, kAtMost };
+
+// Prints "goal <name>: <measure> (target >= <target>)" (or "<=").
+inline void PrintGoal(const std::string& name, const std::string& measure, TGoalBound bound, double target) {
+  char line[64];
+  std::snprintf(line, sizeof line, " (target %s %g)\n", bound == TGoalBound::kAtLeast ? ">=" : "<=", target);
+  std::cout << "goal " << name << ": " << measure << line << std::flush;
+}
+
+// A number with a fixed count of decimals, for a goal's measure.
+inline std::string Fixed(double value, int decimals) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", decimals, value);
+  return text;
+}
+
+// Prints "goal <name>: ratio <ratio> (target >= <target>)" (or "<=").
+inline void PrintRatioGoal(const std::string& name, double ratio, TGoalBound bound, double target, int decimals = 2) {
+  PrintGoal(name, "ratio " + Fixed(ratio, decimals), bound, target);
+}
+
+// Prints the ratio goal of work's time over base's (kAtMost), or of base's
+// time over work's (kAtLeast: the share of base's speed that work reaches);
+// nothing when either did not run.
+inline void PrintTimeGoal(const TGoalReporter& reporter, const std::string& name, const std::string& work,
+                          const std::string& base, TGoalBound bound, double target, int decimals = 2) {
+  const double w = reporter.Seconds(work), b = reporter.Seconds(base);
+  if (w <= 0 || b <= 0) return;
+  PrintRatioGoal(name, bound == TGoalBound::kAtMost ? w / b : b / w, bound, target, decimals);
+}
+
+}  // namespace rv::bench

@@ -9,10 +9,10 @@
 #include <pugixml.hpp>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "bench/BenchGoals.h"
 #include "core/xml/XmlReader.h"
 #include "core/xml/XmlWriter.h"
 
@@ -134,46 +134,23 @@ BENCHMARK(BM_DomReader)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Writer)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration for the goal lines.
-class TGoalReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration) {
-        seconds[r.benchmark_name()] = r.GetAdjustedRealTime() / 1000.0;
-        auto rate = r.counters.find("bytes_per_second");
-        if (rate != r.counters.end()) bytesPerSecond[r.benchmark_name()] = rate->second.value;
-      }
-  }
-  std::map<std::string, double> seconds;
-  std::map<std::string, double> bytesPerSecond;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  using namespace rv::bench;
+  if (!InitializeShortRun(argc, argv)) return 1;
   Document();  // made before timing starts
   TGoalReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto& t = reporter.seconds;
   const double mb = static_cast<double>(Document().size()) / 1e6;
   std::printf("document: %.1f MB of product XML\n", mb);
   // Ratios are pugixml's time over ours for the same bytes.
-  const struct {
-    const char* goal;
-    const char* ours;
-    double target;
-  } ratios[] = {{"event-reader-vs-pugixml", "BM_EventReader", 0.5}, {"dom-reader-vs-pugixml", "BM_DomReader", 0.33}};
-  for (const auto& g : ratios) {
-    if (!t.count(g.ours) || !t.count("BM_PugixmlParse") || t[g.ours] <= 0) continue;
-    std::printf("goal %s: ratio %.3f (target >= %g)\n", g.goal, t["BM_PugixmlParse"] / t[g.ours], g.target);
-  }
+  PrintTimeGoal(reporter, "event-reader-vs-pugixml", "BM_EventReader", "BM_PugixmlParse", TGoalBound::kAtLeast, 0.5, 3);
+  PrintTimeGoal(reporter, "dom-reader-vs-pugixml", "BM_DomReader", "BM_PugixmlParse", TGoalBound::kAtLeast, 0.33, 3);
   // The written document is a little smaller than the read one (the DOM
   // leaves out empty tags without attributes): its own size counts.
-  if (reporter.bytesPerSecond.count("BM_Writer"))
-    std::printf("goal writer-speed: %.0f MB/s (target >= 200)\n", reporter.bytesPerSecond["BM_Writer"] / 1e6);
+  if (const double rate = reporter.Counter("BM_Writer", "bytes_per_second"); rate > 0)
+    PrintGoal("writer-speed", Fixed(rate / 1e6, 0) + " MB/s", TGoalBound::kAtLeast, 200);
   benchmark::Shutdown();
   return 0;
 }

@@ -6,6 +6,7 @@
 
 #include "core/base/PackedStrings.h"
 #include "core/base/TextTrim.h"
+#include "core/codec/Base64.h"
 #include "core/data/RVConstants.h"
 #include "core/data/VersionInfo.h"
 #include "platform/text/AsciiCase.h"
@@ -17,7 +18,6 @@ namespace rv {
 namespace {
 
 constexpr char kTag[4] = {'P', 'N', 'F', 'O'};
-constexpr const char* kBase64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 std::string ReplaceChar(std::string text, char from, char to) {
   for (char& c : text)
@@ -33,15 +33,6 @@ std::string WithoutExtension(const std::string& name) {
   const auto pos = name.find_last_of(".\\:");
   if (pos == std::string::npos || name[pos] != '.') return name;
   return name.substr(0, pos);
-}
-
-int Base64Value(char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
 }
 
 }  // namespace
@@ -92,46 +83,9 @@ std::string AltPictureFieldName(int n) {
   return std::string("Picture_") + digits;
 }
 
-std::string EncodeBase64Lines(const std::string& bytes) {
-  std::string out;
-  out.reserve(bytes.size() / 3 * 4 + bytes.size() / 57 * 2 + 8);
-  int lineLength = 0;
-  auto put = [&](char c) {
-    if (lineLength == 76) {
-      out += "\r\n";
-      lineLength = 0;
-    }
-    out += c;
-    ++lineLength;
-  };
-  for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::size_t n = std::min<std::size_t>(3, bytes.size() - i);
-    std::uint32_t group = 0;
-    for (std::size_t k = 0; k < 3; ++k)
-      group = (group << 8) | (k < n ? static_cast<unsigned char>(bytes[i + k]) : 0u);
-    for (std::size_t k = 0; k < 4; ++k) put(k <= n ? kBase64Alphabet[(group >> (18 - 6 * k)) & 63] : '=');
-  }
-  return out;
-}
+std::string EncodeBase64Lines(const std::string& bytes) { return Base64Encode(bytes, 76, "\r\n"); }
 
-std::string DecodeBase64(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
-  std::uint32_t group = 0;
-  int bits = 0;
-  for (char c : text) {
-    if (c == '=') break;
-    const int value = Base64Value(c);
-    if (value < 0) continue;
-    group = (group << 6) | static_cast<std::uint32_t>(value);
-    bits += 6;
-    if (bits >= 8) {
-      bits -= 8;
-      out += static_cast<char>((group >> bits) & 0xFF);
-    }
-  }
-  return out;
-}
+std::string DecodeBase64(const std::string& text) { return Base64Decode(text); }
 
 int TRVPictureInfo::Locate(const std::string& rootFolder, const std::string& database, const std::string& table,
                            const std::string& model, const std::string& dash, const std::string& field) {

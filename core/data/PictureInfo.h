@@ -53,7 +53,7 @@ TPictureNameParts ParsePictureFileName(const std::string& name);
 // "Picture_" and N in at least two digits, for any N (0 gives Picture_00).
 std::string AltPictureFieldName(int n);
 
-// Standard base64; the text form breaks the lines with CR LF after every 76
+// The picture text form: core/codec's Base64 with a CR LF after every 76
 // characters.  The decoder skips every character outside the alphabet and
 // stops at the first '='.
 std::string EncodeBase64Lines(const std::string& bytes);

@@ -1,9 +1,9 @@
 #include "output/pagemodel/NgBitmap.h"
 
-#include <QByteArray>
-#include <algorithm>
 #include <filesystem>
+#include <stdexcept>
 
+#include "core/codec/Base64.h"
 #include "core/xml/XmlWriter.h"
 #include "output/pagemodel/NgDebugTrace.h"
 #include "output/pagemodel/NgXmlForms.h"
@@ -28,31 +28,15 @@ void TNgBitmap::MoveBy(double dx, double dy) { TNgSides{Left, Top, Right, Bottom
 
 namespace {
 
-std::string Base64Lines(const std::string& bytes) {
-  QByteArray text = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size())).toBase64();
-  std::string out;
-  out.reserve(static_cast<std::size_t>(text.size()) + static_cast<std::size_t>(text.size()) / 38 + 2);
-  for (qsizetype i = 0; i < text.size(); i += 76) {
-    if (i > 0) out += "\r\n";
-    out.append(text.constData() + i, static_cast<std::size_t>(std::min<qsizetype>(76, text.size() - i)));
-  }
-  return out;
-}
-
-bool IsBase64Char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
-         c == '/';
-}
-
-// Characters outside the Base64 alphabet are skipped.  The decoded size is
-// checked before anything is decoded.
+// Characters outside the Base64 alphabet are skipped.  Decoding stops at
+// the largest picture the model takes.
 std::string DecodeBase64Data(const std::string& text) {
-  std::size_t alphabet = 0;
-  for (char c : text) alphabet += IsBase64Char(c) ? 1 : 0;
-  if (alphabet / 4 * 3 > TNgPicture::kMaxEncodedBytes)
-    throw ENgError("Bitmap data of about " + std::to_string(alphabet / 4 * 3) + " bytes is too large");
-  QByteArray raw = QByteArray::fromBase64(QByteArray(text.data(), static_cast<qsizetype>(text.size())));
-  return std::string(raw.constData(), static_cast<std::size_t>(raw.size()));
+  try {
+    return Base64Decode(text, TNgPicture::kMaxEncodedBytes);
+  } catch (const std::length_error&) {
+    throw ENgError("Bitmap data of more than " + std::to_string(TNgPicture::kMaxEncodedBytes) +
+                   " bytes is too large");
+  }
 }
 
 void LoadExternalFile(TNgPicture& picture, const std::string& name, const TNgXMLLoadOptions& options) {
@@ -88,7 +72,7 @@ void TNgBitmap::WriteXMLProperties(TNorvXMLWriter& writer) const {
   WriteXMLRect(writer, "BoundsRect", GetBoundsRect());
   // A picture of another kind (a JPEG logo) goes out as a bitmap converted
   // from it; the object keeps its own picture.
-  writer.WriteElement("Data", Base64Lines(Picture.ToBitmapBytes()));
+  writer.WriteElement("Data", Base64Encode(Picture.ToBitmapBytes(), 76));
   TNgGraphicsObject::WriteXMLProperties(writer);
 }
 

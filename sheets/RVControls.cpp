@@ -265,11 +265,13 @@ int TRvcEdit::TextTyped(const std::string& text, int caret) {
     if (maskSize > 0 && static_cast<int>(typed.size()) > maskSize) typed.resize(static_cast<std::size_t>(maskSize));
     const std::string data = UnformatText(typed);
     text_ = FormatText(data);
+    // The caret moves over the literals that follow it: the mask character
+    // at (1-based) position c, counted from the end for fmtReverse.
     int c = std::max(caret, 0);
     auto maskAt = [&](int pos) {
-      return formatting_[static_cast<std::size_t>(FormatDirection == fmtReverse ? maskSize - 1 - pos : pos)];
+      return formatting_[static_cast<std::size_t>(FormatDirection == fmtReverse ? maskSize - pos : pos - 1)];
     };
-    while (c < maskSize && maskAt(c) != kMaskChar) ++c;
+    while (c >= 1 && c <= maskSize && maskAt(c) != kMaskChar) ++c;
     caret = std::min(c, static_cast<int>(text_.size()));
     formatWhileTyping_ = true;
     link_.RefreshCompareState(data);
@@ -497,7 +499,8 @@ void TRvcEdit::ReplaceSelection(const std::string& with) {
 
 void TRvcEdit::Undo() {
   if (undoText_ == text_) return;
-  TextTyped(undoText_, static_cast<int>(undoText_.size()));
+  const std::string before = undoText_;  // TextTyped replaces undoText_
+  TextTyped(before, static_cast<int>(before.size()));
 }
 
 void TRvcEdit::CutToClipboard() {

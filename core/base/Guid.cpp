@@ -1,5 +1,7 @@
 #include "core/base/Guid.h"
 
+#include <random>
+
 namespace rv {
 
 namespace {
@@ -82,6 +84,24 @@ TGUID ReadGUID(TStream& stream) {
   g.D3 = stream.ReadU16();
   stream.ReadBuffer(g.D4.data(), g.D4.size());
   return g;
+}
+
+TGUID CreateGUID() {
+  // Seeded with 256 bits, so that processes started together cannot share
+  // a sequence (a single 32-bit seed would make that likely over many runs).
+  static thread_local std::mt19937_64 generator = [] {
+    std::random_device device;
+    std::seed_seq seed{device(), device(), device(), device(), device(), device(), device(), device()};
+    return std::mt19937_64(seed);
+  }();
+  const std::uint64_t a = generator(), b = generator();
+  TGUID guid;
+  guid.D1 = static_cast<std::uint32_t>(a);
+  guid.D2 = static_cast<std::uint16_t>(a >> 32);
+  guid.D3 = static_cast<std::uint16_t>(((a >> 48) & 0x0FFF) | 0x4000);
+  for (int i = 0; i < 8; ++i) guid.D4[i] = static_cast<std::uint8_t>(b >> (8 * i));
+  guid.D4[0] = static_cast<std::uint8_t>((guid.D4[0] & 0x3F) | 0x80);
+  return guid;
 }
 
 }  // namespace rv

@@ -27,6 +27,11 @@ std::string GUIDToString(const TGUID& guid);
 // case, nothing before or after); false when the text is not one.
 bool TryStringToGUID(std::string_view text, TGUID& guid);
 
+// A new random (version 4, RFC 4122 variant) GUID: the identity of a new
+// record.  Each thread draws from its own generator, seeded from the
+// system's entropy source.
+TGUID CreateGUID();
+
 void WriteGUID(TStream& stream, const TGUID& guid);
 TGUID ReadGUID(TStream& stream);
 

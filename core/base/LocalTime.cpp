@@ -1,5 +1,6 @@
 #include "core/base/LocalTime.h"
 
+#include <chrono>
 #include <cmath>
 #include <ctime>
 
@@ -32,6 +33,12 @@ TDateTime Norv_LocalToUTC(TDateTime local) {
   const time_t utc = ::mktime(&fields);
   if (utc == static_cast<time_t>(-1)) return local;
   return local - static_cast<double>(asIfUtc - utc) / kSecondsPerDay;
+}
+
+TDateTime Norv_NowUTC() {
+  using namespace std::chrono;
+  const auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+  return kUnixDateDelta + static_cast<double>(ms) / (kSecondsPerDay * 1000.0);
 }
 
 }  // namespace rv

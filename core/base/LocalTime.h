@@ -12,5 +12,9 @@ TDateTime Norv_UTCToLocal(TDateTime utc);
 // dates.  A local time that occurs twice (when the clocks go back) or not at
 // all (when they go forward) is resolved as the C library's mktime does.
 TDateTime Norv_LocalToUTC(TDateTime local);
+// The current UTC date-time, to the millisecond: the time stamp of changed
+// records and lists.  Read from the system clock, so it never passes through
+// local time (whose repeated hour in autumn would make it ambiguous).
+TDateTime Norv_NowUTC();
 
 }  // namespace rv

@@ -4,7 +4,6 @@
 #include "core/base/PackedStrings.h"
 #include "core/base/TextTrim.h"
 #include "platform/text/AsciiCase.h"
-#include "platform/text/DateText.h"
 
 namespace rv {
 
@@ -38,7 +37,7 @@ int TRVCategoryList::Deactivate(const TGUID& id) {
   auto changed = std::make_shared<TRVCategory>(*item);
   changed->Active = false;
   item = std::move(changed);
-  timeStamp_ = Norv_LocalToUTC(Now());
+  timeStamp_ = Norv_NowUTC();
   return 0;
 }
 

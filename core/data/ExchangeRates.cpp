@@ -3,7 +3,6 @@
 #include "core/base/LocalTime.h"
 #include "core/base/PackedStrings.h"
 #include "platform/text/AsciiCase.h"
-#include "platform/text/DateText.h"
 
 namespace rv {
 
@@ -31,7 +30,7 @@ int TRVExchangeRateList::SetRate(const std::string& fromCurrency, const std::str
   if (index < 0) {
     Items().push_back(std::make_shared<TRVExchangeRate>(TRVExchangeRate{fromCurrency, toCurrency, rate}));
     index = static_cast<int>(Items().size()) - 1;
-    timeStamp_ = Norv_LocalToUTC(Now());
+    timeStamp_ = Norv_NowUTC();
   } else {
     SetRateAt(index, rate);
   }
@@ -46,7 +45,7 @@ void TRVExchangeRateList::SetRateAt(int index, double rate) {
   auto changed = std::make_shared<TRVExchangeRate>(*item);
   changed->Rate = rate;
   item = std::move(changed);
-  timeStamp_ = Norv_LocalToUTC(Now());
+  timeStamp_ = Norv_NowUTC();
 }
 
 void TRVExchangeRateList::Merge(const TRVExchangeRateList& other) {

@@ -2,8 +2,8 @@
 
 #include <cmath>
 #include <limits>
-#include <random>
 
+#include "core/base/Guid.h"
 #include "core/base/LocalTime.h"
 #include "core/base/TextTrim.h"
 #include "core/data/AddressDataGrid.h"
@@ -11,7 +11,6 @@
 #include "core/data/DataGridBytes.h"
 #include "core/data/RVConstants.h"
 #include "platform/text/AsciiCase.h"
-#include "platform/text/DateText.h"
 #include "platform/text/NumberText.h"
 
 namespace rv {
@@ -23,21 +22,6 @@ constexpr const char* kContactsTable = "Master_Contacts";
 constexpr int kAddressKeyColumns = 3;
 constexpr std::int32_t kStatusActive = 1;
 constexpr std::int32_t kStatusDeleted = 2;
-
-TDateTime NowUTC() { return Norv_LocalToUTC(Now()); }
-
-// A random (version 4) GUID for a new address or category.
-TGUID NewGUID() {
-  static thread_local std::mt19937_64 generator{std::random_device{}()};
-  const std::uint64_t a = generator(), b = generator();
-  TGUID guid;
-  guid.D1 = static_cast<std::uint32_t>(a);
-  guid.D2 = static_cast<std::uint16_t>(a >> 32);
-  guid.D3 = static_cast<std::uint16_t>(((a >> 48) & 0x0FFF) | 0x4000);
-  for (int i = 0; i < 8; ++i) guid.D4[i] = static_cast<std::uint8_t>(b >> (8 * i));
-  guid.D4[0] = static_cast<std::uint8_t>((guid.D4[0] & 0x3F) | 0x80);
-  return guid;
-}
 
 // {99999999-9999-9999-9999-999999999999}: "no address".
 TGUID NoAddressGUID() {
@@ -221,7 +205,7 @@ std::int32_t TRVMemoryDataInterface::SaveProducts(TRVProductDataGrid& grid, bool
   // succeeded.
   TRVProductDataGrid staging;
   staging.Assign(Products);
-  const TDateTime now = NowUTC();
+  const TDateTime now = Norv_NowUTC();
   TGridUpdate update(grid);
   for (int row = 0; row < grid.RowCount(); ++row) {
     const std::string model = grid.GetModelNumber(row), dash = grid.GetDashCode(row);
@@ -301,7 +285,7 @@ std::int32_t TRVMemoryDataInterface::DeleteRates(TRVRateDataGrid& grid) {
 
 std::int32_t TRVMemoryDataInterface::SaveRates(TRVRateDataGrid& grid) {
   DeleteRates(grid);
-  const TDateTime now = NowUTC();
+  const TDateTime now = Norv_NowUTC();
   for (int row = 0; row < grid.RowCount(); ++row)
     Rates.AddRate(grid.GetRateTable(row), grid.GetRateName(row), grid.GetFriendlyName(row),
                   StrToFloatDef(Trim(grid.GetCell(3, row)), 0), now, 0);
@@ -312,7 +296,7 @@ std::int32_t TRVMemoryDataInterface::SaveRates(TRVRateDataGrid& grid) {
 
 std::int32_t TRVMemoryDataInterface::SaveAddresses(TRVAddressDataGrid& grid) {
   const TGUID none = NoAddressGUID();
-  const TDateTime now = NowUTC();
+  const TDateTime now = Norv_NowUTC();
   std::int32_t answer = RESULT_OK;
   for (int row = 0; row < grid.RowCount(); ++row) {
     TGUID companyID = grid.GetCompanyID(row);
@@ -325,7 +309,7 @@ std::int32_t TRVMemoryDataInterface::SaveAddresses(TRVAddressDataGrid& grid) {
           companyID = Companies.GetItem(same)->ID;
           Reactivate(Companies, same);
         } else {
-          companyID = NewGUID();
+          companyID = CreateGUID();
           company = std::make_shared<TRVAddressInfo>(TRVAddressInfo::CreateWith(companyID, typeGUID, akCompany));
           answer = RESULT_DATA_ADDED;
         }
@@ -349,7 +333,7 @@ std::int32_t TRVMemoryDataInterface::SaveAddresses(TRVAddressDataGrid& grid) {
             contactID = Contacts.GetItem(same)->ID;
             Reactivate(Contacts, same);
           } else {
-            contactID = NewGUID();
+            contactID = CreateGUID();
             contact = std::make_shared<TRVAddressInfo>(TRVAddressInfo::CreateWith(contactID, companyID, akContact));
             answer = RESULT_DATA_ADDED;
           }
@@ -379,7 +363,7 @@ std::int32_t TRVMemoryDataInterface::SaveAddresses(TRVAddressDataGrid& grid) {
 }
 
 std::int32_t TRVMemoryDataInterface::SetAddressesActive(TRVAddressDataGrid& grid, bool active) {
-  const TDateTime now = NowUTC();
+  const TDateTime now = Norv_NowUTC();
   for (int row = 0; row < grid.RowCount(); ++row) {
     const std::pair<TRVAddressList*, TGUID> targets[] = {{&Companies, grid.GetCompanyID(row)},
                                                          {&Contacts, grid.GetContactID(row)}};
@@ -412,7 +396,7 @@ std::int32_t TRVMemoryDataInterface::UpdateCategories(TRVCategoryDataGrid& grid,
       if (const int named = Categories.IndexOfName(name, false); named >= 0) id = Categories.GetItem(named)->ID;
     const int index = id.IsNull() ? -1 : Categories.IndexOfID(id);
     if (index < 0) {
-      id = NewGUID();
+      id = CreateGUID();
       Categories.Add(id, name, status == kStatusActive);
       answer = RESULT_DATA_UPDATED;
     } else {
@@ -431,7 +415,7 @@ std::int32_t TRVMemoryDataInterface::UpdateCategories(TRVCategoryDataGrid& grid,
     grid.SetCategoryID(row, id);
   }
   if (changes && changes->Count() > 0) answer = RESULT_DATA_UPDATED;
-  if (answer != ERROR_GENERICERROR) Categories.SetTimeStamp(NowUTC());
+  if (answer != ERROR_GENERICERROR) Categories.SetTimeStamp(Norv_NowUTC());
   return answer;
 }
 

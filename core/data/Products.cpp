@@ -7,7 +7,6 @@
 #include "core/base/TextTrim.h"
 #include "core/codec/QuickCompress.h"
 #include "platform/text/AsciiCase.h"
-#include "platform/text/DateText.h"
 
 namespace rv {
 
@@ -16,8 +15,6 @@ namespace {
 // The shortest entry form: eight empty packed strings (one byte each), the
 // two int32s, the two doubles and the three flag bytes.
 constexpr std::size_t kMinEntryBytes = 8 * 1 + 2 * 4 + 2 * 8 + 3;
-
-TDateTime NowUTC() { return Norv_LocalToUTC(Now()); }
 
 }  // namespace
 
@@ -32,7 +29,7 @@ std::uint16_t NormalizeProductStatus(std::int32_t value) {
 // ---- TRVProduct --------------------------------------------------------------
 
 TRVProduct::TRVProduct(const std::string& modelNumber, const std::string& dashCode, const std::string& productName)
-    : ModelNumber(Trim(modelNumber)), DashCode(Trim(dashCode)), ProductName(Trim(productName)), LastRevised(NowUTC()) {}
+    : ModelNumber(Trim(modelNumber)), DashCode(Trim(dashCode)), ProductName(Trim(productName)), LastRevised(Norv_NowUTC()) {}
 
 void TRVProduct::SaveToStream(TStream& stream) const {
   Norv_WritePackedStr(ModelNumber, stream);
@@ -247,7 +244,7 @@ int TRVProductList::MarkDeleted(const std::string& modelNumber, const std::strin
   if (index < 0) return -1;
   auto entry = std::make_shared<TRVProduct>(*Items()[static_cast<std::size_t>(index)]);
   entry->Active = false;
-  entry->LastRevised = NowUTC();
+  entry->LastRevised = Norv_NowUTC();
   timeStamp_ = entry->LastRevised;
   MoveToTopLocked(index, std::move(entry));
   return 0;

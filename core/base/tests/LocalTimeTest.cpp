@@ -1,5 +1,7 @@
 #include "core/base/LocalTime.h"
 
+#include "platform/text/DateText.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -59,6 +61,17 @@ TEST(LocalTime, FractionsOfASecondSurviveTheRoundTrip) {
   // Before 1970 too.
   const double old = 1000.75;
   EXPECT_NEAR(Norv_LocalToUTC(Norv_UTCToLocal(old)), old, 1e-10);
+}
+
+// The UTC clock agrees with the local clock in a zone far from UTC.
+TEST(LocalTime, NowUtcIsTheLocalClockInUtc) {
+  TimeZone zone("EST5EDT,M3.2.0,M11.1.0");
+  const double before = Norv_LocalToUTC(Now());
+  const double utc = Norv_NowUTC();
+  const double after = Norv_LocalToUTC(Now());
+  const double second = 1.0 / 86400;
+  EXPECT_GE(utc, before - second);
+  EXPECT_LE(utc, after + second);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "core/base/Geometry.h"
+#include "core/base/Guid.h"
 #include "core/base/NorvError.h"
 #include "core/base/NumberUtils.h"
 #include "core/base/SortSearch.h"
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <set>
+#include <thread>
 
 namespace rv {
 namespace {
@@ -97,6 +100,22 @@ TEST(SetsAndGuids, TextForms) {
   for (const char* bad : {"", "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9", "{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8fg}",
                           "{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9} "})
     EXPECT_TRUE(Norv_StrToGUIDDef(bad).IsNull()) << bad;
+}
+
+// New GUIDs carry the version-4 and RFC 4122 variant bits, differ from each
+// other, and differ between threads (each thread seeds its own generator).
+TEST(SetsAndGuids, CreatedGuidsAreRandomAndDistinct) {
+  std::set<std::string> seen;
+  for (int i = 0; i < 1000; ++i) {
+    const TGUID g = CreateGUID();
+    EXPECT_EQ(g.D3 >> 12, 4);
+    EXPECT_EQ(g.D4[0] >> 6, 2);
+    seen.insert(GUIDToString(g));
+  }
+  std::string other;
+  std::thread([&] { other = GUIDToString(CreateGUID()); }).join();
+  seen.insert(other);
+  EXPECT_EQ(seen.size(), 1001u);
 }
 
 TEST(SortAndSearch, PartitionSortAndInsertionIndexes) {

@@ -77,8 +77,9 @@ int TNorvWindowedLabel::TextFlags() const {
 }
 
 QRect TNorvWindowedLabel::MeasureText(int width) const {
-  std::string text = GetLabelText();
-  if (text.empty() || (showAccelChar_ && text == "&")) text = " ";
+  const std::string caption = GetLabelText();
+  const bool blank = caption.empty() || (showAccelChar_ && caption == "&");
+  const std::string text = blank ? std::string(1, ' ') : caption;
   const QFontMetrics metrics(font());
   return metrics.boundingRect(QRect(0, 0, width, 1 << 20), TextFlags() | Qt::AlignTop, ToQString(text));
 }

@@ -182,7 +182,7 @@ void Norv_FindFiles(const std::string& pathWithMask, std::vector<std::string>& l
   std::string folder, mask;
   SplitMask(pathWithMask, folder, mask);
   for (const auto& e : ListEntries(folder)) {
-    if (e.kind == TKind::File && MatchesMask(e.name, mask))
+    if (e.kind == TKind::File && MatchesMask(e.name, mask, TMaskSyntax::FileSystem))
       list.push_back(flags & ffFullPaths ? folder + e.name : e.name);
     else if (e.kind == TKind::Folder && (flags & ffRecursive))
       Norv_FindFiles(folder + e.name + '/' + mask, list, flags);
@@ -252,7 +252,7 @@ std::int64_t Norv_GetFilesSize(const std::string& pathWithMask, std::int64_t sta
   std::string folder, mask;
   SplitMask(pathWithMask, folder, mask);
   for (const auto& e : ListEntries(folder)) {
-    if (!MatchesMask(e.name, mask)) continue;
+    if (!MatchesMask(e.name, mask, TMaskSyntax::FileSystem)) continue;
     if (e.kind == TKind::File) {
       struct stat st {};
       if (::stat((folder + e.name).c_str(), &st) == 0) total += st.st_size;

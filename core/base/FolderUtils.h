@@ -1,6 +1,7 @@
 // Listing, finding, deleting and creating files and folders.  Names are
 // native paths; file masks follow the Windows rules of platform/text
-// (case-insensitive, "*.*" also matches names without a dot).  Entries of a
+// (case-insensitive, "*.*" also matches names without a dot) as the file
+// system's own search has them: "[" is a plain character, not a set.  Entries of a
 // folder are taken in name order, ignoring case, so results do not depend on
 // the order the file system lists them in.
 //

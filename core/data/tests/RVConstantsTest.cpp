@@ -118,5 +118,17 @@ TEST(VersionInfo, DefaultsAndSheetMasks) {
   EXPECT_TRUE(IsMainTableAllowed("Master_General"));
 }
 
+// An edition's masks may hold character sets.
+TEST(VersionInfo, SheetMasksWithSets) {
+  TRVVersionInfo& v = RVVersionInfo();
+  const TRVVersionInfo saved = v;
+  v.AllowedSheetMasks = "[a-m]*.rvx";
+  v.ExcludedSheetMasks = "*[!a-z].rvx";
+  EXPECT_TRUE(IsSheetFileAllowed("Kmart.rvx"));
+  EXPECT_FALSE(IsSheetFileAllowed("Target.rvx"));
+  EXPECT_FALSE(IsSheetFileAllowed("Kmart2.rvx"));
+  v = saved;
+}
+
 }  // namespace
 }  // namespace rv

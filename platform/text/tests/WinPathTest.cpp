@@ -67,6 +67,27 @@ TEST(WinPath, WildcardsFollowWindowsRules) {
   for (const auto& c : cases) EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " ~ " << c.mask;
 }
 
+TEST(WinPath, WildcardSetsMatchOneCharacter) {
+  const struct {
+    const char* name;
+    const char* mask;
+    bool match;
+  } cases[] = {
+      {"a1.rvx", "[abc]1.rvx", true},      {"B1.rvx", "[abc]1.rvx", true},   {"d1.rvx", "[abc]1.rvx", false},
+      {"Q.rvx", "[a-z].rvx", true},        {"7.rvx", "[a-z0-9].rvx", true},  {"_.rvx", "[a-z0-9].rvx", false},
+      {"_x.rvx", "[!a-z]*", true},         {"Ax.rvx", "[!a-z]*", false},     {"ax", "[^a-z]*", false},
+      {"-", "[a-]", true},                 {"]", "[]a]", true},              {"a", "[!]]", true},
+      {"[ab", "[ab", true},                {"a", "[ab", false},              {"", "[a]", false},
+      {"report_07.rvx", "*_[0-9][0-9].rvx", true}, {"report_7x.rvx", "*_[0-9][0-9].rvx", false},
+      {"KOLV_x", "[k]OLV_*", true},        {"\xE4", "[\xE0-\xEF]", true},    {"\xC4", "[\xE0-\xEF]", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " ~ " << c.mask;
+  // The file system's own search takes "[" as it stands.
+  EXPECT_TRUE(MatchesMask("Report [1].rvx", "Report [1].rvx", TMaskSyntax::FileSystem));
+  EXPECT_FALSE(MatchesMask("Report 1.rvx", "Report [1].rvx", TMaskSyntax::FileSystem));
+  EXPECT_TRUE(MatchesMask("Report 1.rvx", "Report [1].rvx"));
+}
+
 using FolderLookup = TempFolder;
 
 TEST_F(FolderLookup, FindsNamesIgnoringCase) {

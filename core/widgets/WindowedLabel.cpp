@@ -48,8 +48,8 @@ void TNorvWindowedLabel::SetShowAccelChar(bool show) {
 
 void TNorvWindowedLabel::SetTransparent(bool transparent) {
   transparent_ = transparent;
+  // A child widget that does not fill its background shows its parent.
   setAutoFillBackground(!transparent);
-  setAttribute(Qt::WA_TranslucentBackground, transparent);
   update();
 }
 

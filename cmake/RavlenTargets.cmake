@@ -54,7 +54,7 @@ function(rv_stamp_version target)
 endfunction()
 
 macro(rv_use_qt target)
-  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport)
+  find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets PrintSupport Test)
   set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
 endmacro()
 
@@ -119,6 +119,8 @@ function(rv_tests name)
     target_link_libraries(${exe} PRIVATE ${name} ${RV_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
     if(RV_QT)
       rv_use_qt(${exe})
+      # GUI tests drive widgets with QTest's input simulation.
+      target_link_libraries(${exe} PRIVATE Qt6::Test)
     endif()
     gtest_discover_tests(${exe}
       TEST_PREFIX "${exe}."

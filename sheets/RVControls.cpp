@@ -66,6 +66,18 @@ TColor CompareStateColor(std::uint8_t state, bool floatEdit) {
   }
 }
 
+TInchRect PixelRectToInches(const SheetEnvironment& env, int left, int top, int right, int bottom) {
+  const double x = env.PixelsPerInchX > 0 ? env.PixelsPerInchX : kSheetPixelsPerInch;
+  const double y = env.PixelsPerInchY > 0 ? env.PixelsPerInchY : kSheetPixelsPerInch;
+  return {left / x, top / y, right / x, bottom / y};
+}
+
+void PixelPointToInches(const SheetEnvironment& env, int x, int y, double& xInches, double& yInches) {
+  const TInchRect r = PixelRectToInches(env, x, y, 0, 0);
+  xInches = r.Left;
+  yInches = r.Top;
+}
+
 // --- construction and properties --------------------------------------------
 
 TRvcEdit::TRvcEdit() : link_(this) {

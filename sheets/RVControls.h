@@ -51,6 +51,14 @@ struct TRvcCheckResult {
   std::string Message;
 };
 
+// Screen pixels to inches at the environment's pixels per inch (the sheet
+// keeps its controls' design rectangles in inches; output places them so).
+struct TInchRect {
+  double Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+TInchRect PixelRectToInches(const SheetEnvironment& env, int left, int top, int right, int bottom);
+void PixelPointToInches(const SheetEnvironment& env, int x, int y, double& xInches, double& yInches);
+
 class TRvcEdit : public TRvcControl, public IRvcControlInterface, public IRvcEditInterface {
 public:
   using TRvcOnChangeData =

@@ -61,8 +61,9 @@ TEST(EditTest, MasksBothWays) {
     edit.FormatDirection = c.direction;
     edit.SetFormatting(c.mask);
     EXPECT_EQ(edit.FormatText(c.data), c.text) << c.mask << " " << c.data;
-    if (std::string(c.data).size() <= std::string(c.mask).size() || !*c.mask)
+    if (std::string(c.data).size() <= std::string(c.mask).size() || !*c.mask) {
       EXPECT_EQ(edit.UnformatText(c.text), c.data) << c.mask << " " << c.text;
+    }
   }
   // A float edit's reverse mask keeps the literals to the left.
   TRvcEdit money;
@@ -403,6 +404,14 @@ TEST(EditTest, InterfacesAndSmallOperations) {
   EXPECT_TRUE(edit.Modified());
   edit.Undo();
   EXPECT_EQ(edit.Text(), "1-2");
+
+  SheetEnvironment wide;
+  wide.PixelsPerInchX = 120;
+  const TInchRect inches = PixelRectToInches(wide, 60, 48, 240, 96);
+  EXPECT_DOUBLE_EQ(inches.Left, 0.5);
+  EXPECT_DOUBLE_EQ(inches.Top, 0.5);
+  EXPECT_DOUBLE_EQ(inches.Right, 2.0);
+  EXPECT_DOUBLE_EQ(inches.Bottom, 1.0);
 
   edit.DesignLeft = 10;
   edit.DesignWidth = 100;

@@ -210,7 +210,10 @@ void TRVDataGrid::EndUpdate() {
   columns_.SetUpdating(false);
   rows_.Updating = false;
   DropCursor();
-  columns_.Sort();
+  // Every change that can upset the column order (an added, deleted or
+  // renamed column) clears the list's sorted mark, so an update that only
+  // filled cells leaves nothing to sort.
+  if (!columns_.Sorted()) columns_.Sort();
   SortRows();
 }
 

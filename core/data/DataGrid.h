@@ -122,8 +122,8 @@ public:
   // No column or row sorting and no posting by SetCell until EndUpdate.
   // Updates do not nest.
   void BeginUpdate();
-  // Posts and drops the cursor, sorts the columns and, with AutoSort on, the
-  // rows.
+  // Posts and drops the cursor, sorts the columns when one was added,
+  // deleted or renamed during the update and, with AutoSort on, the rows.
   void EndUpdate();
   bool Updating() const { return updating_; }
 

@@ -4,6 +4,7 @@
 
 #include "core/base/TextTrim.h"
 #include "core/data/GridXml.h"
+#include "core/data/Products.h"
 #include "core/xml/XmlEntities.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/NumberText.h"
@@ -75,10 +76,7 @@ std::uint16_t TRVProductDataGrid::GetStatus(int row) {
   if (col < 0) return 0;
   std::int32_t v = 0;
   if (!TryStrToInt(GetCell(col, row), v)) return 0;
-  std::uint32_t low = v & 0xFF, high = (v >> 8) & 0xFF;
-  if (low > 3) low = 0;
-  if (high > 3) high = 0;
-  return static_cast<std::uint16_t>(high << 8 | low);
+  return NormalizeProductStatus(v);
 }
 
 void TRVProductDataGrid::SetStatus(int row, std::uint16_t status) {

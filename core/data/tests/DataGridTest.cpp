@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace rv {
 namespace {
 
@@ -248,6 +250,34 @@ TEST(DataGridColumns, RenamingKeepsLookupsRight) {
   EXPECT_EQ(g.GetCell(g.IndexOfColumn("T", "zz"), 0), "1");
   EXPECT_EQ(g.GetCell(g.IndexOfColumn("T", "yy"), 0), "2");
   EXPECT_EQ(g.IndexOfColumn("T", "a"), -1);
+}
+
+// EndUpdate sorts the columns only when the update changed them: each change
+// made during an update must still leave them sorted afterwards.
+TEST(DataGridColumns, ChangesDuringAnUpdateAreSortedAtItsEnd) {
+  const struct {
+    const char* what;
+    std::function<void(TRVDataGrid&)> change;
+    std::vector<std::string> order;
+  } cases[] = {
+      {"nothing", [](TRVDataGrid&) {}, {"b", "d", "f"}},
+      {"add", [](TRVDataGrid& g) { g.AddColumn("T", "a", dtString); }, {"a", "b", "d", "f"}},
+      {"rename", [](TRVDataGrid& g) { g.RenameColumn(g.IndexOfColumn("T", "f"), "T", "c"); }, {"b", "c", "d"}},
+      {"set name", [](TRVDataGrid& g) { g.GetColumn(g.IndexOfColumn("T", "b")).SetFieldName("e"); }, {"d", "e", "f"}},
+      {"delete", [](TRVDataGrid& g) { g.DeleteColumn(g.IndexOfColumn("T", "d")); }, {"b", "f"}},
+  };
+  for (const auto& c : cases) {
+    TRVDataGrid g;
+    for (const char* f : {"d", "b", "f"}) g.AddColumn("T", f, dtString);
+    g.BeginUpdate();
+    c.change(g);
+    g.AddRow({"1"}, true);
+    g.EndUpdate();
+    std::vector<std::string> order;
+    for (int col = 0; col < g.ColumnCount(); ++col) order.push_back(g.GetColumn(col).FieldName());
+    EXPECT_EQ(order, c.order) << c.what;
+    for (const auto& f : c.order) EXPECT_GE(g.IndexOfColumn("T", f), 0) << c.what << " " << f;
+  }
 }
 
 TEST(DataGridColumns, DeleteColumnRemovesItsValueFromEveryRow) {

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "core/base/ListError.h"
+#include "core/xml/XmlAttributeSlots.h"
 #include "core/xml/XmlChars.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/AsciiCase.h"
@@ -116,6 +117,25 @@ TNorvXMLAttribute& TNorvXMLAttributeList::GetItem(int index) {
   return const_cast<TNorvXMLAttribute&>(std::as_const(*this).GetItem(index));
 }
 
+void xmlattr::StorePair(std::vector<TNorvXMLAttribute>& items, std::size_t& used, std::string_view name,
+                        std::string_view raw, bool amp, const TNorvXMLIdentityList* entities) {
+  if (name == "/") return;
+  if (name.empty()) {
+    items.resize(used);
+    throw ENorvXMLError("Attribute Name cannot be blank");
+  }
+  if (used == items.size()) items.emplace_back();
+  TNorvXMLAttribute& a = items[used++];
+  // Tags of one kind repeat their names: a slot often holds it already.
+  if (a.Name != name) xmlchars::CopyInto(a.Name, name);
+  if (!entities || !amp) {
+    xmlchars::CopyInto(a.Value, raw);
+  } else {
+    a.Value.clear();
+    AppendXMLDecodedEntities(a.Value, raw, *entities);
+  }
+}
+
 bool ParseAttributes(std::string_view tag, const TNorvXMLIdentityList* entities, TNorvXMLAttributeList& list) {
   // The list's slots are reused, so a reader that parses tag after tag
   // into one list keeps the strings' buffers.
@@ -145,21 +165,7 @@ bool ParseAttributes(std::string_view tag, const TNorvXMLIdentityList* entities,
     const std::string_view raw = tag.substr(open + 1, close - open - 1);
     pos = close + 1;
     any = true;
-    if (name == "/") continue;
-    if (name.empty()) {
-      items.resize(used);
-      throw ENorvXMLError("Attribute Name cannot be blank");
-    }
-    if (used == items.size()) items.emplace_back();
-    TNorvXMLAttribute& a = items[used++];
-    // Tags of one kind repeat their names: a slot often holds it already.
-    if (a.Name != name) a.Name.assign(name);
-    if (!entities || !amp) {
-      a.Value.assign(raw);
-    } else {
-      a.Value.clear();
-      AppendXMLDecodedEntities(a.Value, raw, *entities);
-    }
+    xmlattr::StorePair(items, used, name, raw, amp, entities);
   }
   items.resize(used);
   return any;

@@ -27,4 +27,12 @@ inline std::size_t FindShort(std::string_view s, char c, std::size_t from = 0) {
   return std::string_view::npos;
 }
 
+// Copies text into target, keeping target's buffer.  For the short names
+// and values of tags this is much cheaper than assign, whose general path
+// also handles overlapping sources.
+inline void CopyInto(std::string& target, std::string_view text) {
+  target.clear();
+  target.append(text.data(), text.size());
+}
+
 }  // namespace rv::xmlchars

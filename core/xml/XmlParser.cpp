@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/xml/XmlChars.h"
 
@@ -36,37 +41,104 @@ int CountLines(const char* p, std::size_t n) {
   return lines;
 }
 
-// Word-at-a-time tests: a high bit set in each byte of the word that
-// equals c.
-constexpr std::uint64_t Ones = 0x0101010101010101ULL;
-constexpr std::uint64_t Highs = 0x8080808080808080ULL;
-inline std::uint64_t BytesEqual(std::uint64_t w, char c) {
-  const std::uint64_t x = w ^ (Ones * static_cast<unsigned char>(c));
-  return (x - Ones) & ~x & Highs;
-}
-
-// Bytes that matter inside a start tag: the end, a stray "<", "=" and the
-// quotation marks; every other byte is skipped without a branch.
+// Bytes that matter inside a start tag: the end, a stray "<", "=", the
+// quotation marks and (inside a value) "&".
 struct StartTagTable {
   bool special[256] = {};
   StartTagTable() {
-    for (unsigned char c : {'>', '<', '=', '"', '\''}) special[c] = true;
+    for (unsigned char c : {'>', '<', '=', '"', '\'', '&'}) special[c] = true;
   }
 };
 const StartTagTable kStartTag;
 
-// The index of the first byte from i on that may matter: outside a value
-// any special byte, inside one its closing mark or "<".  Skips eight bytes
-// at a time where none can be.
-std::size_t SkipPlain(const char* base, std::size_t i, std::size_t end, char quote) {
-  for (; i + 8 <= end; i += 8) {
-    std::uint64_t w;
-    std::memcpy(&w, base + i, 8);
-    const std::uint64_t hit = quote ? BytesEqual(w, quote) | BytesEqual(w, '<')
-                                    : BytesEqual(w, '>') | BytesEqual(w, '<') | BytesEqual(w, '=') |
-                                          BytesEqual(w, '"') | BytesEqual(w, '\'');
-    if (hit) return i + static_cast<std::size_t>(__builtin_ctzll(hit) >> 3);
+// Finds the bytes of StartTagTable sixteen at a time (SSE2 where the
+// compiler has it, which every x86-64 has) and notes on the way whether a
+// byte above 127 was seen.  The bytes of a chunk are compared once; the
+// positions found are handed out one by one.
+class TTagScanner {
+public:
+  TTagScanner(const char* base, std::size_t end) : base_(base), end_(end) {}
+
+  // The first special byte at or after i, or the end.
+  std::size_t Next(std::size_t i) {
+#if defined(__SSE2__)
+    for (;;) {
+      if (i >= chunk_ && i < chunk_ + 16) {
+        const unsigned m = mask_ >> (i - chunk_);
+        if (m) return i + static_cast<std::size_t>(__builtin_ctz(m));
+        i = chunk_ + 16;
+      }
+      if (i + 16 > end_) break;
+      Load(i);
+    }
+#endif
+    for (; i < end_; ++i) {
+      const auto c = static_cast<unsigned char>(base_[i]);
+      high_ |= c & 0x80;
+      if (kStartTag.special[c]) return i;
+    }
+    return end_;
   }
+  bool SawHighBytes() const { return high_ != 0; }
+
+private:
+#if defined(__SSE2__)
+  void Load(std::size_t i) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base_ + i));
+    const __m128i hit = _mm_or_si128(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<'))),
+                     _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('=')), _mm_cmpeq_epi8(v, _mm_set1_epi8('"')))),
+        _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('\'')), _mm_cmpeq_epi8(v, _mm_set1_epi8('&'))));
+    mask_ = static_cast<unsigned>(_mm_movemask_epi8(hit));
+    high_ |= static_cast<unsigned>(_mm_movemask_epi8(v));
+    chunk_ = i;
+  }
+  std::size_t chunk_ = ~std::size_t{0} - 16;  // no chunk loaded yet
+  unsigned mask_ = 0;
+#endif
+  const char* base_;
+  std::size_t end_;
+  unsigned high_ = 0;
+};
+
+// The first "<" from i on before end, or end.  high collects the top bits
+// of the bytes passed and amp whether one was "&" (both also from a few
+// bytes after the hit, which only makes the answers more cautious).
+std::size_t FindTagOpen(const char* base, std::size_t i, std::size_t end, unsigned& high, unsigned& amp) {
+#if defined(__SSE2__)
+  const __m128i lt = _mm_set1_epi8('<');
+  const __m128i ampersand = _mm_set1_epi8('&');
+  for (; i + 16 <= end; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+    high |= static_cast<unsigned>(_mm_movemask_epi8(v));
+    amp |= static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ampersand)));
+    const unsigned m = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lt)));
+    if (m) return i + static_cast<std::size_t>(__builtin_ctz(m));
+  }
+#endif
+  for (; i < end; ++i) {
+    const auto c = static_cast<unsigned char>(base[i]);
+    if (c == '<') return i;
+    high |= c & 0x80;
+    amp |= c == '&';
+  }
+  return end;
+}
+
+// The first byte from i on before end that is not a blank (0 to 32), or
+// end.
+std::size_t SkipBlankRun(const char* base, std::size_t i, std::size_t end) {
+#if defined(__SSE2__)
+  const __m128i space = _mm_set1_epi8(' ');
+  for (; i + 16 <= end; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+    // A byte is a blank when the larger of it and 32 (unsigned) is 32.
+    const unsigned blank =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, space), space)));
+    if (blank != 0xFFFF) return i + static_cast<std::size_t>(__builtin_ctz(~blank));
+  }
+#endif
+  while (i < end && xmlchars::IsBlank(base[i])) ++i;
   return i;
 }
 
@@ -134,7 +206,7 @@ void TNorvCustomParser::Back(int count) {
 
 void TNorvCustomParser::SkipBlanks() {
   while (Ensure()) {
-    while (cur_ < filled_ && xmlchars::IsBlank(buffer_[cur_])) ++cur_;
+    cur_ = SkipBlankRun(buffer_.data(), cur_, filled_);
     if (cur_ < filled_) return;
   }
 }
@@ -226,6 +298,8 @@ TNorvXMLParser::TNorvXMLParser(TStream& stream, int blockSize) : TNorvCustomPars
 void TNorvXMLParser::ReadToken() {
   MarkToken();
   tokenType_ = xtEndOfData;
+  highBytes_ = true;  // the scans of tags and texts know better
+  ampersand_ = true;
   if (!Ensure()) return;
   const unsigned char c = static_cast<unsigned char>(Byte());
   if (c == '<') {
@@ -280,7 +354,7 @@ void TNorvXMLParser::ReadMarkup() {
   } else if (c == '/') {
     Advance();
     textStart_ = cur_;
-    ScanUntil(">", "<");
+    ScanEndTag();
     tokenType_ = xtEndTag;
   } else if (c == '?') {
     Advance();
@@ -298,33 +372,50 @@ void TNorvXMLParser::ReadMarkup() {
 
 // A start tag ends at the first ">" outside a quoted attribute value: a
 // quotation mark after "=" (and blanks) opens a value that runs to the same
-// mark, as the attribute parser reads it.  A "<" anywhere in the tag is an error, so
-// a runaway quote is caught at the next tag.
+// mark, as the attribute parser reads it.  A "<" anywhere in the tag is an
+// error, so a runaway quote is caught at the next tag.  Each "=" outside a
+// value is noted with its value's marks (TXMLAttributeSpan).
 void TNorvXMLParser::ScanStartTag() {
+  spans_.clear();
+  bool high = false;
   char quote = 0;
-  bool afterEquals = false;
+  bool afterEquals = false;  // blanks after an "=" are being passed
+  bool amp = false;
   for (;;) {
     if (!Ensure()) Error("Premature End of File... expecting >");
     const char* base = buffer_.data();
+    const std::size_t end = filled_;
+    TTagScanner scan(base, end);
     std::size_t i = cur_;
-    while (i < filled_) {
-      // A value without quotation marks clears afterEquals at its first
-      // byte, so bytes are only skipped in bulk while it is off.
-      if (!afterEquals) i = SkipPlain(base, i, filled_, quote);
-      if (i >= filled_) break;
+    while (i < end) {
+      if (afterEquals) {
+        while (i < end && xmlchars::IsBlank(base[i])) ++i;
+        if (i >= end) break;
+        afterEquals = false;
+        if (base[i] == '"' || base[i] == '\'') {
+          quote = base[i];
+          amp = false;
+          spans_.back().Open = static_cast<std::uint32_t>(i - textStart_);
+          ++i;
+        }
+        // Otherwise a value without quotation marks (the span keeps Open
+        // 0); its first byte is looked at as any other.
+        continue;
+      }
+      i = scan.Next(i);
+      if (i >= end) break;
       const char c = base[i];
       if (quote) {
-        if (c == quote) quote = 0;
-        else if (c == '<') {
+        if (c == quote) {
+          quote = 0;
+          spans_.back().Close = static_cast<std::uint32_t>(i - textStart_);
+          spans_.back().HasAmp = amp;
+        } else if (c == '&') {
+          amp = true;
+        } else if (c == '<') {
           cur_ = i;
           Error("Expecting > but found <");
         }
-        ++i;
-        continue;
-      }
-      if (!kStartTag.special[static_cast<unsigned char>(c)]) {
-        // A value without quotation marks: no quote opens after it.
-        if (afterEquals && !xmlchars::IsBlank(c)) afterEquals = false;
         ++i;
         continue;
       }
@@ -332,38 +423,67 @@ void TNorvXMLParser::ScanStartTag() {
         case '>':
           textEnd_ = i;
           cur_ = i + 1;
+          highBytes_ = high || scan.SawHighBytes();
           return;
         case '<':
           cur_ = i;
           Error("Expecting > but found <");
         case '=':
+          if (i - textStart_ > std::numeric_limits<std::uint32_t>::max()) {
+            cur_ = i;
+            Error("Start tag too long");
+          }
+          spans_.push_back({static_cast<std::uint32_t>(i - textStart_), 0, 0, false});
           afterEquals = true;
           break;
-        default:  // a quotation mark
-          if (afterEquals) {
-            quote = c;
-            afterEquals = false;
-          }
+        default:  // a quotation mark not after "=", or "&" outside a value
           break;
       }
       ++i;
+    }
+    high = high || scan.SawHighBytes();
+    cur_ = end;
+  }
+}
+
+// An end tag runs to the next ">"; a "<" before it is an error.
+void TNorvXMLParser::ScanEndTag() {
+  unsigned high = 0;
+  for (;;) {
+    if (!Ensure()) Error("Premature End of File... expecting >");
+    const char* base = buffer_.data();
+    for (std::size_t i = cur_; i < filled_; ++i) {
+      const auto c = static_cast<unsigned char>(base[i]);
+      if (c == '>') {
+        textEnd_ = i;
+        cur_ = i + 1;
+        highBytes_ = high != 0;
+        return;
+      }
+      if (c == '<') {
+        cur_ = i;
+        Error("Expecting > but found <");
+      }
+      high |= c & 0x80;
     }
     cur_ = filled_;
   }
 }
 
 void TNorvXMLParser::ReadText() {
+  unsigned high = 0, amp = 0;
   for (;;) {
     if (!Ensure()) {
       std::string_view gathered(buffer_.data() + textStart_, filled_ - textStart_);
       Error("Premature End of File... " + Excerpt(gathered));
     }
-    const char* base = buffer_.data();
-    const void* hit = std::memchr(base + cur_, '<', filled_ - cur_);
-    if (hit) {
-      cur_ = static_cast<std::size_t>(static_cast<const char*>(hit) - base);
+    const std::size_t at = FindTagOpen(buffer_.data(), cur_, filled_, high, amp);
+    if (at < filled_) {
+      cur_ = at;
       textEnd_ = cur_;
       tokenType_ = xtText;
+      highBytes_ = high != 0;
+      ampersand_ = amp != 0;
       return;
     }
     cur_ = filled_;

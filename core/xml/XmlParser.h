@@ -128,16 +128,44 @@ private:
   std::int64_t droppedBytes_ = 0;   // bytes the sliding window has dropped
 };
 
+// Where the scan of a start tag met an "=" outside a quoted value, as
+// offsets into the token's text.  Open and Close are the value's quotation
+// marks; Open is 0 when no quotation mark follows the "=" (the attribute
+// parser ends there).  HasAmp: the value holds an "&".
+struct TXMLAttributeSpan {
+  std::uint32_t Equals = 0;
+  std::uint32_t Open = 0;
+  std::uint32_t Close = 0;
+  bool HasAmp = false;
+};
+
 class TNorvXMLParser : public TNorvCustomParser {
 public:
   // Reads the first token at once.
   explicit TNorvXMLParser(TStream& stream, int blockSize = DefaultBlockSize);
   void ReadToken() override;
 
+  // False when the current token is a start tag, end tag or text whose
+  // bytes are all below 128 (so the reader need not look for UTF-8);
+  // true when it may hold others.
+  bool TokenMayHoldHighBytes() const { return highBytes_; }
+  // False when the current token is a text without "&" (no entity to
+  // decode); true for every other token.
+  bool TokenMayHoldAmpersand() const { return ampersand_; }
+  // For a start tag: every "=" the scan met outside quoted values, in
+  // order, so that the reader can take the attributes without scanning
+  // the tag again.
+  const std::vector<TXMLAttributeSpan>& AttributeSpans() const { return spans_; }
+
 private:
   void ReadMarkup();
   void ScanStartTag();
+  void ScanEndTag();
   void ReadText();
+
+  std::vector<TXMLAttributeSpan> spans_;
+  bool highBytes_ = true;
+  bool ampersand_ = true;
 };
 
 }  // namespace rv

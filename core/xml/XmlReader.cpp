@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/xml/XmlAttributeSlots.h"
 #include "core/xml/XmlChars.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/CodePage.h"
@@ -38,7 +39,7 @@ void SplitName(std::string_view qualified, std::string_view& prefix, std::string
 
 // Names repeat from tag to tag: the copy is skipped when it is the same.
 void Assign(std::string& target, std::string_view text) {
-  if (target != text) target.assign(text);
+  if (target != text) xmlchars::CopyInto(target, text);
 }
 
 bool NamesSingleByteCharset(std::string_view encoding) {
@@ -100,7 +101,7 @@ void TNorvXMLReader::Parse(TStream& stream) {
 // The token's bytes as 1252 text: valid UTF-8 is converted; the first
 // token that is not switches the document to 1252.
 std::string_view TNorvXMLReader::TakeText(std::string_view raw) {
-  if (!utf8_) return raw;
+  if (!utf8_ || !parser_->TokenMayHoldHighBytes()) return raw;
   std::size_t at = FirstNonAscii(raw);
   if (at == raw.size()) return raw;
   // A UTF-8 sequence is made of bytes above 127 only, so each run of such
@@ -171,7 +172,7 @@ void TNorvXMLReader::DoStartTag(std::string_view text) {
   const std::string_view local =
       colon == std::string_view::npos ? text.substr(0, nameEnd) : text.substr(colon + 1, nameEnd - colon - 1);
   Assign(prefix_, prefix);
-  const bool hasAttributes = nameEnd < text.size() && ParseAttributes(text, &entities_, attributes_);
+  const bool hasAttributes = nameEnd < text.size() && TakeAttributes(text, nameEnd);
   if (!hasAttributes) attributes_.Clear();
   if (depth_ >= static_cast<std::size_t>(MaxXMLDepth))
     throw ENorvXMLParserException("Elements nested deeper than " + std::to_string(MaxXMLDepth) +
@@ -199,15 +200,47 @@ void TNorvXMLReader::DoStartTag(std::string_view text) {
   if (isEmpty) --depth_;
 }
 
+// The tag's attributes into the reused list, answering whether it has
+// any.  The lexer's spans serve while their offsets hold: the text is the
+// token's own bytes (not converted, not trimmed at its start) and no "="
+// stands before the end of the name.  Otherwise the text is parsed again;
+// both ways give the same pairs.
+bool TNorvXMLReader::TakeAttributes(std::string_view tag, std::size_t nameEnd) {
+  const std::vector<TXMLAttributeSpan>& spans = parser_->AttributeSpans();
+  if (tag.data() != parser_->TokenView().data() || (!spans.empty() && spans.front().Equals < nameEnd))
+    return ParseAttributes(tag, &entities_, attributes_);
+  std::vector<TNorvXMLAttribute>& items = attributes_.Items();
+  std::size_t used = 0;
+  bool any = false;
+  std::size_t pos = nameEnd;
+  for (const TXMLAttributeSpan& span : spans) {
+    // A value without quotation marks ends the attributes.
+    if (span.Open == 0 || span.Close >= tag.size()) break;
+    const std::string_view name = xmlchars::TrimView(tag.substr(pos, span.Equals - pos));
+    const std::string_view raw = tag.substr(span.Open + 1, span.Close - span.Open - 1);
+    pos = span.Close + 1;
+    any = true;
+    xmlattr::StorePair(items, used, name, raw, span.HasAmp, &entities_);
+  }
+  items.resize(used);
+  return any;
+}
+
+// The text with its entities decoded; the lexer says which texts hold no
+// "&" and can be taken as they stand.
+void TNorvXMLReader::AppendDecoded(std::string& out, std::string_view text) const {
+  if (!parser_->TokenMayHoldAmpersand() || !AppendXMLDecodedEntities(out, text, entities_)) out.append(text);
+}
+
 void TNorvXMLReader::DoText(std::string_view text) {
   if (!BuildDom && !OnText) return;
   if (!OnText && current_->Text.empty()) {
     // The usual DOM case: the first piece goes straight into the node.
-    if (!AppendXMLDecodedEntities(current_->Text, text, entities_)) current_->Text.assign(text);
+    AppendDecoded(current_->Text, text);
     return;
   }
   text_.clear();
-  if (!AppendXMLDecodedEntities(text_, text, entities_)) text_.assign(text);
+  AppendDecoded(text_, text);
   if (BuildDom) {
     // The node's text is trimmed before each piece is added, so "A<b/>B"
     // gives "AB".

@@ -103,7 +103,9 @@ private:
   void Dispatch(std::uint8_t type, std::string_view text);
   void DoDeclaration(std::string_view text);
   void DoStartTag(std::string_view text);
+  bool TakeAttributes(std::string_view tag, std::size_t nameEnd);
   void DoText(std::string_view text);
+  void AppendDecoded(std::string& out, std::string_view text) const;
   void DoCData(std::string_view text);
   void DoEndTag(std::string_view text);
   void DoComment(std::string_view text);

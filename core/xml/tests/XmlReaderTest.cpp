@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "XmlTestSupport.h"
 #include "core/xml/XmlWriter.h"
+#include "platform/text/CodePage.h"
 
 namespace rv {
 namespace {
@@ -177,6 +180,59 @@ TEST(XmlReader, Utf8IsConvertedAndOld1252FilesStillRead) {
   EXPECT_EQ(r.Dom().DocumentElement()->GetAttribute("n"), "\xE9");
   r.ParseString("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>\xC3\xA9</a>");
   EXPECT_EQ(r.Dom().DocumentElement()->Text, "\xC3\xA9");
+}
+
+// The reader takes attributes from the lexer's scan of the tag; the pairs
+// must be the ones the attribute parser reads from the same text.
+TEST(XmlReader, AttributesOfTheTagScanMatchTheAttributeParser) {
+  const char* tags[] = {
+      "a b=\"1\" c='2'",
+      "a b = \"1\"   c\t=\t'x\"y'",
+      "a b=\"1\" c=d e=\"3\"",               // a value without quotation marks ends the list
+      "a b==\"1\" c=\"2\"",
+      "a=\"x y\" b=\"z\"",                    // "=" inside the name: parsed again
+      "a=\"x =y\" b=\"z\"",
+      "a b=\"&amp;&lt;x&gt;\" c=\"&unknown; &\"",
+      "a b\"=\"1\" c=\"2\"",                  // a quotation mark before "=" belongs to the name
+      "a b=\"1\" / c=\"2\"",
+      "a b=\"1\"/",
+      "a b=/",
+      "a b=\"x/\"",
+      "Dimensions Unit=\"cm\" Length=\"10.5\" Width=\"8\" Height=\"20\" Note=\"a long value past sixteen bytes\"",
+      "a b=\"0123456789012345678\xC3\xA9\" c=\"\xC3\xBC\"",  // UTF-8 after the first sixteen bytes
+      "p:a x:b=\"1\"",
+  };
+  TNorvXMLIdentityList entities;
+  entities.LoadStandard();
+  for (const char* tag : tags) {
+    std::string_view text(tag);
+    if (!text.empty() && text.back() == '/') text.remove_suffix(1);
+    TNorvXMLAttributeList expected;
+    const bool any = ParseAttributes(text, &entities, expected);
+    TNorvXMLReader r;
+    TNorvXMLAttributeList got;
+    bool reported = false;
+    r.OnStartTag = [&](TNorvXMLReader&, const std::string&, const std::string&, const TNorvXMLAttributeList* a, bool) {
+      reported = a != nullptr;
+      if (a) got = *a;
+    };
+    const std::string doc = std::string("<") + tag + (text.size() < std::strlen(tag) ? ">" : "></a>");
+    r.ParseString(doc);
+    ASSERT_EQ(reported, any) << tag;
+    ASSERT_EQ(got.Count(), expected.Count()) << tag;
+    for (int i = 0; i < got.Count(); ++i) {
+      EXPECT_EQ(got.GetItem(i).Name, expected.GetItem(i).Name) << tag;
+      // The reader converts UTF-8; the parser sees bytes.
+      EXPECT_EQ(got.GetItem(i).Value, Utf8ToWin1252(expected.GetItem(i).Value)) << tag;
+    }
+  }
+  // A blank name is refused on both ways.
+  TNorvXMLReader r;
+  EXPECT_THROW(r.ParseString("<a =\"1\"></a>"), ENorvXMLError);
+  // Texts past the first sixteen bytes: UTF-8 and entities are still seen.
+  r.BuildDom = true;
+  r.ParseString("<a>0123456789abcdefghij \xC3\xA9 &amp; 0123456789abcdefghij</a>");
+  EXPECT_EQ(r.Dom().DocumentElement()->Text, "0123456789abcdefghij \xE9 & 0123456789abcdefghij");
 }
 
 TEST(XmlReader, CarriageReturnsInAttributesAreKept) {

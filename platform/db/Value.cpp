@@ -4,11 +4,7 @@
 #include "platform/text/AsciiCase.h"
 #include "platform/text/NumberText.h"
 
-#include <cctype>
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <limits>
 
 namespace rv::db {
@@ -152,7 +148,7 @@ Value ValueFromText(const FieldDesc& field, const std::string& text) {
   }
   if (IsFloatType(t)) {
     double v = 0;
-    if (!TryStrToFloatTolerant(trimmed, v) || !std::isfinite(v)) Refuse(field, text);
+    if (!TryStrToFloatTolerant(trimmed, v, StoredFormatSettings()) || !std::isfinite(v)) Refuse(field, text);
     return Value::Float(t == FieldType::ftCurrency ? RoundCurrency(v) : v);
   }
   Refuse(field, text);
@@ -180,10 +176,10 @@ Value CoerceValue(const FieldDesc& field, const Value& value) {
                                                        : value.AsFloat());
       if (IsIntegerType(t)) {
         double f = value.AsFloat();
-        if (f != std::floor(f) || std::fabs(f) > 9.2e18) Refuse(field, FloatToStr(f));
+        if (f != std::floor(f) || std::fabs(f) > 9.2e18) Refuse(field, FloatToStr(f, StoredFormatSettings()));
         return CoerceValue(field, Value::Integer(static_cast<std::int64_t>(f)));
       }
-      return ValueFromText(field, FloatToStr(value.AsFloat()));
+      return ValueFromText(field, FloatToStr(value.AsFloat(), StoredFormatSettings()));
   }
   return Value();
 }
@@ -199,7 +195,7 @@ std::string ValueToText(FieldType type, const Value& value) {
       if (type == FieldType::ftBoolean) return value.AsInteger() != 0 ? "True" : "False";
       return std::to_string(value.AsInteger());
     case Value::Kind::kFloat:
-      return FloatToStr(value.AsFloat());
+      return FloatToStr(value.AsFloat(), StoredFormatSettings());
   }
   return "";
 }

@@ -1,10 +1,12 @@
 #include "platform/db/Database.h"
 #include "platform/db/DbError.h"
 #include "platform/db/Table.h"
+#include "platform/db/Value.h"
 #include "platform/db/tests/SqliteShell.h"
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -356,6 +358,17 @@ TEST_F(TableLayer, ASecondWriterWaitsForTheBusyTimeOutThenFails) {
   b.Post();
   b.Refresh();
   EXPECT_EQ(b.RecordCount(), 2u);
+}
+
+// Numbers are stored with "." whatever the process locale says.
+TEST(Values, NumbersIgnoreTheProcessLocale) {
+  const std::string saved = std::setlocale(LC_ALL, nullptr);
+  if (!std::setlocale(LC_ALL, "de_DE.utf8")) GTEST_SKIP() << "no de_DE.utf8 locale here";
+  const FieldDesc price{"Price", FieldType::ftFloat, 0, ""};
+  EXPECT_EQ(ValueToText(FieldType::ftFloat, Value::Float(1234.5)), "1234.5");
+  EXPECT_DOUBLE_EQ(ValueFromText(price, "2.25").AsFloat(), 2.25);
+  EXPECT_EQ(CoerceValue({"Name", FieldType::ftString, 20, ""}, Value::Float(0.125)).Str(), "0.125");
+  std::setlocale(LC_ALL, saved.c_str());
 }
 
 }  // namespace

@@ -11,6 +11,14 @@
 
 namespace rv {
 
+TGUID NoAddressGUID() {
+  TGUID guid;
+  guid.D1 = 0x99999999;
+  guid.D2 = guid.D3 = 0x9999;
+  guid.D4.fill(0x99);
+  return guid;
+}
+
 namespace {
 
 constexpr std::int32_t kFormVersion = 1;

@@ -29,6 +29,10 @@
 
 namespace rv {
 
+// {99999999-9999-9999-9999-999999999999}: the identifier that means "no
+// address" (the all-zero GUID names a new one).
+TGUID NoAddressGUID();
+
 class ERVAddressException : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;

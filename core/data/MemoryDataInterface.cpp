@@ -1,5 +1,7 @@
 #include "core/data/MemoryDataInterface.h"
 
+#include "core/data/Addresses.h"
+
 #include <cmath>
 #include <limits>
 
@@ -22,15 +24,6 @@ constexpr const char* kContactsTable = "Master_Contacts";
 constexpr int kAddressKeyColumns = 3;
 constexpr std::int32_t kStatusActive = 1;
 constexpr std::int32_t kStatusDeleted = 2;
-
-// {99999999-9999-9999-9999-999999999999}: "no address".
-TGUID NoAddressGUID() {
-  TGUID guid;
-  guid.D1 = 0x99999999;
-  guid.D2 = guid.D3 = 0x9999;
-  guid.D4.fill(0x99);
-  return guid;
-}
 
 std::string CellOf(TRVDataGrid& grid, const std::string& table, const std::string& field, int row) {
   const int col = grid.IndexOfColumn(table, field);

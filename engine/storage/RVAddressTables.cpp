@@ -1,5 +1,6 @@
 // The operations of TRVDBISAMDataInterface on the address tables
 // Master_Companies and Master_Contacts.
+#include "core/base/Guid.h"
 #include "engine/storage/RVDataInterfaceDBISAM.h"
 
 #include "core/base/DebugTrace.h"
@@ -85,7 +86,7 @@ TGUID FindOrAddAddress(TRVAddressDataGrid& grid, int row, TAddressSide& side, co
     Norv_DebugStr(std::string("Found Identical ") + side.kindName);
     return id;
   }
-  const TGUID id = NewGUID();
+  const TGUID id = CreateGUID();
   t.Append();
   t.Set(0, GuidValue(id));
   t.Set(side.statusField, db::Value::Integer(kStatusActive));

@@ -7,15 +7,6 @@
 
 namespace rv {
 
-TGUID NoAddressGUID() {
-  TGUID guid;
-  guid.D1 = 0x99999999;
-  guid.D2 = 0x9999;
-  guid.D3 = 0x9999;
-  guid.D4.fill(0x99);
-  return guid;
-}
-
 const std::array<TRVEAddressDef, 9> RVEAddressDefs = {{
     {"AddrVendorLCCompany", "AddrVendorLCContact", 1},
     {"AddrVendorDomCompany", "AddrVendorDomContact", 2},

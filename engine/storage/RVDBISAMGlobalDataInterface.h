@@ -10,6 +10,7 @@
 #pragma once
 
 #include "core/data/AddressDataGrid.h"
+#include "core/data/Addresses.h"
 #include "core/data/ExchangeRates.h"
 #include "engine/storage/RVDataInterfaceDBISAM.h"
 
@@ -32,10 +33,6 @@ inline constexpr const char* kExchangeRatesTable = "RVExchangeRates";
 // stdDBStatusCode of addresses, rates and categories.
 inline constexpr std::int32_t kStatusActive = 1;
 inline constexpr std::int32_t kStatusDeleted = 2;
-
-// {99999999-9999-9999-9999-999999999999}: an address row without company or
-// without contact, which is then left alone.
-TGUID NoAddressGUID();
 
 // The product fields that name a company and its contact, per company type.
 struct TRVEAddressDef {

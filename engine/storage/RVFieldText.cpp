@@ -41,19 +41,6 @@ TGUID GuidOfText(std::string_view text) {
   return TryStringToGUID(Trim(text), guid) ? guid : TGUID{};
 }
 
-TGUID NewGUID() {
-  // Version 4 (random) GUIDs; each thread draws from its own generator.
-  static thread_local std::mt19937_64 generator{std::random_device{}()};
-  const std::uint64_t a = generator(), b = generator();
-  TGUID guid;
-  guid.D1 = static_cast<std::uint32_t>(a);
-  guid.D2 = static_cast<std::uint16_t>(a >> 32);
-  guid.D3 = static_cast<std::uint16_t>(((a >> 48) & 0x0FFF) | 0x4000);
-  for (int i = 0; i < 8; ++i) guid.D4[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(b >> (8 * i));
-  guid.D4[0] = static_cast<std::uint8_t>((guid.D4[0] & 0x3F) | 0x80);
-  return guid;
-}
-
 std::string FieldText(db::Table& table, int field) { return ValueText(table.Field(field), table.Get(field)); }
 
 std::string ValueText(const db::FieldDesc& f, const db::Value& v) {

@@ -21,8 +21,6 @@ db::Value GuidValue(const TGUID& guid);
 TGUID GuidOfValue(const db::Value& value);
 // The GUID of a (trimmed) braced text; all-zero when it is none.
 TGUID GuidOfText(std::string_view text);
-// A new random GUID.
-TGUID NewGUID();
 
 // The cell text of field i of the table's current record: date and
 // date-time fields as the day number (FloatToStr), '' when empty; 16-byte

@@ -1,6 +1,7 @@
 // The operations of TRVDBISAMDataInterface on the global tables other than
 // the addresses: rates, categories, the quoted history, the edit-version
 // counter and the briefcase check-outs.
+#include "core/base/Guid.h"
 #include "engine/storage/RVDataInterfaceDBISAM.h"
 
 #include "core/base/DebugTrace.h"
@@ -117,7 +118,7 @@ std::int32_t TRVDBISAMDataInterface::UpdateCategories(TRVCategoryDataGrid& grid,
     }
     t.SetRange({GuidValue(rowID)});
     if (rowID.IsNull() || t.Eof()) {
-      rowID = NewGUID();
+      rowID = CreateGUID();
       grid.SetCategoryID(r, rowID);
       t.Append();
       t.Set(id, GuidValue(rowID));

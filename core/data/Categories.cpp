@@ -70,32 +70,19 @@ void TRVCategoryList::Assign(const TRVCategoryList& other) {
 }
 
 void TRVCategoryList::LoadFromStream(TStream& stream) {
-  const std::int32_t rawCount = stream.ReadI32();
-  const TDateTime stamp = stream.ReadDouble();
-  const std::size_t count = stream.CheckCount(rawCount, kMinCategoryBytes);
-  std::vector<TItem> loaded;
-  loaded.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    auto category = std::make_shared<TRVCategory>();
-    category->ID = ReadGUID(stream);
-    category->Name = Norv_ReadPackedStr(stream);
-    category->Active = stream.ReadBool();
-    loaded.push_back(std::move(category));
-  }
-  TWriteLock lock(Sync());
-  Items() = std::move(loaded);
-  timeStamp_ = stamp;
+  LoadStampedItems(stream, kMinCategoryBytes, [](TStream& in, TRVCategory& category) {
+    category.ID = ReadGUID(in);
+    category.Name = Norv_ReadPackedStr(in);
+    category.Active = in.ReadBool();
+  });
 }
 
 void TRVCategoryList::SaveToStream(TStream& stream) const {
-  TReadLock lock(Sync());
-  stream.WriteI32(static_cast<std::int32_t>(Items().size()));
-  stream.WriteDouble(timeStamp_);
-  for (const auto& category : Items()) {
-    WriteGUID(stream, category->ID);
-    Norv_WritePackedStr(category->Name, stream);
-    stream.WriteU8(category->Active ? 1 : 0);
-  }
+  SaveStampedItems(stream, [](TStream& out, const TRVCategory& category) {
+    WriteGUID(out, category.ID);
+    Norv_WritePackedStr(category.Name, out);
+    out.WriteU8(category.Active ? 1 : 0);
+  });
 }
 
 int TCategoryChangeList::AddChange(TCategoryChangeType changeType, const std::string& oldName,

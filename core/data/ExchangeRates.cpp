@@ -58,32 +58,19 @@ void TRVExchangeRateList::Merge(const TRVExchangeRateList& other) {
 }
 
 void TRVExchangeRateList::LoadFromStream(TStream& stream) {
-  const std::int32_t rawCount = stream.ReadI32();
-  const TDateTime stamp = stream.ReadDouble();
-  const std::size_t count = stream.CheckCount(rawCount, kMinRateBytes);
-  std::vector<TItem> loaded;
-  loaded.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    auto rate = std::make_shared<TRVExchangeRate>();
-    rate->FromCurrency = Norv_ReadPackedStr(stream);
-    rate->ToCurrency = Norv_ReadPackedStr(stream);
-    rate->Rate = stream.ReadDouble();
-    loaded.push_back(std::move(rate));
-  }
-  TWriteLock lock(Sync());
-  Items() = std::move(loaded);
-  timeStamp_ = stamp;
+  LoadStampedItems(stream, kMinRateBytes, [](TStream& in, TRVExchangeRate& rate) {
+    rate.FromCurrency = Norv_ReadPackedStr(in);
+    rate.ToCurrency = Norv_ReadPackedStr(in);
+    rate.Rate = in.ReadDouble();
+  });
 }
 
 void TRVExchangeRateList::SaveToStream(TStream& stream) const {
-  TReadLock lock(Sync());
-  stream.WriteI32(static_cast<std::int32_t>(Items().size()));
-  stream.WriteDouble(timeStamp_);
-  for (const auto& rate : Items()) {
-    Norv_WritePackedStr(rate->FromCurrency, stream);
-    Norv_WritePackedStr(rate->ToCurrency, stream);
-    stream.WriteDouble(rate->Rate);
-  }
+  SaveStampedItems(stream, [](TStream& out, const TRVExchangeRate& rate) {
+    Norv_WritePackedStr(rate.FromCurrency, out);
+    Norv_WritePackedStr(rate.ToCurrency, out);
+    out.WriteDouble(rate.Rate);
+  });
 }
 
 }  // namespace rv

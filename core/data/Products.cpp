@@ -293,12 +293,7 @@ void TRVProductList::EndUpdate() {
 
 void TRVProductList::SaveToStream(TStream& stream) const {
   TMemoryStream buffer;
-  {
-    TReadLock lock(Sync());
-    buffer.WriteI32(static_cast<std::int32_t>(Items().size()));
-    buffer.WriteDouble(timeStamp_);
-    for (const auto& entry : Items()) entry->SaveToStream(buffer);
-  }
+  SaveStampedItems(buffer, [](TStream& out, const TRVProduct& entry) { entry.SaveToStream(out); });
   QuickCompressStream(buffer, stream, true, kQuickCompressDefaultMinimum);
 }
 
@@ -307,19 +302,7 @@ void TRVProductList::LoadFromStream(TStream& stream) {
   TMemoryStream buffer;
   QuickDecompressStream(stream, buffer);
   buffer.SetPosition(0);
-  const std::int32_t rawCount = buffer.ReadI32();
-  const TDateTime stamp = buffer.ReadDouble();
-  const std::size_t count = buffer.CheckCount(rawCount, kMinEntryBytes);
-  std::vector<TItem> loaded;
-  loaded.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
-    auto entry = std::make_shared<TRVProduct>();
-    entry->LoadFromStream(buffer);
-    loaded.push_back(std::move(entry));
-  }
-  TWriteLock lock(Sync());
-  Items() = std::move(loaded);
-  timeStamp_ = stamp;
+  LoadStampedItems(buffer, kMinEntryBytes, [](TStream& in, TRVProduct& entry) { entry.LoadFromStream(in); });
 }
 
 // ---- TRVProductListSearcher --------------------------------------------------

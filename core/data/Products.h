@@ -16,6 +16,8 @@
 // count, 8-byte time stamp and the entries in list order.
 #pragma once
 
+#include "core/base/Colors.h"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -30,8 +32,6 @@
 
 namespace rv {
 
-using TColor = std::uint32_t;
-inline constexpr TColor clNone = 0x1FFFFFFF;
 // The colour of a product the database marks (HighlightModelDash "Navy").
 inline constexpr TColor kMarkedProductColor = 0x00C0FFFF;
 

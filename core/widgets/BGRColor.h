@@ -6,6 +6,8 @@
 #include <QColor>
 #include <cstdint>
 
+#include "core/base/Colors.h"
+
 namespace rv {
 
 constexpr std::uint32_t RGBToBGR(int red, int green, int blue) {
@@ -16,13 +18,9 @@ constexpr std::uint32_t RGBToBGR(int red, int green, int blue) {
 QColor ColorFromBGR(std::uint32_t bgr);
 std::uint32_t ColorToBGR(const QColor& color);
 
-// Colours the shared dialogs use.
+// Colours the shared dialogs use besides the standard ones of
+// core/base/Colors.h.
 constexpr std::uint32_t clDialogFace = 14215660;  // RGB (236, 233, 216)
-constexpr std::uint32_t clBlack = 0x000000;
-constexpr std::uint32_t clWhite = 0xFFFFFF;
-constexpr std::uint32_t clSilver = 0xC0C0C0;
-constexpr std::uint32_t clBlue = 0xFF0000;
-constexpr std::uint32_t clNavy = 0x800000;
 constexpr std::uint32_t clButtonShadow = 0x848484;
 constexpr std::uint32_t clButtonDarkShadow = 0x424242;
 

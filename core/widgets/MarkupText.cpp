@@ -1,5 +1,7 @@
 #include "core/widgets/MarkupText.h"
 
+#include "core/base/MessageMarkup.h"
+
 #include "core/base/TextTrim.h"
 #include "platform/text/NumberText.h"
 
@@ -8,8 +10,6 @@ namespace rv {
 namespace {
 
 // Bytes that Windows-1252 leaves undefined, so no real text holds them.
-constexpr char kEscapedLess = '\x8F';
-constexpr char kEscapedGreater = '\x90';
 
 std::string ReplaceCrLf(std::string_view caption) {
   std::string text;
@@ -68,20 +68,13 @@ std::vector<TMarkupLine> ParseMarkup(std::string_view caption, int baseSize) {
   return lines;
 }
 
-std::string EscapeMarkupText(std::string_view text) {
-  std::string escaped(text);
-  for (char& c : escaped) {
-    if (c == '<') c = kEscapedLess;
-    else if (c == '>') c = kEscapedGreater;
-  }
-  return escaped;
-}
+std::string EscapeMarkupText(std::string_view text) { return EscapeMessageMarkup(text); }
 
 std::string MarkupDisplayText(std::string_view text) {
   std::string shown(text);
   for (char& c : shown) {
-    if (c == kEscapedLess) c = '<';
-    else if (c == kEscapedGreater) c = '>';
+    if (c == kMarkupEscapedLess) c = '<';
+    else if (c == kMarkupEscapedGreater) c = '>';
   }
   return shown;
 }

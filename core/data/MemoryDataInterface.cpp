@@ -100,6 +100,40 @@ void Reactivate(TRVAddressList& list, int index) {
   list.AddOrUpdate(*entry);
 }
 
+// Whether the row gives its contact any text.
+bool HasContactText(TRVAddressDataGrid& grid, int row) {
+  for (int c = kAddressKeyColumns; c < grid.ColumnCount(); ++c)
+    if (SameText(grid.GetColumn(c).TableName(), kContactsTable)) {
+      const std::string cell = grid.GetCell(c, row);
+      if (!Trim(cell).empty() && cell != std::string(1, kNullChar)) return true;
+    }
+  return false;
+}
+
+// The entry a row's company (or contact) part is saved into.  Without an ID
+// the row takes the ID of an identical stored address under parentID, which
+// is reactivated and needs no saving, or a new ID and a new entry; with an
+// ID it gets a copy of that stored entry to update (none when it is not
+// stored).  answer notes an added or updated address.
+std::shared_ptr<TRVAddressInfo> EntryToSave(TRVAddressList& list, TRVAddressDataGrid& grid, int row, TGUID& id,
+                                            const TGUID& parentID, bool company, std::int32_t& answer) {
+  if (id.IsNull()) {
+    if (const int same = FindIdenticalAddress(list, grid, row, parentID, company); same >= 0) {
+      id = list.GetItem(same)->ID;
+      Reactivate(list, same);
+      return nullptr;
+    }
+    id = CreateGUID();
+    answer = RESULT_DATA_ADDED;
+    return std::make_shared<TRVAddressInfo>(TRVAddressInfo::CreateWith(id, parentID, company ? akCompany : akContact));
+  }
+  if (const int index = list.IndexOfID(id); index >= 0) {
+    answer = RESULT_DATA_UPDATED;
+    return std::make_shared<TRVAddressInfo>(*list.GetItem(index));
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::int32_t TRVMemoryDataInterface::OpenTables(const TRVFieldDefListObjectList*, const std::string& mainTable) {
@@ -297,45 +331,15 @@ std::int32_t TRVMemoryDataInterface::SaveAddresses(TRVAddressDataGrid& grid) {
     const TGUID typeGUID = MakeCompanyTypeGUID(type);
     std::shared_ptr<TRVAddressInfo> company, contact;
     if (companyID != none && type != 0) {
-      if (companyID.IsNull()) {
-        if (const int same = FindIdenticalAddress(Companies, grid, row, typeGUID, true); same >= 0) {
-          companyID = Companies.GetItem(same)->ID;
-          Reactivate(Companies, same);
-        } else {
-          companyID = CreateGUID();
-          company = std::make_shared<TRVAddressInfo>(TRVAddressInfo::CreateWith(companyID, typeGUID, akCompany));
-          answer = RESULT_DATA_ADDED;
-        }
-        grid.SetCompanyID(row, companyID);
-      } else if (const int index = Companies.IndexOfID(companyID); index >= 0) {
-        company = std::make_shared<TRVAddressInfo>(*Companies.GetItem(index));
-        answer = RESULT_DATA_UPDATED;
-      }
+      const bool isNew = companyID.IsNull();
+      company = EntryToSave(Companies, grid, row, companyID, typeGUID, true, answer);
+      if (isNew) grid.SetCompanyID(row, companyID);
     }
     TGUID contactID = grid.GetContactID(row);
-    if (contactID != none) {
-      if (contactID.IsNull()) {
-        bool anyText = false;
-        for (int c = kAddressKeyColumns; c < grid.ColumnCount(); ++c)
-          if (SameText(grid.GetColumn(c).TableName(), kContactsTable)) {
-            const std::string cell = grid.GetCell(c, row);
-            anyText = anyText || (!Trim(cell).empty() && cell != std::string(1, kNullChar));
-          }
-        if (anyText) {
-          if (const int same = FindIdenticalAddress(Contacts, grid, row, companyID, false); same >= 0) {
-            contactID = Contacts.GetItem(same)->ID;
-            Reactivate(Contacts, same);
-          } else {
-            contactID = CreateGUID();
-            contact = std::make_shared<TRVAddressInfo>(TRVAddressInfo::CreateWith(contactID, companyID, akContact));
-            answer = RESULT_DATA_ADDED;
-          }
-          grid.SetContactID(row, contactID);
-        }
-      } else if (const int index = Contacts.IndexOfID(contactID); index >= 0) {
-        contact = std::make_shared<TRVAddressInfo>(*Contacts.GetItem(index));
-        answer = RESULT_DATA_UPDATED;
-      }
+    if (contactID != none && (!contactID.IsNull() || HasContactText(grid, row))) {
+      const bool isNew = contactID.IsNull();
+      contact = EntryToSave(Contacts, grid, row, contactID, companyID, false, answer);
+      if (isNew) grid.SetContactID(row, contactID);
     }
     if (company) {
       WriteAddressFields(*company, grid, row, true);

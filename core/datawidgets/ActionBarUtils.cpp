@@ -60,17 +60,19 @@ TMenuEntry FindEntry(QMenuBar* bar, const std::string& path) {
 
 bool OwnedBy(QAction* action, QWidget* container) {
   if (action->parent() == container) return true;
+  // A sub-menu's own entry has the sub-menu as parent (an entry given a
+  // sub-menu later also answers menuAction(), but keeps its own parent).
   QMenu* menu = action->menu();
-  return menu && action == menu->menuAction() && menu->parent() == container;
+  return menu && action->parent() == menu && menu->parent() == container;
 }
 
 void FreeEntry(QAction* action, QWidget* container) {
   container->removeAction(action);
   if (!OwnedBy(action, container)) return;
   QMenu* menu = action->menu();
-  // Deleted later: the entry may be the one whose handler is running.
-  if (menu && menu->parent() == container) menu->deleteLater();
-  if (!menu || action != menu->menuAction()) action->deleteLater();
+  const bool isMenusOwnEntry = menu && action->parent() == menu;
+  if (menu && menu->parent() == container) delete menu;
+  if (!isMenusOwnEntry) delete action;
 }
 
 // The entry's children, made on first use.

@@ -3,8 +3,7 @@
 namespace rv {
 
 namespace {
-constexpr std::uint32_t kRed = 0x0000FF, kMaroon = 0x000080, kGreen = 0x008000, kDarkGreen = 0x004000,
-                        kBlue = 0xFF0000, kNavy = 0x800000, kBlack = 0x000000, kSilver = 0xC0C0C0;
+constexpr TColor kDarkGreen = 0x004000;
 bool ShowsPressed(const TRVToolButtonState& s) { return (s.Pressed && s.Hot) || s.Executing; }
 }  // namespace
 
@@ -35,20 +34,20 @@ int ToolButtonTextX(const TRVToolButtonMetrics& m, const TRVToolButtonState& s) 
 
 int ToolButtonTextY(const TRVToolButtonMetrics& m) { return (m.Height - m.TextHeight) / 2; }
 
-std::uint32_t DarkerShade(std::uint32_t color) {
+TColor DarkerShade(TColor color) {
   switch (color) {
-    case kRed: return kMaroon;
-    case kGreen: return kDarkGreen;
-    case kBlue: return kNavy;
-    default: return kBlack;
+    case clRed: return clMaroon;
+    case clGreen: return kDarkGreen;
+    case clBlue: return clNavy;
+    default: return clBlack;
   }
 }
 
-std::uint32_t ToolButtonTextColor(std::uint32_t fontColor, const TRVToolButtonState& s) {
-  if (!s.Enabled) return kSilver;
+TColor ToolButtonTextColor(TColor fontColor, const TRVToolButtonState& s) {
+  if (!s.Enabled) return clSilver;
   if (ShowsPressed(s)) return DarkerShade(fontColor);
   if (s.Hot || !s.HotTrack) return fontColor;
-  return kBlack;
+  return clBlack;
 }
 
 }  // namespace rv

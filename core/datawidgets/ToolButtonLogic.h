@@ -3,7 +3,7 @@
 // which text colour it shows, and where image and text go.
 #pragma once
 
-#include <cstdint>
+#include "core/base/Colors.h"
 
 namespace rv {
 
@@ -35,8 +35,8 @@ int ToolButtonTextX(const TRVToolButtonMetrics& m, const TRVToolButtonState& s);
 int ToolButtonTextY(const TRVToolButtonMetrics& m);
 // $00BBGGRR values: silver when disabled, a darker shade while pressed or
 // executing, the font colour when lit or without hot tracking, else black.
-std::uint32_t ToolButtonTextColor(std::uint32_t fontColor, const TRVToolButtonState& s);
+TColor ToolButtonTextColor(TColor fontColor, const TRVToolButtonState& s);
 // Red to maroon, green to dark green, blue to navy, any other to black.
-std::uint32_t DarkerShade(std::uint32_t color);
+TColor DarkerShade(TColor color);
 
 }  // namespace rv

@@ -15,12 +15,12 @@ TRVComboLook ProductComboLook(const TRVProduct* product, bool treeHasNodes) {
   TRVComboLook look;
   if (!treeHasNodes) {
     look.Caption = "No Products Created";
-    look.FontColor = kTreeRed;
+    look.FontColor = clRed;
     return look;
   }
   if (!product) {
     look.Caption = "No Product Selected";
-    look.FontColor = kTreeBlack;
+    look.FontColor = clBlack;
     return look;
   }
   if (product->HighlightColor != clNone) look.Color = product->HighlightColor;

@@ -12,8 +12,8 @@ namespace rv {
 
 struct TRVComboLook {
   std::string Caption;
-  TColor Color = kTreeWhite;      // the box
-  TColor FontColor = kTreeNavy;
+  TColor Color = clWhite;      // the box
+  TColor FontColor = clNavy;
   bool StrikeOut = false;
 };
 

@@ -112,22 +112,22 @@ TRVNodeLook TRVFindTreeModel::GetNodeLook(const TRVTreeNode* node) const {
   if (!node->Product) return look;
   const TRVProduct& p = *node->Product;
   look.ImageIndex = ProductImageIndex(p);
-  TRVTextPiece text{ProductNodeText(p), kTreeBlack};
+  TRVTextPiece text{ProductNodeText(p), clBlack};
   if (Review) {
     if (p.ReviewState & kReviewMissingInfo) {
-      look.Background = kTreeReviewMissingColor;
-      text.Color = kTreeWhite;
+      look.Background = clRed;
+      text.Color = clWhite;
     } else if (p.ReviewState & 0x0E) {
-      look.Background = kTreeReviewOtherColor;
+      look.Background = clYellow;
     }
   } else {
     look.Background = ProductRowColor(p);
     if (!p.InMaster)
-      text.Color = kTreeRed;
+      text.Color = clRed;
     else if (p.GetProductStatus() == kProductStatusInactive)
       look.StrikeOut = true;
     else
-      text.Color = p.InList ? kTreeNavy : kTreeGrey;
+      text.Color = p.InList ? clNavy : clGray;
   }
   look.Pieces.push_back(std::move(text));
   return look;

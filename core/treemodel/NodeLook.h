@@ -6,26 +6,18 @@
 #include <string>
 #include <vector>
 
-#include "core/data/Products.h"
+#include "core/base/Colors.h"
 
 namespace rv {
 
-// The tree colours.
+// The row colours of the trees; the text colours are the standard ones.
 inline constexpr TColor kTreeSelectedRowColor = 0x00FDF9F4;
 inline constexpr TColor kTreeCloseoutRowColor = 0x00E0E0FF;
 inline constexpr TColor kTreeInactiveRowColor = 0x00FFE0E0;
-inline constexpr TColor kTreeReviewMissingColor = 0x000000FF;
-inline constexpr TColor kTreeReviewOtherColor = 0x0000FFFF;
-inline constexpr TColor kTreeNavy = 0x00800000;
-inline constexpr TColor kTreeGrey = 0x00808080;
-inline constexpr TColor kTreeRed = 0x000000FF;
-inline constexpr TColor kTreeBlack = 0x00000000;
-inline constexpr TColor kTreeWhite = 0x00FFFFFF;
-inline constexpr TColor kTreeSilver = 0x00C0C0C0;
 
 struct TRVTextPiece {
   std::string Text;
-  TColor Color = kTreeBlack;
+  TColor Color = clBlack;
   friend bool operator==(const TRVTextPiece&, const TRVTextPiece&) = default;
 };
 

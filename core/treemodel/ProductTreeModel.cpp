@@ -184,14 +184,14 @@ std::string TRVProductTreeModel::GetNodeText(const TRVTreeNode* node) const {
 TRVNodeLook TRVProductTreeModel::GetNodeLook(const TRVTreeNode* node) const {
   TRVNodeLook look;
   if (!node->Product) {
-    look.Pieces.push_back({node->GroupText, kTreeNavy});
+    look.Pieces.push_back({node->GroupText, clNavy});
     return look;
   }
   const TRVProduct& p = *node->Product;
   const bool selected = node == selected_;
   look.Background = ProductRowColor(p);
   if (look.Background == clNone && selected) look.Background = kTreeSelectedRowColor;
-  look.Pieces.push_back({ProductNodeText(p), p.InList ? kTreeNavy : kTreeGrey});
+  look.Pieces.push_back({ProductNodeText(p), p.InList ? clNavy : clGray});
   look.Bold = selected;
   look.StrikeOut = p.GetProductStatus() == kProductStatusInactive;
   look.ImageIndex = ProductImageIndex(p);

@@ -29,7 +29,17 @@ bool TRVRetailerTreeModel::Shown(const TRVQuoteInfo& sheet) const {
   return LowerCase(caption).find(LowerCase(filter_)) != std::string::npos || SameText(caption, MasterMatchText);
 }
 
-void TRVRetailerTreeModel::Rebuild() {
+void TRVRetailerTreeModel::Rebuild() { RebuildKeeping(nullptr, nullptr, false); }
+
+TRVTreeNode* TRVRetailerTreeModel::NodeOfSheet(const TRVQuoteInfo* sheet) const {
+  if (!sheet) return nullptr;
+  for (TRVTreeNode* node = nodes_.First(); node; node = nodes_.Next(node))
+    if (node->Sheet == sheet) return node;
+  return nullptr;
+}
+
+void TRVRetailerTreeModel::RebuildKeeping(const TRVQuoteInfo* keepSelected, const TRVQuoteInfo* keepLastQuote,
+                                          bool filtering) {
   TRVTreeRebuildScope busy(View());
   View().TreeBeginUpdate();
   ClearNodes();
@@ -42,9 +52,15 @@ void TRVRetailerTreeModel::Rebuild() {
       break;
     }
   View().TreeEndUpdate();
-  if (OnSetLastQuote) OnSetLastQuote(nullptr);
+  // The sheets themselves stay where they are in the list while it sorts.
+  lastQuote_ = NodeOfSheet(keepLastQuote);
+  const bool lostLastQuote = !filtering || (keepLastQuote && !lastQuote_);
+  if (lostLastQuote && OnSetLastQuote) OnSetLastQuote(nullptr);
   SetHeightForRows(nodes_.RootCount() + largestGroup + 2);
-  SelectFirst();
+  if (TRVTreeNode* kept = NodeOfSheet(keepSelected))
+    SetSelectedNode(kept);
+  else
+    SelectFirst();
   if (OnUpdateTree) OnUpdateTree();
 }
 
@@ -103,7 +119,7 @@ void TRVRetailerTreeModel::SetFilterText(const std::string& text) {
   if (trimmed == filter_) return;
   filter_ = trimmed;
   if (OnFilterChanged) OnFilterChanged();
-  Rebuild();
+  RebuildKeeping(SelectedSheet(), lastQuote_ ? lastQuote_->Sheet : nullptr, true);
 }
 
 void TRVRetailerTreeModel::ChooseNode(TRVTreeNode* node) {
@@ -134,7 +150,7 @@ TRVNodeLook TRVRetailerTreeModel::GetNodeLook(const TRVTreeNode* node) const {
   TRVNodeLook look;
   if (node == selected_) look.Background = kTreeSelectedRowColor;
   if (!node->Sheet) {
-    look.Pieces.push_back({UpperCase(GetNodeText(node)), kTreeNavy});
+    look.Pieces.push_back({UpperCase(GetNodeText(node)), clNavy});
     return look;
   }
   const TRVQuoteInfo& sheet = *node->Sheet;
@@ -142,13 +158,13 @@ TRVNodeLook TRVRetailerTreeModel::GetNodeLook(const TRVTreeNode* node) const {
   std::string name = Norv_ProperCase(sheet.Name);
   if (nameBlank && !SameText(sheet.Company, MasterMatchText)) name = "Quotesheet";
   if (!node->Parent && nameBlank) {
-    look.Pieces.push_back({UpperCase(sheet.Company), kTreeNavy});
+    look.Pieces.push_back({UpperCase(sheet.Company), clNavy});
   } else {
-    if (!node->Parent && ShowCompany) look.Pieces.push_back({UpperCase(sheet.Company) + ": ", kTreeNavy});
-    look.Pieces.push_back({name, kTreeNavy});
+    if (!node->Parent && ShowCompany) look.Pieces.push_back({UpperCase(sheet.Company) + ": ", clNavy});
+    look.Pieces.push_back({name, clNavy});
   }
-  if (Obsolete(sheet)) look.Pieces.push_back({" [Obsolete]", kTreeRed});
-  if (RVDebugMode()) look.Pieces.push_back({"  <" + sheet.FileName + ">", kTreeNavy});
+  if (Obsolete(sheet)) look.Pieces.push_back({" [Obsolete]", clRed});
+  if (RVDebugMode()) look.Pieces.push_back({"  <" + sheet.FileName + ">", clNavy});
   return look;
 }
 

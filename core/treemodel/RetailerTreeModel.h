@@ -36,7 +36,9 @@ public:
   void SelectLastQuote();
   // The first sheet in tree order with that file name (ignoring case).
   bool SelectSheet(const std::string& fileName);
-  // Trimmed; a new text fires OnFilterChanged and rebuilds.
+  // Trimmed; a new text fires OnFilterChanged and rebuilds.  A filter is
+  // no new choice: the chosen sheet and the last quote stay when the new
+  // filter still shows them, without events.
   void SetFilterText(const std::string& text);
 
   void ChooseNode(TRVTreeNode* node) override;
@@ -52,6 +54,8 @@ private:
   // The text before its first "<", trimmed, is the master's.
   bool IsMasterText(const std::string& text) const;
   int BuildNodes();
+  void RebuildKeeping(const TRVQuoteInfo* keepSelected, const TRVQuoteInfo* keepLastQuote, bool filtering);
+  TRVTreeNode* NodeOfSheet(const TRVQuoteInfo* sheet) const;
 
   TRVTreeNode* lastQuote_ = nullptr;
   std::string filter_;

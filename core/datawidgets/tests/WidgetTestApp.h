@@ -15,8 +15,9 @@ inline QApplication& TestApp() {
   static int argc = 1;
   static char name[] = "datawidgets_tests";
   static char* argv[] = {name, nullptr};
-  static QApplication app(argc, argv);
-  return app;
+  // Never destroyed: Qt's own statics may already be gone at exit.
+  static QApplication* app = new QApplication(argc, argv);
+  return *app;
 }
 
 // A fixture whose members may be widgets: the application comes first.

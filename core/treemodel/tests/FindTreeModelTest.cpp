@@ -57,9 +57,9 @@ TEST_F(FindTree, ReviewShowsChangedProductsTheHandlerMarks) {
   EXPECT_EQ(reviews, 1);
   ASSERT_EQ(Outline(tree), (std::vector<std::string>{"A : alpha", "C : charlie"}));
   const TRVNodeLook missing = tree.GetNodeLook(tree.Nodes().First());
-  EXPECT_EQ(missing.Background, kTreeReviewMissingColor);
-  EXPECT_EQ(missing.Pieces[0].Color, kTreeWhite);
-  EXPECT_EQ(tree.GetNodeLook(tree.Nodes().Last()).Background, kTreeReviewOtherColor);
+  EXPECT_EQ(missing.Background, clRed);
+  EXPECT_EQ(missing.Pieces[0].Color, clWhite);
+  EXPECT_EQ(tree.GetNodeLook(tree.Nodes().Last()).Background, clYellow);
   // The found entries took the database's fields and the later date.
   EXPECT_EQ(tree.FoundList.GetItem(0)->ProductName, "alpha");
   EXPECT_DOUBLE_EQ(tree.FoundList.GetItem(0)->LastRevised, 500);
@@ -90,7 +90,7 @@ TEST(ComboLook, CaptionsAndColours) {
   EXPECT_EQ(ProductComboLook(&product, true).Color, 0x00ABCDEFu);
   const TRVComboLook none = ProductComboLook(nullptr, false);
   EXPECT_EQ(none.Caption, "No Products Created");
-  EXPECT_EQ(none.FontColor, kTreeRed);
+  EXPECT_EQ(none.FontColor, clRed);
   EXPECT_EQ(ProductComboLook(nullptr, true).Caption, "No Product Selected");
 }
 

@@ -241,10 +241,10 @@ TEST(ProductTreeModel, LooksOfNodes) {
   const TRVTreeNode* group = tree.Nodes().First();
   const TRVTreeNode* created = tree.Nodes().Next(group);
   const TRVTreeNode* uncreated = tree.Nodes().Next(created);
-  EXPECT_EQ(tree.GetNodeLook(group).Pieces, (std::vector<TRVTextPiece>{{"Toys", kTreeNavy}}));
-  EXPECT_EQ(tree.GetNodeLook(created).Pieces[0].Color, kTreeNavy);
+  EXPECT_EQ(tree.GetNodeLook(group).Pieces, (std::vector<TRVTextPiece>{{"Toys", clNavy}}));
+  EXPECT_EQ(tree.GetNodeLook(created).Pieces[0].Color, clNavy);
   EXPECT_EQ(tree.GetNodeLook(created).ImageIndex, 1);  // locked
-  EXPECT_EQ(tree.GetNodeLook(uncreated).Pieces[0].Color, kTreeGrey);
+  EXPECT_EQ(tree.GetNodeLook(uncreated).Pieces[0].Color, clGray);
   EXPECT_FALSE(tree.GetNodeLook(created).Bold);
   tree.SelectProduct("a", "", false);
   const TRVNodeLook selected = tree.GetNodeLook(created);

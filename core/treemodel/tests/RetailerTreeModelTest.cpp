@@ -75,6 +75,19 @@ TEST_F(RetailerTree, ChoosingARetailerSetsTheLastQuote) {
   EXPECT_EQ(events, (std::vector<std::string>{"select acme1", "last acme1"}));
 }
 
+TEST_F(RetailerTree, AFilterKeepsTheChoiceItStillShows) {
+  tree.Rebuild();
+  tree.SelectSheet("zeta1");
+  events.clear();
+  tree.SetFilterText("spring");  // zeta still shown: chosen and last quote as they were
+  EXPECT_EQ(events, (std::vector<std::string>{"filter"}));
+  EXPECT_EQ(tree.SelectedSheet()->FileName, "zeta1");
+  EXPECT_EQ(tree.LastQuoteNode()->Sheet->FileName, "zeta1");
+  events.clear();
+  tree.SetFilterText("garden");  // zeta hidden: the first node is chosen
+  EXPECT_EQ(events, (std::vector<std::string>{"filter", "last nil", "select master"}));
+}
+
 TEST_F(RetailerTree, TextsAndPiecesShowObsoleteAndDebugMarks) {
   tree.IsObsolete = [](const TRVQuoteInfo& s) { return s.FileName == "bolt1"; };
   tree.Rebuild();
@@ -84,10 +97,10 @@ TEST_F(RetailerTree, TextsAndPiecesShowObsoleteAndDebugMarks) {
   ASSERT_NE(bolt, nullptr);
   EXPECT_EQ(tree.GetNodeText(bolt), "BOLT :  Only [Obsolete]");
   EXPECT_EQ(tree.GetNodeLook(bolt).Pieces,
-            (std::vector<TRVTextPiece>{{"BOLT: ", kTreeNavy}, {"Only", kTreeNavy}, {" [Obsolete]", kTreeRed}}));
+            (std::vector<TRVTextPiece>{{"BOLT: ", clNavy}, {"Only", clNavy}, {" [Obsolete]", clRed}}));
   SetRVDebugMode(true);
   EXPECT_EQ(tree.GetNodeText(bolt), "BOLT :  Only [Obsolete]  <bolt1>");
-  EXPECT_EQ(tree.GetNodeLook(bolt).Pieces.back(), (TRVTextPiece{"  <bolt1>", kTreeNavy}));
+  EXPECT_EQ(tree.GetNodeLook(bolt).Pieces.back(), (TRVTextPiece{"  <bolt1>", clNavy}));
   // In debug mode the master's text still matches once cut before "<".
   tree.Rebuild();
   EXPECT_EQ(tree.GetNodeText(tree.Nodes().First()), "MASTER  <master>");

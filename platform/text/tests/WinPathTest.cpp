@@ -63,16 +63,7 @@ TEST(WinPath, WildcardsFollowWindowsRules) {
       {"x.rgfx", "*.rgf", false},      {"Sheets.ini", "*_Sheets.ini", false},
       {"Tom_Sheets.INI", "*_sheets.ini", true}, {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "*a*a*a*a*a*a*a*b", false},
       {"\xE4.txt", "\xC4.txt", false},  // only ASCII letters fold
-  };
-  for (const auto& c : cases) EXPECT_EQ(MatchesMask(c.name, c.mask), c.match) << c.name << " ~ " << c.mask;
-}
-
-TEST(WinPath, WildcardSetsMatchOneCharacter) {
-  const struct {
-    const char* name;
-    const char* mask;
-    bool match;
-  } cases[] = {
+      // A set matches one character of it, or with "!"/"^" one outside it.
       {"a1.rvx", "[abc]1.rvx", true},      {"B1.rvx", "[abc]1.rvx", true},   {"d1.rvx", "[abc]1.rvx", false},
       {"Q.rvx", "[a-z].rvx", true},        {"7.rvx", "[a-z0-9].rvx", true},  {"_.rvx", "[a-z0-9].rvx", false},
       {"_x.rvx", "[!a-z]*", true},         {"Ax.rvx", "[!a-z]*", false},     {"ax", "[^a-z]*", false},

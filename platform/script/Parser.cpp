@@ -658,19 +658,21 @@ private:
     return e;
   }
 
-  ExprPtr Unary() {
-    if (Is(Tok::Minus) || Is(Tok::Plus)) {
-      DepthGuard depth(*this);
-      const Token& op = Take();
-      ExprPtr inner = Unary();
-      if (op.kind == Tok::Plus) return inner;
-      ExprPtr e = NewExpr(Expr::Kind::Unary, op);
-      e->op = Tok::Minus;
-      e->a = std::move(inner);
-      return e;
-    }
-    return Power();
+  // A sign before an operand: "+" is dropped, "-" negates.  Signs may
+  // repeat (self parses what follows one); without a sign next parses the
+  // operand.
+  ExprPtr Signed(ExprPtr (Parser::*self)(), ExprPtr (Parser::*next)()) {
+    if (!Is(Tok::Minus) && !Is(Tok::Plus)) return (this->*next)();
+    DepthGuard depth(*this);
+    const Token& op = Take();
+    ExprPtr inner = (this->*self)();
+    if (op.kind == Tok::Plus) return inner;
+    ExprPtr e = NewExpr(Expr::Kind::Unary, op);
+    e->op = Tok::Minus;
+    e->a = std::move(inner);
+    return e;
   }
+  ExprPtr Unary() { return Signed(&Parser::Unary, &Parser::Power); }
   ExprPtr Power() {
     ExprPtr e = Postfix();
     while (Is(Tok::Caret)) {
@@ -679,19 +681,7 @@ private:
     }
     return e;
   }
-  ExprPtr PowerOperand() {
-    if (Is(Tok::Minus) || Is(Tok::Plus)) {
-      DepthGuard depth(*this);
-      const Token& op = Take();
-      ExprPtr inner = PowerOperand();
-      if (op.kind == Tok::Plus) return inner;
-      ExprPtr e = NewExpr(Expr::Kind::Unary, op);
-      e->op = Tok::Minus;
-      e->a = std::move(inner);
-      return e;
-    }
-    return Postfix();
-  }
+  ExprPtr PowerOperand() { return Signed(&Parser::PowerOperand, &Parser::Postfix); }
 
   ExprPtr Postfix() {
     ExprPtr e = Primary();

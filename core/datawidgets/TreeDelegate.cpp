@@ -23,7 +23,7 @@ void TRVTreeDelegate::paint(QPainter* painter, const QStyleOptionViewItem& optio
   const QRect cell = option.rect;
   if (look.Background != clNone)
     painter->fillRect(cell, ColorFromBGR(look.Background));
-  else if (option.state & QStyle::State_HasFocus)
+  else if (IsFocused && IsFocused(index))
     painter->fillRect(cell, ColorFromBGR(kFocusedSelectionColor));
   int x = cell.left() + 2;
   if (look.ImageIndex >= 0 && look.ImageIndex < images_.size()) {

@@ -6,6 +6,7 @@
 
 #include <QPixmap>
 #include <QStyledItemDelegate>
+#include <functional>
 
 namespace rv {
 
@@ -20,6 +21,9 @@ public:
   TRVTreeDelegate(const TRVTreeItemModel& items, QObject* parent);
 
   void SetImages(QList<QPixmap> images) { images_ = std::move(images); }
+  // The view's focused row (the style's own focus and selection marks stay
+  // off, as the tree draws the chosen node itself).
+  std::function<bool(const QModelIndex&)> IsFocused;
   const QList<QPixmap>& Images() const { return images_; }
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;

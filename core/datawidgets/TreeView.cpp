@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QProxyStyle>
 #include <QScrollBar>
 
 #include "core/datawidgets/TreeDelegate.h"
@@ -12,8 +13,26 @@
 
 namespace rv {
 
+namespace {
+
+// The style's focus frame and row panels stay off: the rows' looks come
+// from the tree model (hidden focus rectangle and selection).
+class TTreeStyle : public QProxyStyle {
+public:
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (element == PE_FrameFocusRect || element == PE_PanelItemViewRow || element == PE_PanelItemViewItem) return;
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  }
+};
+
+}  // namespace
+
 TRVTreeView::TRVTreeView(std::unique_ptr<TRVTreeModel> model, QWidget* parent)
     : QTreeView(parent), model_(std::move(model)) {
+  auto* style = new TTreeStyle;
+  style->setParent(this);
+  setStyle(style);
   items_ = new TRVTreeItemModel(*model_, this);
   delegate_ = new TRVTreeDelegate(*items_, this);
   setModel(items_);
@@ -39,6 +58,7 @@ TRVTreeView::TRVTreeView(std::unique_ptr<TRVTreeModel> model, QWidget* parent)
   p.setColor(QPalette::Highlight, Qt::transparent);
   p.setColor(QPalette::HighlightedText, p.color(QPalette::Text));
   setPalette(p);
+  delegate_->IsFocused = [this](const QModelIndex& index) { return hasFocus() && index == currentIndex(); };
   connect(this, &QTreeView::expanded, this, [this](const QModelIndex& i) { OnExpanded(i, true); });
   connect(this, &QTreeView::collapsed, this, [this](const QModelIndex& i) { OnExpanded(i, false); });
 }
@@ -132,6 +152,12 @@ void TRVTreeView::currentChanged(const QModelIndex& current, const QModelIndex& 
   const QModelIndex oldParent = previous.parent();
   if (oldParent.isValid() && isExpanded(oldParent) && current.parent() != oldParent && current != oldParent)
     collapse(oldParent);
+}
+
+void TRVTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  QStyleOptionViewItem plain = option;
+  plain.state &= ~(QStyle::State_HasFocus | QStyle::State_Selected);
+  QTreeView::drawRow(painter, plain, index);
 }
 
 void TRVTreeView::Choose(TRVTreeNode* node) {

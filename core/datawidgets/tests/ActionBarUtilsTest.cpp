@@ -7,7 +7,7 @@
 #include <QMenuBar>
 #include <QPointer>
 
-#include "core/datawidgets/tests/WidgetTestApp.h"
+#include "core/datawidgets/tests/TestImages.h"
 
 namespace rv {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/datawidgets/ToolButton.h"
 #include "core/datawidgets/TreeCombo.h"
-#include "core/datawidgets/tests/WidgetTestApp.h"
+#include "core/datawidgets/tests/TestImages.h"
 #include "core/treemodel/tests/TreeFixtures.h"
 
 namespace rv {
@@ -85,7 +85,7 @@ TEST_F(ProductComboWindow, DropsBelowAndShowsTheChoice) {
 }
 
 TEST(RetailerCombo, BindsItsTreeAndLetsGoOfIt) {
-  test::TestApp();
+  test::App();
   QWidget window;
   auto* tree = new TRVRetailerTree(&window);
   std::vector<std::string> events;
@@ -143,7 +143,7 @@ TEST(ToolButtonLogic, ImagesAndTextColours) {
 }
 
 TEST(ToolButton, LitOnlyOverImageAndText) {
-  test::TestApp();
+  test::App();
   QWidget window;
   window.resize(200, 60);
   TRVToolButton button(&window);

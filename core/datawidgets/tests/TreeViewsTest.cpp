@@ -7,7 +7,7 @@
 #include "core/base/DebugMode.h"
 #include "core/datawidgets/ProductTree.h"
 #include "core/datawidgets/TreeItemModel.h"
-#include "core/datawidgets/tests/WidgetTestApp.h"
+#include "core/datawidgets/tests/TestImages.h"
 #include "core/treemodel/tests/TreeFixtures.h"
 #include "core/widgets/DialogPrompts.h"
 
@@ -43,14 +43,13 @@ bool HasColor(const QImage& image, QColor color) {
 }
 
 TEST(TreeViews, ScreenshotsOfEachTreeKind) {
-  test::TestApp();
+  test::App();
   TRVProductTree products;
   products.SetImages(StatusImages());
   products.resize(260, 200);
   FillProductTree(products);
   products.expandAll();
-  const std::string productShot = test::SaveScreenshot(products, "product-tree");
-  const QImage productImage(QString::fromStdString(productShot));
+  const QImage productImage(test::SaveScreenshot(products, "product-tree"));
   ASSERT_FALSE(productImage.isNull());
   EXPECT_TRUE(HasColor(productImage, QColor(0xFF, 0xE0, 0xE0)));      // closeout row ($00E0E0FF)
   EXPECT_TRUE(HasColor(productImage, QColor(0xE0, 0xE0, 0xFF)));      // inactive row ($00FFE0E0)
@@ -67,7 +66,7 @@ TEST(TreeViews, ScreenshotsOfEachTreeKind) {
   SetRVDebugMode(true);
   sheets.Rebuild();
   retailers.expandAll();
-  const QImage retailerImage(QString::fromStdString(test::SaveScreenshot(retailers, "retailer-tree")));
+  const QImage retailerImage(test::SaveScreenshot(retailers, "retailer-tree"));
   SetRVDebugMode(false);
   EXPECT_TRUE(HasColor(retailerImage, QColor(0xF4, 0xF9, 0xFD)));  // the first sheet is chosen
 
@@ -85,7 +84,7 @@ TEST(TreeViews, ScreenshotsOfEachTreeKind) {
     list.GetItem(1)->ReviewState = 1 << 1;
   };
   find.UpdateTree("", "");
-  const QImage reviewImage(QString::fromStdString(test::SaveScreenshot(found, "find-tree-review")));
+  const QImage reviewImage(test::SaveScreenshot(found, "find-tree-review"));
   EXPECT_TRUE(HasColor(reviewImage, QColor(255, 0, 0)));    // missing information
   EXPECT_TRUE(HasColor(reviewImage, QColor(255, 255, 0)));  // other review marks
 }
@@ -93,7 +92,7 @@ TEST(TreeViews, ScreenshotsOfEachTreeKind) {
 class ProductTreeKeys : public test::AppFixture {
 protected:
   void SetUp() override {
-    test::TestApp();
+    test::App();
     tree.resize(260, 200);
     FillProductTree(tree);
     tree.Model().OnSelectProduct = [this](std::shared_ptr<TRVProduct> p, bool) {
@@ -178,7 +177,7 @@ private:
 };
 
 TEST(ProductTreeView, AsksBeforeDeletingSeveralSheetProducts) {
-  test::TestApp();
+  test::App();
   test::EditionOptions edition(1, 0);
   for (const int answer : {static_cast<int>(mrYes), static_cast<int>(mrNo)}) {
     TRVProductTree tree;

@@ -80,12 +80,7 @@ void TRVFindTreeModel::UpdateTree(const std::string& modelNumber, const std::str
   for (const auto& product : ShownList.Snapshot()) {
     TRVTreeNode* node = nodes_.Add(nullptr);
     node->Product = product;
-    if (reselect) continue;
-    const bool byTarget = !modelNumber.empty() && product->InList && SameText(product->ModelNumber, modelNumber) &&
-                          SameText(product->DashCode, dashCode);
-    const bool byPrevious = modelNumber.empty() && previous && SameText(product->ModelNumber, previous->ModelNumber) &&
-                            SameText(product->DashCode, previous->DashCode);
-    if (byTarget || byPrevious) reselect = node;
+    if (!reselect && IsReselected(*product, modelNumber, dashCode, previous.get())) reselect = node;
   }
   View().TreeEndUpdate();
   if (reselect) SelectNode(reselect);

@@ -22,6 +22,12 @@ TRVProductEntries SortedCopy(const TRVProductList& list) {
 
 }  // namespace
 
+bool IsReselected(const TRVProduct& product, const std::string& targetModel, const std::string& targetDash,
+                  const TRVProduct* previous) {
+  if (!targetModel.empty()) return product.InList && Matches(product, targetModel, targetDash);
+  return previous && Matches(product, previous->ModelNumber, previous->DashCode);
+}
+
 TRVTreeNode* FindProductNode(const TRVTreeNodes& nodes, const std::string& model, const std::string& dash,
                              bool includeNotInList) {
   for (TRVTreeNode* node = nodes.First(); node; node = nodes.Next(node))
@@ -151,12 +157,7 @@ void TRVProductTreeModel::BuildNodes(const std::string& targetModel, const std::
     TRVTreeNode* node = nodes_.Add(parent);
     node->Product = product;
     ++productNodes;
-    if (!selected_) {
-      const bool byTarget = !targetModel.empty() && product->InList && Matches(*product, targetModel, targetDash);
-      const bool byPrevious = targetModel.empty() && previous &&
-                              Matches(*product, previous->ModelNumber, previous->DashCode);
-      if (byTarget || byPrevious) selected_ = node;
-    }
+    if (!selected_ && IsReselected(*product, targetModel, targetDash, previous)) selected_ = node;
   }
   SetHeightForRows((grouped ? DisplayCount : productNodes) + 2);
 }

@@ -85,6 +85,11 @@ private:
   std::set<std::string, TextLess> kept_;  // sheet products the user chose to keep
 };
 
+// The product a rebuild selects again: the target (on the list), or, with
+// no target, the product selected before; texts compared ignoring case.
+bool IsReselected(const TRVProduct& product, const std::string& targetModel, const std::string& targetDash,
+                  const TRVProduct* previous);
+
 // Finds the first node in tree order whose product matches.
 TRVTreeNode* FindProductNode(const TRVTreeNodes& nodes, const std::string& modelNumber, const std::string& dashCode,
                              bool includeNotInList);

@@ -289,7 +289,11 @@ TEST_F(ClientPortTest, ConnectionClosedWhileIdleIsReopenedBeforeSending) {
   Script(REQUEST_SETPRODUCTS, {RESULT_OK});
   server->CloseAfterReply = 1;
   EXPECT_EQ(Send(REQUEST_SETPRODUCTS), RESULT_OK);
-  std::this_thread::sleep_for(50ms);  // the server's close arrives
+  // The server's close must have happened before the next send; on a busy
+  // machine its thread may take a while to get there.
+  for (int i = 0; i < 500 && server->ClosedAfterReply == 0; ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_EQ(server->ClosedAfterReply, 1);
+  std::this_thread::sleep_for(20ms);  // the close reaches the client
   EXPECT_EQ(Send(REQUEST_SETPRODUCTS), RESULT_OK);
   EXPECT_EQ(Count(REQUEST_SETPRODUCTS), 2);
   EXPECT_EQ(server->Connections, 2);

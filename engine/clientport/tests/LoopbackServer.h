@@ -37,6 +37,7 @@ public:
   std::atomic<int> CloseAfterReply{0};
   std::atomic<int> Requests{0};     // requests read whole
   std::atomic<int> Connections{0};  // connections accepted
+  std::atomic<int> ClosedAfterReply{0};  // connections closed, once idle, by CloseAfterReply
   std::atomic<int> Refused{0};      // requests refused by the framing
 
   void Stop() {
@@ -66,9 +67,19 @@ private:
     TRVIncomingRequest request;
     TMemoryStream reply;
     request.UserID.Address = socket.PeerAddress();
+    bool closeWhenIdle = false;
     while (!stopping_) {
       const TRVRequestRead read = ReadRequest(socket, request, limits_, kPollMs, kPollMs);
-      if (read == TRVRequestRead::rrIdle) continue;
+      if (read == TRVRequestRead::rrIdle) {
+        // As a real server does, the connection is closed once it is idle,
+        // so no byte of the client's is left unread (which would reset it).
+        if (closeWhenIdle) {
+          socket.Close();
+          ++ClosedAfterReply;
+          return;
+        }
+        continue;
+      }
       if (read == TRVRequestRead::rrRefused) ++Refused;
       if (read != TRVRequestRead::rrRequest) return;
       ++Requests;
@@ -77,7 +88,7 @@ private:
       if (!Suspended) result = CallRVCommand(&RVCommand, request.UserID, request.Code, request.Data, reply);
       if (TakeOne(DropBeforeReply)) return;
       if (!SendReply(socket, static_cast<std::uint16_t>(result & 0xFFFF), reply.Bytes())) return;
-      if (TakeOne(CloseAfterReply)) return;
+      if (TakeOne(CloseAfterReply)) closeWhenIdle = true;
     }
   }
 

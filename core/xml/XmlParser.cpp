@@ -377,6 +377,7 @@ void TNorvXMLParser::ReadMarkup() {
 // value is noted with its value's marks (TXMLAttributeSpan).
 void TNorvXMLParser::ScanStartTag() {
   spans_.clear();
+  FindNameEnd();
   bool high = false;
   char quote = 0;
   bool afterEquals = false;  // blanks after an "=" are being passed
@@ -424,6 +425,7 @@ void TNorvXMLParser::ScanStartTag() {
           textEnd_ = i;
           cur_ = i + 1;
           highBytes_ = high || scan.SawHighBytes();
+          if (nameEnd_ != std::string_view::npos) nameEnd_ = std::min(nameEnd_, i - textStart_);
           return;
         case '<':
           cur_ = i;
@@ -444,6 +446,24 @@ void TNorvXMLParser::ScanStartTag() {
     high = high || scan.SawHighBytes();
     cur_ = end;
   }
+}
+
+// Notes where the name ends (its first blank; the scan lowers it to the
+// tag's end when that comes first) and its first ":" when the first sixteen
+// bytes of the tag show a blank; the reader then need not look for them
+// byte by byte.
+void TNorvXMLParser::FindNameEnd() {
+  nameEnd_ = colon_ = std::string_view::npos;
+#if defined(__SSE2__)
+  if (cur_ + 16 > filled_) return;
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer_.data() + cur_));
+  const __m128i space = _mm_set1_epi8(' ');
+  const unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, space), space)));
+  if (!blanks) return;
+  nameEnd_ = static_cast<std::size_t>(__builtin_ctz(blanks));
+  const unsigned colons = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(':'))));
+  if (colons) colon_ = static_cast<std::size_t>(__builtin_ctz(colons));
+#endif
 }
 
 // An end tag runs to the next ">"; a "<" before it is an error.

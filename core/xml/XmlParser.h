@@ -156,14 +156,22 @@ public:
   // order, so that the reader can take the attributes without scanning
   // the tag again.
   const std::vector<TXMLAttributeSpan>& AttributeSpans() const { return spans_; }
+  // For a start tag whose first sixteen bytes hold a blank: the offset of
+  // the first blank or of the tag's end, whichever comes first, and of the
+  // first ":" among those bytes (npos when none); else both npos.
+  std::size_t StartTagNameEnd() const { return nameEnd_; }
+  std::size_t StartTagColon() const { return colon_; }
 
 private:
   void ReadMarkup();
   void ScanStartTag();
   void ScanEndTag();
+  void FindNameEnd();
   void ReadText();
 
   std::vector<TXMLAttributeSpan> spans_;
+  std::size_t nameEnd_ = std::string_view::npos;
+  std::size_t colon_ = std::string_view::npos;
   bool highBytes_ = true;
   bool ampersand_ = true;
 };

@@ -1,5 +1,6 @@
 #include "core/xml/XmlReader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/xml/XmlAttributeSlots.h"
@@ -89,7 +90,8 @@ void TNorvXMLReader::Parse(TStream& stream) {
   ResetEntities();
   if (OnStartDoc) OnStartDoc(*this);
   for (std::uint8_t type = parser.TokenType(); type != xtEndOfData; type = parser.NextToken()) {
-    Dispatch(type, TakeText(parser.TokenView()));
+    const std::string_view raw = parser.TokenView();
+    Dispatch(type, utf8_ && parser.TokenMayHoldHighBytes() ? TakeText(raw) : raw);
     lastType_ = type;
     if (OnNextToken) OnNextToken(*this, stopRequested_);
     if (stopRequested_) break;
@@ -101,12 +103,16 @@ void TNorvXMLReader::Parse(TStream& stream) {
 // The token's bytes as 1252 text: valid UTF-8 is converted; the first
 // token that is not switches the document to 1252.
 std::string_view TNorvXMLReader::TakeText(std::string_view raw) {
-  if (!utf8_ || !parser_->TokenMayHoldHighBytes()) return raw;
+  if (!utf8_) return raw;
   std::size_t at = FirstNonAscii(raw);
   if (at == raw.size()) return raw;
-  // A UTF-8 sequence is made of bytes above 127 only, so each run of such
-  // bytes is checked and converted on its own and ASCII is copied.
-  converted_.assign(raw.substr(0, at));
+  // A UTF-8 sequence is made of bytes above 127 only, so ASCII is copied
+  // as it stands and each run of other bytes is checked and converted on
+  // its own.  The 1252 text is never longer than the UTF-8 it comes from.
+  converted_.resize(raw.size());
+  char* out = converted_.data();
+  std::memcpy(out, raw.data(), at);
+  char* o = out + at;
   while (at < raw.size()) {
     std::size_t runEnd = at;
     while (runEnd < raw.size() && (static_cast<unsigned char>(raw[runEnd]) & 0x80)) ++runEnd;
@@ -116,8 +122,8 @@ std::string_view TNorvXMLReader::TakeText(std::string_view raw) {
     while (at + 1 < runEnd) {
       const auto lead = static_cast<unsigned char>(raw[at]);
       const auto next = static_cast<unsigned char>(raw[at + 1]);
-      if (lead == 0xC3 && next >= 0x80 && next <= 0xBF) converted_ += static_cast<char>(next + 0x40);
-      else if (lead == 0xC2 && next >= 0xA0 && next <= 0xBF) converted_ += static_cast<char>(next);
+      if (lead == 0xC3 && next >= 0x80 && next <= 0xBF) *o++ = static_cast<char>(next + 0x40);
+      else if (lead == 0xC2 && next >= 0xA0 && next <= 0xBF) *o++ = static_cast<char>(next);
       else break;
       at += 2;
     }
@@ -127,11 +133,15 @@ std::string_view TNorvXMLReader::TakeText(std::string_view raw) {
         utf8_ = false;
         return raw;
       }
-      converted_ += Utf8ToWin1252(run);
+      const std::string bytes = Utf8ToWin1252(run);
+      std::memcpy(o, bytes.data(), bytes.size());
+      o += bytes.size();
     }
     at = FirstNonAscii(raw, runEnd);
-    converted_.append(raw.substr(runEnd, at - runEnd));
+    std::memcpy(o, raw.data() + runEnd, at - runEnd);
+    o += at - runEnd;
   }
+  converted_.resize(static_cast<std::size_t>(o - out));
   return converted_;
 }
 
@@ -166,8 +176,15 @@ void TNorvXMLReader::DoStartTag(std::string_view text) {
   // The name runs to the first blank, so it needs no trimming; a ":" in it
   // ends the prefix.
   std::size_t nameEnd = 0, colon = std::string_view::npos;
-  for (; nameEnd < text.size() && !xmlchars::IsBlank(text[nameEnd]); ++nameEnd)
-    if (text[nameEnd] == ':' && colon == std::string_view::npos) colon = nameEnd;
+  if (parser_->StartTagNameEnd() != std::string_view::npos && text.data() == parser_->TokenView().data()) {
+    // The lexer found the name's end (and first ":") on its way; the text
+    // may only have lost a closing "/".
+    nameEnd = std::min(parser_->StartTagNameEnd(), text.size());
+    if (parser_->StartTagColon() < nameEnd) colon = parser_->StartTagColon();
+  } else {
+    for (; nameEnd < text.size() && !xmlchars::IsBlank(text[nameEnd]); ++nameEnd)
+      if (text[nameEnd] == ':' && colon == std::string_view::npos) colon = nameEnd;
+  }
   const std::string_view prefix = colon == std::string_view::npos ? std::string_view() : text.substr(0, colon);
   const std::string_view local =
       colon == std::string_view::npos ? text.substr(0, nameEnd) : text.substr(colon + 1, nameEnd - colon - 1);
@@ -184,14 +201,10 @@ void TNorvXMLReader::DoStartTag(std::string_view text) {
   Assign(name, local);
   const TNorvXMLAttributeList* reported = hasAttributes ? &attributes_ : nullptr;
   if (BuildDom && (!isEmpty || (DomOptions & roIncludeEmptyTags) || hasAttributes)) {
-    // The node gets a list of exactly the attributes' size; the reader's
-    // own list keeps its slots for the next tag.
-    TNorvXMLAttributeList own;
-    if (hasAttributes) {
-      own.Items().reserve(attributes_.Items().size());
-      for (auto& a : attributes_.Items()) own.Items().push_back(std::move(a));
-    }
-    TNorvXMLNode* node = current_->AddElementMove(name, std::move(own), {});
+    TNorvXMLNode* node = current_->AddElementMove(name, {}, {});
+    // The node takes the reader's list whole; TakeAttributes gives the
+    // reader a list of the right size for the next tag.
+    if (hasAttributes) node->Attributes.Items().swap(attributes_.Items());
     if (!isEmpty) current_ = node;
     reported = hasAttributes ? &node->Attributes : nullptr;
   }
@@ -210,6 +223,8 @@ bool TNorvXMLReader::TakeAttributes(std::string_view tag, std::size_t nameEnd) {
   if (tag.data() != parser_->TokenView().data() || (!spans.empty() && spans.front().Equals < nameEnd))
     return ParseAttributes(tag, &entities_, attributes_);
   std::vector<TNorvXMLAttribute>& items = attributes_.Items();
+  // There are at most as many pairs as "=" signs.
+  if (items.capacity() < spans.size()) items.reserve(spans.size());
   std::size_t used = 0;
   bool any = false;
   std::size_t pos = nameEnd;

@@ -201,6 +201,10 @@ TEST(XmlReader, AttributesOfTheTagScanMatchTheAttributeParser) {
       "Dimensions Unit=\"cm\" Length=\"10.5\" Width=\"8\" Height=\"20\" Note=\"a long value past sixteen bytes\"",
       "a b=\"0123456789012345678\xC3\xA9\" c=\"\xC3\xBC\"",  // UTF-8 after the first sixteen bytes
       "p:a x:b=\"1\"",
+      "a=\"x>y\" b=\"1\"",                    // a quoted ">" before the name's end
+      "Description",
+      "p:Description x:b=\"1\"",
+      "averyveryverylongname:x b=\"1\"",
   };
   TNorvXMLIdentityList entities;
   entities.LoadStandard();
@@ -212,12 +216,25 @@ TEST(XmlReader, AttributesOfTheTagScanMatchTheAttributeParser) {
     TNorvXMLReader r;
     TNorvXMLAttributeList got;
     bool reported = false;
-    r.OnStartTag = [&](TNorvXMLReader&, const std::string&, const std::string&, const TNorvXMLAttributeList* a, bool) {
+    std::string prefix, name;
+    r.OnStartTag = [&](TNorvXMLReader&, const std::string& p, const std::string& n, const TNorvXMLAttributeList* a,
+                       bool) {
+      prefix = p;
+      name = n;
       reported = a != nullptr;
       if (a) got = *a;
     };
-    const std::string doc = std::string("<") + tag + (text.size() < std::strlen(tag) ? ">" : "></a>");
+    // Blanks after the tag: the name's end is then found among the tag's
+    // first bytes even for a tag without attributes.
+    const std::string doc = std::string("<") + tag + (text.size() < std::strlen(tag) ? ">" : ">  \r\n</a>");
     r.ParseString(doc);
+    // The name runs to the first blank; a ":" in it ends the prefix.
+    std::size_t nameEnd = 0;
+    while (nameEnd < text.size() && static_cast<unsigned char>(text[nameEnd]) > ' ') ++nameEnd;
+    const std::string_view qualified = text.substr(0, nameEnd);
+    const std::size_t colon = qualified.find(':');
+    EXPECT_EQ(prefix, colon == std::string_view::npos ? "" : qualified.substr(0, colon)) << tag;
+    EXPECT_EQ(name, colon == std::string_view::npos ? qualified : qualified.substr(colon + 1)) << tag;
     ASSERT_EQ(reported, any) << tag;
     ASSERT_EQ(got.Count(), expected.Count()) << tag;
     for (int i = 0; i < got.Count(); ++i) {

@@ -4,7 +4,8 @@
 #       A static library of every *.cpp in the current folder (not in tests/).
 #       QT links Qt 6 Widgets and turns on moc/uic/rcc.
 #   rv_tests(<name> [QT] [DEPS <targets>...])
-#       One GoogleTest program per tests/*.cpp, each registered with CTest.
+#       One GoogleTest program per tests/*.cpp, each registered with CTest,
+#       with the shared test helpers of testsupport/ on its include path.
 #   rv_executable(<name> [QT] [DEPS <targets>...])
 #       A program of every *.cpp in the current folder (not in tests/).
 #   rv_shared_library(<name> [QT] [PLUGIN] [DEPS <targets>...])
@@ -116,7 +117,8 @@ function(rv_tests name)
     set(exe ${name}_${stem})
     add_executable(${exe} ${src})
     rv_stamp_version(${exe})
-    target_link_libraries(${exe} PRIVATE ${name} ${RV_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+    target_link_libraries(${exe} PRIVATE ${name} ${RV_DEPS} rv_testsupport
+                          GTest::gtest GTest::gtest_main GTest::gmock)
     if(RV_QT)
       rv_use_qt(${exe})
       # GUI tests drive widgets with QTest's input simulation.

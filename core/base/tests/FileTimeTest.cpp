@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/TempFolder.h"
+
 #include <sys/stat.h>
 
 #include <cstdlib>
@@ -16,16 +18,10 @@ namespace fs = std::filesystem;
 
 class FileTimeTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "rvft-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    file_ = (dir_ / "f.txt").string();
-    std::ofstream(file_) << "x";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  fs::path dir_;
-  std::string file_;
+  void SetUp() override { std::ofstream(file_) << "x"; }
+  test::TempFolder folder_{"rvft-"};
+  const fs::path dir_ = folder_.path();
+  const std::string file_ = (dir_ / "f.txt").string();
 };
 
 TEST_F(FileTimeTest, WireFileTimeIsTheModificationTimeWithTheLowWordCleared) {

@@ -11,7 +11,7 @@ namespace rv {
 namespace {
 
 TEST(CRC, Crc32OfTheCheckStringMatchesPythonZlib) {
-  const auto r = testing::RunCommand("python3 -c \"import zlib; print(zlib.crc32(b'123456789'))\"");
+  const auto r = test::RunCommand("python3 -c \"import zlib; print(zlib.crc32(b'123456789'))\"");
   ASSERT_EQ(r.exitCode, 0);
   const auto fromPython = static_cast<std::uint32_t>(std::stoul(r.output));
   EXPECT_EQ(fromPython, 0xCBF43926u);

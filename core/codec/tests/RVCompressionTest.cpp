@@ -50,9 +50,9 @@ protected:
   std::vector<std::string> Check(const std::string& archive, const std::string& password = "") {
     const std::string out = Path("check" + std::to_string(checks_++));
     fs::create_directories(out);
-    const auto r = testing::RunCommand("python3 " + testing::Quote(testing::TestsFile("archive_check.py")) + " " +
-                                       testing::Quote(archive) + " " + testing::Quote(out) + " " +
-                                       testing::Quote(password));
+    const auto r = test::RunCommand("python3 " + test::ShellQuote(testing::TestsFile("archive_check.py")) + " " +
+                                    test::ShellQuote(archive) + " " + test::ShellQuote(out) + " " +
+                                    test::ShellQuote(password));
     EXPECT_EQ(r.exitCode, 0) << r.output;
     std::vector<std::string> lines;
     std::istringstream in(r.output);

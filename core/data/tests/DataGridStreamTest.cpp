@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/TempFolder.h"
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -195,8 +197,8 @@ TEST(DataGridStream, RoundTripAndPlainBody) {
 }
 
 TEST(DataGridStream, FilesRoundTripAndAMissingFileRaises) {
-  const auto dir = std::filesystem::temp_directory_path() / ("rv_grid_file_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const test::TempFolder folder("rv_grid_file_");
+  const std::filesystem::path dir = folder.path();
   const std::string file = (dir / "rates.srt").string();
   TRVDataGrid g;
   FillSmallGrid(g);
@@ -206,7 +208,6 @@ TEST(DataGridStream, FilesRoundTripAndAMissingFileRaises) {
   EXPECT_EQ(Content(back), Content(g));
   EXPECT_ANY_THROW(back.LoadFromFile((dir / "missing.srt").string()));
   EXPECT_EQ(Content(back), Content(g));
-  std::filesystem::remove_all(dir);
 }
 
 TEST(DataGridStream, ZeroLengthRowsAreSkipped) {

@@ -1,8 +1,8 @@
 #include "core/data/PictureInfo.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include "testsupport/TempFolder.h"
 #include <filesystem>
 #include <fstream>
 
@@ -47,8 +47,8 @@ TEST(PictureFileName, BuildsAndParsesBackTheName) {
 // another case than the search builds them.
 class PictureSearch : public ::testing::Test {
 protected:
+  // Tests call it again to start from an empty root.
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("rv_pictures_" + std::to_string(::getpid()));
     fs::remove_all(root_);
     fs::create_directories(root_ / "shop.pc5");
     fs::create_directories(root_ / "COMMON PICTURES.pc5");
@@ -56,7 +56,6 @@ protected:
   }
   void TearDown() override {
     RVVersionInfo().CommonPicturesSearch = savedCommonSearch_;
-    fs::remove_all(root_);
   }
 
   static std::string SwapCase(std::string s) {
@@ -80,7 +79,8 @@ protected:
     return info_.FoundStep;
   }
 
-  fs::path root_;
+  test::TempFolder folder_{"rv_pictures_"};
+  const fs::path root_ = folder_.path();
   TRVPictureInfo info_;
   std::uint8_t savedCommonSearch_ = 1;
 };

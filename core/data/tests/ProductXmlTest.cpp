@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "testsupport/TempFolder.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -311,7 +313,8 @@ struct FakePictures : TRVImportPictureHandler {
 };
 
 TEST_F(ImportFixture, LocalPicturesOnlyInsideThePictureFolder) {
-  const fs::path dir = fs::temp_directory_path() / ("rv_import_pics_" + std::to_string(::getpid()));
+  const test::TempFolder folder("rv_import_pics_");
+  const fs::path dir = folder.path();
   fs::create_directories(dir / "pics" / "sub");
   std::ofstream(dir / "pics" / "sub" / "a.jpg") << "x";
   std::ofstream(dir / "secret.jpg") << "x";
@@ -327,7 +330,6 @@ TEST_F(ImportFixture, LocalPicturesOnlyInsideThePictureFolder) {
                    "<Picture Caption=\"Main\">HTTPS://host/ok.jpg</Picture>",
                    "</Product>"}),
          0, 100, (dir / "pics").string() + "/");
-  fs::remove_all(dir);
   ASSERT_EQ(pics.files.size(), 1u);
   EXPECT_NE(pics.files[0].find("sub/a.jpg"), std::string::npos);
   EXPECT_EQ(pics.urls, (std::vector<std::string>{"http://host/fail.jpg", "HTTPS://host/ok.jpg"}));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "testsupport/TempFolder.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -18,19 +20,13 @@ namespace fs = std::filesystem;
 
 class QuoteInfoFiles : public ::testing::Test {
 protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("rv_quoteinfo_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string Write(const std::string& name, const std::string& bytes) {
     const std::string path = (dir_ / name).string();
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
-  fs::path dir_;
+  test::TempFolder folder_{"rv_quoteinfo_"};
+  const fs::path dir_ = folder_.path();
 };
 
 TRVQuoteInfo SampleHeader() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "testsupport/TempFolder.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -16,14 +18,8 @@ namespace fs = std::filesystem;
 class SheetFolder : public ::testing::Test {
 protected:
   void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("rv_sheetlist_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
     fs::create_directories(dir_ / "forms");
-    forms_ = (dir_ / "forms").string() + "/";
-    cache_ = (dir_ / "FormsList.xml").string();
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // A plain XML sheet with the given header; its time stamp is set apart
   // from the others so the coarse file times differ.
@@ -51,8 +47,9 @@ protected:
     return n;
   }
 
-  fs::path dir_;
-  std::string forms_, cache_;
+  test::TempFolder folder_{"rv_sheetlist_"};
+  const fs::path dir_ = folder_.path();
+  const std::string forms_ = (dir_ / "forms").string() + "/", cache_ = (dir_ / "FormsList.xml").string();
 };
 
 using Names = std::vector<std::string>;

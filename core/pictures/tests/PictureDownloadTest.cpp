@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "testsupport/TempFolder.h"
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -12,6 +14,7 @@
 #include <QImage>
 #include <chrono>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <thread>
 
@@ -56,8 +59,8 @@ bool Accepts(int port) {
 class WebPictures : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
-    dir_ = fs::temp_directory_path() / ("rv_webpics_" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
+    folder_ = std::make_unique<test::TempFolder>("rv_webpics_");
+    dir_ = folder_->path();
     fs::create_directories(dir_ / "www");
     QImage image(300, 150, QImage::Format_RGB32);
     image.fill(qRgb(0, 128, 255));
@@ -82,10 +85,11 @@ protected:
       ::kill(server_, SIGTERM);
       ::waitpid(server_, nullptr, 0);
     }
-    fs::remove_all(dir_);
+    folder_.reset();
   }
   static std::string Url(const std::string& name) { return "http://127.0.0.1:" + std::to_string(port_) + "/" + name; }
 
+  static inline std::unique_ptr<test::TempFolder> folder_;
   static inline fs::path dir_;
   static inline int port_ = 0;
   static inline pid_t server_ = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "testsupport/TempFolder.h"
+
 #include <QImage>
 #include <filesystem>
 #include <fstream>
@@ -16,13 +18,9 @@ namespace fs = std::filesystem;
 class PictureFolder : public ::testing::Test {
 protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("rv_pictures_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
     fs::create_directories(root_ / "pics" / "Toys.PC5");
     pics_ = (root_ / "pics").string() + "/";
   }
-  void TearDown() override { fs::remove_all(root_); }
 
   static QImage Image(int w, int h) {
     QImage image(w, h, QImage::Format_RGB32);
@@ -42,7 +40,8 @@ protected:
     return info;
   }
 
-  fs::path root_;
+  test::TempFolder folder_{"rv_pictures_"};
+  const fs::path root_ = folder_.path();
   std::string pics_;
 };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "testsupport/TempFolder.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -59,8 +61,8 @@ TEST(SheetRoutines, UniqueComponentNames) {
 }
 
 TEST(SheetRoutines, FilesZipsAndFormPaths) {
-  const fs::path dir = fs::temp_directory_path() / ("rv_routines_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
+  const test::TempFolder folder("rv_routines_");
+  const fs::path dir = folder.path();
   const std::string lines = (dir / "new" / "sub" / "out.txt").string();
   SaveStringsToFile({"one", "two"}, lines);
   EXPECT_EQ(ReadWholeFile(lines), "one\r\ntwo\r\n");
@@ -76,7 +78,6 @@ TEST(SheetRoutines, FilesZipsAndFormPaths) {
   EXPECT_EQ(std::system(("python3 -c \"import zipfile,sys; assert zipfile.ZipFile(sys.argv[1]).namelist()==[]\" '" +
                          zip + "'").c_str()),
             0);
-  fs::remove_all(dir);
 
   TRVDirs dirs;
   dirs.SetRootDir("/srv/ravlen/");

@@ -6,7 +6,7 @@
 
 #include "core/settings/FolderRegistry.h"
 #include "platform/stream/Stream.h"
-#include "TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 namespace rv {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "platform/stream/Stream.h"
 #include "platform/text/DateTime.h"
-#include "TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 namespace rv {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "core/settings/FolderRegistry.h"
 #include "platform/text/PathGuard.h"
-#include "TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 namespace rv {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "core/base/ListError.h"
 #include "platform/stream/Stream.h"
-#include "TempFolder.h"
+#include "testsupport/TempFolder.h"
 
 namespace rv {
 namespace {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <array>
+#include "testsupport/ShellCommand.h"
+
 #include <cstdio>
 #include <memory>
 
@@ -17,14 +18,7 @@ using test::TFakeConnection;
 
 // Runs a Python snippet and answers what it printed (hex text).
 std::string Python(const std::string& code) {
-  const std::string command = "python3 -c \"" + code + "\"";
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  if (!pipe) return "python3 missing";
-  std::string out;
-  std::array<char, 512> buf;
-  while (std::fgets(buf.data(), buf.size(), pipe.get())) out += buf.data();
-  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
-  return out;
+  return test::TrimLineBreaks(test::RunCommand("python3 -c \"" + code + "\"").output);
 }
 
 std::string Hex(const std::string& bytes) {

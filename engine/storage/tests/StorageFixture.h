@@ -6,23 +6,17 @@
 #include "platform/db/tests/SqliteShell.h"
 #include "platform/stream/Stream.h"
 
+#include "testsupport/ShellCommand.h"
+#include "testsupport/TempFolder.h"
+
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace rv {
 
 class StorageFixture : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/rvstoreXXXXXX";
-    folder_ = mkdtemp(tmpl);
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
   std::string DbFile() const { return folder_ + "/" + db::Database::kFileName; }
 
   // What the sqlite3 shell prints for the statements (UTF-8).
@@ -34,18 +28,14 @@ protected:
     const std::string scriptFile = folder_ + "/check.py", inputFile = folder_ + "/input.bin";
     WriteFileAtomic(scriptFile, script);
     WriteFileAtomic(inputFile, input);
-    std::string out;
-    if (FILE* p = popen(("python3 '" + scriptFile + "' '" + inputFile + "' 2>&1").c_str(), "r")) {
-      char buf[4096];
-      std::size_t n;
-      while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-      EXPECT_EQ(pclose(p), 0) << out;
-    }
-    while (!out.empty() && out.back() == '\n') out.pop_back();
-    return out;
+    auto r = test::RunCommand("python3 " + test::ShellQuote(scriptFile) + " " + test::ShellQuote(inputFile) + " 2>&1");
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    while (!r.output.empty() && r.output.back() == '\n') r.output.pop_back();
+    return r.output;
   }
 
-  std::string folder_;
+  test::TempFolder temp_{"rvstore"};
+  const std::string folder_ = temp_.path();
 };
 
 }  // namespace rv

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/TempFolder.h"
+
 #include <filesystem>
 
 namespace rv {
 namespace {
 
 TEST(AccessCheck, RightsAsATable) {
-  const auto dir = std::filesystem::temp_directory_path() / ("rvaccess" + std::to_string(::getpid()));
+  const test::TempFolder folder("rvaccess");
+  const std::filesystem::path dir = folder.path();
   std::filesystem::create_directories(dir / "Garden.RV5");
   std::filesystem::create_directories(dir / "Closed.RV5");
   TRVUserDefList defs;
@@ -49,7 +52,6 @@ TEST(AccessCheck, RightsAsATable) {
   for (const auto& c : cases) EXPECT_EQ(CheckRequestRight(users, defs, c.id, c.right), c.expected) << c.id.UserName;
   users.Get(1)->OpenDatabase("Closed", nullptr);
   EXPECT_EQ(MakeAccessCheck(users, defs)(caller("clerk", "c", 8), 1000, R::rrDatabase), 3010);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/TempFolder.h"
+
 #include <filesystem>
 
 namespace rv {
@@ -58,7 +60,8 @@ TEST(LoggedOnUsers, StatusRules) {
 }
 
 TEST(LoggedOnUsers, DatabasesAndStatusTexts) {
-  const auto dir = std::filesystem::temp_directory_path() / ("rvlogged" + std::to_string(::getpid()));
+  const test::TempFolder folder("rvlogged");
+  const std::filesystem::path dir = folder.path();
   std::filesystem::create_directories(dir / "garden.rv5");
   TRVUserList list;
   list.Add(dir.string(), "a", "1", "x");
@@ -80,7 +83,6 @@ TEST(LoggedOnUsers, DatabasesAndStatusTexts) {
   EXPECT_EQ(b->Status, 0);
   a->OpenDatabase("", nullptr);
   EXPECT_EQ(a->GetDatabaseName(), "");
-  std::filesystem::remove_all(dir);
 }
 
 TEST(LoggedOnUsers, StateStream) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/ShellCommand.h"
+#include "testsupport/TempFolder.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,14 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What the command printed, marked "(failed)" when it did not succeed.
 std::string Shell(const std::string& command) {
-  std::string out;
-  if (FILE* p = ::popen(command.c_str(), "r")) {
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    if (::pclose(p) != 0) out += "(failed)";
-  }
-  return out;
+  const auto r = test::RunCommand(command);
+  return r.output + (r.exitCode != 0 ? "(failed)" : "");
 }
 
 std::string Script() { return (fs::path(__FILE__).parent_path() / "users_file.py").string(); }
@@ -177,14 +176,9 @@ TEST(UserDefList, DamagedStreamsLeaveTheListAsItWas) {
 
 class UsersFileTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "rvusers.XXXXXX").string();
-    dir = ::mkdtemp(tmpl.data());
-    file = dir + "/Admin/RVUsers.bin";
-    fs::create_directories(dir + "/Admin");
-  }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string dir, file;
+  void SetUp() override { fs::create_directories(dir + "/Admin"); }
+  test::TempFolder folder{"rvusers."};
+  const std::string dir = folder.path(), file = dir + "/Admin/RVUsers.bin";
 };
 
 TEST_F(UsersFileTest, LegacyFileIsReadAndResavedWithHashes) {

@@ -2,6 +2,9 @@
 // truncated numbers, colours and the font list.
 #include <gtest/gtest.h>
 
+#include "testsupport/ShellCommand.h"
+#include "testsupport/TempFolder.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -66,10 +69,8 @@ TEST(Ascii85, LineLayout) {
 
 class Ascii85Python : public ::testing::Test {
 protected:
-  std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                              ("pagemodel_a85_" + std::to_string(::getpid()));
-  void SetUp() override { std::filesystem::create_directories(dir); }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  test::TempFolder folder{"pagemodel_a85_"};
+  const std::filesystem::path dir = folder.path();
 };
 
 TEST_F(Ascii85Python, MatchesPythonAndDecodesBack) {
@@ -96,14 +97,9 @@ TEST_F(Ascii85Python, MatchesPythonAndDecodesBack) {
     write("check.py", script);
     std::string command = "python3 " + (dir / "check.py").string() + " " +
                           (dir / "in.bin").string() + " " + (dir / "out.txt").string() + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buffer[512];
-    std::string output;
-    while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
-    int rc = pclose(pipe);
-    EXPECT_EQ(rc, 0) << size << ": " << output;
-    EXPECT_EQ(output, "ok\n") << size;
+    const auto r = test::RunCommand(command);
+    EXPECT_EQ(r.exitCode, 0) << size << ": " << r.output;
+    EXPECT_EQ(r.output, "ok\n") << size;
   }
 }
 

@@ -2,6 +2,9 @@
 // with xmllint on saved files and by reading them back.
 #include <gtest/gtest.h>
 
+#include "testsupport/ShellCommand.h"
+#include "testsupport/TempFolder.h"
+
 #include <QBuffer>
 #include <QImage>
 
@@ -25,25 +28,18 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// What the command printed, its errors included.
 std::string RunCommand(const std::string& command, int* rc = nullptr) {
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return "<popen failed>";
-  std::string out;
-  char buffer[4096];
-  while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
-  int status = pclose(pipe);
-  if (rc) *rc = status;
-  return out;
+  const auto r = test::RunCommand(command + " 2>&1");
+  if (rc) *rc = r.exitCode;
+  return r.output;
 }
 
 class XmlForms : public ::testing::Test {
 protected:
-  fs::path dir = fs::temp_directory_path() / ("pagemodel_xml_" + std::to_string(::getpid()) + "_" +
-                                              ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  test::TempFolder folder{"pagemodel_xml_"};
+  const fs::path dir = folder.path();
   int saved = 0;
-
-  void SetUp() override { fs::create_directories(dir); }
-  void TearDown() override { fs::remove_all(dir); }
 
   // Saves the document and checks that it is well-formed XML.
   std::string Save(const TNgGraphicsDocument& doc) {

@@ -2,23 +2,16 @@
 // look at what the table layer wrote from outside the program.
 #pragma once
 
-#include <cstdio>
 #include <string>
+
+#include "testsupport/ShellCommand.h"
 
 namespace rv::db {
 
 // What the shell prints for the statements (UTF-8), errors included.  The
 // statements are passed in double quotes: tests keep them free of them.
 inline std::string RunSqliteShell(const std::string& file, const std::string& sql) {
-  std::string cmd = "sqlite3 -batch '" + file + "' \"" + sql + "\" 2>&1";
-  std::string out;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return "popen failed";
-  char buf[4096];
-  std::size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
+  return test::RunCommand("sqlite3 -batch " + test::ShellQuote(file) + " \"" + sql + "\" 2>&1").output;
 }
 
 }  // namespace rv::db

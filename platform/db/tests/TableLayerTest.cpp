@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/TempFolder.h"
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -19,11 +21,6 @@ namespace fs = std::filesystem;
 
 class TableLayer : public ::testing::Test {
 protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/rvdbXXXXXX";
-    folder_ = mkdtemp(tmpl);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
 
   static TableDesc Products() {
     TableDesc d;
@@ -55,7 +52,8 @@ protected:
     db.Commit(true);
   }
 
-  std::string folder_;
+  test::TempFolder temp_{"rvdb"};
+  const std::string folder_ = temp_.path();
 };
 
 TEST_F(TableLayer, CreatesDescribesAndListsTables) {

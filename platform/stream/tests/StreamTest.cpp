@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/TempFolder.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
@@ -57,8 +59,8 @@ TEST(Stream, CopyFromZeroCopiesTheWholeSource) {
 }
 
 TEST(FileStream, AtomicWriteReplacesAndReadsBack) {
-  const auto dir = std::filesystem::temp_directory_path() / ("rvstream" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const test::TempFolder folder("rvstream");
+  const std::filesystem::path dir = folder.path();
   const std::string name = (dir / "f.bin").string();
   WriteFileAtomic(name, "first");
   WriteFileAtomic(name, std::string("se\0cond", 7));
@@ -79,7 +81,6 @@ TEST(FileStream, AtomicWriteReplacesAndReadsBack) {
   struct stat st {};
   ASSERT_EQ(::stat(secret.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include "testsupport/TempFolder.h"
 
 #include <filesystem>
 #include <fstream>
@@ -17,17 +17,12 @@ namespace fs = std::filesystem;
 // A fresh temporary folder per test, removed afterwards.
 class TempFolder : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "rvpathXXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(root_); }
   void Touch(const std::string& rel) {
     fs::create_directories(fs::path(root_ + "/" + rel).parent_path());
     std::ofstream(root_ + "/" + rel) << "x";
   }
-  std::string root_;
+  test::TempFolder folder_{"rvpath"};
+  const std::string root_ = folder_.path();
 };
 
 TEST(WinPath, SeparatorsAreConvertedAndTrimmed) {

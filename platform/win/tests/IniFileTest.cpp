@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/TempFolder.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,13 +20,6 @@ namespace fs = std::filesystem;
 
 class IniFileTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "rviniXXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-    file_ = dir_ + "/Tom_Options.ini";
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   void Put(const std::string& bytes) { WriteFileAtomic(file_, bytes); }
   std::string Get() const { return ReadWholeFile(file_); }
   std::vector<std::string> FolderEntries() const {
@@ -32,7 +27,8 @@ protected:
     for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
     return names;
   }
-  std::string dir_, file_;
+  test::TempFolder folder_{"rvini"};
+  const std::string dir_ = folder_.path(), file_ = dir_ + "/Tom_Options.ini";
 };
 
 const char* const kOptions =

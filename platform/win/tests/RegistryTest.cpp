@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/TempFolder.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <sys/stat.h>
@@ -11,13 +13,8 @@ namespace {
 
 class RegistryTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::string tmpl = (std::filesystem::temp_directory_path() / "rvreg.XXXXXX").string();
-    dir = ::mkdtemp(tmpl.data());
-    file = dir + "/sub/registry.ini";
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
-  std::string dir, file;
+  test::TempFolder folder{"rvreg."};
+  const std::string dir = folder.path(), file = dir + "/sub/registry.ini";
 };
 
 TEST_F(RegistryTest, ValuesRoundTripByTypeAndIgnoreCase) {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include "testsupport/TempFolder.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -22,18 +22,13 @@ std::string SelfPath() { return fs::read_symlink("/proc/self/exe").string(); }
 
 class TempFolder : public ::testing::Test {
 protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "rvver-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    dir_ = tmpl;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string Write(const std::string& name, const std::string& bytes) {
     const std::string path = (dir_ / name).string();
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
-  fs::path dir_;
+  test::TempFolder folder_{"rvver-"};
+  const fs::path dir_ = folder_.path();
 };
 
 TEST(VersionStamp, TheStampOnDiskIsTheOneThisProgramCarries) {

@@ -18,6 +18,7 @@
 #include <pugixml.hpp>
 #include <string>
 
+#include "bench/BenchGoals.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/data/ProductXmlImport.h"
 #include "core/xml/XmlReader.h"
@@ -137,39 +138,26 @@ BENCHMARK(BM_Import)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillis
 BENCHMARK(BM_ReaderOnly)->Arg(80000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PugixmlParse)->Arg(80000)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's CPU time per iteration for the goal lines: on a
-// machine that others use too, CPU time is the less disturbed measure.
-class TGoalReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const auto& r : runs)
-      if (r.run_type == Run::RT_Iteration) seconds[r.benchmark_name()] = r.GetAdjustedCPUTime() / 1000.0;
-  }
-  std::map<std::string, double> seconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  using namespace rv::bench;
+  if (!InitializeShortRun(argc, argv)) return 1;
   for (int n : {5000, 20000, 80000}) Document(n / Scale());  // made before timing starts
-  TGoalReporter reporter;
+  // CPU time: on a machine that others use too, it is the less disturbed measure.
+  TGoalReporter reporter(TGoalTime::kCpu);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto& t = reporter.seconds;
   const int s = Scale();
   std::printf("documents: %d, %d and %d products; the largest %.1f MB%s\n", 5000 / s, 20000 / s, 80000 / s,
               static_cast<double>(Document(80000 / s).size()) / 1e6,
               s == 1 ? "" : " (a quarter of the full sizes; RV_BENCH_FULL=1 for 5k, 20k, 80k)");
-  const std::string small = "BM_Import/5000/iterations:1", large = "BM_Import/80000/iterations:1",
-                    pugi = "BM_PugixmlParse/80000", reader = "BM_ReaderOnly/80000";
-  if (t.count(large) && t.count(pugi) && t[pugi] > 0)
-    std::printf("goal import-vs-pugixml: ratio %.2f (target <= 4)\n", t[large] / t[pugi]);
-  if (t.count(large) && t.count(reader) && t[reader] > 0)
-    std::printf("import over the bare reader: ratio %.2f\n", t[large] / t[reader]);
-  if (t.count(small) && t.count(large) && t[small] > 0)
-    std::printf("goal import-linear: time per product 80k/5k ratio %.2f (target <= 1.5)\n",
-                (t[large] / 16.0) / t[small]);
+  const std::string small = "BM_Import/5000", large = "BM_Import/80000";
+  PrintTimeGoal(reporter, "import-vs-pugixml", large, "BM_PugixmlParse/80000", TGoalBound::kAtMost, 4);
+  const double importTime = reporter.Seconds(large), readerTime = reporter.Seconds("BM_ReaderOnly/80000");
+  if (importTime > 0 && readerTime > 0) std::printf("import over the bare reader: ratio %.2f\n", importTime / readerTime);
+  if (importTime > 0 && reporter.Seconds(small) > 0)
+    PrintGoal("import-linear", "time per product 80k/5k ratio " + Fixed((importTime / 16.0) / reporter.Seconds(small), 2),
+              TGoalBound::kAtMost, 1.5);
   benchmark::Shutdown();
   return 0;
 }

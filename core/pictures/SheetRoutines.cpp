@@ -3,12 +3,12 @@
 #include <zip.h>
 
 #include <QCryptographicHash>
-#include <QUuid>
 #include <chrono>
 #include <filesystem>
 #include <limits>
 
 #include "core/base/FolderUtils.h"
+#include "core/base/Guid.h"
 #include "core/base/TextTrim.h"
 #include "core/data/QuoteInfo.h"
 #include "core/settings/Prefs.h"
@@ -71,7 +71,10 @@ std::string FilterChars(std::string_view text, std::string_view chars) {
 }
 
 std::string NewGuidHex() {
-  return QUuid::createUuid().toString(QUuid::Id128).toUpper().toStdString();
+  std::string hex;
+  for (char c : GUIDToString(CreateGUID()))
+    if (c != '{' && c != '}' && c != '-') hex += c;
+  return hex;
 }
 
 std::string GetAppVersionText() {

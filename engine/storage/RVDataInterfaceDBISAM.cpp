@@ -1,6 +1,7 @@
 #include "engine/storage/RVDataInterfaceDBISAM.h"
 
 #include "core/base/DebugTrace.h"
+#include "core/base/LocalTime.h"
 #include "engine/storage/RVDBUtils.h"
 #include "engine/storage/RVFieldText.h"
 #include "platform/db/DbError.h"
@@ -144,7 +145,7 @@ std::int32_t TRVDBISAMDataInterface::LoadProductList(TRVProductList& productList
     return at[static_cast<std::size_t>(i)] < 0 ? kNull : row[static_cast<std::size_t>(at[static_cast<std::size_t>(i)])];
   };
   auto text = [&](const std::vector<db::Value>& row, int i) { return db::ValueToText(db::FieldType::ftString, field(row, i)); };
-  const double now = NowUTC();
+  const double now = Norv_NowUTC();
   const double earliest = EncodeDate(1999, 1, 1);
   productList.BeginUpdate();
   try {
@@ -228,7 +229,7 @@ std::int32_t TRVDBISAMDataInterface::ReplaceCategory(const TGUID& oldID, const T
       "UPDATE \"Master_General\"\n"
       "SET \"RVCategory\" = ?, \"stdLastRevised\" = ?\n"
       "WHERE \"RVCategory\" = ?",
-      {GuidValue(newID), db::Value::Float(NowUTC()), GuidValue(oldID)}, {"Master_General"});
+      {GuidValue(newID), db::Value::Float(Norv_NowUTC()), GuidValue(oldID)}, {"Master_General"});
   return RESULT_OK;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/storage/RVDatabase.h"
 
+#include "core/base/LocalTime.h"
 #include "core/base/TextTrim.h"
 #include "engine/storage/RVFieldText.h"
 #include "platform/text/AsciiCase.h"
@@ -25,7 +26,7 @@ TRVQuoteData::TRVQuoteData(const std::string& folder, std::int32_t& result, cons
 
 std::int32_t TRVQuoteData::ReloadProducts(const TRVCategoryList* categories) {
   const std::int32_t result = Tables.LoadProductList(Products, categories);
-  Products.SetTimeStamp(NowUTC());
+  Products.SetTimeStamp(Norv_NowUTC());
   return result;
 }
 
@@ -96,19 +97,19 @@ TRVDatabase::TRVDatabase(const std::string& parentFolder, const std::string& fol
 }
 
 std::int32_t TRVDatabase::ReloadCompanies() {
-  Companies.SetTimeStamp(NowUTC());
+  Companies.SetTimeStamp(Norv_NowUTC());
   Global.LoadCompanies(Companies);
   return 0;
 }
 
 std::int32_t TRVDatabase::ReloadContacts() {
-  Contacts.SetTimeStamp(NowUTC());
+  Contacts.SetTimeStamp(Norv_NowUTC());
   Global.LoadContacts(Contacts);
   return 0;
 }
 
 std::int32_t TRVDatabase::ReloadCategories() {
-  Categories.SetTimeStamp(NowUTC());
+  Categories.SetTimeStamp(Norv_NowUTC());
   Global.LoadCategories(Categories);
   return 0;
 }

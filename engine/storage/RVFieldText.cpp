@@ -1,7 +1,6 @@
 #include "engine/storage/RVFieldText.h"
 
 #include "core/base/Guid.h"
-#include "core/base/LocalTime.h"
 #include "core/base/TextTrim.h"
 #include "platform/db/DbError.h"
 #include "platform/text/AsciiCase.h"
@@ -104,7 +103,5 @@ std::string DateTextToGridValue(const std::string& text) {
   if (!TryEncodeDate(y, m, d, date)) return "";
   return FloatToStr(date);
 }
-
-double NowUTC() { return Norv_LocalToUTC(Now()); }
 
 }  // namespace rv

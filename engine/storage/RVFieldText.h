@@ -47,7 +47,4 @@ void SetFieldFromText(db::Table& table, int field, TRVDataType dataType, const s
 // "yyyy-mm-dd" text as its day number ('' when it is none).
 std::string DateTextToGridValue(const std::string& text);
 
-// The current UTC date-time.
-double NowUTC();
-
 }  // namespace rv

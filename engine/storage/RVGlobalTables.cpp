@@ -5,6 +5,7 @@
 #include "engine/storage/RVDataInterfaceDBISAM.h"
 
 #include "core/base/DebugTrace.h"
+#include "core/base/LocalTime.h"
 #include "core/base/TextTrim.h"
 #include "core/codec/QuickCompress.h"
 #include "engine/storage/RVDBISAMGlobalDataInterface.h"
@@ -74,7 +75,7 @@ std::int32_t TRVDBISAMDataInterface::DeleteRates(TRVRateDataGrid& grid) {
 
 std::int32_t TRVDBISAMDataInterface::SaveRates(TRVRateDataGrid& grid) {
   db::Table& t = tables_.FindTable(kRatesTable);
-  const double now = NowUTC();
+  const double now = Norv_NowUTC();
   WriteAtomically([&] {
     DeleteRates(grid);
     OpenTable(t);
@@ -180,7 +181,7 @@ std::int32_t TRVDBISAMDataInterface::AddQuoteHistory(TRVProductDataGrid& grid, c
   const int costCols[3] = {grid.IndexOfColumn("*", "Cost_FOB"), grid.IndexOfColumn("*", "Cost_Domestic"),
                            grid.IndexOfColumn("*", "Cost_ELC")};
   const std::string sheetName = revisedCol >= 0 ? grid.GetColumn(revisedCol).TableName() : "";
-  const double now = NowUTC();
+  const double now = Norv_NowUTC();
   db::Table& t = tables_.FindTable(kHistoryTable);
   OpenTable(t);
   const int costFields[3] = {FieldOf(t, "Cost_FOB"), FieldOf(t, "Cost_Domestic"), FieldOf(t, "Cost_ELC")};

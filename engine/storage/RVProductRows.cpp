@@ -3,6 +3,7 @@
 #include "engine/storage/RVDataInterfaceDBISAM.h"
 
 #include "core/base/DebugTrace.h"
+#include "core/base/LocalTime.h"
 #include "core/base/TextTrim.h"
 #include "core/data/DataColumnGroupings.h"
 #include "core/data/ProductDataGridList.h"
@@ -225,7 +226,7 @@ std::int32_t TRVDBISAMDataInterface::SaveProducts(TRVProductDataGrid& grid, bool
   for (int i = 0; i < perTable.Count(); ++i) perTable.GetGrid(i).SetAutoSort(false);
   TRVDataColumnGroupings groupings;
   groupings.Build(grid, saveMain, false, false, 0);
-  const double now = NowUTC();
+  const double now = Norv_NowUTC();
   const int versionCol = grid.IndexOfColumn("*", "stdVersion");
   const bool hasStatusCol = grid.IndexOfColumn("*", "stdRVStatus") >= 0;
 

@@ -4,6 +4,7 @@
 // Python's zlib).
 #include "StorageFixture.h"
 #include "core/base/DebugTrace.h"
+#include "core/base/LocalTime.h"
 #include "engine/storage/RVDBISAMGlobalDataInterface.h"
 #include "engine/storage/RVFieldText.h"
 #include "platform/text/NumberText.h"
@@ -241,9 +242,9 @@ TEST_F(GlobalTables, RatesAreStampedReplacedAndRolledBack) {
   grid.AddRate("Duty", "HTS1", "Duty one", 0.125, 100, 0);
   grid.AddRate("Duty", "HTS2", "Duty two", 0.25, 100, 0);
   grid.AddRate("Freight", "Sea", "By sea", 1200, 100, 0);
-  const double before = NowUTC();
+  const double before = Norv_NowUTC();
   EXPECT_EQ(data_.SaveRates(grid), RESULT_OK);
-  const double after = NowUTC();
+  const double after = Norv_NowUTC();
   const std::string stamps = Shell("SELECT count(*) FROM Master_Rates WHERE RateDate BETWEEN " + FloatToStr(before - 1e-6) +
                                    " AND " + FloatToStr(after + 1e-6) + " AND stdDBStatusCode = 1;");
   EXPECT_EQ(stamps, "3\n") << "every rate carries the save's UTC time";

@@ -1,5 +1,6 @@
 #include "ProductDatabaseFixture.h"
 
+#include "core/base/LocalTime.h"
 #include "engine/storage/RVFieldText.h"
 #include "platform/db/DbError.h"
 #include "platform/text/DateTime.h"
@@ -202,8 +203,8 @@ TEST_F(ProductDatabase, ProductListHoldsTheListFieldsMadeValid) {
   EXPECT_EQ(a1->GetStatus(), 0x0300);
   EXPECT_EQ(a2->GetStatus(), 0x0001);
   EXPECT_EQ(a1->LastRevised, EncodeDate(1999, 1, 1));
-  EXPECT_LE(a2->LastRevised, NowUTC());
-  EXPECT_GT(a2->LastRevised, NowUTC() - 1);
+  EXPECT_LE(a2->LastRevised, Norv_NowUTC());
+  EXPECT_GT(a2->LastRevised, Norv_NowUTC() - 1);
 
   TRVDBISAMDataInterface none;
   EXPECT_EQ(none.LoadProductList(list, nullptr), RESULT_NOT_IMPLEMENTED);

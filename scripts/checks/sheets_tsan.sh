@@ -2,41 +2,4 @@
 # The sheet model under ThreadSanitizer: eight threads fill sheets of their
 # own at once, in a build of their own with the flags of scripts/checks/tsan.sh.
 set -euo pipefail
-top=${RV_TOP:-$(cd "$(dirname "$0")/../.." && pwd)}
-build="$top/build-checks/sheets-tsan"
-targets=(sheets_LinkThreadsTest)
-
-mkdir -p "$build"
-log="$build/build.log"
-if [ ! -f "$build/build.ninja" ]; then
-  if ! cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_C_FLAGS="-fsanitize=thread" -DCMAKE_CXX_FLAGS="-fsanitize=thread" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" >"$log" 2>&1; then
-    tail -n 40 "$log"
-    exit 1
-  fi
-fi
-if ! cmake --build "$build" --target "${targets[@]}" -j "$(nproc)" >"$log" 2>&1; then
-  tail -n 40 "$log"
-  exit 1
-fi
-
-# Older ThreadSanitizer runtimes refuse the address layout of kernels with
-# more randomisation; running without it is what their documentation advises.
-run=()
-if command -v setarch >/dev/null 2>&1 && setarch "$(uname -m)" -R true 2>/dev/null; then
-  run=(setarch "$(uname -m)" -R)
-fi
-export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
-failed=0
-for t in "${targets[@]}"; do
-  exe=$(find "$build" -name "$t" -type f -perm -u+x | head -n1)
-  if "${run[@]}" "$exe" --gtest_brief=1 >"$build/$t.log" 2>&1; then
-    echo "tsan: $t passed"
-  else
-    echo "tsan: $t FAILED"
-    tail -n 40 "$build/$t.log"
-    failed=1
-  fi
-done
-exit $failed
+exec "$(dirname "$0")/lib/tsan_build.sh" sheets-tsan sheets_LinkThreadsTest

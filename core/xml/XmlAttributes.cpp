@@ -119,7 +119,7 @@ TNorvXMLAttribute& TNorvXMLAttributeList::GetItem(int index) {
 
 void xmlattr::StorePair(std::vector<TNorvXMLAttribute>& items, std::size_t& used, std::string_view name,
                         std::string_view raw, bool amp, const TNorvXMLIdentityList* entities) {
-  if (name == "/") return;
+  if (name.size() == 1 && name[0] == '/') return;
   if (name.empty()) {
     items.resize(used);
     throw ENorvXMLError("Attribute Name cannot be blank");
@@ -127,7 +127,7 @@ void xmlattr::StorePair(std::vector<TNorvXMLAttribute>& items, std::size_t& used
   if (used == items.size()) items.emplace_back();
   TNorvXMLAttribute& a = items[used++];
   // Tags of one kind repeat their names: a slot often holds it already.
-  if (a.Name != name) xmlchars::CopyInto(a.Name, name);
+  xmlchars::CopyIfDifferent(a.Name, name);
   if (!entities || !amp) {
     xmlchars::CopyInto(a.Value, raw);
   } else {

@@ -35,4 +35,11 @@ inline void CopyInto(std::string& target, std::string_view text) {
   target.append(text.data(), text.size());
 }
 
+// Copies text into target unless it holds it already (names repeat from
+// tag to tag); the sizes are compared before any byte.
+inline void CopyIfDifferent(std::string& target, std::string_view text) {
+  if (target.size() != text.size() || std::char_traits<char>::compare(target.data(), text.data(), text.size()) != 0)
+    CopyInto(target, text);
+}
+
 }  // namespace rv::xmlchars

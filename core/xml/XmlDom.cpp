@@ -168,7 +168,7 @@ TNorvXMLNode* TNorvXMLNode::AddElementMove(std::string_view name, TNorvXMLAttrib
                                            std::string text) {
   // The name is copied once, straight into the new node.
   auto child = std::make_unique<TNorvXMLNode>(std::string(), 0, OwnsData);
-  child->Name.assign(name);
+  child->Name.append(name);  // empty: a plain copy
   child->NodeType = ntElement;
   if (!attributes.Empty()) child->Attributes = std::move(attributes);
   if (!text.empty()) child->Text = std::move(text);

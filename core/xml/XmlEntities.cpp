@@ -117,6 +117,8 @@ bool AppendXMLDecodedEntities(std::string& out, std::string_view text, const TNo
   // Most texts hold no "&": short ones are checked with a plain loop.
   std::size_t amp = text.size() < 64 ? xmlchars::FindShort(text, '&') : text.find('&');
   if (amp == std::string_view::npos) return false;
+  // Decoding never lengthens the text: one allocation at most.
+  out.reserve(out.size() + text.size());
   std::size_t from = 0;
   while (amp != std::string_view::npos) {
     out.append(text.substr(from, amp - from));

@@ -472,7 +472,24 @@ void TNorvXMLParser::ScanEndTag() {
   for (;;) {
     if (!Ensure()) Error("Premature End of File... expecting >");
     const char* base = buffer_.data();
-    for (std::size_t i = cur_; i < filled_; ++i) {
+    std::size_t i = cur_;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time to the first ">" or "<".
+    for (; i + 16 <= filled_; i += 16) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+      const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('>')), _mm_cmpeq_epi8(v, _mm_set1_epi8('<')))));
+      if (stops) {
+        const unsigned at = static_cast<unsigned>(__builtin_ctz(stops));
+        // Only the bytes before the stop count for the high-byte answer.
+        high |= static_cast<unsigned>(_mm_movemask_epi8(v)) & ((1u << at) - 1);
+        i += at;
+        break;
+      }
+      high |= static_cast<unsigned>(_mm_movemask_epi8(v));
+    }
+#endif
+    for (; i < filled_; ++i) {
       const auto c = static_cast<unsigned char>(base[i]);
       if (c == '>') {
         textEnd_ = i;

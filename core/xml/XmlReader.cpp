@@ -39,9 +39,7 @@ void SplitName(std::string_view qualified, std::string_view& prefix, std::string
 }
 
 // Names repeat from tag to tag: the copy is skipped when it is the same.
-void Assign(std::string& target, std::string_view text) {
-  if (target != text) xmlchars::CopyInto(target, text);
-}
+void Assign(std::string& target, std::string_view text) { xmlchars::CopyIfDifferent(target, text); }
 
 bool NamesSingleByteCharset(std::string_view encoding) {
   for (const char* name : {"ISO-8859-1", "ISO8859-1", "LATIN1", "WINDOWS-1252", "CP1252"})

@@ -250,6 +250,12 @@ TEST(XmlReader, AttributesOfTheTagScanMatchTheAttributeParser) {
   r.BuildDom = true;
   r.ParseString("<a>0123456789abcdefghij \xC3\xA9 &amp; 0123456789abcdefghij</a>");
   EXPECT_EQ(r.Dom().DocumentElement()->Text, "0123456789abcdefghij \xE9 & 0123456789abcdefghij");
+  // End tags with UTF-8 before and after their first sixteen bytes must
+  // match the converted start tags.
+  for (const char* name : {"M\xC3\xBCller", "Abcdefghijklmnopq\xC3\xA9", "\xC3\xA9" "xyzxyzxyzxyzxyzxyz"}) {
+    r.ParseString(std::string("<") + name + "><b/></" + name + ">");
+    EXPECT_EQ(r.Dom().DocumentElement()->Name, Utf8ToWin1252(name));
+  }
 }
 
 TEST(XmlReader, CarriageReturnsInAttributesAreKept) {

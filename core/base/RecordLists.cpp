@@ -39,17 +39,13 @@ void TRVDatabaseSizeList::SaveToStream(TStream& stream) const {
 void TRVDatabaseSizeList::LoadFromStream(TStream& stream) {
   Clear();
   constexpr std::size_t kMinRecord = 2 + 8 + 8;
-  const std::size_t count = stream.CheckCount(stream.ReadI32(), kMinRecord);
-  std::vector<TRVDatabaseSize> loaded;
-  loaded.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
+  records_ = ReadCountedItems(stream, kMinRecord, [](TStream& s) {
     TRVDatabaseSize r;
-    r.Name = stream.ReadBytes(stream.ReadU16());
-    r.DataSize = stream.ReadI64();
-    r.PictureSize = stream.ReadI64();
-    loaded.push_back(std::move(r));
-  }
-  records_ = std::move(loaded);
+    r.Name = s.ReadBytes(s.ReadU16());
+    r.DataSize = s.ReadI64();
+    r.PictureSize = s.ReadI64();
+    return r;
+  });
 }
 
 int TFileTimeRecList::IndexOf(const std::string& fileName) const {

@@ -84,19 +84,15 @@ void TRVAddressFieldList::SaveToStream(TStream& stream) const {
 
 void TRVAddressFieldList::LoadFromStream(TStream& stream) {
   stream.ReadI32();  // the version; there has only ever been one
-  const std::size_t count = stream.CheckCount(stream.ReadI32(), kMinFieldBytes);
-  std::vector<TRVAddressField> loaded;
-  loaded.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
+  records_ = ReadCountedItems(stream, kMinFieldBytes, [](TStream& s) {
     TRVAddressField field;
-    field.Caption = Norv_ReadWordStr(stream);
-    field.FieldName = Norv_ReadWordStr(stream);
-    field.MaxLength = stream.ReadI32();
-    field.Value = Norv_ReadWordStr(stream);
-    Norv_ReadWordStr(stream);  // the edit mask travels but is not kept
-    loaded.push_back(std::move(field));
-  }
-  records_ = std::move(loaded);
+    field.Caption = Norv_ReadWordStr(s);
+    field.FieldName = Norv_ReadWordStr(s);
+    field.MaxLength = s.ReadI32();
+    field.Value = Norv_ReadWordStr(s);
+    Norv_ReadWordStr(s);  // the edit mask travels but is not kept
+    return field;
+  });
 }
 
 // ---- TRVAddressInfo ----------------------------------------------------------
@@ -289,14 +285,11 @@ void TRVAddressList::LoadFromStream(TStream& stream) {
   const std::size_t nameCount = stream.ReadU8();
   std::vector<std::string> names;
   for (std::size_t i = 0; i < nameCount; ++i) names.push_back(Norv_ReadPackedStr(stream));
-  const std::size_t count = stream.CheckCount(stream.ReadI32(), kMinAddressBytes);
-  std::vector<TItem> loaded;
-  loaded.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
+  std::vector<TItem> loaded = ReadCountedItems(stream, kMinAddressBytes, [](TStream& s) {
     auto entry = std::make_shared<TRVAddressInfo>();
-    entry->LoadFromStream(stream);
-    loaded.push_back(std::move(entry));
-  }
+    entry->LoadFromStream(s);
+    return entry;
+  });
   TWriteLock lock(Sync());
   Items() = std::move(loaded);
   fieldNames_ = std::move(names);

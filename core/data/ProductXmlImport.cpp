@@ -204,16 +204,12 @@ void TRVXmlFeedSubList::SaveToStream(TStream& stream) const {
 }
 
 void TRVXmlFeedSubList::LoadFromStream(TStream& stream) {
-  const std::size_t count = stream.CheckCount(stream.ReadI32(), 18);
-  std::vector<TRVXMLSub> read;
-  read.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
+  records_ = ReadCountedItems(stream, 18, [](TStream& s) {
     TRVXMLSub sub;
-    sub.Key = Norv_ReadWordStr(stream);
-    sub.ID = ReadGUID(stream);
-    read.push_back(std::move(sub));
-  }
-  records_ = std::move(read);
+    sub.Key = Norv_ReadWordStr(s);
+    sub.ID = ReadGUID(s);
+    return sub;
+  });
 }
 
 // ---- Reading the stream -------------------------------------------------------------

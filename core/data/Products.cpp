@@ -103,16 +103,12 @@ void TRVModelDashList::SaveToStream(TStream& stream) const {
 
 void TRVModelDashList::LoadFromStream(TStream& stream) {
   // Two word-string lengths of two bytes each at the least.
-  const std::size_t count = stream.CheckCount(stream.ReadI32(), 4);
-  std::vector<TRVModelDash> loaded;
-  loaded.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
+  items_ = ReadCountedItems(stream, 4, [](TStream& s) {
     TRVModelDash pair;
-    pair.ModelNumber = Norv_ReadWordStr(stream);
-    pair.DashCode = Norv_ReadWordStr(stream);
-    loaded.push_back(std::move(pair));
-  }
-  items_ = std::move(loaded);
+    pair.ModelNumber = Norv_ReadWordStr(s);
+    pair.DashCode = Norv_ReadWordStr(s);
+    return pair;
+  });
 }
 
 // ---- TRVProductList ----------------------------------------------------------

@@ -173,10 +173,7 @@ void TRVQuoteInfo::ReadFromStream(TStream& stream) {
   r.FileVersion = stream.ReadU64();
   r.OldTable = Norv_ReadPackedStr(stream);
   r.SubmissionFormats = stream.ReadU8();
-  std::size_t count = stream.CheckCount(stream.ReadI32(), 1);
-  r.associatedFiles_.clear();
-  r.associatedFiles_.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) r.associatedFiles_.push_back(Norv_ReadPackedStr(stream));
+  r.associatedFiles_ = ReadCountedItems(stream, 1, Norv_ReadPackedStr);
   r.OutputFormats = stream.ReadU8();
   r.Template = Norv_ReadPackedStr(stream);
   r.TemplateVersion = stream.ReadU64();

@@ -301,15 +301,11 @@ void TRVQuoteInfoList::SaveToStream(TStream& stream) const {
 void TRVQuoteInfoList::LoadFromStream(TStream& stream) {
   items_.clear();
   // Every record takes at least 38 bytes, which bounds the count.
-  const std::size_t count = stream.CheckCount(stream.ReadI32(), 38);
-  std::vector<std::unique_ptr<TRVQuoteInfo>> read;
-  read.reserve(count);
-  for (std::size_t i = 0; i < count; ++i) {
+  items_ = ReadCountedItems(stream, 38, [](TStream& s) {
     auto h = std::make_unique<TRVQuoteInfo>();
-    h->ReadFromStream(stream);
-    read.push_back(std::move(h));
-  }
-  items_ = std::move(read);
+    h->ReadFromStream(s);
+    return h;
+  });
 }
 
 void TRVQuoteInfoListSearcher::Rebuild(const TRVQuoteInfoList& list) {

@@ -144,8 +144,7 @@ void TRVFieldDefList::SaveToStream(TStream& stream) const {
 void TRVFieldDefList::LoadFromStream(TStream& stream) {
   TRVFieldDefList loaded;
   loaded.Caption = Norv_ReadPackedStr(stream);
-  std::size_t keys = stream.CheckCount(stream.ReadI32(), kMinPackedBytes);
-  for (std::size_t i = 0; i < keys; ++i) loaded.KeyFields.push_back(Norv_ReadPackedStr(stream));
+  loaded.KeyFields = ReadCountedItems(stream, kMinPackedBytes, Norv_ReadPackedStr);
   loaded.VersionDate = stream.ReadU16();
   loaded.VersionTime = stream.ReadU16();
   std::size_t count = stream.CheckCount(stream.ReadI32(), kMinFieldDefBytes);
@@ -208,13 +207,11 @@ void TRVFieldDefListObjectList::SaveToStream(TStream& stream) const {
 }
 
 void TRVFieldDefListObjectList::LoadFromStream(TStream& stream) {
-  std::vector<std::unique_ptr<TRVFieldDefList>> loaded;
-  std::size_t count = stream.CheckCount(stream.ReadI32(), kMinListBytes);
-  for (std::size_t i = 0; i < count; ++i) {
+  auto loaded = ReadCountedItems(stream, kMinListBytes, [](TStream& s) {
     auto list = std::make_unique<TRVFieldDefList>();
-    list->LoadFromStream(stream);
-    loaded.push_back(std::move(list));
-  }
+    list->LoadFromStream(s);
+    return list;
+  });
   TWriteLock guard(lock_);
   lists_ = std::move(loaded);
 }

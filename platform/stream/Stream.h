@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace rv {
 
@@ -77,6 +79,20 @@ public:
   // copies the whole source from its beginning.  Returns the bytes copied.
   std::int64_t CopyFrom(TStream& source, std::int64_t count);
 };
+
+// Reads an Int32 count and then that many items, each by readItem(stream),
+// into a new vector.  The count is checked against minBytesEach per item
+// before anything is allocated; a caller that takes the vector over only
+// once it is returned keeps what it held when the stream is refused.
+template <typename ReadItem>
+auto ReadCountedItems(TStream& stream, std::size_t minBytesEach, ReadItem readItem) {
+  using TItem = std::decay_t<std::invoke_result_t<ReadItem&, TStream&>>;
+  const std::size_t count = stream.CheckCount(stream.ReadI32(), minBytesEach);
+  std::vector<TItem> items;
+  items.reserve(count);
+  for (std::size_t i = 0; i < count; ++i) items.push_back(readItem(stream));
+  return items;
+}
 
 // A stream over a growable byte buffer.  The bytes are a std::string so that
 // single-byte (Windows-1252) text moves in and out without conversion.

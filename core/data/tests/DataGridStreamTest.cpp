@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/HexText.h"
 #include "testsupport/TempFolder.h"
 
 #include <sys/resource.h>
@@ -21,15 +22,7 @@ namespace {
 const std::string US(1, kValueEnd);
 const std::string RS(1, kRowEnd);
 
-std::string Hex(const std::string& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
+using test::Hex;
 
 std::string Unhex(std::string_view hex) {
   std::string out;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "testsupport/HexText.h"
 #include "testsupport/ShellCommand.h"
 
 #include <cstdio>
@@ -14,21 +15,12 @@
 namespace rv {
 namespace {
 
+using test::Hex;
 using test::TFakeConnection;
 
 // Runs a Python snippet and answers what it printed (hex text).
 std::string Python(const std::string& code) {
   return test::TrimLineBreaks(test::RunCommand("python3 -c \"" + code + "\"").output);
-}
-
-std::string Hex(const std::string& bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
 }
 
 TRequestHeader SampleHeader() {

@@ -1,8 +1,7 @@
 #include "core/xml/XmlDom.h"
 
-#include <new>
-
 #include <algorithm>
+#include <typeinfo>
 
 #include "core/xml/XmlChars.h"
 #include "core/xml/XmlWriter.h"
@@ -23,7 +22,12 @@ bool ParseWholeNumber(std::string_view text, int& value) {
 
 // Children of a node as XML nodes; plain TvknNode children count as
 // element nodes without attributes or text.
-const TNorvXMLNode* AsXml(const TvknNode& node) { return dynamic_cast<const TNorvXMLNode*>(&node); }
+// Nearly every node of a DOM is a plain TNorvXMLNode: the exact type is
+// compared first, which is much cheaper than the cast's search.
+const TNorvXMLNode* AsXml(const TvknNode& node) {
+  if (typeid(node) == typeid(TNorvXMLNode)) return static_cast<const TNorvXMLNode*>(&node);
+  return dynamic_cast<const TNorvXMLNode*>(&node);
+}
 
 int CompareAttributes(const TNorvXMLAttributeList& a, const TNorvXMLAttributeList& b) {
   const int n = std::min(a.Count(), b.Count());
@@ -88,67 +92,6 @@ TXPathList ParseXPath(std::string_view path) {
 }
 
 // --- nodes ---------------------------------------------------------------
-
-namespace {
-
-// The freed nodes a thread keeps: an intrusive list through the freed
-// blocks themselves, so that keeping one never allocates.  The list's state
-// is trivially destructible, so it stays usable while the thread ends (a
-// node freed by a static object after the reaper ran goes back to the
-// global allocator).
-struct TFreeNode {
-  TFreeNode* next;
-};
-struct TNodeCache {
-  // About 20 MB of nodes at most; beyond that freed nodes go back.
-  static constexpr std::size_t MaxNodes = std::size_t{1} << 17;
-  TFreeNode* head;
-  std::size_t count;
-  bool closed;
-};
-thread_local TNodeCache nodeCache{};
-
-// Returns the thread's kept nodes when the thread ends.
-struct TNodeCacheReaper {
-  ~TNodeCacheReaper() {
-    nodeCache.closed = true;
-    while (TFreeNode* node = nodeCache.head) {
-      nodeCache.head = node->next;
-      ::operator delete(node);
-    }
-    nodeCache.count = 0;
-  }
-};
-
-bool KeepFreedNode(void* p) {
-  if (nodeCache.closed || nodeCache.count >= TNodeCache::MaxNodes) return false;
-  static thread_local TNodeCacheReaper reaper;  // made with the first kept node
-  (void)reaper;
-  nodeCache.head = ::new (p) TFreeNode{nodeCache.head};
-  ++nodeCache.count;
-  return true;
-}
-
-void* TakeKeptNode() {
-  TFreeNode* node = nodeCache.head;
-  if (!node) return nullptr;
-  nodeCache.head = node->next;
-  --nodeCache.count;
-  return node;
-}
-
-}  // namespace
-
-void* TNorvXMLNode::operator new(std::size_t size) {
-  if (size == sizeof(TNorvXMLNode))
-    if (void* p = TakeKeptNode()) return p;
-  return ::operator new(size);
-}
-
-void TNorvXMLNode::operator delete(void* p, std::size_t size) noexcept {
-  if (size == sizeof(TNorvXMLNode) && KeepFreedNode(p)) return;
-  ::operator delete(p);
-}
 
 TNorvXMLNode::TNorvXMLNode(std::string name, std::intptr_t data, bool ownsData)
     : TvknNode(std::move(name), data, ownsData) {}

@@ -70,13 +70,6 @@ public:
   explicit TNorvXMLNode(std::string name = {}, std::intptr_t data = 0, bool ownsData = false);
   ~TNorvXMLNode() override;
 
-  // Nodes come and go by the hundred thousand with every document read:
-  // each thread keeps a bounded number of freed nodes for reuse, which
-  // spares the general allocator.  Derived classes of another size use
-  // the global allocation.
-  static void* operator new(std::size_t size);
-  static void operator delete(void* p, std::size_t size) noexcept;
-
   TNorvXMLAttributeList Attributes;
   std::string Text;
   std::uint8_t NodeType = ntDocument;

@@ -3,6 +3,10 @@
 #include <charconv>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/xml/XmlChars.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/CodePage.h"
@@ -41,12 +45,29 @@ struct EscapeTable {
 };
 const EscapeTable kEscape;
 
+// The index of the first byte from i on that the escape replaces; sixteen
+// bytes at a time where there is none (most texts hold none at all).
+template <bool Attribute>
+std::size_t FindSpecial(std::string_view text, std::size_t i) {
+#if defined(__SSE2__)
+  const __m128i amp = _mm_set1_epi8('&'), lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>');
+  const __m128i apos = _mm_set1_epi8('\''), quot = _mm_set1_epi8('"');
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, amp), _mm_cmpeq_epi8(v, lt)), _mm_cmpeq_epi8(v, gt));
+    if constexpr (Attribute) hit = _mm_or_si128(hit, _mm_or_si128(_mm_cmpeq_epi8(v, apos), _mm_cmpeq_epi8(v, quot)));
+    if (const int mask = _mm_movemask_epi8(hit)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
+  const bool* special = Attribute ? kEscape.attribute : kEscape.text;
+  while (i < text.size() && !special[static_cast<unsigned char>(text[i])]) ++i;
+  return i;
+}
+
 template <bool Attribute>
 void AppendEscaped(std::string& out, std::string_view text) {
-  const bool* special = Attribute ? kEscape.attribute : kEscape.text;
   std::size_t from = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (!special[static_cast<unsigned char>(text[i])]) continue;
+  for (std::size_t i = FindSpecial<Attribute>(text, 0); i < text.size(); i = FindSpecial<Attribute>(text, i + 1)) {
     out.append(text.substr(from, i - from));
     switch (text[i]) {
       case '&': out += "&amp;"; break;

@@ -7,6 +7,10 @@
 #include <cstring>
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/xml/XmlChars.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/CodePage.h"
@@ -25,9 +29,17 @@ bool IsForbiddenControl(unsigned char c) { return c < 32 && c != '\t' && c != '\
                       "; remove it from the text before writing");
 }
 
-// The index of the first byte below 32 or above 127 from i on; eight
-// bytes at a time where there is none.
+// The index of the first byte below 32 or above 127 from i on; sixteen
+// (or eight) bytes at a time where there is none.
 std::size_t SkipPlainAscii(std::string_view text, std::size_t i) {
+#if defined(__SSE2__)
+  // As signed bytes, exactly those below 32 or above 127 compare below 32.
+  const __m128i limit = _mm_set1_epi8(32);
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    if (const int mask = _mm_movemask_epi8(_mm_cmplt_epi8(v, limit))) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
   constexpr std::uint64_t ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
   for (; i + 8 <= text.size(); i += 8) {
     std::uint64_t w;
@@ -43,8 +55,24 @@ std::size_t SkipPlainAscii(std::string_view text, std::size_t i) {
   return i;
 }
 
+// The index of the first byte below 32 from i on: the bytes a line must be
+// checked for (those above 127 are letters of the 1252 text).
+std::size_t SkipNonControl(std::string_view text, std::size_t i) {
+#if defined(__SSE2__)
+  const __m128i top = _mm_set1_epi8(31);
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    // min(v, 31) == v just for the bytes 0..31.
+    if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, top), v)))
+      return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
+  while (i < text.size() && static_cast<unsigned char>(text[i]) >= 32) ++i;
+  return i;
+}
+
 void CheckXMLChars(std::string_view text) {
-  for (std::size_t i = SkipPlainAscii(text, 0); i < text.size(); i = SkipPlainAscii(text, i + 1)) {
+  for (std::size_t i = SkipNonControl(text, 0); i < text.size(); i = SkipNonControl(text, i + 1)) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (IsForbiddenControl(c)) RefuseControl(c);
   }

@@ -60,10 +60,12 @@ const NameTable& Names() {
 bool IsValidXMLName(std::string_view name) {
   if (name.empty()) return false;
   const NameTable& t = Names();
-  if (!t.start[static_cast<unsigned char>(name[0])]) return false;
-  for (std::size_t i = 1; i < name.size(); ++i)
-    if (!t.part[static_cast<unsigned char>(name[i])]) return false;
-  return true;
+  const auto* p = reinterpret_cast<const unsigned char*>(name.data());
+  if (!t.start[p[0]]) return false;
+  // Names are short: the bytes are checked without a branch each.
+  bool all = true;
+  for (std::size_t i = 1; i < name.size(); ++i) all &= t.part[p[i]];
+  return all;
 }
 
 void CheckXMLName(std::string_view name, const char* kind) {

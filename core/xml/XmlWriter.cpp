@@ -104,10 +104,30 @@ std::string SafeComment(std::string_view text) {
 
 }  // namespace
 
-void AppendXMLUtf8(std::string& out, std::string_view text) {
+namespace {
+
+// The index of the first byte above 127 from i on.
+std::size_t SkipAscii(std::string_view text, std::size_t i) {
+#if defined(__SSE2__)
+  for (; i + 16 <= text.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + i));
+    if (const int mask = _mm_movemask_epi8(v)) return i + static_cast<std::size_t>(__builtin_ctz(mask));
+  }
+#endif
+  while (i < text.size() && static_cast<unsigned char>(text[i]) < 0x80) ++i;
+  return i;
+}
+
+// Appends text to out as UTF-8.  Checked: the text may still hold a control
+// character that XML cannot carry; unchecked: the writer's own lines, each
+// checked when it was written (line ends are CR LF, which the checked scan
+// would stop at on every line).
+template <bool Checked>
+void AppendUtf8(std::string& out, std::string_view text) {
   const auto& upper = UpperHalf();
   std::size_t from = 0;
-  for (std::size_t i = SkipPlainAscii(text, 0); i < text.size(); i = SkipPlainAscii(text, i + 1)) {
+  const auto next = [&text](std::size_t i) { return Checked ? SkipPlainAscii(text, i) : SkipAscii(text, i); };
+  for (std::size_t i = next(0); i < text.size(); i = next(i + 1)) {
     const auto c = static_cast<unsigned char>(text[i]);
     if (c < 0x80) {
       if (IsForbiddenControl(c)) RefuseControl(c);
@@ -119,6 +139,10 @@ void AppendXMLUtf8(std::string& out, std::string_view text) {
   }
   out.append(text.substr(from));
 }
+
+}  // namespace
+
+void AppendXMLUtf8(std::string& out, std::string_view text) { AppendUtf8<true>(out, text); }
 
 TNorvXMLWriter::TNorvXMLWriter(const std::string& fileName) {
   if (!xmlchars::TrimView(fileName).empty()) {
@@ -186,8 +210,14 @@ void TNorvXMLWriter::BeginLine(std::size_t depth) {
     text_.resize(committed_);
     line_ = &text_;
   }
-  if (Indent == 1) (*line_).append(depth, '\t');
-  else if (Indent == 2) (*line_).append(depth * 2, ' ');
+  if (Indent == 0 || depth == 0) return;
+  // Most indents are shorter than these runs: one copy each.
+  static constexpr std::string_view tabs = "\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t\t";
+  static constexpr std::string_view blanks = "                                ";
+  const std::string_view run = Indent == 1 ? tabs : blanks;
+  const std::size_t width = Indent == 1 ? depth : Indent == 2 ? depth * 2 : 0;
+  if (width <= run.size()) (*line_).append(run.substr(0, width));
+  else (*line_).append(width, run[0]);
 }
 
 void TNorvXMLWriter::EmitLine() {
@@ -345,7 +375,7 @@ void TNorvXMLWriter::AppendDocument(std::string& out, std::size_t firstLine) con
       firstLine == 0 || lineEnds_.empty() ? 0 : std::min(lineEnds_[std::min(firstLine, lineEnds_.size()) - 1] + 2, text_.size());
   const std::string_view rest = std::string_view(text_).substr(0, committed_).substr(std::min(from, committed_));
   out.reserve(out.size() + rest.size() + rest.size() / 8);
-  AppendXMLUtf8(out, rest);
+  AppendUtf8<false>(out, rest);
 }
 
 std::vector<std::string> TNorvXMLWriter::Lines() const {

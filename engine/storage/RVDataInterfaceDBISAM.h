@@ -162,6 +162,8 @@ protected:
 
 private:
   void DiscardCursors();
+  // The cells of every row's product, from the tables (LoadProducts).
+  void LoadProductRows(TRVProductDataGrid& grid, bool allDashCodes);
   std::int32_t SetAddressesStatus(TRVAddressDataGrid& grid, std::int32_t statusCode);
 
   db::Database database_;

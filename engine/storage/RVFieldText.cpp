@@ -48,6 +48,15 @@ std::string ValueText(const db::FieldDesc& f, const db::Value& v) {
   return db::ValueToText(f.type, v);
 }
 
+const std::string* StoredTextAsIs(const db::FieldDesc& f, const db::Value& v) {
+  if (v.kind() != db::Value::Kind::kText || IsDateType(f.type)) return nullptr;
+  if (f.type == db::FieldType::ftBytes && f.size == 16) return nullptr;
+  for (char ch : v.Str()) {
+    if (ch == '\x1E' || ch == '\x1F') return nullptr;
+  }
+  return &v.Str();
+}
+
 std::string GridSafeText(std::string text) {
   for (char& c : text) {
     if (c == '\x1E' || c == '\x1F') c = ' ';

@@ -33,6 +33,10 @@ std::string ValueText(const db::FieldDesc& field, const db::Value& value);
 // The same text made safe for a grid's row buffer: the value and row end
 // bytes ($1F, $1E) become blanks, so a stored value cannot split its row.
 std::string GridSafeText(std::string text);
+// The stored text itself when it is already its grid-safe cell text (a
+// text value of a field shown as its text, without $1F or $1E), so loads
+// can pass it on uncopied; nullptr when it must go through GridSafeText.
+const std::string* StoredTextAsIs(const db::FieldDesc& field, const db::Value& value);
 
 // Sets field i of the table's edit buffer from a cell text read as the grid
 // column's type: the null mark "¬" ($AC, trimmed) leaves the field as it

@@ -71,10 +71,36 @@ std::string CellOf(db::Table& t, int field, bool dynamic, bool byRecordNumber) {
   return cell;
 }
 
+// Sets the cell from the ranged records; a static field's stored text goes
+// to the grid without the copies of CellOf when it can stand as it is.
+void SetCellOf(TRVDataGrid& grid, int col, int row, db::Table& t, int field, bool dynamic, bool byNumber) {
+  if (!dynamic) {
+    t.First();
+    if (const std::string* text = StoredTextAsIs(t.Field(field), t.Get(field))) {
+      grid.SetCell(col, row, *text);
+      return;
+    }
+  }
+  grid.SetCell(col, row, CellOf(t, field, dynamic, byNumber));
+}
+
 }  // namespace
 
 std::int32_t TRVDBISAMDataInterface::LoadProducts(TRVProductDataGrid& grid, bool allDashCodes) {
   GridUpdate update(grid);
+  // One read transaction for all products: a snapshot per product would
+  // cost more than reading its rows.
+  database_.Read([&] { LoadProductRows(grid, allDashCodes); });
+  int author = grid.IndexOfColumn("*", "stdLastAuthor");
+  if (author >= 0) {
+    for (int r = 0; r < grid.RowCount(); ++r) {
+      if (SameText(grid.GetCell(author, r), kBuiltInAccountName)) grid.SetCell(author, r, kBuiltInAccountShownAs);
+    }
+  }
+  return RESULT_OK;
+}
+
+void TRVDBISAMDataInterface::LoadProductRows(TRVProductDataGrid& grid, bool allDashCodes) {
   bool fullMode = true;
   for (int c = 2; c < grid.ColumnCount(); ++c) {
     if (!SameText(grid.GetColumn(c).TableName(), kPictureTable)) fullMode = false;
@@ -92,7 +118,7 @@ std::int32_t TRVDBISAMDataInterface::LoadProducts(TRVProductDataGrid& grid, bool
             const db::FieldDesc& fd = t.Field(f);
             int col = grid.AddColumn(t.TableName(), fd.name, FieldTypeToRVDataType(fd.type));
             grid.GetColumn(col).TableKind = dynamic ? 2 : 1;
-            grid.SetCell(col, r, CellOf(t, f, dynamic, byNumber));
+            SetCellOf(grid, col, r, t, f, dynamic, byNumber);
           }
         }
         t.CancelRange();
@@ -133,18 +159,14 @@ std::int32_t TRVDBISAMDataInterface::LoadProducts(TRVProductDataGrid& grid, bool
         }
         // A cell the tables have nothing for is emptied.
         bool stored = current->RecordCount() > 0 && s.field >= 0;
-        grid.SetCell(s.col, r, stored ? CellOf(*current, s.field, s.dynamic, s.byNumber) : std::string());
+        if (stored)
+          SetCellOf(grid, s.col, r, *current, s.field, s.dynamic, s.byNumber);
+        else
+          grid.SetCell(s.col, r, std::string_view());
       }
       if (current) current->CancelRange();
     }
   }
-  int author = grid.IndexOfColumn("*", "stdLastAuthor");
-  if (author >= 0) {
-    for (int r = 0; r < grid.RowCount(); ++r) {
-      if (SameText(grid.GetCell(author, r), kBuiltInAccountName)) grid.SetCell(author, r, kBuiltInAccountShownAs);
-    }
-  }
-  return RESULT_OK;
 }
 
 void TRVDBISAMDataInterface::DiscardCursors() {

@@ -200,6 +200,7 @@ void Database::Open() {
 }
 
 void Database::Close() {
+  EndRead();
   if (inTransaction_ && db_) {
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     inTransaction_ = false;
@@ -466,6 +467,7 @@ void Database::CommitStamps() {
 void Database::StartTransaction() {
   CheckOpen();
   if (inTransaction_) throw EDbError("A transaction is already active");
+  EndRead();
   Exec("BEGIN IMMEDIATE");
   inTransaction_ = true;
   dirty_.clear();
@@ -505,6 +507,30 @@ void Database::Write(const std::function<void()>& work, bool flush) {
     throw;
   }
   Commit(flush);
+}
+
+void Database::Read(const std::function<void()>& work) {
+  // A closed file stays closed here: the work opens it if it needs it.
+  if (!db_ || inTransaction_ || reading_) {
+    work();
+    return;
+  }
+  Exec("BEGIN");  // deferred: the first read takes the snapshot
+  reading_ = true;
+  try {
+    work();
+  } catch (...) {
+    EndRead();
+    throw;
+  }
+  EndRead();
+}
+
+void Database::EndRead() {
+  if (!reading_) return;
+  reading_ = false;
+  // COMMIT keeps whatever ran under it, as autocommit would have.
+  if (db_ && !inTransaction_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 void Database::RestructureTable(const std::string& name, const TableDesc& newDesc,

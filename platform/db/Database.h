@@ -153,6 +153,11 @@ public:
   // Runs a write: inside the caller's transaction as it is, else in a
   // transaction of its own that commits (flushing when asked) or rolls back.
   void Write(const std::function<void()>& work, bool flush = false);
+  // Runs reads under one read transaction, so that they share one snapshot
+  // and one lock instead of taking both per statement.  Inside a
+  // transaction, or with the file not open yet, it just runs the work; a transaction started within it ends
+  // the shared read first, and the rest runs as it would without it.
+  void Read(const std::function<void()>& work);
 
 private:
   void CheckOpen();
@@ -163,6 +168,7 @@ private:
   void DropTableIn(const std::string& name);
   void OpenReadOnly();
   void InvalidateCache();
+  void EndRead();
   void ForgetIndexes(const std::string& table);
 
   std::string folder_;
@@ -170,6 +176,7 @@ private:
   sqlite3* db_ = nullptr;
   sqlite3* ro_ = nullptr;
   bool inTransaction_ = false;
+  bool reading_ = false;  // a read transaction of Read is open
   bool salvage_ = false;
   bool enabled_ = true;  // a repair copies what it can read
   std::uint64_t generation_ = 1;

@@ -117,17 +117,30 @@ std::string Statement::ColumnDeclType(int i) const {
   return t ? std::string(t) : std::string();
 }
 
-Value Statement::Column(int i) const {
-  switch (sqlite3_column_type(stmt_, i)) {
+namespace {
+
+std::string TextOf(const unsigned char* t, int n) {
+  if (!t) return std::string();
+  std::string_view utf8(reinterpret_cast<const char*>(t), static_cast<std::size_t>(n));
+  return IsAscii(utf8) ? std::string(utf8) : Utf8ToWin1252(utf8);
+}
+
+// A column's value by its storage class.  The caller holds the connection's
+// mutex, which makes the column's sqlite3_value safe to read directly: one
+// lock for the value instead of one for each sqlite3_column_* call.
+Value ValueOf(sqlite3_value* v) {
+  switch (sqlite3_value_type(v)) {
     case SQLITE_INTEGER:
-      return Value::Integer(sqlite3_column_int64(stmt_, i));
+      return Value::Integer(sqlite3_value_int64(v));
     case SQLITE_FLOAT:
-      return Value::Float(sqlite3_column_double(stmt_, i));
-    case SQLITE_TEXT:
-      return Value::Text(ColumnText(i));
+      return Value::Float(sqlite3_value_double(v));
+    case SQLITE_TEXT: {
+      const unsigned char* t = sqlite3_value_text(v);
+      return Value::Text(TextOf(t, sqlite3_value_bytes(v)));
+    }
     case SQLITE_BLOB: {
-      const void* p = sqlite3_column_blob(stmt_, i);
-      int n = sqlite3_column_bytes(stmt_, i);
+      const void* p = sqlite3_value_blob(v);
+      int n = sqlite3_value_bytes(v);
       return Value::Bytes(p ? std::string(static_cast<const char*>(p), static_cast<std::size_t>(n))
                             : std::string());
     }
@@ -136,8 +149,8 @@ Value Statement::Column(int i) const {
   }
 }
 
-Value Statement::ColumnAs(int i, FieldType type) const {
-  Value v = Column(i);
+// A value read as a field of that type stores it.
+Value AsFieldType(Value v, FieldType type) {
   if (v.IsNull()) return v;
   // Values written by the layer already have the field's form; anything
   // else (a value put there by other tools) is brought into it when it can
@@ -163,14 +176,40 @@ Value Statement::ColumnAs(int i, FieldType type) const {
   }
 }
 
+// Holds the connection's mutex (none in single-thread builds).
+class ConnectionLock {
+public:
+  explicit ConnectionLock(sqlite3* db) : mutex_(sqlite3_db_mutex(db)) { sqlite3_mutex_enter(mutex_); }
+  ~ConnectionLock() { sqlite3_mutex_leave(mutex_); }
+  ConnectionLock(const ConnectionLock&) = delete;
+  ConnectionLock& operator=(const ConnectionLock&) = delete;
+
+private:
+  sqlite3_mutex* mutex_;
+};
+
+}  // namespace
+
+Value Statement::Column(int i) const {
+  ConnectionLock lock(db_);
+  return ValueOf(sqlite3_column_value(stmt_, i));
+}
+
+Value Statement::ColumnAs(int i, FieldType type) const { return AsFieldType(Column(i), type); }
+
+void Statement::RowAs(int first, const std::vector<FieldType>& types, std::vector<Value>& out) const {
+  ConnectionLock lock(db_);
+  out.clear();
+  out.reserve(types.size());
+  for (std::size_t k = 0; k < types.size(); ++k)
+    out.push_back(AsFieldType(ValueOf(sqlite3_column_value(stmt_, first + static_cast<int>(k))), types[k]));
+}
+
 std::int64_t Statement::ColumnInt(int i) const { return sqlite3_column_int64(stmt_, i); }
 
 std::string Statement::ColumnText(int i) const {
   const unsigned char* t = sqlite3_column_text(stmt_, i);
-  int n = sqlite3_column_bytes(stmt_, i);
-  if (!t) return std::string();
-  std::string_view utf8(reinterpret_cast<const char*>(t), static_cast<std::size_t>(n));
-  return IsAscii(utf8) ? std::string(utf8) : Utf8ToWin1252(utf8);
+  return TextOf(t, sqlite3_column_bytes(stmt_, i));
 }
 
 bool Statement::ReadOnly() const { return sqlite3_stmt_readonly(stmt_) != 0; }

@@ -42,6 +42,9 @@ public:
   Value Column(int i) const;
   // The column read as a field of that type stores it.
   Value ColumnAs(int i, FieldType type) const;
+  // Columns first, first + 1, ... read as ColumnAs reads them, one per
+  // type, into out (emptied first); for whole records.
+  void RowAs(int first, const std::vector<FieldType>& types, std::vector<Value>& out) const;
   std::int64_t ColumnInt(int i) const;
   std::string ColumnText(int i) const;  // converted to 1252
 

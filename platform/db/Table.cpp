@@ -125,14 +125,15 @@ void Table::Load() {
     st.Bind(2, Value::Bytes(rangeHi_));
   }
   records_.clear();
+  std::vector<FieldType> types;
+  types.reserve(desc_.fields.size());
+  for (const FieldDesc& f : desc_.fields) types.push_back(f.type);
   while (st.Step()) {
     Record r;
     r.rowid = st.ColumnInt(0);
     Value k = st.Column(1);
     r.key = k.Str();
-    r.values.reserve(desc_.fields.size());
-    for (std::size_t i = 0; i < desc_.fields.size(); ++i)
-      r.values.push_back(st.ColumnAs(static_cast<int>(i + 2), desc_.fields[i].type));
+    st.RowAs(2, types, r.values);
     records_.push_back(std::move(r));
   }
   st.Reset();

@@ -4,6 +4,12 @@
 // same bytes at the same level in the same run, and the archive's CRC-32
 // against zlib's crc32.
 //
+// Extraction writes a file, so the zlib side it is measured against writes
+// the same bytes to a file in the same folder too (BM_ZlibUncompressToFile:
+// uncompress, then one plain write of the result, with no temporary file,
+// flush or checks); the in-memory uncompress stays in the table and its
+// ratio is printed below the goals for comparison.
+//
 // The default data is 4 MB, which keeps the run to a few seconds; the
 // ratios are the same at 50 MB (RV_BENCH_ARCHIVE_MB=50 sets the size).  Files are
 // read and written in /dev/shm when it exists, so the disk does not enter
@@ -136,6 +142,30 @@ void BM_ZlibUncompress(benchmark::State& state) {
   SetBytes(state);
 }
 
+// The same, with the uncompressed bytes written to a new file in the folder
+// the archive extracts into, the last run's file removed outside the timing.
+void BM_ZlibUncompressToFile(benchmark::State& state) {
+  const std::string& data = Data();
+  std::string packed(compressBound(data.size()), '\0');
+  uLongf packedLen = packed.size();
+  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedLen, reinterpret_cast<const Bytef*>(data.data()),
+            data.size(), kLevel);
+  std::string out(data.size(), '\0');
+  const std::string folder = WorkFolder() + "/out";
+  fs::create_directories(folder);
+  const std::string target = folder + "/zlib.bin";
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(target);
+    state.ResumeTiming();
+    uLongf len = out.size();
+    uncompress(reinterpret_cast<Bytef*>(out.data()), &len, reinterpret_cast<const Bytef*>(packed.data()), packedLen);
+    rv::TFileStream file(target, rv::TFileMode::fmCreate);
+    file.WriteBuffer(out.data(), len);
+  }
+  SetBytes(state);
+}
+
 void BM_ArchiveExtract(benchmark::State& state) {
   const std::string& image = ArchiveImage();
   rv::TRVCompression a;
@@ -176,6 +206,7 @@ void Setup(benchmark::internal::Benchmark* b, double minTime) {
 BENCHMARK(BM_ZlibCompress2)->Apply([](auto* b) { Setup(b, 0.1); });
 BENCHMARK(BM_ArchiveCompress)->Apply([](auto* b) { Setup(b, 0.1); });
 BENCHMARK(BM_ZlibUncompress)->Apply([](auto* b) { Setup(b, 0.05); });
+BENCHMARK(BM_ZlibUncompressToFile)->Apply([](auto* b) { Setup(b, 0.05); });
 BENCHMARK(BM_ArchiveExtract)->Apply([](auto* b) { Setup(b, 0.05); });
 BENCHMARK(BM_ZlibCrc32)->Apply([](auto* b) { Setup(b, 0.03); });
 BENCHMARK(BM_ArchiveCrc32)->Apply([](auto* b) { Setup(b, 0.03); });
@@ -192,8 +223,12 @@ int main(int argc, char** argv) {
   // zlib's throughput that the archive reaches.
   std::printf("data: %zu MB of mixed bytes\n", Data().size() >> 20);
   PrintTimeGoal(reporter, "archive-compress-vs-zlib", "BM_ArchiveCompress", "BM_ZlibCompress2", TGoalBound::kAtLeast, 0.9, 4);
-  PrintTimeGoal(reporter, "archive-extract-vs-zlib", "BM_ArchiveExtract", "BM_ZlibUncompress", TGoalBound::kAtLeast, 0.9, 4);
+  PrintTimeGoal(reporter, "archive-extract-vs-zlib", "BM_ArchiveExtract", "BM_ZlibUncompressToFile",
+                TGoalBound::kAtLeast, 0.9, 4);
   PrintTimeGoal(reporter, "crc32-vs-zlib", "BM_ArchiveCrc32", "BM_ZlibCrc32", TGoalBound::kAtLeast, 0.95, 4);
+  const double extract = reporter.Seconds("BM_ArchiveExtract"), inMemory = reporter.Seconds("BM_ZlibUncompress");
+  if (extract > 0 && inMemory > 0)
+    std::printf("extraction against uncompress into memory (no file written): ratio %.4f\n", inMemory / extract);
   std::error_code ec;
   fs::remove_all(WorkFolder(), ec);
   benchmark::Shutdown();

@@ -2,7 +2,8 @@
 
 namespace rv {
 
-TPipedWriter::TPipedWriter(TStream& target) : target_(target), thread_([this] { Run(); }) {}
+TPipedWriter::TPipedWriter(TStream& target, std::function<void()> first)
+    : target_(target), first_(std::move(first)), thread_([this] { Run(); }) {}
 
 TPipedWriter::~TPipedWriter() {
   {
@@ -34,12 +35,24 @@ void TPipedWriter::Finish() {
   std::unique_lock lock(mutex_);
   closing_ = true;
   changed_.notify_all();
-  changed_.wait(lock, [&] { return pending_.empty() || error_; });
+  changed_.wait(lock, [&] { return (firstDone_ && pending_.empty()) || error_; });
   if (error_) std::rethrow_exception(error_);
 }
 
 void TPipedWriter::Run() {
+  // The first job runs even when the writer is already stopping, so that
+  // its result is there whichever way the writer ends.
+  std::exception_ptr firstFailed;
+  if (first_) try {
+      first_();
+    } catch (...) {
+      firstFailed = std::current_exception();
+    }
   std::unique_lock lock(mutex_);
+  firstDone_ = true;
+  if (firstFailed) error_ = firstFailed;
+  changed_.notify_all();
+  if (error_) return;
   for (;;) {
     changed_.wait(lock, [&] { return !pending_.empty() || stopping_ || closing_; });
     if (stopping_ || error_) return;

@@ -1,13 +1,15 @@
 // Writes pieces of bytes to a stream on a thread of its own, so that making
 // the next piece (inflating an archive entry) and writing the last one to
 // the file overlap.  Memory stays bounded: Push waits while a few pieces
-// are still pending.
+// are still pending.  A short job (a checksum of the input) can run on the
+// same thread before the first piece, which spares a thread of its own.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <exception>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -19,7 +21,9 @@ namespace rv {
 
 class TPipedWriter {
 public:
-  explicit TPipedWriter(TStream& target);
+  // first (when given) runs on the writer's thread before any piece is
+  // written; it has always run once Finish returns or the writer is gone.
+  explicit TPipedWriter(TStream& target, std::function<void()> first = {});
   // Stops the thread; pieces not yet written are dropped.
   ~TPipedWriter();
   TPipedWriter(const TPipedWriter&) = delete;
@@ -31,7 +35,8 @@ public:
   // A buffer of a piece already written, for the next piece (or an empty
   // one), so that pieces are not allocated again and again.
   std::string Spare();
-  // Waits until every piece is written; raises the writer's error.
+  // Waits until the first job has run and every piece is written; raises
+  // the writer's error.
   void Finish();
 
 private:
@@ -39,11 +44,13 @@ private:
   void Run();
 
   TStream& target_;
+  std::function<void()> first_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::string> pending_;
   std::vector<std::string> spare_;  // written pieces kept for reuse
   std::exception_ptr error_;
+  bool firstDone_ = false;
   bool closing_ = false;
   bool stopping_ = false;
   std::thread thread_;

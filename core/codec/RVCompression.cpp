@@ -6,7 +6,8 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <future>
+#include <functional>
+#include <optional>
 #include <string_view>
 
 #include "core/base/DebugTrace.h"
@@ -123,10 +124,12 @@ std::string StoredForm(TRVCompressionFileHeader& e, std::string bytes, const std
 }
 
 // Inflates a zlib-only entry into target, writing each piece on the
-// writer's thread while the next one is inflated.
-void WriteInflated(TStream& target, const TRVCompressionFileHeader& entry, const std::string& stored) {
+// writer's thread while the next one is inflated; alongside (when given)
+// runs on that thread first.
+void WriteInflated(TStream& target, const TRVCompressionFileHeader& entry, std::string_view stored,
+                   std::function<void()> alongside) {
   if (entry.PackedSize != entry.OriginalSize) SizeMismatch(entry);
-  TPipedWriter writer(target);
+  TPipedWriter writer(target, std::move(alongside));
   ZlibInflateExactTo(stored, entry.PackedSize, [&](std::string& piece) {
     std::string next = writer.Spare();
     writer.Push(std::move(piece));
@@ -301,7 +304,7 @@ void TRVCompression::CompressFile(const std::string& fileName, const std::string
   entries_.push_back(std::move(e));
 }
 
-std::string TRVCompression::StoredBytes(const TRVCompressionFileHeader& entry) {
+std::string_view TRVCompression::StoredBytes(const TRVCompressionFileHeader& entry, std::string& buffer) {
   TStream& s = *stream_;
   const std::int64_t size = s.Size();
   if (entry.Offset < kFirstDataOffset || entry.StoredSize < 0 || entry.StoredSize > size ||
@@ -311,7 +314,11 @@ std::string TRVCompression::StoredBytes(const TRVCompressionFileHeader& entry) {
   char tag[4];
   s.ReadBuffer(tag, 4);
   if (std::memcmp(tag, kDataTag, 4) != 0) Raise("DecompressFile: Unknown signature " + std::string(tag, 4));
-  return s.ReadBytes(entry.StoredSize);
+  if (const auto* memory = dynamic_cast<const TMemoryStream*>(&s))
+    return std::string_view(memory->Bytes()).substr(static_cast<std::size_t>(s.Position()),
+                                                    static_cast<std::size_t>(entry.StoredSize));
+  buffer = s.ReadBytes(entry.StoredSize);
+  return buffer;
 }
 
 std::string TRVCompression::Decrypt(const TRVCompressionFileHeader& entry, std::string stored,
@@ -375,24 +382,31 @@ void TRVCompression::DecompressFile(const TRVCompressionFileHeader& entry, const
   const std::string target = TargetPath(entry, targetFolder, options);
 
   // zlib-only entries are inflated piece by piece, each piece written while
-  // the next is made; a plain one has its CRC checked alongside.
+  // the next is made; a plain one has its CRC checked alongside, on the
+  // writer's thread.
   const bool piped = entry.Method != kMethodStored && entry.Method != kMethodRLEZlib;
-  std::string stored = StoredBytes(entry);
-  std::future<bool> crcMatches;
-  if (piped && !entry.Encrypted)
-    crcMatches = std::async(std::launch::async, [&] { return CRC32(stored.data(), stored.size()) == entry.CRC; });
-  else
-    stored = Decrypt(entry, std::move(stored), password);
+  const bool checkAlongside = piped && !entry.Encrypted;
+  std::string buffer;
+  std::string_view stored = StoredBytes(entry, buffer);
+  if (!checkAlongside) {
+    buffer = Decrypt(entry, buffer.empty() ? std::string(stored) : std::move(buffer), password);
+    stored = buffer;
+  }
+  std::optional<bool> crcMatches;
+  const auto matches = [&] { return CRC32(stored.data(), stored.size()) == entry.CRC; };
   const auto checkCrc = [&] {
-    if (crcMatches.valid() && !crcMatches.get()) Raise("DecompressFile: Bad Checksum");
+    if (!checkAlongside) return;
+    if (!crcMatches) crcMatches = matches();  // the writer never started
+    if (!*crcMatches) Raise("DecompressFile: Bad Checksum");
   };
 
   try {
     TAtomicFile out(target);
     if (piped)
-      WriteInflated(out.Stream(), entry, stored);
+      WriteInflated(out.Stream(), entry, stored, checkAlongside ? std::function<void()>([&] { crcMatches = matches(); })
+                                                                : std::function<void()>());
     else
-      out.Stream().WriteBytes(Unpack(entry, std::move(stored)));
+      out.Stream().WriteBytes(Unpack(entry, std::move(buffer)));
     checkCrc();
     out.Commit();
   } catch (...) {

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/base/FileTime.h"
@@ -125,7 +126,9 @@ private:
   void WriteDirectory(TStream& target) const;
   void Abandon() noexcept;
   std::string TargetPath(const TRVCompressionFileHeader& entry, const std::string& targetFolder, int options);
-  std::string StoredBytes(const TRVCompressionFileHeader& entry);
+  // The entry's stored bytes: a view into the archive when it is held in
+  // memory, else read into buffer.
+  std::string_view StoredBytes(const TRVCompressionFileHeader& entry, std::string& buffer);
   std::string Decrypt(const TRVCompressionFileHeader& entry, std::string stored, const std::string& password);
   std::string Unpack(const TRVCompressionFileHeader& entry, std::string bytes);
 

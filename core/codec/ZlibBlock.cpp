@@ -16,7 +16,10 @@ namespace {
 constexpr std::int64_t kMaxInflateRatio = 1032;
 constexpr std::int64_t kRatioSlack = 512;
 constexpr std::size_t kStreamChunk = 65536;
-constexpr std::size_t kOutChunk = 256 * 1024;
+// Pieces of a megabyte: each hand-off to a writer thread may wake another
+// processor, which is costly on a busy (or virtual) machine, so there are
+// few of them; the buffers stay bounded all the same.
+constexpr std::size_t kOutChunk = 1024 * 1024;
 constexpr std::int64_t kOutChunkBytes = static_cast<std::int64_t>(kOutChunk);
 constexpr uInt kMaxChunk = std::numeric_limits<uInt>::max() / 2;
 

@@ -32,7 +32,7 @@ std::string ZlibInflateExact(std::string_view data, std::int64_t size, std::size
 using TPieceSink = std::function<void(std::string& piece)>;
 
 // The same, handing the bytes to sink as they come (in pieces of at most
-// 256 KB) instead of collecting them; a fault may come after some pieces.
+// 1 MB) instead of collecting them; a fault may come after some pieces.
 void ZlibInflateExactTo(std::string_view data, std::int64_t size, const TPieceSink& sink,
                         std::size_t* consumed = nullptr);
 

@@ -127,16 +127,28 @@ void BM_ArchiveCompress(benchmark::State& state) {
   SetBytes(state);
 }
 
+// The data as compress2 packs it, for the uncompress benchmarks.
+const std::string& Packed() {
+  static const std::string packed = [] {
+    const std::string& data = Data();
+    std::string out(compressBound(data.size()), '\0');
+    uLongf len = out.size();
+    compress2(reinterpret_cast<Bytef*>(out.data()), &len, reinterpret_cast<const Bytef*>(data.data()), data.size(),
+              kLevel);
+    out.resize(len);
+    return out;
+  }();
+  return packed;
+}
+
 void BM_ZlibUncompress(benchmark::State& state) {
   const std::string& data = Data();
-  std::string packed(compressBound(data.size()), '\0');
-  uLongf packedLen = packed.size();
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedLen, reinterpret_cast<const Bytef*>(data.data()),
-            data.size(), kLevel);
+  const std::string& packed = Packed();
   std::string out(data.size(), '\0');
   for (auto _ : state) {
     uLongf len = out.size();
-    uncompress(reinterpret_cast<Bytef*>(out.data()), &len, reinterpret_cast<const Bytef*>(packed.data()), packedLen);
+    uncompress(reinterpret_cast<Bytef*>(out.data()), &len, reinterpret_cast<const Bytef*>(packed.data()),
+               packed.size());
     benchmark::DoNotOptimize(len);
   }
   SetBytes(state);
@@ -146,10 +158,7 @@ void BM_ZlibUncompress(benchmark::State& state) {
 // the archive extracts into, the last run's file removed outside the timing.
 void BM_ZlibUncompressToFile(benchmark::State& state) {
   const std::string& data = Data();
-  std::string packed(compressBound(data.size()), '\0');
-  uLongf packedLen = packed.size();
-  compress2(reinterpret_cast<Bytef*>(packed.data()), &packedLen, reinterpret_cast<const Bytef*>(data.data()),
-            data.size(), kLevel);
+  const std::string& packed = Packed();
   std::string out(data.size(), '\0');
   const std::string folder = WorkFolder() + "/out";
   fs::create_directories(folder);
@@ -159,7 +168,8 @@ void BM_ZlibUncompressToFile(benchmark::State& state) {
     fs::remove(target);
     state.ResumeTiming();
     uLongf len = out.size();
-    uncompress(reinterpret_cast<Bytef*>(out.data()), &len, reinterpret_cast<const Bytef*>(packed.data()), packedLen);
+    uncompress(reinterpret_cast<Bytef*>(out.data()), &len, reinterpret_cast<const Bytef*>(packed.data()),
+               packed.size());
     rv::TFileStream file(target, rv::TFileMode::fmCreate);
     file.WriteBuffer(out.data(), len);
   }

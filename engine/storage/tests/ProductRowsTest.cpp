@@ -119,6 +119,31 @@ TEST_F(ProductRows, RefusedSavesChangeNothing) {
   EXPECT_EQ(CellOf(back, 0, "Master_Assortments", "Item"), "cup\xB6");
 }
 
+// Stored texts holding the grid's value or row end byte come back with
+// blanks in their place, in both load modes; other texts come back as they are.
+TEST_F(ProductRows, LoadedTextsCannotSplitTheGridRow) {
+  db::Table& g = data_.Tables().FindTable("Master_General");
+  g.Append();
+  g.SetText(0, "M1");
+  g.SetText(1, "A");
+  g.SetText(g.FieldIndex("BrandName"), "Ac\x1Eme\x1F");
+  g.SetText(g.FieldIndex("stdProductName"), "plain");
+  g.Post();
+  TRVProductDataGrid columns;
+  columns.AddColumn("Master_General", "BrandName", dtString);
+  columns.AddColumn("Master_General", "stdProductName", dtString);
+  columns.AddKeyRow("M1", "A", false);
+  data_.LoadProducts(columns, false);
+  TRVProductDataGrid full;
+  full.AddPictureColumn("MainPicture");
+  full.AddKeyRow("M1", "A", false);
+  data_.LoadProducts(full, false);
+  for (TRVProductDataGrid* grid : {&columns, &full}) {
+    EXPECT_EQ(CellOf(*grid, 0, "Master_General", "BrandName"), "Ac me ");
+    EXPECT_EQ(CellOf(*grid, 0, "Master_General", "stdProductName"), "plain");
+  }
+}
+
 TEST_F(ProductRows, LoadsPositionsAssortmentsOfEveryDashCodeAndAllFields) {
   db::Table& a = data_.Tables().FindTable("Master_Assortments");
   struct Stored {

@@ -358,6 +358,42 @@ TEST_F(TableLayer, ASecondWriterWaitsForTheBusyTimeOutThenFails) {
   EXPECT_EQ(b.RecordCount(), 2u);
 }
 
+// Reads grouped by Read see one snapshot; a write inside ends the group
+// and is stored as it would be without it, and nothing stays open after.
+TEST_F(TableLayer, GroupedReadsShareASnapshotAndAWriteInsideStillCommits) {
+  Database first(folder_), second(folder_);
+  first.CreateTable(Products());
+  Fill(first, 1);
+  Table a(first, "Retail_A"), b(second, "Retail_A");
+  a.Open();
+  b.Open();
+  first.Read([&] {
+    EXPECT_EQ(a.RecordCount(), 1u);
+    b.Append();
+    b.SetText(0, "Other");
+    b.Post();  // a reader does not block the writer
+    a.Refresh();
+    EXPECT_EQ(a.RecordCount(), 1u);  // still the snapshot of the first read
+    a.Append();
+    a.SetText(0, "Inside");
+    a.Post();
+    a.Refresh();
+    EXPECT_EQ(a.RecordCount(), 3u);
+  });
+  EXPECT_FALSE(first.InTransaction());
+  b.Refresh();
+  EXPECT_EQ(b.RecordCount(), 3u);
+  first.StartTransaction();  // no transaction was left behind
+  first.Commit();
+  EXPECT_THROW(first.Read([] { throw EDbError("stop"); }), EDbError);
+  first.StartTransaction();
+  first.Commit();
+  Database closed(folder_);
+  bool ran = false;
+  closed.Read([&] { ran = true; });
+  EXPECT_TRUE(ran);
+}
+
 // Numbers are stored with "." whatever the process locale says.
 TEST(Values, NumbersIgnoreTheProcessLocale) {
   const std::string saved = std::setlocale(LC_ALL, nullptr);

@@ -1,6 +1,7 @@
 #include "engine/users/UserDefs.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "core/base/DebugTrace.h"
 #include "core/base/ListError.h"
@@ -260,33 +261,18 @@ void TRVUserDef::LoadFromStream(TStream& stream, bool versioned) {
 }
 
 void TRVUserDef::Assign(const TRVUserDef& source, bool copyAll) {
-  const TRVUserDef keep = [this] {
-    TRVUserDef k;
-    k.Name = Name;
-    k.Password = Password;
-    k.FullName = FullName;
-    k.CompanyName = CompanyName;
-    k.Telephone = Telephone;
-    k.Email = Email;
-    k.Group = Group;
-    k.IsGroup = IsGroup;
-    return k;
-  }();
+  // The identity and contact fields, which a definition keeps when it takes
+  // only another's flags and rights.
+  const auto identity = [](TRVUserDef& d) {
+    return std::tie(d.Name, d.Password, d.FullName, d.CompanyName, d.Telephone, d.Email, d.Group, d.IsGroup);
+  };
+  const auto kept = std::apply([](const auto&... field) { return std::make_tuple(field...); }, identity(*this));
   TMemoryStream m;
   source.SaveToStream(m, true, kCurrentVersion, false, true);
   m.SetPosition(0);
   LoadFromStream(m, true);
   Collapse();
-  if (!copyAll) {
-    Name = keep.Name;
-    Password = keep.Password;
-    FullName = keep.FullName;
-    CompanyName = keep.CompanyName;
-    Telephone = keep.Telephone;
-    Email = keep.Email;
-    Group = keep.Group;
-    IsGroup = keep.IsGroup;
-  }
+  if (!copyAll) identity(*this) = kept;
 }
 
 void TRVUserDef::CompareAgainstList(const std::vector<std::string>& names) {

@@ -155,6 +155,33 @@ TEST_F(GroupFixture, StreamRoundTripWithoutPasswordsInReplies) {
   EXPECT_EQ(copy.FindName("Member")->Password, member->Password);
 }
 
+TEST(UserDef, AssignKeepsIdentityUnlessAskedToCopyAll) {
+  TRVUserDef group, member;
+  group.Name = "Staff";
+  group.IsGroup = true;
+  group.Administrator = true;
+  group.Rights.AddDatabase("Garden");
+  group.Rights.GetItem(0).Access = 0;
+  member.Name = "Ann";
+  member.Email = "ann@x";
+  member.Group = "Staff";
+  member.SetPassword("pw");
+  member.Rights.AddDatabase("Orchard");
+  member.Assign(group, false);
+  EXPECT_EQ(member.Name, "Ann");
+  EXPECT_EQ(member.Email, "ann@x");
+  EXPECT_EQ(member.Group, "Staff");
+  EXPECT_FALSE(member.IsGroup);
+  EXPECT_TRUE(member.CheckPassword("pw"));
+  EXPECT_TRUE(member.Administrator);
+  ASSERT_EQ(member.Rights.Count(), 2);  // entries merged by database
+  EXPECT_EQ(member.Rights.GetItem(member.Rights.IndexOfDatabase("Garden")).Access, 0);
+  TRVUserDef copy;
+  copy.Assign(group, true);
+  EXPECT_EQ(copy.Name, "Staff");
+  EXPECT_TRUE(copy.IsGroup);
+}
+
 TEST(UserDefList, DamagedStreamsLeaveTheListAsItWas) {
   TRVUserDefList list;
   list.AddUser("Keep", "pw");

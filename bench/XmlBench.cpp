@@ -20,7 +20,7 @@ namespace {
 
 using namespace rv;
 
-constexpr std::size_t TargetBytes = 8u << 20;
+constexpr std::size_t TargetBytes = 20u << 20;
 
 struct Product {
   std::string model, dash, description, material;

@@ -1,9 +1,8 @@
 // bench-deps: core_xml pugixml
 // Reading a product-like XML document with events only and into the DOM,
 // against pugixml parsing the same bytes into its own DOM in the same run,
-// and writing the document back from the DOM through the XML writer.  The document is 8 MB
-// (smaller than a full database export, so that the default run takes a
-// few seconds; the speeds per byte do not depend on the size).
+// and writing the document back from the DOM through the XML writer.  The
+// document is 20 MB, the size of a large product export.
 #include <benchmark/benchmark.h>
 
 #include <pugixml.hpp>

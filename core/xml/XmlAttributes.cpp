@@ -119,23 +119,9 @@ TNorvXMLAttribute& TNorvXMLAttributeList::GetItem(int index) {
   return const_cast<TNorvXMLAttribute&>(std::as_const(*this).GetItem(index));
 }
 
-void xmlattr::StorePair(std::vector<TNorvXMLAttribute>& items, std::size_t& used, std::string_view name,
-                        std::string_view raw, bool amp, const TNorvXMLIdentityList* entities) {
-  if (name.size() == 1 && name[0] == '/') return;
-  if (name.empty()) {
-    items.resize(used);
-    throw ENorvXMLError("Attribute Name cannot be blank");
-  }
-  if (used == items.size()) items.emplace_back();
-  TNorvXMLAttribute& a = items[used++];
-  // Tags of one kind repeat their names: a slot often holds it already.
-  xmlchars::CopyIfDifferent(a.Name, name);
-  if (!entities || !amp) {
-    xmlchars::CopyInto(a.Value, raw);
-  } else {
-    a.Value.clear();
-    AppendXMLDecodedEntities(a.Value, raw, *entities);
-  }
+void xmlattr::BlankAttributeName(std::vector<TNorvXMLAttribute>& items, std::size_t used) {
+  items.resize(used);
+  throw ENorvXMLError("Attribute Name cannot be blank");
 }
 
 bool ParseAttributes(std::string_view tag, const TNorvXMLIdentityList* entities, TNorvXMLAttributeList& list) {

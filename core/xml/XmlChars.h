@@ -3,6 +3,8 @@
 // TrimView is Trim (core/base) without the copy, for the hot paths.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -27,19 +29,80 @@ inline std::size_t FindShort(std::string_view s, char c, std::size_t from = 0) {
   return std::string_view::npos;
 }
 
-// Copies text into target, keeping target's buffer.  For the short names
-// and values of tags this is much cheaper than assign, whose general path
-// also handles overlapping sources.
-inline void CopyInto(std::string& target, std::string_view text) {
-  target.clear();
-  target.append(text.data(), text.size());
+// Copies n bytes (at most 16) with a few fixed-size moves instead of a
+// library call: the two moves of a size class overlap in the middle.
+[[gnu::always_inline]] inline void CopyShort(char* to, const char* from, std::size_t n) {
+  if (n >= 8) {
+    std::uint64_t a, b;
+    std::memcpy(&a, from, 8);
+    std::memcpy(&b, from + n - 8, 8);
+    std::memcpy(to, &a, 8);
+    std::memcpy(to + n - 8, &b, 8);
+  } else if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, from, 4);
+    std::memcpy(&b, from + n - 4, 4);
+    std::memcpy(to, &a, 4);
+    std::memcpy(to + n - 4, &b, 4);
+  } else if (n > 0) {
+    to[0] = from[0];
+    to[n / 2] = from[n / 2];
+    to[n - 1] = from[n - 1];
+  }
+}
+
+// The same for comparing: true when the n bytes (at most 16) are equal.
+[[gnu::always_inline]] inline bool EqualShort(const char* a, const char* b, std::size_t n) {
+  if (n >= 8) {
+    std::uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 8);
+    std::memcpy(&a1, a + n - 8, 8);
+    std::memcpy(&b0, b, 8);
+    std::memcpy(&b1, b + n - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  if (n >= 4) {
+    std::uint32_t a0, a1, b0, b1;
+    std::memcpy(&a0, a, 4);
+    std::memcpy(&a1, a + n - 4, 4);
+    std::memcpy(&b0, b, 4);
+    std::memcpy(&b1, b + n - 4, 4);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+  }
+  return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
+}
+
+// Copies text into target, keeping target's buffer.  A short text over a
+// target at least as long is copied inline (std::string's own assign and
+// append are calls into the library, which cost more than the copy of a
+// few bytes); otherwise the bytes the target holds are overwritten and the
+// rest appended.
+[[gnu::always_inline]] inline void CopyInto(std::string& target, std::string_view text) {
+  const std::size_t n = text.size();
+  const std::size_t have = target.size();
+  if (n > 16 || have > 16) {
+    target.clear();
+    target.append(text.data(), n);
+  } else if (have >= n) {
+    CopyShort(target.data(), text.data(), n);
+    target.erase(n);
+  } else {
+    CopyShort(target.data(), text.data(), have);
+    target.append(text.data() + have, n - have);
+  }
+}
+
+// a == b, the bytes compared inline when they are few.
+[[gnu::always_inline]] inline bool Equal(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  return n <= 16 ? EqualShort(a.data(), b.data(), n) : std::char_traits<char>::compare(a.data(), b.data(), n) == 0;
 }
 
 // Copies text into target unless it holds it already (names repeat from
 // tag to tag); the sizes are compared before any byte.
-inline void CopyIfDifferent(std::string& target, std::string_view text) {
-  if (target.size() != text.size() || std::char_traits<char>::compare(target.data(), text.data(), text.size()) != 0)
-    CopyInto(target, text);
+[[gnu::always_inline]] inline void CopyIfDifferent(std::string& target, std::string_view text) {
+  if (!Equal(target, text)) CopyInto(target, text);
 }
 
 }  // namespace rv::xmlchars

@@ -189,14 +189,6 @@ void TNorvCustomParser::Refill() {
   }
 }
 
-std::uint8_t TNorvCustomParser::NextToken() {
-  // The previous token is no longer needed; the window may drop it.
-  tokenStart_ = std::min(cur_, filled_);
-  SkipBlanks();
-  ReadToken();
-  return tokenType_;
-}
-
 void TNorvCustomParser::ReadToken() { MarkToken(); }
 
 void TNorvCustomParser::Back(int count) {
@@ -375,13 +367,18 @@ void TNorvXMLParser::ReadMarkup() {
 // mark, as the attribute parser reads it.  A "<" anywhere in the tag is an
 // error, so a runaway quote is caught at the next tag.  Each "=" outside a
 // value is noted with its value's marks (TXMLAttributeSpan).
+//
+// The scan runs in two gears with the same rules.  While sixteen bytes are
+// in the window, ScanStartTagFast looks only for the bytes that matter in
+// its state (outside a value "=", ">" and "<"; inside one its quotation
+// mark, "<" and "&"), sixteen at a time; the general loop below takes over
+// with the state it leaves near the window's end and wherever the window
+// must be refilled.
 void TNorvXMLParser::ScanStartTag() {
   spans_.clear();
-  FindNameEnd();
-  bool high = false;
-  char quote = 0;
-  bool afterEquals = false;  // blanks after an "=" are being passed
-  bool amp = false;
+  nameEnd_ = colon_ = std::string_view::npos;
+  TTagState state;
+  if (ScanStartTagFast(state)) return;
   for (;;) {
     if (!Ensure()) Error("Premature End of File... expecting >");
     const char* base = buffer_.data();
@@ -389,13 +386,13 @@ void TNorvXMLParser::ScanStartTag() {
     TTagScanner scan(base, end);
     std::size_t i = cur_;
     while (i < end) {
-      if (afterEquals) {
+      if (state.afterEquals) {
         while (i < end && xmlchars::IsBlank(base[i])) ++i;
         if (i >= end) break;
-        afterEquals = false;
+        state.afterEquals = false;
         if (base[i] == '"' || base[i] == '\'') {
-          quote = base[i];
-          amp = false;
+          state.quote = base[i];
+          state.amp = false;
           spans_.back().Open = static_cast<std::uint32_t>(i - textStart_);
           ++i;
         }
@@ -406,13 +403,13 @@ void TNorvXMLParser::ScanStartTag() {
       i = scan.Next(i);
       if (i >= end) break;
       const char c = base[i];
-      if (quote) {
-        if (c == quote) {
-          quote = 0;
+      if (state.quote) {
+        if (c == state.quote) {
+          state.quote = 0;
           spans_.back().Close = static_cast<std::uint32_t>(i - textStart_);
-          spans_.back().HasAmp = amp;
+          spans_.back().HasAmp = state.amp;
         } else if (c == '&') {
-          amp = true;
+          state.amp = true;
         } else if (c == '<') {
           cur_ = i;
           Error("Expecting > but found <");
@@ -422,47 +419,147 @@ void TNorvXMLParser::ScanStartTag() {
       }
       switch (c) {
         case '>':
-          textEnd_ = i;
-          cur_ = i + 1;
-          highBytes_ = high || scan.SawHighBytes();
-          if (nameEnd_ != std::string_view::npos) nameEnd_ = std::min(nameEnd_, i - textStart_);
+          EndStartTag(i, state.high || scan.SawHighBytes());
           return;
         case '<':
           cur_ = i;
           Error("Expecting > but found <");
         case '=':
-          if (i - textStart_ > std::numeric_limits<std::uint32_t>::max()) {
-            cur_ = i;
-            Error("Start tag too long");
-          }
-          spans_.push_back({static_cast<std::uint32_t>(i - textStart_), 0, 0, false});
-          afterEquals = true;
+          AddSpan(i);
+          state.afterEquals = true;
           break;
         default:  // a quotation mark not after "=", or "&" outside a value
           break;
       }
       ++i;
     }
-    high = high || scan.SawHighBytes();
+    state.high = state.high || scan.SawHighBytes();
     cur_ = end;
   }
 }
 
-// Notes where the name ends (its first blank; the scan lowers it to the
-// tag's end when that comes first) and its first ":" when the first sixteen
-// bytes of the tag show a blank; the reader then need not look for them
-// byte by byte.
-void TNorvXMLParser::FindNameEnd() {
-  nameEnd_ = colon_ = std::string_view::npos;
+void TNorvXMLParser::AddSpan(std::size_t equals) {
+  if (equals - textStart_ > std::numeric_limits<std::uint32_t>::max()) {
+    cur_ = equals;
+    Error("Start tag too long");
+  }
+  spans_.push_back({static_cast<std::uint32_t>(equals - textStart_), 0, 0, false});
+}
+
+void TNorvXMLParser::EndStartTag(std::size_t close, bool high) {
+  textEnd_ = close;
+  cur_ = close + 1;
+  highBytes_ = high;
+  if (nameEnd_ != std::string_view::npos) nameEnd_ = std::min(nameEnd_, close - textStart_);
+}
+
+// The fast gear of ScanStartTag; answers true when it reached the tag's
+// end, else leaves cur_ and the state for the general loop.  It also notes
+// where the name ends (its first blank, or the tag's end when that comes
+// first) and the name's first ":" when the tag's first sixteen bytes show
+// them, so that the reader need not look for them byte by byte.
+bool TNorvXMLParser::ScanStartTagFast(TTagState& state) {
 #if defined(__SSE2__)
-  if (cur_ + 16 > filled_) return;
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(buffer_.data() + cur_));
+  const char* base = buffer_.data();
+  const std::size_t end = filled_;
+  std::size_t i = cur_;
+  if (i + 16 > end) return false;
   const __m128i space = _mm_set1_epi8(' ');
-  const unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(v, space), space)));
-  if (!blanks) return;
-  nameEnd_ = static_cast<std::size_t>(__builtin_ctz(blanks));
-  const unsigned colons = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(':'))));
-  if (colons) colon_ = static_cast<std::size_t>(__builtin_ctz(colons));
+  const __m128i lt = _mm_set1_epi8('<'), gt = _mm_set1_epi8('>'), eq = _mm_set1_epi8('=');
+  const __m128i ampersand = _mm_set1_epi8('&');
+  // The name: the first blank of the first sixteen bytes (the tag's end,
+  // found below, may come before it).
+  const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+  const unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(head, space), space)));
+  const unsigned colons = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(head, _mm_set1_epi8(':'))));
+  const std::size_t nameEnd = blanks ? static_cast<std::size_t>(__builtin_ctz(blanks)) : 16;
+  unsigned high = 0;
+  unsigned amp = 0;
+  char quote = 0;
+  for (;;) {
+    if (i + 16 > end) break;
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(base + i));
+    const unsigned top = static_cast<unsigned>(_mm_movemask_epi8(v));
+    if (!quote) {
+      const unsigned stops = static_cast<unsigned>(_mm_movemask_epi8(
+          _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, eq), _mm_cmpeq_epi8(v, gt)), _mm_cmpeq_epi8(v, lt))));
+      if (!stops) {
+        high |= top;
+        i += 16;
+        continue;
+      }
+      const unsigned at = static_cast<unsigned>(__builtin_ctz(stops));
+      high |= top & ((1u << at) - 1);
+      i += at;
+      const char c = base[i];
+      if (c == '>') {
+        const std::size_t close = i - textStart_;
+        // The first blank comes after the end when the sixteen bytes held
+        // the end but no blank before it.
+        if (nameEnd < 16 || close < 16) {
+          nameEnd_ = std::min(nameEnd, close);
+          const unsigned before = colons & ((1u << nameEnd_) - 1);
+          if (before) colon_ = static_cast<std::size_t>(__builtin_ctz(before));
+        }
+        EndStartTag(i, high != 0);
+        return true;
+      }
+      if (c == '<') {
+        cur_ = i;
+        Error("Expecting > but found <");
+      }
+      AddSpan(i);
+      ++i;
+      if (i < end && (base[i] == '"' || base[i] == '\'')) {
+        quote = base[i];
+        amp = 0;
+        spans_.back().Open = static_cast<std::uint32_t>(i - textStart_);
+        ++i;
+      } else {
+        // Blanks after the "=" or a value without quotation marks: the
+        // general loop has the rules for them.
+        state.afterEquals = true;
+        break;
+      }
+    } else {
+      const unsigned stops = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(quote)), _mm_cmpeq_epi8(v, lt))));
+      const unsigned amps = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, ampersand)));
+      if (!stops) {
+        high |= top;
+        amp |= amps;
+        i += 16;
+        continue;
+      }
+      const unsigned at = static_cast<unsigned>(__builtin_ctz(stops));
+      high |= top & ((1u << at) - 1);
+      amp |= amps & ((1u << at) - 1);
+      i += at;
+      if (base[i] == '<') {
+        cur_ = i;
+        Error("Expecting > but found <");
+      }
+      spans_.back().Close = static_cast<std::uint32_t>(i - textStart_);
+      spans_.back().HasAmp = amp != 0;
+      quote = 0;
+      ++i;
+    }
+  }
+  // Near the window's end: the general loop goes on from here (it works
+  // out the name's end itself when needed).
+  if (nameEnd < 16) {
+    nameEnd_ = nameEnd;
+    const unsigned before = colons & ((1u << nameEnd_) - 1);
+    if (before) colon_ = static_cast<std::size_t>(__builtin_ctz(before));
+  }
+  state.quote = quote;
+  state.amp = amp != 0;
+  state.high = high != 0;
+  cur_ = i;
+  return false;
+#else
+  (void)state;
+  return false;
 #endif
 }
 

@@ -56,7 +56,15 @@ public:
   TNorvCustomParser& operator=(const TNorvCustomParser&) = delete;
 
   // Skips blanks (bytes 0 to 32), reads one token and answers its type.
-  std::uint8_t NextToken();
+  // Inline, so that a caller holding the lexer itself (not a pointer or a
+  // reference) reaches its token routine without the virtual hop.
+  std::uint8_t NextToken() {
+    // The previous token is no longer needed; the window may drop it.
+    tokenStart_ = cur_ < filled_ ? cur_ : filled_;
+    if (cur_ >= filled_ || static_cast<unsigned char>(buffer_[cur_]) <= ' ') SkipBlanks();
+    ReadToken();
+    return tokenType_;
+  }
   // Reads one token at the current byte; the base only marks its start.
   virtual void ReadToken();
 
@@ -156,17 +164,29 @@ public:
   // order, so that the reader can take the attributes without scanning
   // the tag again.
   const std::vector<TXMLAttributeSpan>& AttributeSpans() const { return spans_; }
-  // For a start tag whose first sixteen bytes hold a blank: the offset of
-  // the first blank or of the tag's end, whichever comes first, and of the
-  // first ":" among those bytes (npos when none); else both npos.
+  // For a start tag: the offset of the first blank or of the tag's end,
+  // whichever comes first, and of the first ":" before it (npos when
+  // none), when the lexer found them on its way (when the tag's first
+  // sixteen bytes showed them); else both npos.
   std::size_t StartTagNameEnd() const { return nameEnd_; }
   std::size_t StartTagColon() const { return colon_; }
 
 private:
   void ReadMarkup();
+  // Where the scan of a start tag stands when one gear hands over to the
+  // other: inside a value (its quotation mark), after an "=", whether the
+  // value holds an "&", whether a byte above 127 was seen.
+  struct TTagState {
+    char quote = 0;
+    bool afterEquals = false;
+    bool amp = false;
+    bool high = false;
+  };
   void ScanStartTag();
+  bool ScanStartTagFast(TTagState& state);
+  void AddSpan(std::size_t equals);
+  void EndStartTag(std::size_t close, bool high);
   void ScanEndTag();
-  void FindNameEnd();
   void ReadText();
 
   std::vector<TXMLAttributeSpan> spans_;

@@ -39,7 +39,7 @@ void SplitName(std::string_view qualified, std::string_view& prefix, std::string
 }
 
 // Names repeat from tag to tag: the copy is skipped when it is the same.
-void Assign(std::string& target, std::string_view text) { xmlchars::CopyIfDifferent(target, text); }
+[[gnu::always_inline]] inline void Assign(std::string& target, std::string_view text) { xmlchars::CopyIfDifferent(target, text); }
 
 bool NamesSingleByteCharset(std::string_view encoding) {
   for (const char* name : {"ISO-8859-1", "ISO8859-1", "LATIN1", "WINDOWS-1252", "CP1252"})
@@ -187,8 +187,13 @@ void TNorvXMLReader::DoStartTag(std::string_view text) {
   const std::string_view local =
       colon == std::string_view::npos ? text.substr(0, nameEnd) : text.substr(colon + 1, nameEnd - colon - 1);
   Assign(prefix_, prefix);
-  const bool hasAttributes = nameEnd < text.size() && TakeAttributes(text, nameEnd);
-  if (!hasAttributes) attributes_.Clear();
+  // A tag without attributes leaves the list as it is: it is reported
+  // (and handed to the DOM) only when the tag has some.
+  bool hasAttributes = false;
+  if (nameEnd < text.size()) {
+    if (!BuildDom) KeepAttributeSlots(text.substr(0, nameEnd));
+    hasAttributes = TakeAttributes(text, nameEnd);
+  }
   if (depth_ >= static_cast<std::size_t>(MaxXMLDepth))
     throw ENorvXMLParserException("Elements nested deeper than " + std::to_string(MaxXMLDepth) +
                                   " levels.\r\nLine: " + std::to_string(Line()));
@@ -209,6 +214,26 @@ void TNorvXMLReader::DoStartTag(std::string_view text) {
   ++depth_;
   if (OnStartTag) OnStartTag(*this, prefix_, name, reported, isEmpty);
   if (isEmpty) --depth_;
+}
+
+// Gives attributes_ the slots kept for the element name, putting the
+// slots it has back under their own name.
+void TNorvXMLReader::KeepAttributeSlots(std::string_view element) {
+  if (kept_.empty()) kept_.resize(KeptSlotLists);
+  TKeptSlots* active = &kept_[keptActive_];
+  if (active->element.size() == element.size() && xmlchars::Equal(active->element, element)) return;
+  active->slots.swap(attributes_.Items());
+  std::size_t next = 0;
+  while (next < kept_.size() && !(kept_[next].element.size() == element.size() && xmlchars::Equal(kept_[next].element, element)))
+    ++next;
+  if (next == kept_.size()) {
+    // A new name takes the entry in turn; its slots still serve.
+    next = keptNext_;
+    keptNext_ = (keptNext_ + 1) % kept_.size();
+    kept_[next].element.assign(element);
+  }
+  keptActive_ = next;
+  kept_[next].slots.swap(attributes_.Items());
 }
 
 // The tag's attributes into the reused list, answering whether it has

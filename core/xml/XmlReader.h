@@ -21,6 +21,8 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/xml/XmlDom.h"
@@ -104,6 +106,7 @@ private:
   void DoDeclaration(std::string_view text);
   void DoStartTag(std::string_view text);
   bool TakeAttributes(std::string_view tag, std::size_t nameEnd);
+  void KeepAttributeSlots(std::string_view element);
   void DoText(std::string_view text);
   void AppendDecoded(std::string& out, std::string_view text) const;
   void DoCData(std::string_view text);
@@ -125,6 +128,20 @@ private:
   // Scratch kept between tokens so that their buffers are reused.
   std::string converted_, prefix_, name_, text_, target_;
   TNorvXMLAttributeList attributes_;
+  // Without a DOM, the attribute slots of the last few element names are
+  // kept apart, so that a tag finds the slots of the last tag of its name
+  // (the same attribute names, values of about the same length) instead of
+  // those of whatever tag came before.  The entry keptActive_ lends its
+  // slots to attributes_ and holds the spare vector meanwhile.
+  using TAttributeSlots = std::decay_t<decltype(std::declval<TNorvXMLAttributeList&>().Items())>;
+  struct TKeptSlots {
+    std::string element;
+    TAttributeSlots slots;
+  };
+  static constexpr std::size_t KeptSlotLists = 8;
+  std::vector<TKeptSlots> kept_;
+  std::size_t keptActive_ = 0;
+  std::size_t keptNext_ = 0;  // the entry a new element name replaces
 };
 
 }  // namespace rv

@@ -222,7 +222,7 @@ void TNorvXMLReader::KeepAttributeSlots(std::string_view element) {
   if (kept_.empty()) kept_.resize(KeptSlotLists);
   TKeptSlots* active = &kept_[keptActive_];
   if (active->element.size() == element.size() && xmlchars::Equal(active->element, element)) return;
-  active->slots.swap(attributes_.Items());
+  active->items.swap(attributes_.Items());
   std::size_t next = 0;
   while (next < kept_.size() && !(kept_[next].element.size() == element.size() && xmlchars::Equal(kept_[next].element, element)))
     ++next;
@@ -233,7 +233,7 @@ void TNorvXMLReader::KeepAttributeSlots(std::string_view element) {
     kept_[next].element.assign(element);
   }
   keptActive_ = next;
-  kept_[next].slots.swap(attributes_.Items());
+  kept_[next].items.swap(attributes_.Items());
 }
 
 // The tag's attributes into the reused list, answering whether it has

@@ -136,7 +136,7 @@ private:
   using TAttributeSlots = std::decay_t<decltype(std::declval<TNorvXMLAttributeList&>().Items())>;
   struct TKeptSlots {
     std::string element;
-    TAttributeSlots slots;
+    TAttributeSlots items;
   };
   static constexpr std::size_t KeptSlotLists = 8;
   std::vector<TKeptSlots> kept_;

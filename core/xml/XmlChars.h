@@ -80,7 +80,7 @@ inline std::size_t FindShort(std::string_view s, char c, std::size_t from = 0) {
 [[gnu::always_inline]] inline void CopyInto(std::string& target, std::string_view text) {
   const std::size_t n = text.size();
   const std::size_t have = target.size();
-  if (n > 16 || have > 16) {
+  if (n > 16) {
     target.clear();
     target.append(text.data(), n);
   } else if (have >= n) {

@@ -138,26 +138,38 @@ bool AppendXMLDecodedEntities(std::string& out, std::string_view text, const TNo
   // Most texts hold no "&": short ones are checked with a plain loop.
   std::size_t amp = text.size() < 64 ? xmlchars::FindShort(text, '&') : text.find('&');
   if (amp == std::string_view::npos) return false;
-  // Decoding never lengthens the text: one allocation at most.
-  out.reserve(out.size() + text.size());
+  // Decoding never lengthens the text: the output is written in place into
+  // room for all of it, then cut to what was written.
+  const std::size_t start = out.size();
+  out.resize(start + text.size());
+  char* const first = out.data() + start;
+  char* o = first;
+  const auto copy = [&o](const char* from, std::size_t n) {
+    if (n <= 16) xmlchars::CopyShort(o, from, n);
+    else std::memcpy(o, from, n);
+    o += n;
+  };
   std::size_t from = 0;
   while (amp != std::string_view::npos) {
-    out.append(text.substr(from, amp - from));
-    std::string_view rest = text.substr(amp);
+    copy(text.data() + from, amp - from);
+    const std::string_view rest = text.substr(amp);
     std::size_t used = 1;
     char decoded = '&';
+    // An empty entity text would match without using a byte (and loop
+    // for ever): it matches nothing.
     for (const auto& [entity, character] : table.Entries()) {
-      if (rest.substr(0, entity.size()) == entity) {
+      if (!entity.empty() && entity.size() <= rest.size() && xmlchars::Equal(rest.substr(0, entity.size()), entity)) {
         used = entity.size();
         decoded = character;
         break;
       }
     }
-    out += decoded;
+    *o++ = decoded;
     from = amp + used;
-    amp = text.find('&', from);
+    amp = text.size() - from < 64 ? xmlchars::FindShort(text, '&', from) : text.find('&', from);
   }
-  out.append(text.substr(from));
+  copy(text.data() + from, text.size() - from);
+  out.resize(start + static_cast<std::size_t>(o - first));
   return true;
 }
 

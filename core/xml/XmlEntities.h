@@ -56,8 +56,9 @@ private:
 };
 
 // At each "&" the table's entries are tried in order (case-sensitive); the
-// first whose text begins there is replaced by its character.  Anything
-// else, unknown and numeric references included, stays as it is.
+// first whose text begins there is replaced by its character (an entry
+// with an empty text matches nothing).  Anything else, unknown and numeric
+// references included, stays as it is.
 std::string XMLDecodeEntities(std::string_view text, const TNorvXMLIdentityList& table);
 // The same, appending to out; answers false (and appends nothing) when the
 // text holds no "&", so callers can keep the text they have.

@@ -89,6 +89,7 @@ void TNorvXMLReader::Parse(TStream& stream) {
   if (OnStartDoc) OnStartDoc(*this);
   for (std::uint8_t type = parser.TokenType(); type != xtEndOfData; type = parser.NextToken()) {
     const std::string_view raw = parser.TokenView();
+    token_ = raw.data();
     Dispatch(type, utf8_ && parser.TokenMayHoldHighBytes() ? TakeText(raw) : raw);
     lastType_ = type;
     if (OnNextToken) OnNextToken(*this, stopRequested_);
@@ -174,7 +175,7 @@ void TNorvXMLReader::DoStartTag(std::string_view text) {
   // The name runs to the first blank, so it needs no trimming; a ":" in it
   // ends the prefix.
   std::size_t nameEnd = 0, colon = std::string_view::npos;
-  if (parser_->StartTagNameEnd() != std::string_view::npos && text.data() == parser_->TokenView().data()) {
+  if (parser_->StartTagNameEnd() != std::string_view::npos && text.data() == token_) {
     // The lexer found the name's end (and first ":") on its way; the text
     // may only have lost a closing "/".
     nameEnd = std::min(parser_->StartTagNameEnd(), text.size());
@@ -189,10 +190,12 @@ void TNorvXMLReader::DoStartTag(std::string_view text) {
   Assign(prefix_, prefix);
   // A tag without attributes leaves the list as it is: it is reported
   // (and handed to the DOM) only when the tag has some.
+  // Without a DOM the event reports the list kept for the element name.
   bool hasAttributes = false;
+  TNorvXMLAttributeList* list = &attributes_;
   if (nameEnd < text.size()) {
-    if (!BuildDom) KeepAttributeSlots(text.substr(0, nameEnd));
-    hasAttributes = TakeAttributes(text, nameEnd);
+    if (!BuildDom) list = &KeptAttributes(text.substr(0, nameEnd));
+    hasAttributes = TakeAttributes(*list, text, nameEnd);
   }
   if (depth_ >= static_cast<std::size_t>(MaxXMLDepth))
     throw ENorvXMLParserException("Elements nested deeper than " + std::to_string(MaxXMLDepth) +
@@ -202,7 +205,7 @@ void TNorvXMLReader::DoStartTag(std::string_view text) {
   if (open_.size() <= depth_) open_.emplace_back();
   std::string& name = open_[depth_];
   Assign(name, local);
-  const TNorvXMLAttributeList* reported = hasAttributes ? &attributes_ : nullptr;
+  const TNorvXMLAttributeList* reported = hasAttributes ? list : nullptr;
   if (BuildDom && (!isEmpty || (DomOptions & roIncludeEmptyTags) || hasAttributes)) {
     TNorvXMLNode* node = current_->AddElementMove(name, {}, {});
     // The node takes the reader's list whole; TakeAttributes gives the
@@ -216,24 +219,25 @@ void TNorvXMLReader::DoStartTag(std::string_view text) {
   if (isEmpty) --depth_;
 }
 
-// Gives attributes_ the slots kept for the element name, putting the
-// slots it has back under their own name.
-void TNorvXMLReader::KeepAttributeSlots(std::string_view element) {
-  if (kept_.empty()) kept_.resize(KeptSlotLists);
-  TKeptSlots* active = &kept_[keptActive_];
-  if (active->element.size() == element.size() && xmlchars::Equal(active->element, element)) return;
-  active->items.swap(attributes_.Items());
-  std::size_t next = 0;
-  while (next < kept_.size() && !(kept_[next].element.size() == element.size() && xmlchars::Equal(kept_[next].element, element)))
-    ++next;
-  if (next == kept_.size()) {
-    // A new name takes the entry in turn; its slots still serve.
-    next = keptNext_;
-    keptNext_ = (keptNext_ + 1) % kept_.size();
-    kept_[next].element.assign(element);
+// The list kept for the element name.  Documents repeat their tags in
+// the same order, so the search starts after the entry found last; a new
+// name takes the entries in turn (the slots of the one it replaces still
+// serve).
+TNorvXMLAttributeList& TNorvXMLReader::KeptAttributes(std::string_view element) {
+  if (kept_.empty()) kept_.resize(KeptAttributeLists);
+  std::size_t i = keptLast_;
+  for (std::size_t n = 0; n < kept_.size(); ++n) {
+    i = i + 1 == kept_.size() ? 0 : i + 1;
+    if (xmlchars::Equal(kept_[i].element, element)) {
+      keptLast_ = i;
+      return kept_[i].list;
+    }
   }
-  keptActive_ = next;
-  kept_[next].items.swap(attributes_.Items());
+  i = keptNext_;
+  keptNext_ = keptNext_ + 1 == kept_.size() ? 0 : keptNext_ + 1;
+  kept_[i].element.assign(element);
+  keptLast_ = i;
+  return kept_[i].list;
 }
 
 // The tag's attributes into the reused list, answering whether it has
@@ -241,11 +245,11 @@ void TNorvXMLReader::KeepAttributeSlots(std::string_view element) {
 // token's own bytes (not converted, not trimmed at its start) and no "="
 // stands before the end of the name.  Otherwise the text is parsed again;
 // both ways give the same pairs.
-bool TNorvXMLReader::TakeAttributes(std::string_view tag, std::size_t nameEnd) {
+bool TNorvXMLReader::TakeAttributes(TNorvXMLAttributeList& list, std::string_view tag, std::size_t nameEnd) {
   const std::vector<TXMLAttributeSpan>& spans = parser_->AttributeSpans();
-  if (tag.data() != parser_->TokenView().data() || (!spans.empty() && spans.front().Equals < nameEnd))
-    return ParseAttributes(tag, &entities_, attributes_);
-  std::vector<TNorvXMLAttribute>& items = attributes_.Items();
+  if (tag.data() != token_ || (!spans.empty() && spans.front().Equals < nameEnd))
+    return ParseAttributes(tag, &entities_, list);
+  auto& items = list.Items();
   // There are at most as many pairs as "=" signs.
   if (items.capacity() < spans.size()) items.reserve(spans.size());
   std::size_t used = 0;
@@ -313,6 +317,12 @@ void TNorvXMLReader::BadEndTag(const std::string& expected, const std::string& f
 }
 
 void TNorvXMLReader::DoEndTag(std::string_view text) {
+  // Without a handler or a DOM only the depth counts; the name is split
+  // when it is used.
+  if (!OnEndTag && !BuildDom && depth_ != 0) {
+    --depth_;
+    return;
+  }
   std::string_view prefix, local;
   SplitName(text, prefix, local);
   if (OnEndTag) {

@@ -21,8 +21,6 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <type_traits>
-#include <utility>
 #include <vector>
 
 #include "core/xml/XmlDom.h"
@@ -105,8 +103,8 @@ private:
   void Dispatch(std::uint8_t type, std::string_view text);
   void DoDeclaration(std::string_view text);
   void DoStartTag(std::string_view text);
-  bool TakeAttributes(std::string_view tag, std::size_t nameEnd);
-  void KeepAttributeSlots(std::string_view element);
+  bool TakeAttributes(TNorvXMLAttributeList& list, std::string_view tag, std::size_t nameEnd);
+  TNorvXMLAttributeList& KeptAttributes(std::string_view element);
   void DoText(std::string_view text);
   void AppendDecoded(std::string& out, std::string_view text) const;
   void DoCData(std::string_view text);
@@ -128,19 +126,20 @@ private:
   // Scratch kept between tokens so that their buffers are reused.
   std::string converted_, prefix_, name_, text_, target_;
   TNorvXMLAttributeList attributes_;
-  // Without a DOM, the attribute slots of the last few element names are
-  // kept apart, so that a tag finds the slots of the last tag of its name
-  // (the same attribute names, values of about the same length) instead of
-  // those of whatever tag came before.  The entry keptActive_ lends its
-  // slots to attributes_ and holds the spare vector meanwhile.
-  using TAttributeSlots = std::decay_t<decltype(std::declval<TNorvXMLAttributeList&>().Items())>;
-  struct TKeptSlots {
+  // The current token's first byte, to tell its own text from a converted
+  // copy.
+  const char* token_ = nullptr;
+  // Without a DOM, each of the last few element names keeps an attribute
+  // list of its own, so that a tag finds the slots of the last tag of its
+  // name (the same attribute names, values of about the same length)
+  // instead of those of whatever tag came before.
+  struct TKeptAttributes {
     std::string element;
-    TAttributeSlots items;
+    TNorvXMLAttributeList list;
   };
-  static constexpr std::size_t KeptSlotLists = 8;
-  std::vector<TKeptSlots> kept_;
-  std::size_t keptActive_ = 0;
+  static constexpr std::size_t KeptAttributeLists = 8;
+  std::vector<TKeptAttributes> kept_;
+  std::size_t keptLast_ = 0;  // the entry found last
   std::size_t keptNext_ = 0;  // the entry a new element name replaces
 };
 

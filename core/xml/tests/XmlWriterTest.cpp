@@ -55,6 +55,30 @@ TEST(XmlWriter, EscapingOfTextAndAttributes) {
   EXPECT_EQ(XMLUnescape("&lt;&gt;&quot;&apos;&amp;"), "<>\"'&");
 }
 
+TEST(XmlWriter, EntityDecodingFollowsTheTable) {
+  TNorvXMLIdentityList table;
+  table.LoadStandard();
+  table.Add("&euro;", '\x80');
+  table.Add("&am", 'X');  // after "&amp;": never reached for "&amp;"
+  table.Add("", 'Z');     // an empty text matches nothing (and cannot loop)
+  struct Case {
+    std::string in;
+    std::string out;
+  } cases[] = {
+      {"a &amp; b &lt;c&gt; &quot;&apos;", "a & b <c> \"'"},
+      {"&amp;amp;", "&amp;"},  // one pass
+      {"&euro;5 &nbsp; &#65; &", "\x80" "5 &nbsp; &#65; &"},
+      {"&ams &am", "Xs X"},
+      {"&&amp", "&Xp"},  // "&amp" without ";" is no "&amp;" but is "&am"
+      {std::string(70, 'x') + "&gt;" + std::string(70, 'y') + "&lt;", std::string(70, 'x') + ">" + std::string(70, 'y') + "<"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(XMLDecodeEntities(c.in, table), c.out) << c.in;
+  std::string out = "kept ";
+  EXPECT_FALSE(AppendXMLDecodedEntities(out, "no entity", table));
+  EXPECT_TRUE(AppendXMLDecodedEntities(out, "1 &lt; 2", table));
+  EXPECT_EQ(out, "kept 1 < 2");
+}
+
 TEST(XmlWriter, CharacterReferences) {
   struct Case {
     const char* in;

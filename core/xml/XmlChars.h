@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/base/TextTrim.h"
 
 namespace rv::xmlchars {
@@ -27,6 +31,22 @@ inline std::size_t FindShort(std::string_view s, char c, std::size_t from = 0) {
   for (std::size_t i = from; i < s.size(); ++i)
     if (s[i] == c) return i;
   return std::string_view::npos;
+}
+
+// find() sixteen bytes at a time (SSE2, which every x86-64 has), for the
+// texts of a few dozen bytes where a library call costs more than the
+// search.
+inline std::size_t Find(std::string_view s, char c, std::size_t from = 0) {
+  std::size_t i = from;
+#if defined(__SSE2__)
+  const __m128i wanted = _mm_set1_epi8(c);
+  for (; i + 16 <= s.size(); i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s.data() + i));
+    const unsigned hits = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, wanted)));
+    if (hits) return i + static_cast<std::size_t>(__builtin_ctz(hits));
+  }
+#endif
+  return FindShort(s, c, i);
 }
 
 // Copies n bytes (at most 16) with a few fixed-size moves instead of a

@@ -135,8 +135,8 @@ void TNorvXMLIdentityList::LoadStandard() {
 }
 
 bool AppendXMLDecodedEntities(std::string& out, std::string_view text, const TNorvXMLIdentityList& table) {
-  // Most texts hold no "&": short ones are checked with a plain loop.
-  std::size_t amp = text.size() < 64 ? xmlchars::FindShort(text, '&') : text.find('&');
+  // Most texts hold no "&".
+  std::size_t amp = xmlchars::Find(text, '&');
   if (amp == std::string_view::npos) return false;
   // Decoding never lengthens the text: the output is written in place into
   // room for all of it, then cut to what was written.
@@ -166,7 +166,7 @@ bool AppendXMLDecodedEntities(std::string& out, std::string_view text, const TNo
     }
     *o++ = decoded;
     from = amp + used;
-    amp = text.size() - from < 64 ? xmlchars::FindShort(text, '&', from) : text.find('&', from);
+    amp = xmlchars::Find(text, '&', from);
   }
   copy(text.data() + from, text.size() - from);
   out.resize(start + static_cast<std::size_t>(o - first));

@@ -319,6 +319,25 @@ void TNorvXMLParser::ReadToken() {
 }
 
 void TNorvXMLParser::ReadMarkup() {
+  // The usual tags, whose second byte is in the window, go straight to
+  // their scan.
+  if (cur_ + 1 < filled_) {
+    const char c = buffer_[cur_ + 1];
+    if (c == '/') {
+      cur_ += 2;
+      textStart_ = cur_;
+      ScanEndTag();
+      tokenType_ = xtEndTag;
+      return;
+    }
+    if (c != '!' && c != '?') {
+      cur_ += 1;
+      textStart_ = cur_;
+      ScanStartTag();
+      tokenType_ = xtStartTag;
+      return;
+    }
+  }
   Advance();
   if (!Ensure()) Error("Premature End of File... expecting a tag after <");
   const char c = Byte();
@@ -438,12 +457,9 @@ void TNorvXMLParser::ScanStartTag() {
   }
 }
 
-void TNorvXMLParser::AddSpan(std::size_t equals) {
-  if (equals - textStart_ > std::numeric_limits<std::uint32_t>::max()) {
-    cur_ = equals;
-    Error("Start tag too long");
-  }
-  spans_.push_back({static_cast<std::uint32_t>(equals - textStart_), 0, 0, false});
+void TNorvXMLParser::TagTooLong(std::size_t at) {
+  cur_ = at;
+  Error("Start tag too long");
 }
 
 void TNorvXMLParser::EndStartTag(std::size_t close, bool high) {

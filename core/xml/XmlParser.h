@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -184,7 +185,11 @@ private:
   };
   void ScanStartTag();
   bool ScanStartTagFast(TTagState& state);
-  void AddSpan(std::size_t equals);
+  [[gnu::always_inline]] void AddSpan(std::size_t equals) {
+    if (equals - textStart_ > std::numeric_limits<std::uint32_t>::max()) TagTooLong(equals);
+    spans_.push_back({static_cast<std::uint32_t>(equals - textStart_), 0, 0, false});
+  }
+  [[noreturn]] void TagTooLong(std::size_t at);
   void EndStartTag(std::size_t close, bool high);
   void ScanEndTag();
   void ReadText();

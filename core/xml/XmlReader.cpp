@@ -224,17 +224,23 @@ void TNorvXMLReader::DoStartTag(std::string_view text) {
 // name takes the entries in turn (the slots of the one it replaces still
 // serve).
 TNorvXMLAttributeList& TNorvXMLReader::KeptAttributes(std::string_view element) {
-  if (kept_.empty()) kept_.resize(KeptAttributeLists);
+  const std::size_t count = kept_.size();
   std::size_t i = keptLast_;
-  for (std::size_t n = 0; n < kept_.size(); ++n) {
-    i = i + 1 == kept_.size() ? 0 : i + 1;
+  for (std::size_t n = 0; n < count; ++n) {
+    i = i + 1 >= count ? 0 : i + 1;
     if (xmlchars::Equal(kept_[i].element, element)) {
       keptLast_ = i;
       return kept_[i].list;
     }
   }
-  i = keptNext_;
-  keptNext_ = keptNext_ + 1 == kept_.size() ? 0 : keptNext_ + 1;
+  if (count < KeptAttributeLists) {
+    kept_.reserve(KeptAttributeLists);
+    kept_.emplace_back();
+    i = count;
+  } else {
+    i = keptNext_;
+    keptNext_ = keptNext_ + 1 == count ? 0 : keptNext_ + 1;
+  }
   kept_[i].element.assign(element);
   keptLast_ = i;
   return kept_[i].list;
@@ -255,11 +261,17 @@ bool TNorvXMLReader::TakeAttributes(TNorvXMLAttributeList& list, std::string_vie
   std::size_t used = 0;
   bool any = false;
   std::size_t pos = nameEnd;
+  const char* t = tag.data();
   for (const TXMLAttributeSpan& span : spans) {
     // A value without quotation marks ends the attributes.
     if (span.Open == 0 || span.Close >= tag.size()) break;
-    const std::string_view name = xmlchars::TrimView(tag.substr(pos, span.Equals - pos));
-    const std::string_view raw = tag.substr(span.Open + 1, span.Close - span.Open - 1);
+    // The spans stand in order: pos <= Equals < Open < Close < size.
+    const char* nameFirst = t + pos;
+    const char* nameLast = t + span.Equals;
+    while (nameFirst < nameLast && xmlchars::IsBlank(*nameFirst)) ++nameFirst;
+    while (nameLast > nameFirst && xmlchars::IsBlank(nameLast[-1])) --nameLast;
+    const std::string_view name(nameFirst, static_cast<std::size_t>(nameLast - nameFirst));
+    const std::string_view raw(t + span.Open + 1, span.Close - span.Open - 1);
     pos = span.Close + 1;
     any = true;
     xmlattr::StorePair(items, used, name, raw, span.HasAmp, &entities_);
@@ -274,6 +286,16 @@ void TNorvXMLReader::AppendDecoded(std::string& out, std::string_view text) cons
   if (!parser_->TokenMayHoldAmpersand() || !AppendXMLDecodedEntities(out, text, entities_)) out.append(text);
 }
 
+// out = the text decoded; a text without entities is copied as it stands
+// (inline when short).
+void TNorvXMLReader::DecodeInto(std::string& out, std::string_view text) const {
+  if (parser_->TokenMayHoldAmpersand()) {
+    out.clear();
+    if (AppendXMLDecodedEntities(out, text, entities_)) return;
+  }
+  xmlchars::CopyInto(out, text);
+}
+
 void TNorvXMLReader::DoText(std::string_view text) {
   if (!BuildDom && !OnText) return;
   if (!OnText && current_->Text.empty()) {
@@ -281,8 +303,7 @@ void TNorvXMLReader::DoText(std::string_view text) {
     AppendDecoded(current_->Text, text);
     return;
   }
-  text_.clear();
-  AppendDecoded(text_, text);
+  DecodeInto(text_, text);
   if (BuildDom) {
     // The node's text is trimmed before each piece is added, so "A<b/>B"
     // gives "AB".

@@ -107,6 +107,7 @@ private:
   TNorvXMLAttributeList& KeptAttributes(std::string_view element);
   void DoText(std::string_view text);
   void AppendDecoded(std::string& out, std::string_view text) const;
+  void DecodeInto(std::string& out, std::string_view text) const;
   void DoCData(std::string_view text);
   void DoEndTag(std::string_view text);
   void DoComment(std::string_view text);

@@ -295,6 +295,25 @@ void TNorvXMLParser::ReadToken() {
   if (!Ensure()) return;
   const unsigned char c = static_cast<unsigned char>(Byte());
   if (c == '<') {
+    // The usual tags, whose second byte is in the window, go straight to
+    // their scan.
+    if (cur_ + 1 < filled_) {
+      const char next = buffer_[cur_ + 1];
+      if (next == '/') {
+        cur_ += 2;
+        textStart_ = cur_;
+        ScanEndTag();
+        tokenType_ = xtEndTag;
+        return;
+      }
+      if (next != '!' && next != '?') {
+        cur_ += 1;
+        textStart_ = cur_;
+        ScanStartTag();
+        tokenType_ = xtStartTag;
+        return;
+      }
+    }
     ReadMarkup();
     return;
   }
@@ -319,25 +338,6 @@ void TNorvXMLParser::ReadToken() {
 }
 
 void TNorvXMLParser::ReadMarkup() {
-  // The usual tags, whose second byte is in the window, go straight to
-  // their scan.
-  if (cur_ + 1 < filled_) {
-    const char c = buffer_[cur_ + 1];
-    if (c == '/') {
-      cur_ += 2;
-      textStart_ = cur_;
-      ScanEndTag();
-      tokenType_ = xtEndTag;
-      return;
-    }
-    if (c != '!' && c != '?') {
-      cur_ += 1;
-      textStart_ = cur_;
-      ScanStartTag();
-      tokenType_ = xtStartTag;
-      return;
-    }
-  }
   Advance();
   if (!Ensure()) Error("Premature End of File... expecting a tag after <");
   const char c = Byte();
@@ -381,88 +381,7 @@ void TNorvXMLParser::ReadMarkup() {
   }
 }
 
-// A start tag ends at the first ">" outside a quoted attribute value: a
-// quotation mark after "=" (and blanks) opens a value that runs to the same
-// mark, as the attribute parser reads it.  A "<" anywhere in the tag is an
-// error, so a runaway quote is caught at the next tag.  Each "=" outside a
-// value is noted with its value's marks (TXMLAttributeSpan).
-//
-// The scan runs in two gears with the same rules.  While sixteen bytes are
-// in the window, ScanStartTagFast looks only for the bytes that matter in
-// its state (outside a value "=", ">" and "<"; inside one its quotation
-// mark, "<" and "&"), sixteen at a time; the general loop below takes over
-// with the state it leaves near the window's end and wherever the window
-// must be refilled.
-void TNorvXMLParser::ScanStartTag() {
-  spans_.clear();
-  nameEnd_ = colon_ = std::string_view::npos;
-  TTagState state;
-  if (ScanStartTagFast(state)) return;
-  for (;;) {
-    if (!Ensure()) Error("Premature End of File... expecting >");
-    const char* base = buffer_.data();
-    const std::size_t end = filled_;
-    TTagScanner scan(base, end);
-    std::size_t i = cur_;
-    while (i < end) {
-      if (state.afterEquals) {
-        while (i < end && xmlchars::IsBlank(base[i])) ++i;
-        if (i >= end) break;
-        state.afterEquals = false;
-        if (base[i] == '"' || base[i] == '\'') {
-          state.quote = base[i];
-          state.amp = false;
-          spans_.back().Open = static_cast<std::uint32_t>(i - textStart_);
-          ++i;
-        }
-        // Otherwise a value without quotation marks (the span keeps Open
-        // 0); its first byte is looked at as any other.
-        continue;
-      }
-      i = scan.Next(i);
-      if (i >= end) break;
-      const char c = base[i];
-      if (state.quote) {
-        if (c == state.quote) {
-          state.quote = 0;
-          spans_.back().Close = static_cast<std::uint32_t>(i - textStart_);
-          spans_.back().HasAmp = state.amp;
-        } else if (c == '&') {
-          state.amp = true;
-        } else if (c == '<') {
-          cur_ = i;
-          Error("Expecting > but found <");
-        }
-        ++i;
-        continue;
-      }
-      switch (c) {
-        case '>':
-          EndStartTag(i, state.high || scan.SawHighBytes());
-          return;
-        case '<':
-          cur_ = i;
-          Error("Expecting > but found <");
-        case '=':
-          AddSpan(i);
-          state.afterEquals = true;
-          break;
-        default:  // a quotation mark not after "=", or "&" outside a value
-          break;
-      }
-      ++i;
-    }
-    state.high = state.high || scan.SawHighBytes();
-    cur_ = end;
-  }
-}
-
-void TNorvXMLParser::TagTooLong(std::size_t at) {
-  cur_ = at;
-  Error("Start tag too long");
-}
-
-void TNorvXMLParser::EndStartTag(std::size_t close, bool high) {
+[[gnu::always_inline]] inline void TNorvXMLParser::EndStartTag(std::size_t close, bool high) {
   textEnd_ = close;
   cur_ = close + 1;
   highBytes_ = high;
@@ -474,7 +393,7 @@ void TNorvXMLParser::EndStartTag(std::size_t close, bool high) {
 // where the name ends (its first blank, or the tag's end when that comes
 // first) and the name's first ":" when the tag's first sixteen bytes show
 // them, so that the reader need not look for them byte by byte.
-bool TNorvXMLParser::ScanStartTagFast(TTagState& state) {
+[[gnu::always_inline]] inline bool TNorvXMLParser::ScanStartTagFast(TTagState& state) {
 #if defined(__SSE2__)
   const char* base = buffer_.data();
   const std::size_t end = filled_;
@@ -578,6 +497,88 @@ bool TNorvXMLParser::ScanStartTagFast(TTagState& state) {
   return false;
 #endif
 }
+
+// A start tag ends at the first ">" outside a quoted attribute value: a
+// quotation mark after "=" (and blanks) opens a value that runs to the same
+// mark, as the attribute parser reads it.  A "<" anywhere in the tag is an
+// error, so a runaway quote is caught at the next tag.  Each "=" outside a
+// value is noted with its value's marks (TXMLAttributeSpan).
+//
+// The scan runs in two gears with the same rules.  While sixteen bytes are
+// in the window, ScanStartTagFast looks only for the bytes that matter in
+// its state (outside a value "=", ">" and "<"; inside one its quotation
+// mark, "<" and "&"), sixteen at a time; the general loop below takes over
+// with the state it leaves near the window's end and wherever the window
+// must be refilled.
+void TNorvXMLParser::ScanStartTag() {
+  spans_.clear();
+  nameEnd_ = colon_ = std::string_view::npos;
+  TTagState state;
+  if (ScanStartTagFast(state)) return;
+  for (;;) {
+    if (!Ensure()) Error("Premature End of File... expecting >");
+    const char* base = buffer_.data();
+    const std::size_t end = filled_;
+    TTagScanner scan(base, end);
+    std::size_t i = cur_;
+    while (i < end) {
+      if (state.afterEquals) {
+        while (i < end && xmlchars::IsBlank(base[i])) ++i;
+        if (i >= end) break;
+        state.afterEquals = false;
+        if (base[i] == '"' || base[i] == '\'') {
+          state.quote = base[i];
+          state.amp = false;
+          spans_.back().Open = static_cast<std::uint32_t>(i - textStart_);
+          ++i;
+        }
+        // Otherwise a value without quotation marks (the span keeps Open
+        // 0); its first byte is looked at as any other.
+        continue;
+      }
+      i = scan.Next(i);
+      if (i >= end) break;
+      const char c = base[i];
+      if (state.quote) {
+        if (c == state.quote) {
+          state.quote = 0;
+          spans_.back().Close = static_cast<std::uint32_t>(i - textStart_);
+          spans_.back().HasAmp = state.amp;
+        } else if (c == '&') {
+          state.amp = true;
+        } else if (c == '<') {
+          cur_ = i;
+          Error("Expecting > but found <");
+        }
+        ++i;
+        continue;
+      }
+      switch (c) {
+        case '>':
+          EndStartTag(i, state.high || scan.SawHighBytes());
+          return;
+        case '<':
+          cur_ = i;
+          Error("Expecting > but found <");
+        case '=':
+          AddSpan(i);
+          state.afterEquals = true;
+          break;
+        default:  // a quotation mark not after "=", or "&" outside a value
+          break;
+      }
+      ++i;
+    }
+    state.high = state.high || scan.SawHighBytes();
+    cur_ = end;
+  }
+}
+
+void TNorvXMLParser::TagTooLong(std::size_t at) {
+  cur_ = at;
+  Error("Start tag too long");
+}
+
 
 // An end tag runs to the next ">"; a "<" before it is an error.
 void TNorvXMLParser::ScanEndTag() {

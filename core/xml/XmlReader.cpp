@@ -144,7 +144,7 @@ std::string_view TNorvXMLReader::TakeText(std::string_view raw) {
   return converted_;
 }
 
-void TNorvXMLReader::Dispatch(std::uint8_t type, std::string_view text) {
+[[gnu::always_inline]] inline void TNorvXMLReader::Dispatch(std::uint8_t type, std::string_view text) {
   switch (type) {
     case xtDeclaration: DoDeclaration(text); break;
     case xtComment: DoComment(text); break;

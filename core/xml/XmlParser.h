@@ -115,9 +115,17 @@ protected:
   // Reads more of the stream; keeps the current token in the window.
   void Refill();
   void MarkToken() {
-    tokenStart_ = cur_;
-    textStart_ = cur_;
-    textEnd_ = cur_ + 1;
+    // cur_ goes through a register: left alone, GCC reads it with a
+    // sixteen-byte load that also covers the bytes after it, and the
+    // processor cannot forward the scan's recent eight-byte store of cur_
+    // into such a load (a stall on every token).
+    std::size_t at = cur_;
+#if defined(__GNUC__)
+    asm("" : "+r"(at));
+#endif
+    tokenStart_ = at;
+    textStart_ = at;
+    textEnd_ = at + 1;
   }
 
   std::size_t tokenStart_ = 0;

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/xml/XmlAttributeSlots.h"
 #include "core/xml/XmlChars.h"
 #include "platform/text/AsciiCase.h"
@@ -16,6 +20,13 @@ namespace {
 std::size_t FirstNonAscii(std::string_view s, std::size_t from = 0) {
   const char* p = s.data() + from;
   const char* end = s.data() + s.size();
+#if defined(__SSE2__)
+  for (; end - p >= 16; p += 16) {
+    const unsigned top =
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p))));
+    if (top) return static_cast<std::size_t>(p - s.data()) + static_cast<std::size_t>(__builtin_ctz(top));
+  }
+#endif
   for (; end - p >= 8; p += 8) {
     std::uint64_t w;
     std::memcpy(&w, p, 8);

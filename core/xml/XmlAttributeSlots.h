@@ -23,8 +23,9 @@ namespace rv::xmlattr {
 // raises "Attribute Name cannot be blank", with items cut to the pairs
 // stored before.
 // Inline: the reader stores every attribute of a document through it.
-[[gnu::always_inline]] inline void StorePair(std::vector<TNorvXMLAttribute>& items, std::size_t& used, std::string_view name,
-                      std::string_view raw, bool amp, const TNorvXMLIdentityList* entities) {
+[[gnu::always_inline]] inline void StorePair(std::vector<TNorvXMLAttribute>& items, std::size_t& used,
+                                             std::string_view name, std::string_view raw, bool amp,
+                                             const TNorvXMLIdentityList* entities) {
   if (name.size() == 1 && name[0] == '/') return;
   if (name.empty()) BlankAttributeName(items, used);
   if (used == items.size()) items.emplace_back();

@@ -49,21 +49,35 @@ inline std::size_t Find(std::string_view s, char c, std::size_t from = 0) {
   return FindShort(s, c, i);
 }
 
+// The short copies and comparisons below move the first and the last word
+// of n bytes (sizeof(W) <= n <= 2 * sizeof(W)); the two overlap in the
+// middle when n is less than two words.
+template <typename W>
+W LoadWord(const char* p) {
+  W w;
+  std::memcpy(&w, p, sizeof w);
+  return w;
+}
+
+template <typename W>
+void CopyEnds(char* to, const char* from, std::size_t n) {
+  const W head = LoadWord<W>(from), tail = LoadWord<W>(from + n - sizeof(W));
+  std::memcpy(to, &head, sizeof head);
+  std::memcpy(to + n - sizeof(W), &tail, sizeof tail);
+}
+
+template <typename W>
+bool EqualEnds(const char* a, const char* b, std::size_t n) {
+  return ((LoadWord<W>(a) ^ LoadWord<W>(b)) | (LoadWord<W>(a + n - sizeof(W)) ^ LoadWord<W>(b + n - sizeof(W)))) == 0;
+}
+
 // Copies n bytes (at most 16) with a few fixed-size moves instead of a
-// library call: the two moves of a size class overlap in the middle.
+// library call.
 [[gnu::always_inline]] inline void CopyShort(char* to, const char* from, std::size_t n) {
   if (n >= 8) {
-    std::uint64_t a, b;
-    std::memcpy(&a, from, 8);
-    std::memcpy(&b, from + n - 8, 8);
-    std::memcpy(to, &a, 8);
-    std::memcpy(to + n - 8, &b, 8);
+    CopyEnds<std::uint64_t>(to, from, n);
   } else if (n >= 4) {
-    std::uint32_t a, b;
-    std::memcpy(&a, from, 4);
-    std::memcpy(&b, from + n - 4, 4);
-    std::memcpy(to, &a, 4);
-    std::memcpy(to + n - 4, &b, 4);
+    CopyEnds<std::uint32_t>(to, from, n);
   } else if (n > 0) {
     to[0] = from[0];
     to[n / 2] = from[n / 2];
@@ -73,22 +87,8 @@ inline std::size_t Find(std::string_view s, char c, std::size_t from = 0) {
 
 // The same for comparing: true when the n bytes (at most 16) are equal.
 [[gnu::always_inline]] inline bool EqualShort(const char* a, const char* b, std::size_t n) {
-  if (n >= 8) {
-    std::uint64_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 8);
-    std::memcpy(&a1, a + n - 8, 8);
-    std::memcpy(&b0, b, 8);
-    std::memcpy(&b1, b + n - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
-  if (n >= 4) {
-    std::uint32_t a0, a1, b0, b1;
-    std::memcpy(&a0, a, 4);
-    std::memcpy(&a1, a + n - 4, 4);
-    std::memcpy(&b0, b, 4);
-    std::memcpy(&b1, b + n - 4, 4);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-  }
+  if (n >= 8) return EqualEnds<std::uint64_t>(a, b, n);
+  if (n >= 4) return EqualEnds<std::uint32_t>(a, b, n);
   return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);
 }
 

@@ -50,7 +50,9 @@ void SplitName(std::string_view qualified, std::string_view& prefix, std::string
 }
 
 // Names repeat from tag to tag: the copy is skipped when it is the same.
-[[gnu::always_inline]] inline void Assign(std::string& target, std::string_view text) { xmlchars::CopyIfDifferent(target, text); }
+[[gnu::always_inline]] inline void Assign(std::string& target, std::string_view text) {
+  xmlchars::CopyIfDifferent(target, text);
+}
 
 bool NamesSingleByteCharset(std::string_view encoding) {
   for (const char* name : {"ISO-8859-1", "ISO8859-1", "LATIN1", "WINDOWS-1252", "CP1252"})
@@ -200,9 +202,9 @@ void TNorvXMLReader::DoStartTag(std::string_view text) {
   const std::string_view local =
       colon == std::string_view::npos ? text.substr(0, nameEnd) : text.substr(colon + 1, nameEnd - colon - 1);
   Assign(prefix_, prefix);
-  // A tag without attributes leaves the list as it is: it is reported
-  // (and handed to the DOM) only when the tag has some.
-  // Without a DOM the event reports the list kept for the element name.
+  // A tag without attributes leaves the lists as they are: a list is
+  // reported (and handed to the DOM) only when the tag has some.  Without
+  // a DOM the event reports the list kept for the element name.
   bool hasAttributes = false;
   TNorvXMLAttributeList* list = &attributes_;
   if (nameEnd < text.size()) {

@@ -70,7 +70,8 @@ TEST(XmlWriter, EntityDecodingFollowsTheTable) {
       {"&euro;5 &nbsp; &#65; &", "\x80" "5 &nbsp; &#65; &"},
       {"&ams &am", "Xs X"},
       {"&&amp", "&Xp"},  // "&amp" without ";" is no "&amp;" but is "&am"
-      {std::string(70, 'x') + "&gt;" + std::string(70, 'y') + "&lt;", std::string(70, 'x') + ">" + std::string(70, 'y') + "<"},
+      {std::string(70, 'x') + "&gt;" + std::string(70, 'y') + "&lt;",
+       std::string(70, 'x') + ">" + std::string(70, 'y') + "<"},
   };
   for (const auto& c : cases) EXPECT_EQ(XMLDecodeEntities(c.in, table), c.out) << c.in;
   std::string out = "kept ";

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace rv {
@@ -129,6 +130,68 @@ TEST(XmlLexer, MatchAndBack) {
   EXPECT_TRUE(p.Match("bc"));
   p.Advance();
   EXPECT_EQ(p.TokenType(), 0);
+}
+
+// The start-tag scan has a fast gear for tags with sixteen bytes of the
+// window ahead and a general loop for the rest; wherever the window cuts a
+// tag, both must give the same tokens, attribute spans and flags.
+TEST(XmlLexer, StartTagScanDoesNotDependOnTheWindow) {
+  const char* tags[] = {
+      "<Product ModelNumber=\"MN100001\" DashCode=\"1\" Status=\"1\">",
+      "<a b = \"1\"   c\t=\t'x\"y' d=bare e=\"3\">",
+      "<a b==\"1\" c=\"x>y\" d='&amp;' e=\"&\">",
+      "<a b\"=\"1\" c='2' don't>",
+      "<a=\"x y\" b=\"z\">",
+      "<p:a x:b=\"0123456789012345678\xC3\xA9\" c=\"\xC3\xBC\"/>",
+      "<averyveryverylongelementname:x b=\"1\"/>",
+      "<Description>",
+      "<e f='a very long value that runs past several chunks of sixteen bytes &lt;'>",
+      "<\xC3\xA9l\xC3\xA9ment a=\"1\">",
+  };
+  struct Seen {
+    int type;
+    std::string text;
+    std::vector<std::uint32_t> spans;
+    bool high, amp;
+    bool operator==(const Seen&) const = default;
+  };
+  const auto lex = [](const std::string& doc, int blockSize) {
+    TMemoryStream s(doc);
+    TNorvXMLParser p(s, blockSize);
+    std::vector<Seen> out;
+    for (int t = p.TokenType(); t != xtEndOfData; t = p.NextToken()) {
+      Seen seen{t, p.GetTokenText(), {}, p.TokenMayHoldHighBytes(), p.TokenMayHoldAmpersand()};
+      for (const TXMLAttributeSpan& a : p.AttributeSpans())
+        seen.spans.insert(seen.spans.end(), {a.Equals, a.Open, a.Close, a.HasAmp ? 1u : 0u});
+      if (t != xtStartTag) seen.spans.clear();
+      out.push_back(std::move(seen));
+    }
+    return out;
+  };
+  std::string doc = "<r>";
+  for (int pad = 0; pad < 20; ++pad)
+    for (const char* tag : tags) doc += std::string(tag) + std::string(pad, ' ') + "x" + std::string(pad % 3, '\n');
+  doc += "</r>";
+  const std::vector<Seen> whole = lex(doc, 1 << 20);
+  ASSERT_EQ(whole.size(), 2u + 20 * 2 * std::size(tags));
+  for (int blockSize : {7, 16, 17, 23, 31, 64, 100}) {
+    const std::vector<Seen> cut = lex(doc, blockSize);
+    ASSERT_EQ(cut.size(), whole.size()) << "window of " << blockSize;
+    for (std::size_t i = 0; i < cut.size(); ++i) {
+      EXPECT_EQ(cut[i].type, whole[i].type) << i;
+      EXPECT_EQ(cut[i].text, whole[i].text) << i;
+      EXPECT_EQ(cut[i].spans, whole[i].spans) << whole[i].text << " window of " << blockSize;
+      // The flags may say "maybe" where the bytes are not; never "no"
+      // where they are.
+      const std::string& text = cut[i].text;
+      if (std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; })) {
+        EXPECT_TRUE(cut[i].high) << text << " window of " << blockSize;
+      }
+      if (text.find('&') != std::string::npos) {
+        EXPECT_TRUE(cut[i].amp) << text << " window of " << blockSize;
+      }
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "XmlTestSupport.h"
 #include "core/xml/XmlWriter.h"
@@ -213,34 +214,38 @@ TEST(XmlReader, AttributesOfTheTagScanMatchTheAttributeParser) {
     if (!text.empty() && text.back() == '/') text.remove_suffix(1);
     TNorvXMLAttributeList expected;
     const bool any = ParseAttributes(text, &entities, expected);
-    TNorvXMLReader r;
-    TNorvXMLAttributeList got;
-    bool reported = false;
-    std::string prefix, name;
-    r.OnStartTag = [&](TNorvXMLReader&, const std::string& p, const std::string& n, const TNorvXMLAttributeList* a,
-                       bool) {
-      prefix = p;
-      name = n;
-      reported = a != nullptr;
-      if (a) got = *a;
-    };
-    // Blanks after the tag: the name's end is then found among the tag's
-    // first bytes even for a tag without attributes.
-    const std::string doc = std::string("<") + tag + (text.size() < std::strlen(tag) ? ">" : ">  \r\n</a>");
-    r.ParseString(doc);
     // The name runs to the first blank; a ":" in it ends the prefix.
     std::size_t nameEnd = 0;
     while (nameEnd < text.size() && static_cast<unsigned char>(text[nameEnd]) > ' ') ++nameEnd;
     const std::string_view qualified = text.substr(0, nameEnd);
     const std::size_t colon = qualified.find(':');
-    EXPECT_EQ(prefix, colon == std::string_view::npos ? "" : qualified.substr(0, colon)) << tag;
-    EXPECT_EQ(name, colon == std::string_view::npos ? qualified : qualified.substr(colon + 1)) << tag;
-    ASSERT_EQ(reported, any) << tag;
-    ASSERT_EQ(got.Count(), expected.Count()) << tag;
-    for (int i = 0; i < got.Count(); ++i) {
-      EXPECT_EQ(got.GetItem(i).Name, expected.GetItem(i).Name) << tag;
-      // The reader converts UTF-8; the parser sees bytes.
-      EXPECT_EQ(got.GetItem(i).Value, Utf8ToWin1252(expected.GetItem(i).Value)) << tag;
+    // Blanks after the tag: the name's end is then found among the tag's
+    // first bytes even for a tag without attributes.  With many of them
+    // the lexer's fast gear scans the whole tag, with few its general loop
+    // takes over near the end; both must give the same pairs.
+    const bool closed = text.size() < std::strlen(tag);
+    for (const std::string& tail : {std::string("  \r\n"), std::string(40, ' ')}) {
+      TNorvXMLReader r;
+      TNorvXMLAttributeList got;
+      bool reported = false;
+      std::string prefix, name;
+      r.OnStartTag = [&](TNorvXMLReader&, const std::string& p, const std::string& n, const TNorvXMLAttributeList* a,
+                         bool) {
+        prefix = p;
+        name = n;
+        reported = a != nullptr;
+        if (a) got = *a;
+      };
+      r.ParseString(std::string("<") + tag + (closed ? ">" + tail : ">" + tail + "</a>"));
+      EXPECT_EQ(prefix, colon == std::string_view::npos ? "" : qualified.substr(0, colon)) << tag;
+      EXPECT_EQ(name, colon == std::string_view::npos ? qualified : qualified.substr(colon + 1)) << tag;
+      ASSERT_EQ(reported, any) << tag;
+      ASSERT_EQ(got.Count(), expected.Count()) << tag;
+      for (int i = 0; i < got.Count(); ++i) {
+        EXPECT_EQ(got.GetItem(i).Name, expected.GetItem(i).Name) << tag;
+        // The reader converts UTF-8; the parser sees bytes.
+        EXPECT_EQ(got.GetItem(i).Value, Utf8ToWin1252(expected.GetItem(i).Value)) << tag;
+      }
     }
   }
   // A blank name is refused on both ways.
@@ -256,6 +261,36 @@ TEST(XmlReader, AttributesOfTheTagScanMatchTheAttributeParser) {
     r.ParseString(std::string("<") + name + "><b/></" + name + ">");
     EXPECT_EQ(r.Dom().DocumentElement()->Name, Utf8ToWin1252(name));
   }
+}
+
+// Without a DOM each element name reports a list of its own, reused from
+// tag to tag; whatever the order of the names (more of them than the
+// reader keeps lists for, lists growing and shrinking, tags without
+// attributes in between), each event must see exactly its tag's pairs.
+TEST(XmlReader, EventsSeeOnlyTheirOwnAttributes) {
+  std::vector<std::string> tags;
+  for (int round = 0; round < 3; ++round)
+    for (int e = 0; e < 11; ++e) {
+      std::string tag = "e" + std::to_string(e % (round + 9));
+      for (int a = 0; a < (e * 7 + round * 3) % 5; ++a)
+        tag += " a" + std::to_string((a + round) % 4) + "=\"" + std::string(1 + (e + a + round) % 19, 'v') + "\"";
+      tags.push_back(tag);
+      tags.push_back(e % 4 ? "plain" : "e" + std::to_string(e));  // a tag without attributes
+    }
+  std::string doc = "<r>";
+  for (const std::string& tag : tags) doc += "<" + tag + "/> ";
+  doc += "</r>";
+  std::vector<std::string> seen;
+  TNorvXMLReader r;
+  r.OnStartTag = [&](TNorvXMLReader&, const std::string&, const std::string& n, const TNorvXMLAttributeList* a, bool) {
+    std::string line = n;
+    if (a)
+      for (const TNorvXMLAttribute& x : a->Items()) line += " " + x.Name + "=\"" + x.Value + "\"";
+    seen.push_back(line);
+  };
+  r.ParseString(doc);
+  ASSERT_EQ(seen.size(), tags.size() + 1);
+  for (std::size_t i = 0; i < tags.size(); ++i) EXPECT_EQ(seen[i + 1], tags[i]);
 }
 
 TEST(XmlReader, CarriageReturnsInAttributesAreKept) {

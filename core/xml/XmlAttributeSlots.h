@@ -17,7 +17,7 @@ namespace rv::xmlattr {
 // set and entities are given.  A pair named "/" is skipped; a blank name
 // raises "Attribute Name cannot be blank", with items cut to the pairs
 // stored before.
-void StorePair(std::vector<TNorvXMLAttribute>& items, std::size_t& used, std::string_view name,
+void StorePair(TNorvXMLAttributeVector& items, std::size_t& used, std::string_view name,
                std::string_view raw, bool amp, const TNorvXMLIdentityList* entities);
 
 }  // namespace rv::xmlattr

@@ -119,7 +119,7 @@ TNorvXMLAttribute& TNorvXMLAttributeList::GetItem(int index) {
   return const_cast<TNorvXMLAttribute&>(std::as_const(*this).GetItem(index));
 }
 
-void xmlattr::StorePair(std::vector<TNorvXMLAttribute>& items, std::size_t& used, std::string_view name,
+void xmlattr::StorePair(TNorvXMLAttributeVector& items, std::size_t& used, std::string_view name,
                         std::string_view raw, bool amp, const TNorvXMLIdentityList* entities) {
   if (name.size() == 1 && name[0] == '/') return;
   if (name.empty()) {
@@ -141,7 +141,7 @@ void xmlattr::StorePair(std::vector<TNorvXMLAttribute>& items, std::size_t& used
 bool ParseAttributes(std::string_view tag, const TNorvXMLIdentityList* entities, TNorvXMLAttributeList& list) {
   // The list's slots are reused, so a reader that parses tag after tag
   // into one list keeps the strings' buffers.
-  std::vector<TNorvXMLAttribute>& items = list.Items();
+  TNorvXMLAttributeVector& items = list.Items();
   std::size_t used = 0;
   std::size_t pos = 0;
   while (pos < tag.size() && !xmlchars::IsBlank(tag[pos])) ++pos;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "core/xml/XmlAttributeSlots.h"
 #include "core/xml/XmlChars.h"
@@ -40,6 +41,9 @@ void SplitName(std::string_view qualified, std::string_view& prefix, std::string
 
 // Names repeat from tag to tag: the copy is skipped when it is the same.
 void Assign(std::string& target, std::string_view text) { xmlchars::CopyIfDifferent(target, text); }
+
+// Documents from this size on are read into the DOM under an arena scope.
+constexpr std::int64_t ArenaDocumentBytes = 64 * 1024;
 
 bool NamesSingleByteCharset(std::string_view encoding) {
   for (const char* name : {"ISO-8859-1", "ISO8859-1", "LATIN1", "WINDOWS-1252", "CP1252"})
@@ -83,6 +87,11 @@ void TNorvXMLReader::Parse(TStream& stream) {
     }
   } session{*this};
   stream_ = &stream;
+  // A large document read into the DOM takes its nodes from an arena;
+  // small ones, which are often kept while others come and go, do not pin
+  // slabs.
+  std::optional<TNodeArenaScope> arena;
+  if (BuildDom && stream.Size() - stream.Position() >= ArenaDocumentBytes) arena.emplace();
   TNorvXMLParser parser(stream);
   parser_ = &parser;
   ResetEntities();
@@ -199,7 +208,7 @@ void TNorvXMLReader::DoStartTag(std::string_view text) {
   Assign(name, local);
   const TNorvXMLAttributeList* reported = hasAttributes ? &attributes_ : nullptr;
   if (BuildDom && (!isEmpty || (DomOptions & roIncludeEmptyTags) || hasAttributes)) {
-    TNorvXMLNode* node = current_->AddElementMove(name, {}, {});
+    TNorvXMLNode* node = current_->AddElement(name);
     // The node takes the reader's list whole; TakeAttributes gives the
     // reader a list of the right size for the next tag.
     if (hasAttributes) node->Attributes.Items().swap(attributes_.Items());
@@ -220,7 +229,7 @@ bool TNorvXMLReader::TakeAttributes(std::string_view tag, std::size_t nameEnd) {
   const std::vector<TXMLAttributeSpan>& spans = parser_->AttributeSpans();
   if (tag.data() != parser_->TokenView().data() || (!spans.empty() && spans.front().Equals < nameEnd))
     return ParseAttributes(tag, &entities_, attributes_);
-  std::vector<TNorvXMLAttribute>& items = attributes_.Items();
+  TNorvXMLAttributeVector& items = attributes_.Items();
   // There are at most as many pairs as "=" signs.
   if (items.capacity() < spans.size()) items.reserve(spans.size());
   std::size_t used = 0;

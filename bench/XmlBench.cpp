@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include <cstdio>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,13 @@ BENCHMARK(BM_Writer)->Apply(Setup);
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
+  // Freed memory stays with the allocator instead of going back to the
+  // system, so that no parser pays for page faults that depend on what ran
+  // before it: pugixml, whose 20 MB buffer copy and pages otherwise come
+  // fresh from the system on each parse, runs about four times slower then,
+  // and its speed is the reference of the goals.
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
   Document();  // made before timing starts
   TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kFastest);

@@ -5,10 +5,135 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+
+#include <sys/mman.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RV_NODE_ARENA_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define RV_NODE_ARENA_ASAN 1
+#endif
+#if defined(RV_NODE_ARENA_ASAN)
+#include <sanitizer/asan_interface.h>
+#endif
 
 namespace rv {
 
 namespace {
+
+// Under AddressSanitizer a pooled slab is poisoned, so that a block used
+// after its slab was given back is reported.
+void MarkPooled(void* slab, std::size_t bytes) noexcept {
+#if defined(RV_NODE_ARENA_ASAN)
+  ASAN_POISON_MEMORY_REGION(slab, bytes);
+#else
+  (void)slab;
+  (void)bytes;
+#endif
+}
+
+void MarkInUse(void* slab, std::size_t bytes) noexcept {
+#if defined(RV_NODE_ARENA_ASAN)
+  ASAN_UNPOISON_MEMORY_REGION(slab, bytes);
+#else
+  (void)slab;
+  (void)bytes;
+#endif
+}
+
+// --- slabs ---------------------------------------------------------------
+
+// Slabs are 2 MiB, aligned to their size and mapped with the advice to use
+// huge pages: a DOM of a large document spans a hundred megabytes, and
+// walking it over 4 KiB pages costs a TLB miss every few nodes (dearer
+// still under a hypervisor).
+constexpr std::size_t SlabBytes = std::size_t{2} << 20;
+// Free slabs are kept for the next document, so that its pages need not be
+// faulted in and zeroed again.  They are kept lazily freed (MADV_FREE): the
+// kernel may take them back under memory pressure, and then hands out fresh
+// zero pages on the next touch.
+constexpr int PooledSlabs = 32;
+
+std::atomic<std::size_t> g_slabsInUse{0};
+
+class TSlabPool {
+public:
+  void* Take() {
+    g_slabsInUse.fetch_add(1, std::memory_order_relaxed);
+    try {
+      return TakeFree();
+    } catch (...) {
+      g_slabsInUse.fetch_sub(1, std::memory_order_relaxed);
+      throw;
+    }
+  }
+
+  void Give(void* slab) noexcept {
+    g_slabsInUse.fetch_sub(1, std::memory_order_relaxed);
+    Keep(slab);
+  }
+
+private:
+  void* TakeFree() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (count_ > 0) {
+        void* slab = slabs_[--count_];
+        MarkInUse(slab, SlabBytes);
+        return slab;
+      }
+    }
+    return Map();
+  }
+
+  void Keep(void* slab) noexcept {
+    // The advice comes first: once the slab is in the pool another thread
+    // may take it and fill it.
+    madvise(slab, SlabBytes, MADV_FREE);
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (count_ < PooledSlabs) {
+        MarkPooled(slab, SlabBytes);
+        slabs_[count_++] = slab;
+        return;
+      }
+    }
+    munmap(slab, SlabBytes);
+  }
+
+  static void* Map() {
+    // One slab more than needed, so that an aligned one lies inside; the
+    // rest is unmapped again.
+    const std::size_t span = 2 * SlabBytes;
+    void* raw = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (raw == MAP_FAILED) throw std::bad_alloc();
+    const auto start = reinterpret_cast<std::uintptr_t>(raw);
+    const std::uintptr_t aligned = (start + SlabBytes - 1) & ~(std::uintptr_t{SlabBytes} - 1);
+    if (aligned > start) munmap(raw, aligned - start);
+    if (const std::uintptr_t tail = start + span - (aligned + SlabBytes))
+      munmap(reinterpret_cast<void*>(aligned + SlabBytes), tail);
+    void* slab = reinterpret_cast<void*>(aligned);
+    madvise(slab, SlabBytes, MADV_HUGEPAGE);  // advice only: without it 4 KiB pages serve
+    return slab;
+  }
+
+  std::mutex mutex_;
+  void* slabs_[PooledSlabs] = {};
+  int count_ = 0;
+};
+
+// Never destroyed, so that blocks freed by static destructors at exit still
+// find it.
+TSlabPool& Pool() {
+  static TSlabPool* pool = new TSlabPool;
+  return *pool;
+}
+
+// --- blocks --------------------------------------------------------------
 
 // A slab starts with its count of live blocks.  While a thread carves from
 // it the count holds OwnerHold extra; the thread counts what it hands out
@@ -20,9 +145,6 @@ struct alignas(16) TSlab {
 };
 
 constexpr std::int64_t OwnerHold = std::int64_t{1} << 40;
-// Under glibc's mmap threshold, so slabs come from the heap and their pages
-// are reused from document to document.
-constexpr std::size_t SlabBytes = 64 * 1024;
 // Larger blocks (the child lists of nodes with thousands of children) go
 // to malloc: carving them would leave most of a slab unused.
 constexpr std::size_t LargestCarvedBlock = 4096;
@@ -51,7 +173,10 @@ void Release(TSlab* slab, std::int64_t count) noexcept {
     std::fputs("NodeBlockFree: a node block was freed twice\n", stderr);
     std::abort();
   }
-  if (before == count) std::free(slab);
+  if (before == count) {
+    slab->~TSlab();
+    Pool().Give(slab);
+  }
 }
 
 void MoveOn(TArenaState& arena) noexcept {
@@ -65,8 +190,7 @@ void MoveOn(TArenaState& arena) noexcept {
 }
 
 void StartSlab(TArenaState& arena) {
-  void* raw = std::malloc(SlabBytes);
-  if (!raw) throw std::bad_alloc();
+  void* raw = Pool().Take();
   auto* slab = new (raw) TSlab{};
   slab->live.store(OwnerHold, std::memory_order_relaxed);
   arena.slab = slab;
@@ -138,6 +262,8 @@ TNodeFreeBatch::~TNodeFreeBatch() {
   TArenaState& arena = t_arena;
   if (--arena.batches == 0) HandOnPending(arena);
 }
+
+std::size_t NodeArenaSlabsInUse() noexcept { return g_slabsInUse.load(std::memory_order_relaxed); }
 
 TNodeArenaScope::TNodeArenaScope() { ++t_arena.scopes; }
 

@@ -6,8 +6,9 @@
 // cost a call each, a header each and, when the tree is freed in one burst,
 // the allocator's slow merging paths.  While a TNodeArenaScope is open on a
 // thread, the blocks that thread asks for are carved one after another
-// from slabs of 64 KiB instead, so a tree read in one go also lies in
-// memory in document order.  Outside a scope blocks come from malloc.
+// from slabs of 2 MiB instead, so a tree read in one go also lies in memory
+// in document order, on huge pages where the system has them.  Outside a
+// scope blocks come from malloc.
 //
 // Every block carries a word in front of it naming its slab (or none), so
 // NodeBlockFree takes any block, on any thread, in any order.  A slab is
@@ -25,6 +26,10 @@ namespace rv {
 // Blocks are aligned for any type of alignment 8 or less.
 void* NodeBlockAllocate(std::size_t bytes);
 void NodeBlockFree(void* block) noexcept;
+
+// Slabs handed out and not yet given back (by all threads): what the node
+// blocks hold of memory, in 2 MiB steps.
+std::size_t NodeArenaSlabsInUse() noexcept;
 
 // Opens arena mode for the blocks this thread allocates until the scope
 // ends.  Scopes nest; the outermost one ends arena mode.

@@ -42,8 +42,9 @@ void SplitName(std::string_view qualified, std::string_view& prefix, std::string
 // Names repeat from tag to tag: the copy is skipped when it is the same.
 void Assign(std::string& target, std::string_view text) { xmlchars::CopyIfDifferent(target, text); }
 
-// Documents from this size on are read into the DOM under an arena scope.
-constexpr std::int64_t ArenaDocumentBytes = 64 * 1024;
+// Documents from this size on are read into the DOM under an arena scope:
+// their DOM fills several of its 2 MiB slabs.
+constexpr std::int64_t ArenaDocumentBytes = 1024 * 1024;
 
 bool NamesSingleByteCharset(std::string_view encoding) {
   for (const char* name : {"ISO-8859-1", "ISO8859-1", "LATIN1", "WINDOWS-1252", "CP1252"})

@@ -34,17 +34,26 @@ void CheckProduct(const TNorvXMLNode& product, int i) {
   EXPECT_EQ(product.GetChildNode(1)->GetAttribute("Unit"), "kg");
 }
 
-TEST(NodeArena, LargeDocumentReadsAndPartsOfItOutliveTheReader) {
-  const int products = 2000;
+// Every test gives back all the slabs it took.
+class NodeArena : public ::testing::Test {
+protected:
+  void TearDown() override { EXPECT_EQ(NodeArenaSlabsInUse(), slabsBefore_); }
+
+  const std::size_t slabsBefore_ = NodeArenaSlabsInUse();
+};
+
+TEST_F(NodeArena, LargeDocumentReadsAndPartsOfItOutliveTheReader) {
+  const int products = 8000;
   std::unique_ptr<TvknNode> kept, keptLast;
   {
     TNorvXMLReader reader;
     reader.BuildDom = true;
     reader.ParseString(LargeDocument(products));
+    EXPECT_GT(NodeArenaSlabsInUse(), slabsBefore_);
     TNorvXMLNode* list = reader.Dom().DocumentElement();
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->ChildCount(), products);
-    for (int i = 0; i < products; i += 397) CheckProduct(*list->GetChildNode(i), i);
+    for (int i = 0; i < products; i += 1597) CheckProduct(*list->GetChildNode(i), i);
     keptLast = list->ExtractChild(products - 1);
     kept = list->ExtractChild(7);
     // The next parse frees the first document's nodes while the extracted
@@ -59,7 +68,7 @@ TEST(NodeArena, LargeDocumentReadsAndPartsOfItOutliveTheReader) {
   EXPECT_EQ(kept->ChildCount(), 3);
 }
 
-TEST(NodeArena, BlocksOfAScopeLieOneAfterAnotherAcrossNestedScopes) {
+TEST_F(NodeArena, BlocksOfAScopeLieOneAfterAnotherAcrossNestedScopes) {
   std::vector<void*> blocks;
   {
     TNodeArenaScope outer;
@@ -80,7 +89,7 @@ TEST(NodeArena, BlocksOfAScopeLieOneAfterAnotherAcrossNestedScopes) {
 // Blocks from arena slabs and from malloc, freed in batches on other
 // threads while more are made; the sanitizer builds of the tests report
 // slabs that are never given back or given back twice.
-TEST(NodeArena, BlocksAreFreedOnOtherThreadsInAnyOrder) {
+TEST_F(NodeArena, BlocksAreFreedOnOtherThreadsInAnyOrder) {
   constexpr int perThread = 20000;
   std::vector<std::vector<void*>> parts(4);
   {
@@ -115,7 +124,7 @@ TEST(NodeArena, BlocksAreFreedOnOtherThreadsInAnyOrder) {
   for (auto& t : threads) t.join();
 }
 
-TEST(NodeArena, TreeBuiltUnderAScopeIsDestroyedOnAnotherThread) {
+TEST_F(NodeArena, TreeBuiltUnderAScopeIsDestroyedOnAnotherThread) {
   auto root = std::make_unique<TNorvXMLNode>("Root");
   {
     TNodeArenaScope scope;

@@ -20,14 +20,19 @@ namespace rv::bench {
 // or time of its own is timed for a tenth of a second, which keeps the
 // default run to a few seconds.  Returns false (after saying why) when the
 // command line holds an argument that neither the library nor the program
-// took.
-inline bool InitializeShortRun(int argc, char** argv) {
+// took.  With interleave (and unless the command line decides), the
+// repetitions of all benchmarks run in a random order, so that a slow phase
+// of a shared machine falls on all of them alike.
+inline bool InitializeShortRun(int argc, char** argv, bool interleave = false) {
   static char minTime[] = "--benchmark_min_time=0.1";
+  static char interleaving[] = "--benchmark_enable_random_interleaving=true";
   std::vector<char*> args(argv, argv + argc);
-  const bool hasMinTime = std::any_of(args.begin() + (argc > 0 ? 1 : 0), args.end(), [](const char* a) {
-    return std::strncmp(a, "--benchmark_min_time", 20) == 0;
-  });
-  if (!hasMinTime) args.push_back(minTime);
+  const auto given = [&](const char* flag) {
+    return std::any_of(args.begin() + (argc > 0 ? 1 : 0), args.end(),
+                       [flag](const char* a) { return std::strncmp(a, flag, std::strlen(flag)) == 0; });
+  };
+  if (!given("--benchmark_min_time")) args.push_back(minTime);
+  if (interleave && !given("--benchmark_enable_random_interleaving")) args.push_back(interleaving);
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   return !benchmark::ReportUnrecognizedArguments(count, args.data());

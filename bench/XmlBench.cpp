@@ -8,6 +8,7 @@
 #include <pugixml.hpp>
 
 #include <cstdio>
+#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,9 @@ void BM_PugixmlParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * Document().size()));
 }
 
+// The size of the document the writer makes.
+std::size_t g_writtenBytes = 0;
+
 // Writing the document back: the DOM read once, then written through the
 // writer (WriteTo) into the UTF-8 document text each time.
 void BM_Writer(benchmark::State& state) {
@@ -125,21 +129,36 @@ void BM_Writer(benchmark::State& state) {
     size = doc.size();
     benchmark::DoNotOptimize(doc.data());
   }
+  g_writtenBytes = size;
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
-BENCHMARK(BM_EventReader)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DomReader)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Writer)->Unit(benchmark::kMillisecond);
+// Each benchmark runs five times, interleaved with the others, and its
+// fastest run counts: the ratios then stay steady on a shared machine.
+void Setup(benchmark::internal::Benchmark* b) {
+  b->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", rv::bench::Fastest)
+      ->ReportAggregatesOnly(true);
+}
+
+BENCHMARK(BM_EventReader)->Apply(Setup);
+BENCHMARK(BM_DomReader)->Apply(Setup);
+BENCHMARK(BM_PugixmlParse)->Apply(Setup);
+BENCHMARK(BM_Writer)->Apply(Setup);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  if (!InitializeShortRun(argc, argv)) return 1;
+  // Freed memory stays with the allocator instead of going back to the
+  // system, so that no parser pays for page faults that depend on what ran
+  // before it: pugixml, whose 20 MB buffer copy and pages otherwise come
+  // fresh from the system on each parse, runs about four times slower then,
+  // and its speed is the reference of the goals.
+  mallopt(M_MMAP_THRESHOLD, 256 << 20);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
   Document();  // made before timing starts
-  TGoalReporter reporter;
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kFastest);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double mb = static_cast<double>(Document().size()) / 1e6;
   std::printf("document: %.1f MB of product XML\n", mb);
@@ -148,8 +167,9 @@ int main(int argc, char** argv) {
   PrintTimeGoal(reporter, "dom-reader-vs-pugixml", "BM_DomReader", "BM_PugixmlParse", TGoalBound::kAtLeast, 0.33, 3);
   // The written document is a little smaller than the read one (the DOM
   // leaves out empty tags without attributes): its own size counts.
-  if (const double rate = reporter.Counter("BM_Writer", "bytes_per_second"); rate > 0)
-    PrintGoal("writer-speed", Fixed(rate / 1e6, 0) + " MB/s", TGoalBound::kAtLeast, 200);
+  if (const double seconds = reporter.Seconds("BM_Writer"); seconds > 0)
+    PrintGoal("writer-speed", Fixed(static_cast<double>(g_writtenBytes) / seconds / 1e6, 0) + " MB/s",
+              TGoalBound::kAtLeast, 200);
   benchmark::Shutdown();
   return 0;
 }

@@ -12,7 +12,20 @@ namespace rv {
 TvknNode::TvknNode(std::string name, std::intptr_t data, bool ownsData)
     : Name(std::move(name)), Data(data), OwnsData(ownsData) {}
 
-TvknNode::~TvknNode() { TvknNode::Clear(); }
+TvknNode::TvknNode(TNameTag, std::string_view name, bool ownsData) : OwnsData(ownsData) {
+  Name.append(name.data(), name.size());
+}
+
+// Clear's work that matters to a dying node: its own FreeData is out of
+// reach here (see the class comment), the base's does nothing, and the name
+// and the list go with the node.
+TvknNode::~TvknNode() {
+  if (!children_.empty()) {
+    // The blocks of a subtree mostly share a few slabs.
+    TNodeFreeBatch batch;
+    DestroyChildren(0);
+  }
+}
 
 namespace {
 
@@ -25,7 +38,7 @@ constexpr int RecursionLimit = 200;
 
 void TvknNode::DestroyChildren(int depth) {
   if (depth >= RecursionLimit) {
-    std::vector<std::unique_ptr<TvknNode>> pending = std::move(children_);
+    TChildList pending = std::move(children_);
     children_.clear();
     while (!pending.empty()) {
       std::unique_ptr<TvknNode> node = std::move(pending.back());
@@ -44,7 +57,10 @@ void TvknNode::DestroyChildren(int depth) {
 }
 
 void TvknNode::Clear() {
-  if (!children_.empty()) DestroyChildren(0);
+  if (!children_.empty()) {
+    TNodeFreeBatch batch;
+    DestroyChildren(0);
+  }
   children_.shrink_to_fit();
   hasChildList_ = false;
   if (OwnsData && Data != 0) FreeData();
@@ -57,12 +73,16 @@ TvknNode* TvknNode::AddChild(const std::string& name, std::intptr_t data) {
 
 TvknNode* TvknNode::AddChildNode(std::unique_ptr<TvknNode> node) {
   if (!node) throw std::invalid_argument("AddChildNode: no node given");
+  AppendChild(std::move(node));
+  return children_.back().get();
+}
+
+void TvknNode::AppendChild(std::unique_ptr<TvknNode> node) {
   node->parent_ = this;
   hasChildList_ = true;
   // Room for a few children at once spares the first regrowths.
   if (children_.capacity() == 0) children_.reserve(4);
   children_.push_back(std::move(node));
-  return children_.back().get();
 }
 
 TvknNode* TvknNode::GetChild(int index) const {

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/xml/NodeArena.h"
+
 namespace rv {
 
 class TvknNode {
@@ -56,13 +58,29 @@ public:
   std::intptr_t Data = 0;
 
 protected:
+  struct TNameTag {};
+  // For classes that make many nodes: the name copied straight in.
+  TvknNode(TNameTag, std::string_view name, bool ownsData);
+  // AddChildNode's work without the virtual call and the check; node must
+  // not be null.
+  void AppendChild(std::unique_ptr<TvknNode> node);
+
+private:
+  using TChildList = std::vector<std::unique_ptr<TvknNode>, TNodeAllocator<std::unique_ptr<TvknNode>>>;
+
+  void DestroyChildren(int depth);
+
+  // The child list comes from the node blocks (NodeArena.h), so a document
+  // read under an arena scope keeps its lists next to its nodes.
+  TChildList children_;
+  TvknNode* parent_ = nullptr;
+
+protected:
+  // Last, with the flag below, so that a derived class's first small
+  // member fits into the padding behind them.
   bool OwnsData = false;
 
 private:
-  void DestroyChildren(int depth);
-
-  std::vector<std::unique_ptr<TvknNode>> children_;
-  TvknNode* parent_ = nullptr;
   bool hasChildList_ = false;
 };
 

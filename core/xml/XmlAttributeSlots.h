@@ -15,7 +15,7 @@ namespace rv::xmlattr {
 
 // Cuts items to the pairs stored before and raises "Attribute Name cannot
 // be blank".
-[[noreturn]] void BlankAttributeName(std::vector<TNorvXMLAttribute>& items, std::size_t used);
+[[noreturn]] void BlankAttributeName(TNorvXMLAttributeVector& items, std::size_t used);
 
 // Stores the pair into items[used] (reusing the slot's buffers) and counts
 // it.  raw is the value between its quotation marks, decoded when amp is
@@ -23,7 +23,7 @@ namespace rv::xmlattr {
 // raises "Attribute Name cannot be blank", with items cut to the pairs
 // stored before.
 // Inline: the reader stores every attribute of a document through it.
-[[gnu::always_inline]] inline void StorePair(std::vector<TNorvXMLAttribute>& items, std::size_t& used,
+[[gnu::always_inline]] inline void StorePair(TNorvXMLAttributeVector& items, std::size_t& used,
                                              std::string_view name, std::string_view raw, bool amp,
                                              const TNorvXMLIdentityList* entities) {
   if (name.size() == 1 && name[0] == '/') return;

@@ -119,7 +119,7 @@ TNorvXMLAttribute& TNorvXMLAttributeList::GetItem(int index) {
   return const_cast<TNorvXMLAttribute&>(std::as_const(*this).GetItem(index));
 }
 
-void xmlattr::BlankAttributeName(std::vector<TNorvXMLAttribute>& items, std::size_t used) {
+void xmlattr::BlankAttributeName(TNorvXMLAttributeVector& items, std::size_t used) {
   items.resize(used);
   throw ENorvXMLError("Attribute Name cannot be blank");
 }
@@ -127,7 +127,7 @@ void xmlattr::BlankAttributeName(std::vector<TNorvXMLAttribute>& items, std::siz
 bool ParseAttributes(std::string_view tag, const TNorvXMLIdentityList* entities, TNorvXMLAttributeList& list) {
   // The list's slots are reused, so a reader that parses tag after tag
   // into one list keeps the strings' buffers.
-  std::vector<TNorvXMLAttribute>& items = list.Items();
+  TNorvXMLAttributeVector& items = list.Items();
   std::size_t used = 0;
   std::size_t pos = 0;
   while (pos < tag.size() && !xmlchars::IsBlank(tag[pos])) ++pos;

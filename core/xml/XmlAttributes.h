@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/base/Variant.h"
+#include "core/xml/NodeArena.h"
 #include "core/xml/XmlEntities.h"
 
 namespace rv {
@@ -31,6 +32,10 @@ struct TNorvXMLAttribute {
   void AppendText(std::string& out) const;
 };
 
+// The array of an attribute list; it comes from the node blocks
+// (NodeArena.h) like the nodes that carry it.
+using TNorvXMLAttributeVector = std::vector<TNorvXMLAttribute, TNodeAllocator<TNorvXMLAttribute>>;
+
 // The attributes of one element in document order; names may repeat.
 class TNorvXMLAttributeList {
 public:
@@ -50,11 +55,11 @@ public:
   int Count() const { return static_cast<int>(items_.size()); }
   bool Empty() const { return items_.empty(); }
   void Clear() { items_.clear(); }
-  std::vector<TNorvXMLAttribute>& Items() { return items_; }
-  const std::vector<TNorvXMLAttribute>& Items() const { return items_; }
+  TNorvXMLAttributeVector& Items() { return items_; }
+  const TNorvXMLAttributeVector& Items() const { return items_; }
 
 private:
-  std::vector<TNorvXMLAttribute> items_;
+  TNorvXMLAttributeVector items_;
 };
 
 // Parses the attributes of a tag's text (the name first, then name="value"

@@ -96,6 +96,9 @@ TXPathList ParseXPath(std::string_view path) {
 TNorvXMLNode::TNorvXMLNode(std::string name, std::intptr_t data, bool ownsData)
     : TvknNode(std::move(name), data, ownsData) {}
 
+TNorvXMLNode::TNorvXMLNode(TNameTag tag, std::string_view name, bool ownsData)
+    : TvknNode(tag, name, ownsData), NodeType(ntElement) {}
+
 TNorvXMLNode::~TNorvXMLNode() = default;
 
 void TNorvXMLNode::Clear() {
@@ -109,13 +112,18 @@ int TNorvXMLNode::AddAttribute(std::string_view name, std::string value) {
 
 TNorvXMLNode* TNorvXMLNode::AddElementMove(std::string_view name, TNorvXMLAttributeList&& attributes,
                                            std::string text) {
-  // The name is copied once, straight into the new node.
-  auto child = std::make_unique<TNorvXMLNode>(std::string(), 0, OwnsData);
-  child->Name.append(name);  // empty: a plain copy
-  child->NodeType = ntElement;
+  TNorvXMLNode* child = AddElement(name);
   if (!attributes.Empty()) child->Attributes = std::move(attributes);
   if (!text.empty()) child->Text = std::move(text);
-  return static_cast<TNorvXMLNode*>(AddChildNode(std::move(child)));
+  return child;
+}
+
+TNorvXMLNode* TNorvXMLNode::AddElement(std::string_view name) {
+  // The name is copied once, straight into the new node.
+  std::unique_ptr<TNorvXMLNode> child(new TNorvXMLNode(TNameTag{}, name, OwnsData));
+  TNorvXMLNode* added = child.get();
+  AppendChild(std::move(child));
+  return added;
 }
 
 TNorvXMLNode* TNorvXMLNode::AddElement(std::string_view name, const TNorvXMLAttributeList* attributes,
@@ -237,7 +245,7 @@ void TNorvXMLNode::AssignAt(const TNorvXMLNode& source, int depth) {
   for (int i = 0; i < source.ChildCount(); ++i) {
     const TvknNode* child = source.GetChild(i);
     const TNorvXMLNode* xml = AsXml(*child);
-    TNorvXMLNode* copy = AddElementMove(child->Name, {}, {});
+    TNorvXMLNode* copy = AddElement(child->Name);
     if (xml) copy->AssignAt(*xml, depth + 1);
   }
 }

@@ -70,9 +70,15 @@ public:
   explicit TNorvXMLNode(std::string name = {}, std::intptr_t data = 0, bool ownsData = false);
   ~TNorvXMLNode() override;
 
+  // Nodes come from the node blocks (NodeArena.h): a document the reader
+  // builds under an arena scope lies in a few slabs.
+  static void* operator new(std::size_t bytes) { return NodeBlockAllocate(bytes); }
+  static void operator delete(void* block) noexcept { NodeBlockFree(block); }
+
+  // First, so that it fits into the padding behind the base's members.
+  std::uint8_t NodeType = ntDocument;
   TNorvXMLAttributeList Attributes;
   std::string Text;
-  std::uint8_t NodeType = ntDocument;
 
   // Empties the attributes, then the node itself.
   void Clear() override;
@@ -81,6 +87,8 @@ public:
   // MaxXMLDepth.
   virtual void Assign(const TNorvXMLNode& source);
 
+  // Appends a child element without attributes or text and returns it.
+  TNorvXMLNode* AddElement(std::string_view name);
   // Always appends (no check for an existing name).
   int AddAttribute(std::string_view name, std::string value);
   // Appends a child element (a copy of the attributes, which may be
@@ -132,6 +140,8 @@ public:
   void SortTree();
 
 private:
+  TNorvXMLNode(TNameTag tag, std::string_view name, bool ownsData);
+
   void AssignAt(const TNorvXMLNode& source, int depth);
   void WriteAt(TNorvXMLWriter& writer, const TNorvXMLNodeFilter& filter, int depth) const;
   void SortAt(int depth);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -54,6 +55,10 @@ void SplitName(std::string_view qualified, std::string_view& prefix, std::string
   xmlchars::CopyIfDifferent(target, text);
 }
 
+// Documents from this size on are read into the DOM under an arena scope:
+// their DOM fills several of its 2 MiB slabs.
+constexpr std::int64_t ArenaDocumentBytes = 1024 * 1024;
+
 bool NamesSingleByteCharset(std::string_view encoding) {
   for (const char* name : {"ISO-8859-1", "ISO8859-1", "LATIN1", "WINDOWS-1252", "CP1252"})
     if (SameText(encoding, name)) return true;
@@ -96,6 +101,11 @@ void TNorvXMLReader::Parse(TStream& stream) {
     }
   } session{*this};
   stream_ = &stream;
+  // A large document read into the DOM takes its nodes from an arena;
+  // small ones, which are often kept while others come and go, do not pin
+  // slabs.
+  std::optional<TNodeArenaScope> arena;
+  if (BuildDom && stream.Size() - stream.Position() >= ArenaDocumentBytes) arena.emplace();
   TNorvXMLParser parser(stream);
   parser_ = &parser;
   ResetEntities();
@@ -221,7 +231,7 @@ void TNorvXMLReader::DoStartTag(std::string_view text) {
   Assign(name, local);
   const TNorvXMLAttributeList* reported = hasAttributes ? list : nullptr;
   if (BuildDom && (!isEmpty || (DomOptions & roIncludeEmptyTags) || hasAttributes)) {
-    TNorvXMLNode* node = current_->AddElementMove(name, {}, {});
+    TNorvXMLNode* node = current_->AddElement(name);
     // The node takes the reader's list whole; TakeAttributes gives the
     // reader a list of the right size for the next tag.
     if (hasAttributes) node->Attributes.Items().swap(attributes_.Items());

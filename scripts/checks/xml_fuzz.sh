@@ -21,7 +21,7 @@ if [ ! -f "$build/build.ninja" ] || ! grep -q RavlenXmlFuzz "$build/CMakeCache.t
     -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 fi
-tests=(core_xml_XmlWriterTest core_xml_XmlReaderTest core_xml_XmlDomTest core_xml_ComponentTest)
+tests=(core_xml_XmlWriterTest core_xml_XmlReaderTest core_xml_XmlDomTest core_xml_ComponentTest core_xml_NodeArenaTest core_xml_TreeNodeTest)
 cmake --build "$build" -j "$(nproc)" --target core_xml_ReaderFuzz core_xml_DomBlockFuzz core_xml_ComponentFuzz "${tests[@]}" >"$build/build.log" 2>&1 ||
   { echo "xml_fuzz: the build failed:"; tail -30 "$build/build.log"; exit 1; }
 

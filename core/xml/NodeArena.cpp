@@ -7,43 +7,12 @@
 #include <cstring>
 #include <mutex>
 
+#include <sanitizer/asan_interface.h>  // no-op macros outside AddressSanitizer builds
 #include <sys/mman.h>
-
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define RV_NODE_ARENA_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define RV_NODE_ARENA_ASAN 1
-#endif
-#if defined(RV_NODE_ARENA_ASAN)
-#include <sanitizer/asan_interface.h>
-#endif
 
 namespace rv {
 
 namespace {
-
-// Under AddressSanitizer a pooled slab is poisoned, so that a block used
-// after its slab was given back is reported.
-void MarkPooled(void* slab, std::size_t bytes) noexcept {
-#if defined(RV_NODE_ARENA_ASAN)
-  ASAN_POISON_MEMORY_REGION(slab, bytes);
-#else
-  (void)slab;
-  (void)bytes;
-#endif
-}
-
-void MarkInUse(void* slab, std::size_t bytes) noexcept {
-#if defined(RV_NODE_ARENA_ASAN)
-  ASAN_UNPOISON_MEMORY_REGION(slab, bytes);
-#else
-  (void)slab;
-  (void)bytes;
-#endif
-}
 
 // --- slabs ---------------------------------------------------------------
 
@@ -60,16 +29,14 @@ constexpr int PooledSlabs = 32;
 
 std::atomic<std::size_t> g_slabsInUse{0};
 
+// Under AddressSanitizer a pooled slab is poisoned, so that a block used
+// after its slab was given back is reported.
 class TSlabPool {
 public:
   void* Take() {
+    void* slab = TakeFree();
     g_slabsInUse.fetch_add(1, std::memory_order_relaxed);
-    try {
-      return TakeFree();
-    } catch (...) {
-      g_slabsInUse.fetch_sub(1, std::memory_order_relaxed);
-      throw;
-    }
+    return slab;
   }
 
   void Give(void* slab) noexcept {
@@ -83,7 +50,7 @@ private:
       std::lock_guard<std::mutex> lock(mutex_);
       if (count_ > 0) {
         void* slab = slabs_[--count_];
-        MarkInUse(slab, SlabBytes);
+        ASAN_UNPOISON_MEMORY_REGION(slab, SlabBytes);
         return slab;
       }
     }
@@ -97,7 +64,7 @@ private:
     {
       std::lock_guard<std::mutex> lock(mutex_);
       if (count_ < PooledSlabs) {
-        MarkPooled(slab, SlabBytes);
+        ASAN_POISON_MEMORY_REGION(slab, SlabBytes);
         slabs_[count_++] = slab;
         return;
       }

@@ -20,11 +20,7 @@ TvknNode::TvknNode(TNameTag, std::string_view name, bool ownsData) : OwnsData(ow
 // reach here (see the class comment), the base's does nothing, and the name
 // and the list go with the node.
 TvknNode::~TvknNode() {
-  if (!children_.empty()) {
-    // The blocks of a subtree mostly share a few slabs.
-    TNodeFreeBatch batch;
-    DestroyChildren(0);
-  }
+  if (!children_.empty()) DestroyChildren(0);
 }
 
 namespace {
@@ -37,6 +33,9 @@ constexpr int RecursionLimit = 200;
 }  // namespace
 
 void TvknNode::DestroyChildren(int depth) {
+  // The blocks of a subtree mostly share a few slabs: their frees are
+  // handed on per slab (only the outermost batch does so).
+  TNodeFreeBatch batch;
   if (depth >= RecursionLimit) {
     TChildList pending = std::move(children_);
     children_.clear();
@@ -57,10 +56,7 @@ void TvknNode::DestroyChildren(int depth) {
 }
 
 void TvknNode::Clear() {
-  if (!children_.empty()) {
-    TNodeFreeBatch batch;
-    DestroyChildren(0);
-  }
+  if (!children_.empty()) DestroyChildren(0);
   children_.shrink_to_fit();
   hasChildList_ = false;
   if (OwnsData && Data != 0) FreeData();

@@ -85,6 +85,12 @@ bool EqualEnds(const char* a, const char* b, std::size_t n) {
   }
 }
 
+// Copies n bytes, inline when they are few.
+[[gnu::always_inline]] inline void CopyBytes(char* to, const char* from, std::size_t n) {
+  if (n <= 16) CopyShort(to, from, n);
+  else std::memcpy(to, from, n);
+}
+
 // The same for comparing: true when the n bytes (at most 16) are equal.
 [[gnu::always_inline]] inline bool EqualShort(const char* a, const char* b, std::size_t n) {
   if (n >= 8) return EqualEnds<std::uint64_t>(a, b, n);

@@ -145,8 +145,7 @@ bool AppendXMLDecodedEntities(std::string& out, std::string_view text, const TNo
   char* const first = out.data() + start;
   char* o = first;
   const auto copy = [&o](const char* from, std::size_t n) {
-    if (n <= 16) xmlchars::CopyShort(o, from, n);
-    else std::memcpy(o, from, n);
+    xmlchars::CopyBytes(o, from, n);
     o += n;
   };
   std::size_t from = 0;

@@ -408,6 +408,11 @@ void TNorvXMLParser::ReadMarkup() {
   const unsigned blanks = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(head, space), space)));
   const unsigned colons = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(head, _mm_set1_epi8(':'))));
   const std::size_t nameEnd = blanks ? static_cast<std::size_t>(__builtin_ctz(blanks)) : 16;
+  // Notes the name's end and its first ":" before it.
+  const auto noteName = [&](std::size_t at) {
+    nameEnd_ = at;
+    if (const unsigned before = colons & ((1u << at) - 1)) colon_ = static_cast<std::size_t>(__builtin_ctz(before));
+  };
   unsigned high = 0;
   unsigned amp = 0;
   char quote = 0;
@@ -431,11 +436,7 @@ void TNorvXMLParser::ReadMarkup() {
         const std::size_t close = i - textStart_;
         // The first blank comes after the end when the sixteen bytes held
         // the end but no blank before it.
-        if (nameEnd < 16 || close < 16) {
-          nameEnd_ = std::min(nameEnd, close);
-          const unsigned before = colons & ((1u << nameEnd_) - 1);
-          if (before) colon_ = static_cast<std::size_t>(__builtin_ctz(before));
-        }
+        if (nameEnd < 16 || close < 16) noteName(std::min(nameEnd, close));
         EndStartTag(i, high != 0);
         return true;
       }
@@ -482,11 +483,7 @@ void TNorvXMLParser::ReadMarkup() {
   }
   // Near the window's end: the general loop goes on from here (it works
   // out the name's end itself when needed).
-  if (nameEnd < 16) {
-    nameEnd_ = nameEnd;
-    const unsigned before = colons & ((1u << nameEnd_) - 1);
-    if (before) colon_ = static_cast<std::size_t>(__builtin_ctz(before));
-  }
+  if (nameEnd < 16) noteName(nameEnd);
   state.quote = quote;
   state.amp = amp != 0;
   state.high = high != 0;
@@ -578,7 +575,6 @@ void TNorvXMLParser::TagTooLong(std::size_t at) {
   cur_ = at;
   Error("Start tag too long");
 }
-
 
 // An end tag runs to the next ">"; a "<" before it is an error.
 void TNorvXMLParser::ScanEndTag() {

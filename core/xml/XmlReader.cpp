@@ -160,8 +160,7 @@ std::string_view TNorvXMLReader::TakeText(std::string_view raw) {
       o += bytes.size();
     }
     at = FirstNonAscii(raw, runEnd);
-    if (at - runEnd <= 16) xmlchars::CopyShort(o, raw.data() + runEnd, at - runEnd);
-    else std::memcpy(o, raw.data() + runEnd, at - runEnd);
+    xmlchars::CopyBytes(o, raw.data() + runEnd, at - runEnd);
     o += at - runEnd;
   }
   converted_.resize(static_cast<std::size_t>(o - out));

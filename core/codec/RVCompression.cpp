@@ -13,7 +13,7 @@
 #include "core/base/DebugTrace.h"
 #include "core/base/TextTrim.h"
 #include "core/codec/ArchiveCipher.h"
-#include "core/codec/AtomicFile.h"
+#include "platform/stream/AtomicFile.h"
 #include "core/codec/CRC.h"
 #include "core/codec/NorvRLE.h"
 #include "core/codec/PipedWriter.h"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/base/PackedStrings.h"
-#include "core/data/RVConstants.h"
+#include "engine/protocol/codes/RequestCodes.h"
 
 namespace rv {
 namespace {

@@ -1,5 +1,7 @@
 #include "engine/system/SystemManager.h"
 
+#include "platform/check/Invariant.h"
+
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -39,6 +41,9 @@ TRVSystemManager::TRVSystemManager() {
 }
 
 void TRVSystemManager::SetHandler(std::uint16_t code, THandler handler) {
+  // The handler table is read without a lock: it is filled before the
+  // manager serves its first request.
+  RV_ASSERT(callCount_.load() == 0);
   handlers_[code & 0x0FFF] = std::move(handler);
 }
 

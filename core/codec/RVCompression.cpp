@@ -17,7 +17,7 @@
 #include "core/codec/CRC.h"
 #include "core/codec/NorvRLE.h"
 #include "core/codec/PipedWriter.h"
-#include "core/codec/ZlibBlock.h"
+#include "core/base/Zlib.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/PathGuard.h"
 #include "platform/text/WinPath.h"

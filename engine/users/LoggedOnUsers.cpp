@@ -1,4 +1,5 @@
 #include "engine/users/LoggedOnUsers.h"
+#include "engine/protocol/codes/RequestCodes.h"
 
 #include <filesystem>
 
@@ -81,7 +82,7 @@ void TRVUser::OpenSheet(const TRVQuoteInfo* header, const TRVFieldDefListObjectL
 std::int32_t TRVUser::LoadProducts(bool master, TRVProductDataGrid& grid, bool allDashCodes, bool withPictures,
                                    const TRVPictureResolver& resolver) {
   const std::int32_t code = Data(master).LoadProducts(grid, master && allDashCodes);
-  if (code == 2000 && withPictures && resolver) resolver(grid, GetDatabaseName());
+  if (code == RESULT_OK && withPictures && resolver) resolver(grid, GetDatabaseName());
   return code;
 }
 
@@ -159,9 +160,9 @@ TRVUserPtr TRVUserList::FindUser(const TRVUserID& id, TRVCallerOrigin origin) co
 int TRVUserList::Remove(const TRVUserID& id, TRVCallerOrigin origin) {
   TWriteLock lock(Sync());
   const TRVUserPtr user = FindUser(id, origin);
-  if (!user) return 3005;
+  if (!user) return ERROR_INVALIDUSER;
   TRVThreadList::Remove(user);
-  return 2000;
+  return RESULT_OK;
 }
 
 int TRVUserList::NumUsersByDatabase(std::string_view name) const {

@@ -95,7 +95,7 @@ public:
   // the index of the new entry, which belongs to origin.
   int Add(const std::string& databaseFolder, std::string_view userName, std::string_view instanceID,
           std::string_view address, TRVCallerOrigin origin = {}, const std::string& tempFolder = {});
-  // 3005 when no entry of this origin matches, else 2000.
+  // ERROR_INVALIDUSER when no entry of this origin matches, else RESULT_OK.
   int Remove(const TRVUserID& id, TRVCallerOrigin origin);
   // The caller's entry, only when it belongs to the same connection and
   // kind (internal or not); empty otherwise.

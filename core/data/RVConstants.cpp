@@ -114,25 +114,4 @@ std::int32_t CompareFileVersions(std::uint64_t a, std::uint64_t b) {
   return static_cast<std::int32_t>(ha >> 16) - static_cast<std::int32_t>(hb >> 16);
 }
 
-TRVScreenDPI RVScreenDPI;
-
-void InitScreenDPI(int pixelsPerInchX, int pixelsPerInchY) {
-  RVScreenDPI.PixelsPerInchX = pixelsPerInchX > 0 ? pixelsPerInchX : 96;
-  RVScreenDPI.PixelsPerInchY = pixelsPerInchY > 0 ? pixelsPerInchY : 96;
-  RVScreenDPI.RatioX = RVScreenDPI.PixelsPerInchX / 96.0;
-  RVScreenDPI.RatioY = RVScreenDPI.PixelsPerInchY / 96.0;
-}
-
-std::string RVDateFormat = "dd-MMM-yy";
-char RVDateSeparator = '-';
-std::string ClientDateFormat = "MM/dd/yyyy";
-char ClientDateSeparator = '/';
-bool RVUseClientDateFormat = false;
-const std::string_view RVDefaultUserName = "RVEnterprise User";
-
-void InitClientDateFormat(const TFormatSettings& user) {
-  ClientDateFormat = user.ShortDateFormat;
-  ClientDateSeparator = user.DateSeparator;
-}
-
 }  // namespace rv

@@ -12,7 +12,6 @@
 
 #include "core/base/Guid.h"
 #include "engine/protocol/codes/RequestCodes.h"
-#include "platform/text/FormatSettings.h"
 
 namespace rv {
 
@@ -110,32 +109,7 @@ constexpr int kMaxPictureIndex = 8;
 // Positive when a is newer.
 std::int32_t CompareFileVersions(std::uint64_t a, std::uint64_t b);
 
-// ---- Module globals -----------------------------------------------------------
-// Set once when a program starts (before any request thread runs) and only
-// read afterwards.
-struct TRVScreenDPI {
-  int PixelsPerInchX = 96;
-  int PixelsPerInchY = 96;
-  double RatioX = 1.0;  // PixelsPerInchX / 96
-  double RatioY = 1.0;
-};
-extern TRVScreenDPI RVScreenDPI;
-// The display's pixels per inch, read by the GUI layer (headless programs
-// keep 96).
-void InitScreenDPI(int pixelsPerInchX, int pixelsPerInchY);
-
-// The application's date format and separator ("dd-MMM-yy" and '-' at start;
-// the client shell replaces them by the regional ones when asked), the
-// regional short date format found at start, and the flag choosing between
-// the two.
-extern std::string RVDateFormat;
-extern char RVDateSeparator;
-extern std::string ClientDateFormat;
-extern char ClientDateSeparator;
-extern bool RVUseClientDateFormat;
-extern const std::string_view RVDefaultUserName;  // "RVEnterprise User"
-// Takes the regional short date format and separator from the user's
-// settings (the program's start-up calls it once).
-void InitClientDateFormat(const TFormatSettings& user);
+// The user name of a caller that gives none.
+inline constexpr std::string_view RVDefaultUserName = "RVEnterprise User";
 
 }  // namespace rv

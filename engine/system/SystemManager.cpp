@@ -60,6 +60,8 @@ int TRVSystemManager::LockRequest(const std::string& holder, int code, bool ente
         std::lock_guard guard(holderMutex_);
         exclusive_ = THolder{holder, code};
       } else {
+        // Only the request that took the write lock gives it back.
+        RV_ASSERT(lock_.IsWriter());
         {
           std::lock_guard guard(holderMutex_);
           exclusive_ = THolder{};
@@ -73,6 +75,7 @@ int TRVSystemManager::LockRequest(const std::string& holder, int code, bool ente
       break;
   }
   if (!enter) {
+    RV_ASSERT(lock_.ReadDepth() > 0);
     lock_.EndRead();
     return RESULT_OK;
   }

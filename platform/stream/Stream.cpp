@@ -1,6 +1,7 @@
 #include "platform/stream/Stream.h"
 
 #include "platform/stream/AtomicFile.h"
+#include "platform/check/Invariant.h"
 
 #include <cerrno>
 #include <cstring>
@@ -127,6 +128,7 @@ std::size_t TMemoryStream::Read(void* buffer, std::size_t count) {
   const std::size_t n = std::min(count, data_.size() - pos_);
   std::memcpy(buffer, data_.data() + pos_, n);
   pos_ += n;
+  RV_ASSERT(pos_ <= data_.size());
   return n;
 }
 

@@ -6,7 +6,7 @@ namespace rv {
 int CheckRequestRight(const TRVUserList& users, const TRVUserDefList& defs, const TRVUserID& caller,
                       TRVRequestRight right) {
   if (right == TRVRequestRight::rrNone) return RESULT_OK;
-  const TRVUserPtr user = users.FindUser(caller, TRVCallerOrigin{caller.ConnectionID, false});
+  const TRVUserPtr user = users.FindUser(caller, caller.Origin());
   if (!user) return ERROR_USER_NOTLOGGEDON;
   switch (right) {
     case TRVRequestRight::rrAdministrator: return defs.CheckAdministrator(user->UserName);

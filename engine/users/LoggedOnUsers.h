@@ -29,13 +29,6 @@ class TRVQuoteInfo;
 class TRVFieldDefListObjectList;
 class TRVProductDataGrid;
 
-// Who is asking: the connection a request arrived on (0 for the host's own
-// calls) and whether it is the engine itself.
-struct TRVCallerOrigin {
-  std::uint64_t ConnectionID = 0;
-  bool Internal = false;
-};
-
 // Replaces the "Picture" cells of a grid by their picture answers for a
 // database (the engine passes its picture resolution).
 using TRVPictureResolver = std::function<void(TRVProductDataGrid& grid, const std::string& databaseName)>;

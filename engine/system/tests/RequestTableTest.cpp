@@ -1,7 +1,7 @@
 // The request table against the rules the codes had before they were
 // gathered into one table: the old constants and the old lock, host-only,
 // read-only and right lists, captured once.
-#include "engine/system/RequestTable.h"
+#include "engine/protocol/codes/RequestTable.h"
 
 #include <gtest/gtest.h>
 

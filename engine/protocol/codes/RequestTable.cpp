@@ -1,4 +1,4 @@
-#include "engine/system/RequestTable.h"
+#include "engine/protocol/codes/RequestTable.h"
 
 #include <algorithm>
 #include <iterator>

@@ -293,11 +293,17 @@ void TRVBaseClientPort::Exchange() {
   hooks.Limits = Limits;
   hooks.Progress = [this](int percent) { DoProgress(percent); };
   if (Tracing) hooks.Trace = [this](const std::string& line) { TraceLog(line); };
-  auto receiving = started;  // over the network the reply's time counts from the send
-  hooks.Sent = [&](std::int64_t total) {
-    unanswered_ = road.Remote();
-    TraceSent(road, total, MillisecondsSince(started));
-    if (road.Remote()) receiving = TClock::now();
+  // Over the network the reply's time counts from the send.  The hook
+  // holds one reference, so that it needs no memory of its own.
+  struct TSendMark {
+    TRVBaseClientPort& port;
+    TRVTransport& road;
+    TClock::time_point started, receiving;
+  } mark{*this, road, started, started};
+  hooks.Sent = [&mark](std::int64_t total) {
+    mark.port.unanswered_ = mark.road.Remote();
+    mark.port.TraceSent(mark.road, total, MillisecondsSince(mark.started));
+    if (mark.road.Remote()) mark.receiving = TClock::now();
   };
   if (road.Remote())
     TraceLog(RequestCodeToStr(GetRequestCode()) + " (" + sheetName_ + ") Size: " + std::to_string(request_.Size()));
@@ -315,7 +321,7 @@ void TRVBaseClientPort::Exchange() {
   unanswered_ = false;
   resultCode_ = header.Result;
   lastTotal_ = header.Total;
-  TraceReceived(road, MillisecondsSince(receiving));
+  TraceReceived(road, MillisecondsSince(mark.receiving));
 }
 
 void TRVBaseClientPort::TraceSent(const TRVTransport& road, std::int64_t total, long long msecs) {

@@ -4,6 +4,7 @@
 #   tsan.sh                  the programs listed below
 #   tsan.sh <program>...     just those
 # Exits non-zero when the build fails or any program reports a race.
+# RV_JOBS bounds the build's parallel jobs (default: every processor).
 set -euo pipefail
 
 # The read/write lock, the guarded lists, the trace sink, the XML DOM's node
@@ -31,7 +32,7 @@ if [ ! -f "$build/build.ninja" ]; then
     exit 1
   fi
 fi
-if ! cmake --build "$build" --target "${targets[@]}" -j "$(nproc)" >"$log" 2>&1; then
+if ! cmake --build "$build" --target "${targets[@]}" -j "${RV_JOBS:-$(nproc)}" >"$log" 2>&1; then
   tail -n 40 "$log"
   exit 1
 fi

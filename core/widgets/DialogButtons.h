@@ -1,0 +1,30 @@
+// The row of buttons that dialogs built at run time get along their bottom:
+// the script dialogs, the check-list dialog, the database and
+// administration dialogs.  The layout rules are LayoutButtonRow's
+// (DialogLayout.h); this unit measures the captions with the dialog's font
+// and makes the buttons.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/widgets/MarkupText.h"
+
+class QDialog;
+class QPushButton;
+
+namespace rv {
+
+struct TDialogButtonRow {
+  std::vector<std::string> Captions;   // one button per caption, left to right
+  std::vector<int> ModalResults;       // per button; 0 (closes nothing) beyond the end
+  TAlignment ButtonAlign = taRightJustify;
+  int DefaultButton = 0;               // gets the first place in the tab order and the focus
+};
+
+// Adds the buttons to the dialog's client area, widening the dialog when the
+// row does not fit.  A button with a modal result other than 0 closes the
+// dialog with it.  Answers the buttons in caption order.
+std::vector<QPushButton*> CreateDialogButtons(QDialog& dialog, const TDialogButtonRow& row);
+
+}  // namespace rv

@@ -7,27 +7,16 @@
 #include <QPushButton>
 #include <algorithm>
 
-#include "core/widgets/FontSubstitution.h"
 #include "core/widgets/QtText.h"
 
 namespace rv {
-
-namespace {
-
-QFont DialogFont() {
-  QFont font = MakeFont("Arial", 9);
-  font.setPixelSize(12);
-  return font;
-}
-
-}  // namespace
 
 TNorvCheckListDialog::TNorvCheckListDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       question_(new QLabel(this)),
       list_(new QListWidget(this)) {
-  setFont(DialogFont());
+  setFont(RunTimeDialogFont());
   question_->move(10, 11);
   list_->setGeometry(10, 34, 185, 105);
   list_->setFocusPolicy(Qt::ClickFocus);

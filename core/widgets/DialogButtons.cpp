@@ -5,9 +5,16 @@
 #include <QPushButton>
 
 #include "core/widgets/DialogLayout.h"
+#include "core/widgets/FontSubstitution.h"
 #include "core/widgets/QtText.h"
 
 namespace rv {
+
+QFont RunTimeDialogFont() {
+  QFont font = MakeFont("Arial", 0);
+  font.setPixelSize(12);
+  return font;
+}
 
 std::vector<QPushButton*> CreateDialogButtons(QDialog& dialog, const TDialogButtonRow& row) {
   const QFontMetrics metrics(dialog.font());

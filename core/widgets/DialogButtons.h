@@ -10,6 +10,8 @@
 
 #include "core/widgets/MarkupText.h"
 
+#include <QFont>
+
 class QDialog;
 class QPushButton;
 
@@ -21,6 +23,9 @@ struct TDialogButtonRow {
   TAlignment ButtonAlign = taRightJustify;
   int DefaultButton = 0;               // gets the first place in the tab order and the focus
 };
+
+// The font of the dialogs built at run time: Arial (substituted) 12 pixels.
+QFont RunTimeDialogFont();
 
 // Adds the buttons to the dialog's client area, widening the dialog when the
 // row does not fit.  A button with a modal result other than 0 closes the

@@ -1,8 +1,23 @@
 #include "output/output_widgets/ParamPage.h"
 
+#include <cassert>
+
+#include "core/widgets/FontSubstitution.h"
 #include "output/output_widgets/ParamWidgetFactory.h"
 
 namespace rv {
+
+namespace {
+
+// Parameter pages are laid out for the forms' own default font (MS Sans
+// Serif, 11 pixels); a control's Font lines change it per control.
+QFont PageFont() {
+  QFont font = MakeFont("MS Sans Serif", 0);
+  font.setPixelSize(11);
+  return font;
+}
+
+}  // namespace
 
 TParamPage::TParamPage(QWidget& surface) : surface_(surface) {}
 
@@ -17,8 +32,15 @@ int TParamPage::Build(const TTaskParamList& params) {
   const int first = models_.ComponentCount();
   const int failed = BuildParamControls(params, static_cast<TComponent&>(models_));
   // Only models that passed every check get widgets.
-  for (int i = first; i < models_.ComponentCount(); ++i)
-    MakeWidgets(static_cast<TParamControl&>(*models_.GetComponent(i)), surface_);
+  for (int i = first; i < models_.ComponentCount(); ++i) {
+    auto& model = static_cast<TParamControl&>(*models_.GetComponent(i));
+    MakeWidgets(model, surface_);
+    if (model.Font.Name.empty() && model.Font.Size == 0 && model.Font.Height == 0) {
+      QFont font = PageFont();
+      font.setBold(model.Font.Style & 1);
+      links_[LinkIndexOf(model)].second->setFont(font);
+    }
+  }
   return failed;
 }
 
@@ -30,11 +52,16 @@ void TParamPage::WidgetsToModels() {
   for (auto& [model, widget] : links_) ReadWidgetIntoModel(*widget, *model);
 }
 
+std::size_t TParamPage::LinkIndexOf(const TParamControl& model) const {
+  for (std::size_t i = 0; i < links_.size(); ++i)
+    if (links_[i].first == &model) return i;
+  assert(false && "every model has its widget");
+  return 0;
+}
+
 QWidget* TParamPage::Widget(std::string_view name) {
-  const TComponent* model = FindControlDeep(models_, name);
-  for (auto& [m, w] : links_)
-    if (m == model) return w;
-  return nullptr;
+  const auto* model = dynamic_cast<const TParamControl*>(FindControlDeep(models_, name));
+  return model ? links_[LinkIndexOf(*model)].second : nullptr;
 }
 
 int BuildParamControls(const TTaskParamList& params, TParamPage& page) { return page.Build(params); }

@@ -33,6 +33,7 @@ public:
 
 private:
   void MakeWidgets(TParamControl& model, QWidget& parent);
+  std::size_t LinkIndexOf(const TParamControl& model) const;
 
   QWidget& surface_;
   TParamPanel models_;

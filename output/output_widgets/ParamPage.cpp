@@ -1,5 +1,6 @@
 #include "output/output_widgets/ParamPage.h"
 
+#include <QEvent>
 #include <cassert>
 
 #include "core/widgets/FontSubstitution.h"
@@ -17,9 +18,32 @@ QFont PageFont() {
   return font;
 }
 
+// Keeps the canvas as large as the surface.
+class TCanvasSizer : public QObject {
+public:
+  TCanvasSizer(QWidget& surface, QWidget& canvas) : QObject(&canvas), canvas_(canvas) {
+    surface.installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Resize) canvas_.resize(static_cast<QWidget*>(watched)->size());
+    return false;
+  }
+
+private:
+  QWidget& canvas_;
+};
+
 }  // namespace
 
-TParamPage::TParamPage(QWidget& surface) : surface_(surface) {}
+TParamPage::TParamPage(QWidget& surface) : surface_(surface), canvas_(new QWidget(&surface)) {
+  canvas_->setObjectName("paramPageCanvas");
+  canvas_->setFont(PageFont());
+  canvas_->setGeometry(surface.rect());
+  new TCanvasSizer(surface, *canvas_);
+}
+
+// The page's widgets go with the page (unless the surface took them first).
+TParamPage::~TParamPage() { delete canvas_.data(); }
 
 void TParamPage::MakeWidgets(TParamControl& model, QWidget& parent) {
   QWidget* w = MakeParamWidget(model, parent);
@@ -32,15 +56,8 @@ int TParamPage::Build(const TTaskParamList& params) {
   const int first = models_.ComponentCount();
   const int failed = BuildParamControls(params, static_cast<TComponent&>(models_));
   // Only models that passed every check get widgets.
-  for (int i = first; i < models_.ComponentCount(); ++i) {
-    auto& model = static_cast<TParamControl&>(*models_.GetComponent(i));
-    MakeWidgets(model, surface_);
-    if (model.Font.Name.empty() && model.Font.Size == 0 && model.Font.Height == 0) {
-      QFont font = PageFont();
-      font.setBold(model.Font.Style & 1);
-      links_[LinkIndexOf(model)].second->setFont(font);
-    }
-  }
+  for (int i = first; i < models_.ComponentCount(); ++i)
+    MakeWidgets(static_cast<TParamControl&>(*models_.GetComponent(i)), *canvas_);
   return failed;
 }
 

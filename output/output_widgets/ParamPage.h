@@ -4,6 +4,7 @@
 // take the page and move the values through the widgets.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <string_view>
 #include <utility>
@@ -15,8 +16,11 @@ namespace rv {
 
 class TParamPage {
 public:
-  // The widgets are made as children of surface, which must outlive the page.
+  // The widgets are made on a canvas that fills surface (which must outlive
+  // the page) and carries the page's font, so that every control inherits
+  // it as it is made.
   explicit TParamPage(QWidget& surface);
+  ~TParamPage();
   TParamPage(const TParamPage&) = delete;
   TParamPage& operator=(const TParamPage&) = delete;
 
@@ -30,12 +34,14 @@ public:
   // The widget of a control found by FindControlDeep; nullptr when none.
   QWidget* Widget(std::string_view name);
   QWidget& Surface() { return surface_; }
+  QWidget& Canvas() { return *canvas_; }
 
 private:
   void MakeWidgets(TParamControl& model, QWidget& parent);
   std::size_t LinkIndexOf(const TParamControl& model) const;
 
   QWidget& surface_;
+  QPointer<QWidget> canvas_;  // a child of surface
   TParamPanel models_;
   std::vector<std::pair<TParamControl*, QWidget*>> links_;  // parents before children
 };

@@ -117,8 +117,13 @@ void ShowModelInWidget(const TParamControl& model, QWidget& w) {
     case TParamControlKind::kTComboBox: {
       const auto& m = static_cast<const TParamComboBox&>(model);
       auto& combo = static_cast<QComboBox&>(w);
-      combo.clear();
-      for (const std::string& item : m.Items) combo.addItem(ToQString(item));
+      // Refilling a combo box is dear: only when its items changed.
+      bool same = combo.count() == static_cast<int>(m.Items.size());
+      for (int i = 0; same && i < combo.count(); ++i) same = combo.itemText(i) == ToQString(m.Items[static_cast<std::size_t>(i)]);
+      if (!same) {
+        combo.clear();
+        for (const std::string& item : m.Items) combo.addItem(ToQString(item));
+      }
       combo.setCurrentIndex(m.ItemIndex >= 0 && static_cast<std::size_t>(m.ItemIndex) < m.Items.size() ? m.ItemIndex : -1);
       break;
     }

@@ -25,7 +25,7 @@ class ParamPages : public ::testing::Test, public test::TAppFirst {};
 std::vector<std::pair<std::string, QRect>> Geometries(QWidget& surface) {
   std::vector<std::pair<std::string, QRect>> out;
   for (QWidget* w : surface.findChildren<QWidget*>())
-    if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_"))
+    if (!w->objectName().isEmpty() && !w->objectName().startsWith("qt_") && w->objectName() != "paramPageCanvas")
       out.emplace_back(w->objectName().toStdString(), w->geometry());
   std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   return out;
@@ -113,7 +113,7 @@ TEST_F(ParamPages, HostileBlockMakesOnlyTheAllowedWidgets) {
   QWidget surface;
   TParamPage page(surface);
   EXPECT_EQ(BuildParamControls(params, page), 4);
-  const QList<QWidget*> made = surface.findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+  const QList<QWidget*> made = page.Canvas().findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
   std::vector<std::string> names;
   for (QWidget* w : made)
     if (!w->objectName().isEmpty()) names.push_back(w->objectName().toStdString());

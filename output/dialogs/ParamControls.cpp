@@ -179,6 +179,10 @@ const TClassInfo& TParamSpinEdit::StaticClassInfo() {
 const TClassInfo& TParamEdit::StaticClassInfo() {
   static const TClassInfo info = TClassBuilder<TParamEdit>("TEdit", &TParamControl::StaticClassInfo())
                                      .String("Text", &TParamEdit::Text, std::string())
+                                     // A password never goes into GUI lines: they are
+                                     // saved with the parameters, in the clear.
+                                     .StoredWhen([](const TParamEdit& e) { return e.PasswordChar == 0; })
+                                     .Char("PasswordChar", &TParamEdit::PasswordChar, '\0')
                                      .Creatable()
                                      .Build();
   return info;

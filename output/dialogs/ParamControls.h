@@ -117,6 +117,7 @@ public:
 class TParamEdit : public TParamControl {
 public:
   std::string Text;
+  char PasswordChar = 0;  // not 0: the text is hidden (password fields)
   TParamControlKind Kind() const override { return TParamControlKind::kTEdit; }
   const TClassInfo& GetClassInfo() const override { return StaticClassInfo(); }
   static const TClassInfo& StaticClassInfo();

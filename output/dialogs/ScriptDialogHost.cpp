@@ -4,33 +4,37 @@
 
 namespace rv {
 
-void TScriptDialogHost::TraceUnshown(const char* what, const std::string& caption) {
+namespace {
+
+// The silent answer of every dialog: mrNone, the result's answers left
+// empty, and the caption in the trace so a log shows what was asked.
+void AnswerUnshown(const char* what, const std::string& caption, TNorvDlgResult& result) {
   TraceWrite(std::string("Script dialog not shown (no display): ") + what + " \"" + caption + "\"");
+  result.ModalResult = 0;
 }
 
+}  // namespace
+
 void TScriptDialogHost::RadioDialog(const TChoiceDlgRequest& request, TNorvRadioDlgResult& result) {
-  TraceUnshown("NorvRadioDlg", request.Frame.Caption);
-  result.ModalResult = 0;
+  AnswerUnshown("NorvRadioDlg", request.Frame.Caption, result);
 }
 
 void TScriptDialogHost::CheckListDialog(const TChoiceDlgRequest& request, TNorvCheckListDlgResult& result) {
-  TraceUnshown("NorvCheckListDlg", request.Frame.Caption);
-  result.ModalResult = 0;
+  AnswerUnshown("NorvCheckListDlg", request.Frame.Caption, result);
 }
 
 void TScriptDialogHost::EditDialog(const TEditDlgRequest& request, TNorvEditDlgResult& result) {
-  TraceUnshown("NorvEditDlg", request.Frame.Caption);
-  result.ModalResult = 0;
+  AnswerUnshown("NorvEditDlg", request.Frame.Caption, result);
 }
 
 void TScriptDialogHost::BrowseDialog(const TBrowseDlgRequest& request, TNorvBrowseDlgResult& result) {
-  TraceUnshown("NorvBrowseDlg", request.Frame.Caption);
-  result.ModalResult = 0;
+  AnswerUnshown("NorvBrowseDlg", request.Frame.Caption, result);
 }
 
 int TScriptDialogHost::MessageDialog(const std::string& text, int, const std::vector<int>&) {
-  TraceUnshown("NorvMessageDlg", text);
-  return 0;
+  TNorvDlgResult none;
+  AnswerUnshown("NorvMessageDlg", text, none);
+  return none.ModalResult;
 }
 
 }  // namespace rv

@@ -58,10 +58,6 @@ public:
   virtual void BrowseDialog(const TBrowseDlgRequest& request, TNorvBrowseDlgResult& result);
   // type is an mt value, buttons are modal results; answers the modal result.
   virtual int MessageDialog(const std::string& text, int type, const std::vector<int>& buttons);
-
-protected:
-  // The silent answer: the caption goes to the trace.
-  static void TraceUnshown(const char* what, const std::string& caption);
 };
 
 }  // namespace rv

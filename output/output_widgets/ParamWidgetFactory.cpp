@@ -50,6 +50,11 @@ QWidget* MakeLabeledEdit(QWidget& parent, bool number) {
   return edit;
 }
 
+void ShowEdit(const TParamEdit& model, QLineEdit& edit) {
+  edit.setText(ToQString(model.Text));
+  edit.setEchoMode(model.PasswordChar ? QLineEdit::Password : QLineEdit::Normal);
+}
+
 }  // namespace
 
 QWidget* MakeParamWidget(const TParamControl& model, QWidget& parent) {
@@ -137,12 +142,12 @@ void ShowModelInWidget(const TParamControl& model, QWidget& w) {
       break;
     }
     case TParamControlKind::kTEdit:
-      static_cast<QLineEdit&>(w).setText(ToQString(static_cast<const TParamEdit&>(model).Text));
+      ShowEdit(static_cast<const TParamEdit&>(model), static_cast<QLineEdit&>(w));
       break;
     case TParamControlKind::kTLabeledEdit:
     case TParamControlKind::kTTCLabeledFloatEdit: {
       const auto& m = static_cast<const TParamLabeledEdit&>(model);
-      static_cast<QLineEdit&>(w).setText(ToQString(m.Text));
+      ShowEdit(m, static_cast<QLineEdit&>(w));
       if (QLabel* label = EditLabelOf(w)) {
         label->setText(ToQString(m.EditLabel.Caption));
         label->adjustSize();

@@ -52,6 +52,8 @@ TEST(ParamForms, UpdatePageBuildsFillsReadsAndRebuilds) {
   EXPECT_EQ(read.GetString("ProxyPassword", ""), "s3cret");
   EXPECT_EQ(read.GetString("AltUpdateSite", "unchanged"), "");  // bound to nothing
 
+  for (const auto& l : read.GUILines) EXPECT_EQ(l.find("s3cret"), std::string::npos) << l;
+
   // The rewritten GUI lines build the same page again.
   TParamPanel again;
   ASSERT_EQ(BuildParamControls(read, again), 0);

@@ -51,6 +51,8 @@ TEST_F(ParamPages, UpdatePageOnScreenFillReadRewriteRebuild) {
   auto* version = qobject_cast<QComboBox*>(page.Widget("cbProxyVersion"));
   ASSERT_EQ(version->count(), 4);
   EXPECT_EQ(version->currentIndex(), 0);
+  EXPECT_EQ(qobject_cast<QLineEdit*>(page.Widget("edProxyPassword"))->echoMode(), QLineEdit::Password);
+  EXPECT_EQ(hostEdit->echoMode(), QLineEdit::Normal);
   auto* port = qobject_cast<QSpinBox*>(page.Widget("seProxyPort"));
   EXPECT_EQ(port->maximum(), 99999);
 

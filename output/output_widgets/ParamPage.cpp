@@ -1,7 +1,9 @@
 #include "output/output_widgets/ParamPage.h"
 
 #include <QEvent>
+#include <algorithm>
 #include <cassert>
+#include <climits>
 
 #include "core/widgets/FontSubstitution.h"
 #include "output/output_widgets/ParamWidgetFactory.h"
@@ -50,6 +52,19 @@ void TParamPage::MakeWidgets(TParamControl& model, QWidget& parent) {
   links_.emplace_back(&model, w);
   for (int i = 0; i < model.ComponentCount(); ++i)
     MakeWidgets(static_cast<TParamControl&>(*model.GetComponent(i)), *w);
+  OrderTabs(model);
+}
+
+// Tab keys move through a container's children in their TabOrder, the
+// children without one after them in the order they were made.
+void TParamPage::OrderTabs(const TComponent& container) {
+  std::vector<std::pair<int, QWidget*>> order;
+  for (int i = 0; i < container.ComponentCount(); ++i) {
+    const auto& child = static_cast<const TParamControl&>(*container.GetComponent(i));
+    order.emplace_back(child.TabOrder < 0 ? INT_MAX : child.TabOrder, links_[LinkIndexOf(child)].second);
+  }
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (std::size_t i = 1; i < order.size(); ++i) QWidget::setTabOrder(order[i - 1].second, order[i].second);
 }
 
 int TParamPage::Build(const TTaskParamList& params) {
@@ -58,6 +73,7 @@ int TParamPage::Build(const TTaskParamList& params) {
   // Only models that passed every check get widgets.
   for (int i = first; i < models_.ComponentCount(); ++i)
     MakeWidgets(static_cast<TParamControl&>(*models_.GetComponent(i)), *canvas_);
+  OrderTabs(models_);
   return failed;
 }
 

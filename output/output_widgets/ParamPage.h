@@ -38,6 +38,7 @@ public:
 
 private:
   void MakeWidgets(TParamControl& model, QWidget& parent);
+  void OrderTabs(const TComponent& container);
   std::size_t LinkIndexOf(const TParamControl& model) const;
 
   QWidget& surface_;

@@ -95,7 +95,7 @@ QWidget* MakeParamWidget(const TParamControl& model, QWidget& parent) {
 
 void ShowModelInWidget(const TParamControl& model, QWidget& w) {
   w.setEnabled(model.Enabled);
-  if (!model.Visible) w.hide();
+  if (w.isHidden() == model.Visible) w.setHidden(!model.Visible);
   switch (model.Kind()) {
     case TParamControlKind::kTGroupBox:
       static_cast<QGroupBox&>(w).setTitle(ToQString(static_cast<const TParamGroupBox&>(model).Caption));

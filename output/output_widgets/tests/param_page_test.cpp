@@ -128,6 +128,23 @@ TEST_F(ParamPages, HostileBlockMakesOnlyTheAllowedWidgets) {
   EXPECT_TRUE(fine->isChecked());
 }
 
+TEST_F(ParamPages, TabKeysFollowTabOrder) {
+  std::string gui;
+  for (const char* e : {"edA|2", "edB|1", "edC|0", "edD|-1"}) {
+    const std::string s = e;
+    gui += "<Components>\n<TEdit name=\"" + s.substr(0, 3) + "\">\nLeft = 1\nTop = 1\nWidth = 50\nHeight = 21\nTabOrder = " +
+           s.substr(4) + "\n</TEdit>\n</Components>\n";
+  }
+  TTaskParamList params;
+  params.GUILines = test::SplitGui(gui);
+  QWidget surface;
+  TParamPage page(surface);
+  ASSERT_EQ(BuildParamControls(params, page), 0);
+  EXPECT_EQ(page.Widget("edC")->nextInFocusChain(), page.Widget("edB"));
+  EXPECT_EQ(page.Widget("edB")->nextInFocusChain(), page.Widget("edA"));
+  EXPECT_EQ(page.Widget("edA")->nextInFocusChain(), page.Widget("edD"));
+}
+
 TEST_F(ParamPages, TaskControlWidgetsCarryTheirTexts) {
   const char* gui = R"(<Components>
 <TTaskListBox name="lbTables">

@@ -1,7 +1,6 @@
 #include "output/dialogs/ParamControls.h"
 
 #include <cstdio>
-#include <mutex>
 
 #include "core/base/TextTrim.h"
 #include "platform/text/AsciiCase.h"
@@ -334,14 +333,6 @@ const TClassInfo& TTaskExportGrid::StaticClassInfo() {
 }
 
 // ---- registration --------------------------------------------------------------
-
-void RegisterParamControlClasses() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-#define RV_PARAM_CLASS(name, model) RegisterClass(model::StaticClassInfo());
-#include "output/dialogs/ParamControlClasses.def"
-  });
-}
 
 const TClassInfo* FindParamControlClass(std::string_view name) {
 #define RV_PARAM_CLASS(cls, model) \

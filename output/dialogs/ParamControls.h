@@ -192,10 +192,9 @@ public:
   static const TClassInfo& StaticClassInfo();
 };
 
-// Registers every class of ParamControlClasses.def (once per process).
-void RegisterParamControlClasses();
 // The model class of a name of ParamControlClasses.def (ignoring case), or
-// nullptr: the whitelist of GUI lines.
+// nullptr: the whitelist of GUI lines.  These classes are not put in the
+// process's class registry: only parameter pages make them.
 const TClassInfo* FindParamControlClass(std::string_view name);
 
 }  // namespace rv

@@ -14,36 +14,6 @@ namespace rv {
 
 namespace {
 
-// The class names the object lines of a component text name, checked
-// before anything is made: the global class registry knows more classes
-// than a parameter page may hold.
-void CheckWhitelisted(std::string_view text) {
-  std::size_t from = 0;
-  while (from < text.size()) {
-    std::size_t end = text.find('\n', from);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string line = Trim(text.substr(from, end - from));
-    from = end + 1;
-    const std::size_t blank = line.find(' ');
-    const std::string first = line.substr(0, blank);
-    if (SameText(first, "inherited") || SameText(first, "inline"))
-      throw EPropertyError("GUI lines may not inherit components: " + line);
-    if (!SameText(first, "object")) continue;
-    const std::size_t colon = line.find(':');
-    const std::string cls = Trim(colon == std::string::npos ? line.substr(blank + 1) : line.substr(colon + 1));
-    if (!FindParamControlClass(cls)) throw EPropertyError("class " + cls + " is not allowed on a parameter page");
-  }
-}
-
-// After reading: every component is one of our models (another unit may
-// have registered a class of the same name first).
-void CheckModels(const TComponent& c) {
-  const auto* model = dynamic_cast<const TParamControl*>(&c);
-  if (!model || FindParamControlClass(c.GetClassInfo().Name) != &c.GetClassInfo())
-    throw EPropertyError("class " + c.GetClassInfo().Name + " is not allowed on a parameter page");
-  for (int i = 0; i < c.ComponentCount(); ++i) CheckModels(*c.GetComponent(i));
-}
-
 // The property text a parameter's value gives: Booleans as True or False,
 // whatever form the value was saved in.
 std::string PropTextOf(const TTaskParam& p, const TPropInfo* prop) {
@@ -103,12 +73,13 @@ void AdoptChildren(TComponent& control) {
 }
 
 std::unique_ptr<TParamControl> CreateComponentFromText(std::string_view text) {
-  RegisterParamControlClasses();
-  CheckWhitelisted(text);
   TComponentTextOptions options;
   options.SkipUnknownProperties = true;
+  // Only the page's own classes: nothing else registered in the process
+  // can be made from GUI lines.
+  options.ResolveClass = FindParamControlClass;
   std::unique_ptr<TComponent> read = ReadComponentText(text, options);
-  CheckModels(*read);
+  assert(dynamic_cast<TParamControl*>(read.get()));
   return std::unique_ptr<TParamControl>(static_cast<TParamControl*>(read.release()));
 }
 

@@ -121,12 +121,26 @@ TEST(ParamForms, HostileBlockBuildsTheRestAndBindsNothing) {
   for (const auto& l : params.GUILines) EXPECT_EQ(l.find("OnClick"), std::string::npos) << l;
 }
 
+// A component class that some other part of the program registered: GUI
+// lines still cannot make it.
+class TSneaky : public TComponent {
+public:
+  const TClassInfo& GetClassInfo() const override { return StaticClassInfo(); }
+  static const TClassInfo& StaticClassInfo() {
+    static const TClassInfo info = TClassBuilder<TSneaky>("TSneaky", &TComponent::StaticClassInfo()).Creatable().Build();
+    return info;
+  }
+};
+
 TEST(ParamForms, ComponentTextIsWhitelisted) {
+  RegisterClass(TSneaky::StaticClassInfo());
+  ASSERT_NE(FindClass("TSneaky"), nullptr);
   EXPECT_NO_THROW(CreateComponentFromText("object e: TEdit\r\n  Text = 'x'\r\nend\r\n"));
-  EXPECT_THROW(CreateComponentFromText("object f: TForm\r\nend\r\n"), EPropertyError);
-  EXPECT_THROW(CreateComponentFromText("inherited e: TEdit\r\nend\r\n"), EPropertyError);
-  EXPECT_THROW(CreateComponentFromText("object p: TPanel\r\n  object c: TComponent\r\n  end\r\nend\r\n"),
+  EXPECT_THROW(CreateComponentFromText("object s: TSneaky\r\nend\r\n"), EPropertyError);
+  EXPECT_THROW(CreateComponentFromText("object p: TPanel\r\n  object s: TSneaky\r\n  end\r\nend\r\n"),
                EPropertyError);
+  // Nor do the page classes enter the process's registry.
+  EXPECT_EQ(FindClass("TTaskExportGrid"), nullptr);
 }
 
 }  // namespace

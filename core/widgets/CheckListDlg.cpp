@@ -5,11 +5,28 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <algorithm>
 
 #include "core/widgets/QtText.h"
 
 namespace rv {
+
+namespace {
+
+// Items are drawn on the list's own colour with no highlight for the
+// selected one: the check mark is what the user reads.
+class TPlainItemDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem plain = option;
+    plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus);
+    QStyledItemDelegate::paint(painter, plain, index);
+  }
+};
+
+}  // namespace
 
 TNorvCheckListDialog::TNorvCheckListDialog(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
@@ -21,9 +38,7 @@ TNorvCheckListDialog::TNorvCheckListDialog(QWidget* parent)
   list_->setGeometry(10, 34, 185, 105);
   list_->setFocusPolicy(Qt::ClickFocus);
   list_->setUniformItemSizes(true);
-  // The selected item keeps the list's own colours: the check mark is what
-  // the user reads.
-  list_->setStyleSheet("QListWidget::item:selected { background: transparent; color: palette(text); }");
+  list_->setItemDelegate(new TPlainItemDelegate(list_));
 }
 
 void TNorvCheckListDialog::Prepare(const TCheckListRequest& request) {

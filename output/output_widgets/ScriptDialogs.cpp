@@ -120,10 +120,6 @@ void TNorvEditDialog::Prepare(const TEditDlgRequest& request) {
   buttons_ = FinishForm(*this, 100, offset + 40, request.Frame);
   for (QLineEdit* edit : edits_)
     edit->resize(edit->property("integerEdit").toBool() ? kIntegerEditWidth : width() - 20, kEditHeight);
-  if (!edits_.empty()) {
-    // The edits come before the buttons in the tab order.
-    edits_.front()->setFocus();
-  }
 }
 
 std::vector<std::string> TNorvEditDialog::Answers() const {

@@ -29,7 +29,7 @@ public:
 }  // namespace
 
 TNorvCheckListDialog::TNorvCheckListDialog(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
+    : TRunTimeDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint |
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
       question_(new QLabel(this)),
       list_(new QListWidget(this)) {
@@ -98,8 +98,6 @@ int TNorvCheckListDialog::Execute(const TCheckListRequest& request) {
   Collect(request);
   return result;
 }
-
-void TNorvCheckListDialog::reject() { done(2); }
 
 int ShowCheckListDialog(const TCheckListRequest& request) {
   TNorvCheckListDialog dialog(QApplication::activeWindow());

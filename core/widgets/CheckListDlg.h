@@ -3,7 +3,6 @@
 // administration program ask through ShowCheckListDialog.
 #pragma once
 
-#include <QDialog>
 #include <string>
 #include <vector>
 
@@ -29,7 +28,7 @@ struct TCheckListRequest {
   std::vector<std::string>* Selected = nullptr;
 };
 
-class TNorvCheckListDialog : public QDialog {
+class TNorvCheckListDialog : public TRunTimeDialog {
   Q_OBJECT
 public:
   static constexpr int kItemHeight = 18;
@@ -42,8 +41,6 @@ public:
   void Collect(const TCheckListRequest& request) const;
   // Prepare, show modally, Collect; answers the modal result.
   int Execute(const TCheckListRequest& request);
-  // Closing with the close box or Escape answers Cancel (2).
-  void reject() override;
 
   QLabel* Question() const { return question_; }
   QListWidget* List() const { return list_; }

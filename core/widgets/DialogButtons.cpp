@@ -10,6 +10,8 @@
 
 namespace rv {
 
+void TRunTimeDialog::reject() { done(2); }
+
 QFont RunTimeDialogFont() {
   QFont font = MakeFont("Arial", 0);
   font.setPixelSize(12);

@@ -10,9 +10,9 @@
 
 #include "core/widgets/MarkupText.h"
 
+#include <QDialog>
 #include <QFont>
 
-class QDialog;
 class QPushButton;
 
 namespace rv {
@@ -22,6 +22,15 @@ struct TDialogButtonRow {
   std::vector<int> ModalResults;       // per button; 0 (closes nothing) beyond the end
   TAlignment ButtonAlign = taRightJustify;
   int DefaultButton = 0;               // gets the first place in the tab order and the focus
+};
+
+// The base of the dialogs built at run time: closing one with the close box
+// or Escape answers Cancel (2), as a button row with Cancel would.
+class TRunTimeDialog : public QDialog {
+  Q_OBJECT
+public:
+  using QDialog::QDialog;
+  void reject() override;
 };
 
 // The font of the dialogs built at run time: Arial (substituted) 12 pixels.

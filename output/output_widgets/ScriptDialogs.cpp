@@ -57,7 +57,7 @@ std::string Slashed(std::string path) {
 // ---- radio dialog --------------------------------------------------------------
 
 TNorvRadioDialog::TNorvRadioDialog(QWidget* parent)
-    : QDialog(parent), question_(new QLabel(this)), group_(new TRadioGroupView(this)) {
+    : TRunTimeDialog(parent), question_(new QLabel(this)), group_(new TRadioGroupView(this)) {
   question_->setObjectName("lblQuestion");
   group_->setObjectName("rgSelect");
   question_->move(10, 10);
@@ -90,11 +90,9 @@ std::string TNorvRadioDialog::SelectedText() const {
   return i >= 0 && static_cast<std::size_t>(i) < items_.size() ? items_[static_cast<std::size_t>(i)] : std::string();
 }
 
-void TNorvRadioDialog::reject() { done(kModalCancel); }
-
 // ---- edit dialog ---------------------------------------------------------------
 
-TNorvEditDialog::TNorvEditDialog(QWidget* parent) : QDialog(parent) {}
+TNorvEditDialog::TNorvEditDialog(QWidget* parent) : TRunTimeDialog(parent) {}
 
 void TNorvEditDialog::Prepare(const TEditDlgRequest& request) {
   SetUpForm(*this, request.Frame.Caption);
@@ -128,8 +126,6 @@ std::vector<std::string> TNorvEditDialog::Answers() const {
   return answers;
 }
 
-void TNorvEditDialog::reject() { done(kModalCancel); }
-
 // ---- browse dialog -------------------------------------------------------------
 
 std::string BrowseStartFolder(const std::string& directory) {
@@ -146,7 +142,7 @@ std::string BrowseSubFolder(const std::string& subFolder) {
 }
 
 TNorvBrowseDialog::TNorvBrowseDialog(QWidget* parent)
-    : QDialog(parent),
+    : TRunTimeDialog(parent),
       question_(new QLabel(this)),
       directory_(new QLineEdit(this)),
       browse_(new QPushButton(QStringLiteral("Browse..."), this)) {
@@ -188,8 +184,6 @@ void TNorvBrowseDialog::BrowseClicked() {
   if (picked.back() != '/') picked += '/';
   directory_->setText(ToQString(picked + tail));
 }
-
-void TNorvBrowseDialog::reject() { done(kModalCancel); }
 
 // ---- routines ------------------------------------------------------------------
 

@@ -4,13 +4,13 @@
 // core/widgets' TNorvCheckListDialog.
 #pragma once
 
-#include <QDialog>
 #include <QMessageBox>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/widgets/DialogButtons.h"
 #include "output/dialogs/ScriptDialogHost.h"
 
 class QLabel;
@@ -21,7 +21,7 @@ namespace rv {
 
 class TRadioGroupView;
 
-class TNorvRadioDialog : public QDialog {
+class TNorvRadioDialog : public TRunTimeDialog {
   Q_OBJECT
 public:
   explicit TNorvRadioDialog(QWidget* parent = nullptr);
@@ -29,7 +29,6 @@ public:
   // -1 and "" when no item is selected.
   int ItemIndex() const;
   std::string SelectedText() const;
-  void reject() override;
 
   QLabel* Question() const { return question_; }
   TRadioGroupView* Group() const { return group_; }
@@ -42,14 +41,13 @@ private:
   std::vector<QPushButton*> buttons_;
 };
 
-class TNorvEditDialog : public QDialog {
+class TNorvEditDialog : public TRunTimeDialog {
   Q_OBJECT
 public:
   static constexpr int kIntegerEditWidth = 75;
   explicit TNorvEditDialog(QWidget* parent = nullptr);
   void Prepare(const TEditDlgRequest& request);
   std::vector<std::string> Answers() const;
-  void reject() override;
 
   const std::vector<QLineEdit*>& Edits() const { return edits_; }
   const std::vector<QLabel*>& Labels() const { return labels_; }
@@ -61,7 +59,7 @@ private:
   std::vector<QPushButton*> buttons_;
 };
 
-class TNorvBrowseDialog : public QDialog {
+class TNorvBrowseDialog : public TRunTimeDialog {
   Q_OBJECT
 public:
   // Asks for a folder, starting in the given one; "" when none was picked.
@@ -70,7 +68,6 @@ public:
   explicit TNorvBrowseDialog(QWidget* parent = nullptr);
   void Prepare(const TBrowseDlgRequest& request);
   std::string Directory() const;
-  void reject() override;
   // The folder dialog the browse button opens (tests put their own).
   void SetFolderChooser(TFolderChooser chooser) { chooser_ = std::move(chooser); }
 

@@ -75,6 +75,8 @@ TEST_F(ScriptDialogs, RadioDialogWithoutSelectionAnswersMinusOne) {
   dialog.Group()->Buttons()[1]->click();
   EXPECT_EQ(dialog.SelectedText(), "Two");
   test::SaveScreenshot(dialog, "radio_dialog");
+  QTest::keyClick(&dialog, Qt::Key_Escape);  // closing answers Cancel
+  EXPECT_EQ(dialog.result(), 2);
 }
 
 TEST_F(ScriptDialogs, EditDialogIntegerEditsAreNarrowAndTakeDigits) {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "core/base/DebugMode.h"
+#include "core/base/DebugTrace.h"
 #include "core/base/TextTrim.h"
 #include "core/xml/Properties.h"
 #include "core/xml/XmlAttributes.h"
@@ -74,7 +76,14 @@ void TRVCalcBlockList::Expand(int index, std::vector<int>& path, std::vector<std
   path.pop_back();
 }
 
-std::string TRVCalcBlockList::GetBlockText(int index) const { return GetBlockText(index, {}); }
+namespace {
+
+// Without a receiver of its own a dropped GOSUB goes to the debug output.
+void DebugNote(const std::string& text) { Norv_DebugStr(text, RVDebugMode()); }
+
+}  // namespace
+
+std::string TRVCalcBlockList::GetBlockText(int index) const { return GetBlockText(index, DebugNote); }
 
 std::string TRVCalcBlockList::GetBlockText(int index, const std::function<void(const std::string&)>& onCycle) const {
   std::vector<int> path;
@@ -84,7 +93,7 @@ std::string TRVCalcBlockList::GetBlockText(int index, const std::function<void(c
   return JoinLinesCrLf(lines);
 }
 
-std::string TRVCalcBlockList::BuildScript() const { return BuildScript({}); }
+std::string TRVCalcBlockList::BuildScript() const { return BuildScript(DebugNote); }
 
 std::string TRVCalcBlockList::BuildScript(const std::function<void(const std::string&)>& onCycle) const {
   std::string program;

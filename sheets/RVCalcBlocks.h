@@ -50,8 +50,9 @@ public:
 
   // The block's text with every "GOSUB <block>" line replaced by that
   // block's own expanded text; a line naming no block is dropped.  A GOSUB
-  // to a block already being expanded is dropped too (and reported through
-  // onCycle when given), so a cycle cannot recurse without end.
+  // to a block already being expanded is dropped too and reported through
+  // onCycle (by default to the debug output in debug mode), so a cycle
+  // cannot recurse without end.
   std::string GetBlockText(int index) const;
   std::string GetBlockText(int index, const std::function<void(const std::string&)>& onCycle) const;
   // The sheet's Basic program: one function per non-translation block, one

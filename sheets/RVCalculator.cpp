@@ -80,8 +80,7 @@ std::string WithoutComment(const std::string& line) {
       statementStart = false;
     } else if (c == '\'' || (c == '/' && i + 1 < line.size() && line[i + 1] == '/')) {
       return line.substr(0, i);
-    } else if (statementStart && (c == 'r' || c == 'R') && i + 2 < line.size() + 0 &&
-               SameText(std::string_view(line).substr(i, 3), "Rem") &&
+    } else if (statementStart && SameText(std::string_view(line).substr(i, 3), "Rem") &&
                (i + 3 == line.size() || static_cast<unsigned char>(line[i + 3]) <= ' ')) {
       return line.substr(0, i);
     } else if (c == ':') {

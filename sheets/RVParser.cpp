@@ -103,7 +103,6 @@ void TRVParser::ReadString() {
       break;
     }
   }
-  stringEnd_ = pos_;
   if (wide) {
     wide_ = std::move(codes);
     token_ = toWString;

@@ -76,7 +76,6 @@ private:
   char saveChar_ = 0;          // the byte the 0 replaced
   std::size_t pos_ = 0;
   std::size_t tokenStart_ = 0;
-  std::size_t stringEnd_ = 0;  // end of a string constant's content
   int line_ = 1;
   char token_ = toEOF;
   char floatType_ = 0;

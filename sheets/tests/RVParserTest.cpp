@@ -81,7 +81,9 @@ TEST(RVParserTest, LinesAreCountedAcrossRefillsAndALineMustFitTheBuffer) {
       ++strings;
       EXPECT_EQ(parser.TokenString().size(), 3000u);
     }
-    if (parser.Token() == toSymbol && parser.TokenString() == "last") EXPECT_EQ(parser.SourceLine(), lines + 1);
+    if (parser.Token() == toSymbol && parser.TokenString() == "last") {
+      EXPECT_EQ(parser.SourceLine(), lines + 1);
+    }
     parser.NextToken();
   }
   EXPECT_EQ(strings, lines);

@@ -62,6 +62,14 @@ std::string FieldNotFound(const std::string& field, int position) {
 
 bool IsObjectName(std::string_view reached, std::string_view name) { return SameText(reached, name); }
 
+// The first row's cell of the field (any table), or its item when indexed;
+// '' when the grid has no such column.
+std::string FirstRowCell(TRVDataGrid& grid, const std::string& field, int item, bool indexed) {
+  const int col = grid.IndexOfColumn("*", field);
+  std::string value = col < 0 ? std::string() : grid.GetCell(col, 0);
+  return indexed ? grid.StrInPosition(value, item) : value;
+}
+
 // The text of one source line with its comment cut off, so that a quote or
 // a member written in a comment means nothing to the pre-scan.  Comments
 // start with an apostrophe or "//" outside a string, or with Rem as the
@@ -242,10 +250,7 @@ Value TRVInternalCalculator::ReadGrid(CallContext& c) {
 
 Value TRVInternalCalculator::ReadMaster(const std::string& field, int item, bool indexed) {
   try {
-    const int col = master_.IndexOfColumn("*", field);
-    std::string value = col < 0 ? std::string() : master_.GetCell(col, 0);
-    if (indexed) value = master_.StrInPosition(value, item);
-    return Value(MasterOverride(field, indexed ? item : 0, value));
+    return Value(MasterOverride(field, indexed ? item : 0, FirstRowCell(master_, field, item, indexed)));
   } catch (const std::exception& e) {
     Note(field + ": " + e.what());
     return Value::Null();
@@ -254,10 +259,7 @@ Value TRVInternalCalculator::ReadMaster(const std::string& field, int item, bool
 
 Value TRVInternalCalculator::ReadSource(const std::string& field, int item, bool indexed) {
   try {
-    const int col = source_.IndexOfColumn("*", field);
-    std::string value = col < 0 ? std::string() : source_.GetCell(col, 0);
-    if (indexed) value = source_.StrInPosition(value, item);
-    return Value(value);
+    return Value(FirstRowCell(source_, field, item, indexed));
   } catch (const std::exception& e) {
     if (indexed) Note("_GetSourceDataPos2 Error in Field " + field + "[" + std::to_string(item) + "]: " + e.what());
     else Note("_GetSourceData2 Error in Field " + field + ": " + e.what());

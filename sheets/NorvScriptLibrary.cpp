@@ -52,7 +52,7 @@ std::string ReplaceText(const std::string& text, const std::string& oldText, con
 // text never; anything else by the variant rules.  A value that is no
 // Boolean but a number goes to the debug output and does not hold; one that
 // is neither stops the script with the conversion error.
-bool Holds(const Value& v) {
+bool Holds(const Value& v, const std::function<void(const std::string&)>& debug) {
   switch (v.Kind()) {
     case script::VarKind::Boolean: return v.RawBool();
     case script::VarKind::Integer: return v.RawInt() != 0;
@@ -64,7 +64,7 @@ bool Holds(const Value& v) {
   try {
     return v.ToBool();
   } catch (const script::ScriptFault&) {
-    Norv_DebugFloat(v.ToDouble());
+    debug(FloatToShortestStr(v.ToDouble()));
     return false;
   }
 }
@@ -105,7 +105,7 @@ std::string FormatOrEmpty(const std::string& pattern, double value, const TForma
   }
 }
 
-void RegisterText(script::Engine& e) {
+void RegisterText(script::Engine& e, const std::function<void(const std::string&)>& debug) {
   e.DefineFunction("Repeat", 2, [](CallContext& c) -> Value {
     const std::string t = Text(c, 0);
     const int n = Int(c, 1);
@@ -176,9 +176,9 @@ void RegisterText(script::Engine& e) {
   e.DefineFunction("ReplaceAll", 4, [](CallContext& c) {
     return Value(ReplaceText(Text(c, 0), Text(c, 1), Text(c, 2), c.Arg(3).ToBool(), true));
   });
-  e.DefineFunction("DoIf", 3, [](CallContext& c) { return Holds(c.Arg(0)) ? c.Arg(1) : c.Arg(2); });
-  e.DefineFunction("ODS", 1, [](CallContext& c) {
-    Norv_DebugStr("SCRIPT: " + Text(c, 0));
+  e.DefineFunction("DoIf", 3, [debug](CallContext& c) { return Holds(c.Arg(0), debug) ? c.Arg(1) : c.Arg(2); });
+  e.DefineFunction("ODS", 1, [debug](CallContext& c) {
+    debug("SCRIPT: " + Text(c, 0));
     return Value();
   });
 }
@@ -290,7 +290,11 @@ void RegisterStringLists(script::Engine& e) {
 
 void TNorvScriptLibrary::Register(script::Engine& engine) {
   globals_.clear();
-  RegisterText(engine);
+  // The receiver is looked up at each call: the owner may set it later.
+  RegisterText(engine, [this](const std::string& text) {
+    if (OnDebugOutput) OnDebugOutput(text);
+    else Norv_DebugStr(text);
+  });
   RegisterNumbers(engine);
   RegisterGlobals(engine, globals_);
   RegisterStringLists(engine);

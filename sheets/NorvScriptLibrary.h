@@ -6,6 +6,7 @@
 // engine's format settings (the calculator's).
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ struct TScriptStringList {
 class TNorvScriptLibrary : public script::Library {
 public:
   void Register(script::Engine& engine) override;
+
+  // Where ODS and DoIf write their debug lines; without a receiver, the
+  // debug output.  Scripts write product values there, so a calculator
+  // passes them to its host's sink, and only in debug or trace mode.
+  std::function<void(const std::string&)> OnDebugOutput;
 
   // The globals store: values set by one run are seen by later runs of the
   // same engine.

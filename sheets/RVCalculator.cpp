@@ -70,6 +70,14 @@ std::string FirstRowCell(TRVDataGrid& grid, const std::string& field, int item, 
   return indexed ? grid.StrInPosition(value, item) : value;
 }
 
+// Debug mode's messages: "Line n: Compile Error: " and the message.
+std::vector<std::string> CompileMessages(const std::vector<script::Diagnostic>& errors) {
+  std::vector<std::string> messages;
+  for (const script::Diagnostic& d : errors)
+    messages.push_back("Line " + std::to_string(d.line) + ": Compile Error: " + d.message);
+  return messages;
+}
+
 // The text of one source line with its comment cut off, so that a quote or
 // a member written in a comment means nothing to the pre-scan.  Comments
 // start with an apostrophe or "//" outside a string, or with Rem as the
@@ -110,6 +118,7 @@ TRVInternalCalculator::TRVInternalCalculator(ICalculationHost* host)
       scriptLibrary_(std::make_shared<TNorvScriptLibrary>()) {
   engine_.AddLibrary(calcLibrary_);
   engine_.AddLibrary(scriptLibrary_);
+  scriptLibrary_->OnDebugOutput = [this](const std::string& text) { Note(text); };
   const TRVVersionInfo& edition = RVVersionInfo();
   engine_.DefineConstant("VersionType", Value(static_cast<std::int32_t>(edition.VersionType)));
   engine_.DefineConstant("AppType", Value(edition.AppType));
@@ -387,8 +396,7 @@ void TRVInternalCalculator::Compile(const std::string& source, const TCalcCompil
   const std::vector<script::Diagnostic> errors = engine_.Compile();
   if (!errors.empty()) {
     if (host_->CalcEnvironment().Debug) {
-      for (const script::Diagnostic& d : errors)
-        Messages.push_back("Line " + std::to_string(d.line) + ": Compile Error: " + d.message);
+      Messages = CompileMessages(errors);
     } else if (options.RaiseErrors) {
       throw ERVCompileError("Compile Error: " + errors.front().message, errors);
     }
@@ -435,6 +443,10 @@ void TRVInternalCalculator::Execute(const std::string& routine) {
     throw ERVScriptError(e.what(), e.Line() - 1, std::move(report), e.ErrorKind());
   } catch (const script::CompileError& e) {
     const std::vector<script::Diagnostic>& errors = e.Errors();
+    if (host_->CalcEnvironment().Debug) {
+      Messages = CompileMessages(errors);
+      host_->ShowSource(engine_.Source(), Messages);
+    }
     throw ERVCompileError("Compile Error: " + (errors.empty() ? std::string(e.what()) : errors.front().message),
                           errors);
   }

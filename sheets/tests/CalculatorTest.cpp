@@ -105,13 +105,17 @@ TEST_F(CalculatorTest, WritesReachEveryLinkOfTheField) {
   EXPECT_EQ(host.Name->Data(), "New");
 }
 
-TEST_F(CalculatorTest, AWriteToAMissingFieldIsTracedInDebugModeOnly) {
-  EXPECT_EQ(Run("Q.Unknown = 5\nr = 1"), "Integer:1");
+TEST_F(CalculatorTest, NotesReachTheHostsSinkInDebugModeOnly) {
+  // A write to a missing field and the script's own debug lines hold
+  // product values: nothing of them leaves outside debug or trace mode.
+  const char* source = "Q.Unknown = 5\nODS(M.Town)\nr = DoIf(\"7\", 1, 2)";
+  EXPECT_EQ(Run(source), "Integer:1");
   EXPECT_TRUE(host.Notes.empty());
   host.Env.Debug = true;
-  EXPECT_EQ(Run("Q.Unknown = 5\nr = 1"), "Integer:1");
-  ASSERT_EQ(host.Notes.size(), 1u);
+  EXPECT_EQ(Run(source), "Integer:1");
+  ASSERT_EQ(host.Notes.size(), 2u);
   EXPECT_NE(host.Notes[0].find("Unknown"), std::string::npos);
+  EXPECT_EQ(host.Notes[1], "SCRIPT: Paris");
 }
 
 TEST_F(CalculatorTest, BatchOverridesReplaceMasterValuesUnlessNull) {

@@ -1,8 +1,10 @@
 // Drawing of text objects: glyph outlines from the font service, filled one
 // character at a time, in points, with the object's rotation about the
 // text origin and the draw transform on top.  No display is needed.
+#include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 #include <exception>
 #include <mutex>
 #include <unordered_map>
@@ -61,6 +63,78 @@ private:
   std::unordered_map<std::pair<const TFontFace*, unsigned char>, QPainterPath, THash> paths_;
 };
 
+// Glyphs as small images, kept per face, code, device size and colour, for
+// text that is only scaled and moved on its way to the device (all but
+// rotated text).  Placing an image at a whole pixel is what a display's
+// grid-fitted text does, and far cheaper than filling the outline anew.
+class TGlyphImages {
+public:
+  struct TImage {
+    QImage Image;
+    QPoint Offset;  // of the image's top-left from the glyph origin, pixels
+  };
+
+  static TGlyphImages& Get() {
+    static TGlyphImages images;
+    return images;
+  }
+
+  // ppem64: the em in 1/64 device pixels.
+  TImage ImageOf(const TFontFace& face, unsigned char code, int ppem64, QRgb color) {
+    const TKey key{&face, code, ppem64, color};
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      if (auto it = images_.find(key); it != images_.end()) return it->second;
+    }
+    TImage image = Rasterize(TGlyphPaths::Get().PathOf(face, code),
+                             ppem64 / 64.0 / face.Info().UnitsPerEm, color);
+    std::lock_guard<std::mutex> hold(lock_);
+    // Pages with ever new sizes or colours must not grow the cache without
+    // end: when full it starts again.
+    if (images_.size() >= kMaxImages) images_.clear();
+    return images_.emplace(key, image).first->second;
+  }
+
+private:
+  static constexpr std::size_t kMaxImages = 8192;
+
+  struct TKey {
+    const TFontFace* Face;
+    unsigned char Code;
+    int Ppem64;
+    QRgb Color;
+    bool operator==(const TKey&) const = default;
+  };
+  struct THash {
+    std::size_t operator()(const TKey& k) const {
+      std::size_t h = std::hash<const void*>()(k.Face);
+      h = h * 31 + k.Code;
+      h = h * 1000003 + static_cast<std::size_t>(k.Ppem64);
+      return h * 31 + k.Color;
+    }
+  };
+
+  static TImage Rasterize(const QPainterPath& outline, double scale, QRgb color) {
+    const QPainterPath path = QTransform::fromScale(scale, scale).map(outline);
+    const QRectF bounds = path.boundingRect();
+    if (bounds.isEmpty()) return {};
+    const int x0 = static_cast<int>(std::floor(bounds.left())) - 1;
+    const int y0 = static_cast<int>(std::floor(bounds.top())) - 1;
+    const int x1 = static_cast<int>(std::ceil(bounds.right())) + 1;
+    const int y1 = static_cast<int>(std::ceil(bounds.bottom())) + 1;
+    QImage image(x1 - x0, y1 - y0, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.translate(-x0, -y0);
+    painter.fillPath(path, QColor::fromRgb(color));
+    return {image, QPoint(x0, y0)};
+  }
+
+  std::mutex lock_;
+  std::unordered_map<TKey, TImage, THash> images_;
+};
+
 QColor FontColor(TColor color) {
   return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
                 static_cast<int>((color >> 16) & 0xFF));
@@ -102,6 +176,10 @@ void TNgText::DrawCaption(QPainter& painter, const TNgTransform* transform) {
   const double width = GetWidth() * 72, height = GetHeight() * 72;
   if (Clipping() == TNgTextClipping::tcClip) painter.setClipRect(QRectF(0, 0, width, height));
 
+  // Glyph images serve text drawn upright at the same scale both ways and
+  // smoothed; anything else fills the outlines.
+  const bool asImages = world.type() <= QTransform::TxScale && world.m11() == world.m22() &&
+                        world.m11() > 0 && DefaultTextRenderingHint.load() > 0;
   WalkPlacedChars(true, [&](const TPlacedChar& placed) {
     const TNgFont& font = fonts_[static_cast<std::size_t>(placed.Font)];
     const unsigned char code = static_cast<unsigned char>(placed.Info.Char);
@@ -111,9 +189,22 @@ void TNgText::DrawCaption(QPainter& painter, const TNgTransform* transform) {
     const double baseline = placed.Baseline - placed.Info.Ascent + font.Ascent;
     if (code >= 32) {
       const double scale = font.Size / font.EmHeight;
-      painter.setWorldTransform(QTransform(scale, 0, 0, scale, placed.X, baseline) * world);
-      painter.fillPath(TGlyphPaths::Get().PathOf(*font.Face, code), FontColor(font.Color));
-      painter.setWorldTransform(world);
+      if (asImages) {
+        const int ppem64 = static_cast<int>(std::lround(font.Size * world.m11() * 64));
+        const auto glyph = TGlyphImages::Get().ImageOf(*font.Face, code, ppem64, FontColor(font.Color).rgb());
+        const QPointF origin = world.map(QPointF(placed.X, baseline));
+        if (!glyph.Image.isNull()) {
+          painter.setWorldTransform(QTransform());
+          painter.drawImage(QPoint(static_cast<int>(std::lround(origin.x())) + glyph.Offset.x(),
+                                   static_cast<int>(std::lround(origin.y())) + glyph.Offset.y()),
+                            glyph.Image);
+          painter.setWorldTransform(world);
+        }
+      } else {
+        painter.setWorldTransform(QTransform(scale, 0, 0, scale, placed.X, baseline) * world);
+        painter.fillPath(TGlyphPaths::Get().PathOf(*font.Face, code), FontColor(font.Color));
+        painter.setWorldTransform(world);
+      }
     }
     const auto rule = [&](double position, double thickness) {
       QPen pen(FontColor(font.Color));

@@ -223,7 +223,6 @@ void TNgText::DrawCaption(QPainter& painter, const TNgTransform* transform) {
   });
 
   if (DrawRect) {
-    painter.setClipping(false);
     QPen frame(Qt::black);
     frame.setWidthF(1);
     painter.setPen(frame);

@@ -183,6 +183,11 @@ std::shared_ptr<const TFontSizeMetrics> TFontFace::AtPixelHeight(int pixelHeight
   assert(pixelHeight >= 1);
   std::lock_guard<std::mutex> hold(TFontService::Get().Lock());
   if (auto it = state_->Sizes.find(pixelHeight); it != state_->Sizes.end()) return it->second;
+  // FreeType quietly measures larger ems at its own limit; a wrong width
+  // is worse than a clear error.
+  if (pixelHeight > kMaxPixelHeight)
+    throw EFontError("FreeType: a font " + std::to_string(pixelHeight) + " pixels high is larger than " +
+                     std::to_string(kMaxPixelHeight) + " pixels");
   FT_Face face = state_->Face;
   if (FT_Error error = FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixelHeight)))
     throw EFontError(FreeTypeErrorText(error));

@@ -73,9 +73,12 @@ public:
   ~TFontFace();
 
   const TFontFaceInfo& Info() const { return info_; }
+  // The largest em FreeType measures, pixels.
+  static constexpr int kMaxPixelHeight = 0xFFFF;
+
   // The face's metrics at a pixel height (>= 1), measured on first use and
   // kept (a bounded number of sizes per face).  Raises EFontError when
-  // FreeType cannot set that size.
+  // FreeType cannot set that size or it is above kMaxPixelHeight.
   std::shared_ptr<const TFontSizeMetrics> AtPixelHeight(int pixelHeight) const;
   // Hinted advance of a code, whole pixels.
   int Advance(unsigned char code, int pixelHeight) const {

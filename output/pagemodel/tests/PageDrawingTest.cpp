@@ -13,6 +13,7 @@
 #include "output/pagemodel/NgPolyShape.h"
 #include "output/pagemodel/NgShape.h"
 #include "output/pagemodel/NgText.h"
+#include "platform/win/TraceSink.h"
 #include "testsupport/ShellCommand.h"
 
 namespace rv {
@@ -54,12 +55,13 @@ protected:
   }
 
   // Draws the page into a white 96-ppi image and saves it; the path.
-  std::string Render(const std::string& name, const TNgTransform* transform = nullptr) {
+  std::string Render(const std::string& name, const TNgTransform* transform = nullptr,
+                     const TNgDrawOptions& options = {}) {
     QImage image(static_cast<int>(page.Width * 96), static_cast<int>(page.Height * 96), QImage::Format_RGB32);
     image.setDotsPerMeterX(3780);
     image.setDotsPerMeterY(3780);
     image.fill(Qt::white);
-    page.DrawToCanvas(image, transform, nullptr);
+    page.DrawToCanvas(image, transform, nullptr, options);
     std::filesystem::create_directories("drawings");
     const std::string path = std::filesystem::absolute("drawings/" + name + ".png").string();
     EXPECT_TRUE(image.save(QString::fromStdString(path), "PNG"));
@@ -164,7 +166,19 @@ TEST_F(PageDrawing, HiddenLayersAndFailingObjects) {
   hiddenBox->Brush.Color = kRed;
   page.GetLayer(hidden).Add(std::move(hiddenBox));
   page.GetLayer(hidden).Visible = false;
-  const std::string png = Render("hidden-and-failing");
+  std::vector<std::string> traces;
+  std::string png;
+  {
+    TTraceCapture capture([&](std::string_view line) { traces.emplace_back(line); });
+    Render("quiet");  // the default threshold keeps drawing silent
+    EXPECT_TRUE(traces.empty());
+    TNgDrawOptions printing;
+    printing.TraceThreshold = 1;
+    png = Render("hidden-and-failing", nullptr, printing);
+  }
+  const std::vector<std::string> expected = {"TNgGraphicsList.Draw: Shapes", "TNgBox Draw", "TNgBox Draw",
+                                             "TNgBox Draw failed: broken outline", "TNgBox Draw"};
+  EXPECT_EQ(traces, expected);
   auto v = Read(png, "p 72 72 n 150 52 190 92 p 264 72 n 0 180 384 250");
   ASSERT_EQ(v.size(), 4u);
   EXPECT_EQ(v[0], "255,255,255");  // white fill inside its black outline
@@ -253,6 +267,25 @@ TEST_F(PageDrawing, RotatedUnderlinedAndClippedText) {
   EXPECT_GE(std::stoi(v[2]), 28);  // a run of about 34 pixels, a pixel high
   EXPECT_EQ(v[3], "0");
   EXPECT_GT(std::stoi(v[4]), 100);
+}
+
+TEST_F(PageDrawing, GroupsFillWithTheAlternateRule) {
+  auto group = std::make_unique<TNgPolyShape>();
+  group->AddShape(TNgBox(0.5, 0.5, 2, 1.5));
+  TNgEllipse ellipse;
+  ellipse.SetBoundsRect(MakeRect(1.5, 1, 3, 2));
+  group->AddShape(ellipse);
+  group->Fill = true;
+  group->Brush.Color = kBlue;
+  group->SetPenStyle(TPenStyle::psClear);
+  Add(std::move(group));
+  const std::string png = Render("group");
+  // Each figure filled; where they overlap, the alternate rule leaves a hole.
+  auto v = Read(png, "p 72 72 p 240 168 p 182 132");
+  ASSERT_EQ(v.size(), 3u);
+  EXPECT_EQ(v[0], "0,0,255");
+  EXPECT_EQ(v[1], "0,0,255");
+  EXPECT_EQ(v[2], "255,255,255");
 }
 
 TEST_F(PageDrawing, LetterAndWordSpacing) {

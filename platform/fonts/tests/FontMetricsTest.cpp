@@ -105,6 +105,7 @@ TEST(FontMetricsTest, AdvancesAreWholePixelsAndWidthsPerThousand) {
   EXPECT_NEAR(m->GlyphTop['H'], sans->Info().CapHeight, 1.0);
   EXPECT_EQ(m->GlyphTop[' '], 0);
   EXPECT_EQ(m->Ascent, sans->Info().CellAscent);
+  EXPECT_THROW(sans->AtPixelHeight(TFontFace::kMaxPixelHeight + 1), EFontError);
   EXPECT_FALSE(sans->Outline('H').empty());
   EXPECT_TRUE(sans->Outline(' ').empty());
 }

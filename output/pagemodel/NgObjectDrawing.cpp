@@ -16,11 +16,6 @@ namespace {
 // Pens up to this width (inches) draw one device pixel wide.
 constexpr double kThinnestPen = 0.0031;
 
-QColor OpaqueColor(TColor color) {
-  return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                static_cast<int>((color >> 16) & 0xFF));
-}
-
 QPointF Mapped(const TNgTransform* transform, double x, double y) {
   if (!transform) return QPointF(x, y);
   TNgPoint p = transform->TransformPoint(x, y);
@@ -38,7 +33,7 @@ QRectF MappedRect(const TNgTransform* transform, double left, double top, double
 // ---- pens ----
 
 void TNgLine::MakePen(bool onImage) {
-  drawPen_ = QPen(OpaqueColor(PenColor));
+  drawPen_ = QPen(ToQColor(PenColor));
   drawPen_.setCapStyle(Qt::FlatCap);
   drawPen_.setJoinStyle(Qt::MiterJoin);
   if (onImage) {
@@ -88,7 +83,7 @@ void TNgSingleLine::DrawContent(const TNgTransform* transform, const TNgRect* cl
 // ---- shapes ----
 
 void TNgShape::MakeBrushAndPath() {
-  drawBrush_ = QBrush(OpaqueColor(Brush.Color));
+  drawBrush_ = QBrush(ToQColor(Brush.Color));
   drawPath_ = QPainterPath();
   drawPath_.setFillRule(Qt::OddEvenFill);
 }

@@ -135,11 +135,6 @@ private:
   std::unordered_map<TKey, TImage, THash> images_;
 };
 
-QColor FontColor(TColor color) {
-  return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                static_cast<int>((color >> 16) & 0xFF));
-}
-
 // Puts the painter back as the text found it, however the drawing ends.
 struct TPainterState {
   QPainter& Painter;
@@ -191,7 +186,7 @@ void TNgText::DrawCaption(QPainter& painter, const TNgTransform* transform) {
       const double scale = font.Size / font.EmHeight;
       if (asImages) {
         const int ppem64 = static_cast<int>(std::lround(font.Size * world.m11() * 64));
-        const auto glyph = TGlyphImages::Get().ImageOf(*font.Face, code, ppem64, FontColor(font.Color).rgb());
+        const auto glyph = TGlyphImages::Get().ImageOf(*font.Face, code, ppem64, ToQColor(font.Color).rgb());
         const QPointF origin = world.map(QPointF(placed.X, baseline));
         if (!glyph.Image.isNull()) {
           painter.setWorldTransform(QTransform());
@@ -202,12 +197,12 @@ void TNgText::DrawCaption(QPainter& painter, const TNgTransform* transform) {
         }
       } else {
         painter.setWorldTransform(QTransform(scale, 0, 0, scale, placed.X, baseline) * world);
-        painter.fillPath(TGlyphPaths::Get().PathOf(*font.Face, code), FontColor(font.Color));
+        painter.fillPath(TGlyphPaths::Get().PathOf(*font.Face, code), ToQColor(font.Color));
         painter.setWorldTransform(world);
       }
     }
     const auto rule = [&](double position, double thickness) {
-      QPen pen(FontColor(font.Color));
+      QPen pen(ToQColor(font.Color));
       pen.setWidthF(font.Size * thickness);
       pen.setCapStyle(Qt::FlatCap);
       painter.setPen(pen);

@@ -37,6 +37,15 @@ const char* kReader =
     " if im.getpixel((x, y)) != (255, 255, 255))))\n"
     "print(' '.join(out))\n";
 
+// A white image of 96 pixels per inch.
+QImage WhiteImage(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.setDotsPerMeterX(3780);
+  image.setDotsPerMeterY(3780);
+  image.fill(Qt::white);
+  return image;
+}
+
 class PageDrawing : public ::testing::Test {
 protected:
   TNgGraphicsPage page;
@@ -57,10 +66,7 @@ protected:
   // Draws the page into a white 96-ppi image and saves it; the path.
   std::string Render(const std::string& name, const TNgTransform* transform = nullptr,
                      const TNgDrawOptions& options = {}) {
-    QImage image(static_cast<int>(page.Width * 96), static_cast<int>(page.Height * 96), QImage::Format_RGB32);
-    image.setDotsPerMeterX(3780);
-    image.setDotsPerMeterY(3780);
-    image.fill(Qt::white);
+    QImage image = WhiteImage(static_cast<int>(page.Width * 96), static_cast<int>(page.Height * 96));
     page.DrawToCanvas(image, transform, nullptr, options);
     std::filesystem::create_directories("drawings");
     const std::string path = std::filesystem::absolute("drawings/" + name + ".png").string();
@@ -77,6 +83,16 @@ protected:
     std::istringstream in(r.output);
     for (std::string v; in >> v;) values.push_back(v);
     return values;
+  }
+
+  // Each query's answer as expected (exact texts: colours, counts).
+  static void ExpectReadings(const std::string& png,
+                             const std::vector<std::pair<std::string, std::string>>& cases) {
+    std::string queries;
+    for (const auto& c : cases) queries += c.first + " ";
+    const std::vector<std::string> values = Read(png, queries);
+    ASSERT_EQ(values.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) EXPECT_EQ(values[i], cases[i].second) << cases[i].first;
   }
 };
 
@@ -99,15 +115,13 @@ TEST_F(PageDrawing, FilledAndOutlinedShapes) {
   const std::string png = Render("shapes");
   // Fill inside, outline on the edge (the pen straddles it); psClear leaves
   // the fill's own edge; an unfilled ellipse is hollow with its outline.
-  auto v = Read(png, "p 96 96 p 48 96 p 46 96 p 192 96 p 192 49 p 96 230 n 40 186 152 272");
-  ASSERT_EQ(v.size(), 7u);
-  EXPECT_EQ(v[0], "255,0,0");
-  EXPECT_EQ(v[1], "0,0,255");
-  EXPECT_EQ(v[2], "0,0,255");
-  EXPECT_EQ(v[3], "0,255,0");
-  EXPECT_EQ(v[4], "0,255,0");
-  EXPECT_EQ(v[5], "255,255,255");
-  const int ring = std::stoi(v[6]);
+  ExpectReadings(png, {{"p 96 96", "255,0,0"},
+                       {"p 48 96", "0,0,255"},
+                       {"p 46 96", "0,0,255"},
+                       {"p 192 96", "0,255,0"},
+                       {"p 192 49", "0,255,0"},
+                       {"p 96 230", "255,255,255"}});
+  const int ring = std::stoi(Read(png, "n 40 186 152 272").at(0));
   EXPECT_GT(ring, 200);  // about the ellipse's perimeter in pixels
   EXPECT_LT(ring, 400);
 }
@@ -179,12 +193,13 @@ TEST_F(PageDrawing, HiddenLayersAndFailingObjects) {
   const std::vector<std::string> expected = {"TNgGraphicsList.Draw: Shapes", "TNgBox Draw", "TNgBox Draw",
                                              "TNgBox Draw failed: broken outline", "TNgBox Draw"};
   EXPECT_EQ(traces, expected);
-  auto v = Read(png, "p 72 72 n 150 52 190 92 p 264 72 n 0 180 384 250");
-  ASSERT_EQ(v.size(), 4u);
-  EXPECT_EQ(v[0], "255,255,255");  // white fill inside its black outline
-  EXPECT_EQ(v[1], "0");            // the broken box drew nothing, not even its outline
-  EXPECT_EQ(v[2], "0,0,255");
-  EXPECT_EQ(v[3], "0");
+  // The first box white inside its black outline; the broken box drew
+  // nothing, not even its outline; the last box blue; the hidden layer
+  // nothing.
+  ExpectReadings(png, {{"p 72 72", "255,255,255"},
+                       {"n 150 52 190 92", "0"},
+                       {"p 264 72", "0,0,255"},
+                       {"n 0 180 384 250", "0"}});
 }
 
 TEST_F(PageDrawing, StretchedJpegAndBezierOutline) {
@@ -281,11 +296,7 @@ TEST_F(PageDrawing, GroupsFillWithTheAlternateRule) {
   Add(std::move(group));
   const std::string png = Render("group");
   // Each figure filled; where they overlap, the alternate rule leaves a hole.
-  auto v = Read(png, "p 72 72 p 240 168 p 182 132");
-  ASSERT_EQ(v.size(), 3u);
-  EXPECT_EQ(v[0], "0,0,255");
-  EXPECT_EQ(v[1], "0,0,255");
-  EXPECT_EQ(v[2], "255,255,255");
+  ExpectReadings(png, {{"p 72 72", "0,0,255"}, {"p 240 168", "0,0,255"}, {"p 182 132", "255,255,255"}});
 }
 
 TEST_F(PageDrawing, LetterAndWordSpacing) {
@@ -309,10 +320,7 @@ TEST_F(PageDrawing, LetterAndWordSpacing) {
     text.BaseLine = 0.75;
     // Three times the size: the box of 36-point spacing is 3 x 7.2 points.
     text.SetCaption(c.caption);
-    QImage image(300, 100, QImage::Format_RGB32);
-    image.setDotsPerMeterX(3780);
-    image.setDotsPerMeterY(3780);
-    image.fill(Qt::white);
+    QImage image = WhiteImage(300, 100);
     QPainter painter(&image);
     text.Draw(painter, nullptr, nullptr);
     painter.end();
@@ -334,10 +342,7 @@ TEST_F(PageDrawing, ImageEntryUsesTheExactPenAndItsPattern) {
   line.PenSize = 0.03;
   line.SetPenStyle(TPenStyle::psDash);
   line.Pen.AddPair(10, 10);  // dashes and gaps of 10 x 0.03 units of the pen width
-  QImage image(384, 96, QImage::Format_RGB32);
-  image.setDotsPerMeterX(3780);
-  image.setDotsPerMeterY(3780);
-  image.fill(Qt::white);
+  QImage image = WhiteImage(384, 96);
   line.DrawToImage(image, nullptr, nullptr);
   // 0.3 pen widths of 0.03 inch: dashes of 0.009 inch, under a pixel; the
   // pattern repeats every 0.018 inch, so a pixel row is grey, not solid.
@@ -347,10 +352,7 @@ TEST_F(PageDrawing, ImageEntryUsesTheExactPenAndItsPattern) {
   TNgSingleLine plain(0.5, 0.5, 3.5, 0.5);
   plain.PenSize = 0.03;
   plain.SetPenStyle(TPenStyle::psDash);
-  QImage other(384, 96, QImage::Format_RGB32);
-  other.setDotsPerMeterX(3780);
-  other.setDotsPerMeterY(3780);
-  other.fill(Qt::white);
+  QImage other = WhiteImage(384, 96);
   plain.DrawToImage(other, nullptr, nullptr);
   // Without a pattern, Qt's dashes: four widths on, two off.
   int on = 0;

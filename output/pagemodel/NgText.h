@@ -38,7 +38,7 @@ struct TNgTextLineInfo {
   double Width = -1;       // points
   double LineHeight = -1;  // points
   double Ascent = -1;      // points, the tallest character top of the line
-  double MaxFontAscent = -1;
+  double MaxFontAscent = 0;
   int FirstChar = -1;
   int LastChar = -1;
   int Paragraph = -1;

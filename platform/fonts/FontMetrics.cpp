@@ -226,6 +226,21 @@ std::array<int, 224> TFontFace::PdfWidths() const {
   return widths;
 }
 
+TPdfFontMetrics TFontFace::PdfMetrics() const {
+  const auto thousandths = [this](int units) { return RoundToInt(units * 1000.0 / info_.UnitsPerEm); };
+  TPdfFontMetrics m;
+  m.Ascent = thousandths(info_.CellAscent);
+  m.Descent = -thousandths(info_.CellDescent);
+  m.CapHeight = thousandths(info_.CapHeight);
+  m.ItalicAngle = info_.ItalicAngle;
+  m.XMin = thousandths(info_.XMin);
+  m.YMin = thousandths(info_.YMin);
+  m.XMax = thousandths(info_.XMax);
+  m.YMax = thousandths(info_.YMax);
+  m.Widths = PdfWidths();
+  return m;
+}
+
 namespace {
 
 struct TOutlineCollector {

@@ -8,6 +8,12 @@
 // Pixel sizes are ems in device pixels: a font of P points at R pixels per
 // inch is PixelHeightFor(P, R) pixels high, as a display would set it.
 //
+// Measuring a text, for instance 11-point Arial at 96 pixels per inch:
+//   TFontFaceRef face = FontFaceOrFallback("Arial", false, false);
+//   int pixels = face->TextWidth("Total", PixelHeightFor(11, 96));
+// Points are pixels * 72 / 96; a finer width comes from measuring at ten
+// times the size and dividing by ten, as text layout does.
+//
 // Everything here is safe on any thread.  FreeType and fontconfig are opened
 // once per process on first use and every use of a face is serialised; what
 // has been measured is kept (measuring again gives the same answer).
@@ -59,6 +65,17 @@ struct TFontSizeMetrics {
   std::array<float, 256> GlyphTop{};        // top of each glyph above the baseline, pixels
 };
 
+// What a PDF font descriptor and its widths array give, in thousandths of
+// an em (Y up).
+struct TPdfFontMetrics {
+  int Ascent = 0;     // the cell ascent
+  int Descent = 0;    // minus the cell descent
+  int CapHeight = 0;
+  double ItalicAngle = 0;  // degrees
+  int XMin = 0, YMin = 0, XMax = 0, YMax = 0;  // the face's bounding box
+  std::array<int, 224> Widths{};  // codes 32..255 (Windows-1252), unhinted
+};
+
 // One step of a glyph outline, in font units with Y growing upwards.
 struct TOutlineStep {
   enum TKind : std::uint8_t { kMove, kLine, kQuad, kCubic };
@@ -89,6 +106,8 @@ public:
   // Advance widths of codes 32..255 in thousandths of an em (unhinted), as
   // PDF font dictionaries give them.
   std::array<int, 224> PdfWidths() const;
+  // The widths with the descriptor's metrics.
+  TPdfFontMetrics PdfMetrics() const;
   // The glyph outline of a code (empty for a blank or a missing glyph).
   std::vector<TOutlineStep> Outline(unsigned char code) const;
 

@@ -177,6 +177,24 @@ TEST(TextEnumeration, StepsAlongTheBaselineAndCarriesFonts) {
   EXPECT_NEAR(measured[2].Width, 6.0, 1e-9);  // mono at 10 points: 600/1000 em
 }
 
+TEST(TextEnumeration, AFontChangeOnABreakingBlankStillHolds) {
+  // The bold command sits on the blank the line breaks at, which is not
+  // placed: the next line still starts bold, and says it changes font.
+  TNgText text;
+  MonoText(text, "aaaa\\st(B) bbbb", 5.5);
+  std::vector<Placed> placed = Enumerate(text);
+  ASSERT_EQ(placed.size(), 8u);
+  EXPECT_EQ(placed[4].ch, 'b');
+  EXPECT_FALSE(placed[4].keeps);
+  EXPECT_TRUE(placed[5].keeps);
+  EXPECT_EQ(text.GetFont(text.GetChar(4).FontIndex).Style, fsBold);
+  EXPECT_EQ(text.GetChar(5).FontIndex, -1);
+  int boldIndex = text.GetChar(4).FontIndex;
+  text.EnumerateChars([&](char ch, double, double, bool, const TNgFont& font) {
+    EXPECT_EQ(&font == &text.GetFont(boldIndex), ch == 'b') << ch;
+  });
+}
+
 TEST(TextEnumeration, LinesAdvanceByLineSpacingAndAlign) {
   TNgText text;
   text.Font.Name = "Courier New";

@@ -100,6 +100,13 @@ TEST(FontMetricsTest, AdvancesAreWholePixelsAndWidthsPerThousand) {
   auto sansWidths = sans->PdfWidths();
   EXPECT_EQ(sansWidths[' ' - 32], 278);
   EXPECT_EQ(sansWidths['W' - 32], 944);
+  // The descriptor in thousandths: 1854 and 434 of 2048, cap height 1409.
+  TPdfFontMetrics pdf = sans->PdfMetrics();
+  EXPECT_EQ(pdf.Ascent, 905);
+  EXPECT_EQ(pdf.Descent, -212);
+  EXPECT_EQ(pdf.CapHeight, 688);
+  EXPECT_EQ(pdf.Widths, sansWidths);
+  EXPECT_LT(FindFontFace("Arial", false, true)->PdfMetrics().ItalicAngle, -10);
   // Glyph tops: a capital reaches the cap height; a blank has none.
   auto m = sans->AtPixelHeight(2048);
   EXPECT_NEAR(m->GlyphTop['H'], sans->Info().CapHeight, 1.0);

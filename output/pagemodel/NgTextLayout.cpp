@@ -93,6 +93,9 @@ void TNgText::LayoutLines(const TNgScreenResolution& resolution) const {
   double s = 0, sb = 0, ww = 0;
   int v = 0, b = 0, ws = -1;
   bool wrapped = false;
+  // The first character scanned for the current line: a break must lie on
+  // the line itself.
+  int lineStart = 0;
   lines_.clear();
   const auto startLine = [&](int first, int paragraph) {
     TNgTextLineInfo line;
@@ -134,6 +137,7 @@ void TNgText::LayoutLines(const TNgScreenResolution& resolution) const {
       }
       const int paragraph = line.Paragraph + 1;
       startLine(i + 1, paragraph);
+      lineStart = i + 1;
     } else if (c.Char == ' ') {
       b = v;
       sb = s;
@@ -157,15 +161,20 @@ void TNgText::LayoutLines(const TNgScreenResolution& resolution) const {
       s += AdvanceOf(c);
       ww += AdvanceOf(c);
     }
-    if (WordWrap && s > boxWidth) {
+    // Blanks that open a paragraph leave the last blank and the last
+    // visible character behind in the paragraph before; breaking there
+    // would scan that paragraph's end again.  A break at the blank must
+    // follow something on this line, else the word breaks; a line of
+    // blanks alone does not break.
+    const bool atBlank = sb != 0 && b >= lineStart;
+    if (WordWrap && s > boxWidth && (atBlank || v >= lineStart)) {
       TNgTextLineInfo& full = lines_.back();
-      const int resumeAfter = sb != 0 ? b : v;
+      const int resumeAfter = atBlank ? b : v;
       full.LastChar = resumeAfter;
-      full.Width = sb != 0 ? sb : ww;
-      // The scan goes on behind the break; the break lies behind the
-      // line's first character, so the scan always moves on.
-      assert(resumeAfter >= full.FirstChar || full.FirstChar == -1);
+      full.Width = atBlank ? sb : ww;
+      assert(resumeAfter >= lineStart);
       i = resumeAfter;
+      lineStart = i + 1;
       sb = 0;
       wrapped = true;
       const int paragraph = full.Paragraph;

@@ -57,6 +57,11 @@ TEST(TextLayout, WrapsAtBlanksAsTheBoxAllows) {
       {"aaaa   bbbb", 5.5, {{0, 3, 0}, {7, 10, 0}}},
       // Paragraphs: a carriage return always starts a line.
       {"aa bb\rcc dd", 3.5, {{0, 1, 0}, {3, 4, 0}, {6, 7, 1}, {9, 10, 1}}},
+      // Blanks opening a paragraph do not send the break back into the
+      // paragraph before (which would count a paragraph that is not there);
+      // the first word overflows with them.
+      {"xx\r  yy zz", 3.5, {{0, 1, 0}, {3, 6, 1}, {8, 9, 1}}},
+      {"xx\r      yy", 3.5, {{0, 1, 0}, {3, 9, 1}, {10, 10, 1}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.caption);

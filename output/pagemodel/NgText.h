@@ -5,7 +5,11 @@
 //   \c(colour) font colour      \st(BIUS)   font style, rebuilt from scratch
 //   \\         one backslash
 // The caption is parsed into fonts, paragraphs and characters whenever it
-// changes; layout into lines comes from the measuring side.
+// changes.  Every draw, enumeration and HTML export measures the characters
+// afresh through the font service (platform/fonts) at the resolution it is
+// given and breaks them into lines with the system's own rules (blanks,
+// carriage returns, the box width); drawing then places one glyph at a
+// time (NgTextDrawing.cpp).
 #pragma once
 
 #include <functional>

@@ -1,6 +1,8 @@
 #include "output/pagemodel/NgFont.h"
 
 #include <cmath>
+#include <mutex>
+#include <set>
 
 #include "output/pagemodel/NgDebugTrace.h"
 #include "output/pagemodel/NgEnums.h"
@@ -26,12 +28,27 @@ bool TNgFont::SameAs(const TNgFont& font) const {
          Style == font.Style;
 }
 
+namespace {
+
+// Says once per process and family that it stands in for a missing one:
+// every draw prepares its fonts again.
+void TraceFallbackOnce(const std::string& name) {
+  static std::mutex lock;
+  static std::set<std::string> traced;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (!traced.insert(LowerCase(name)).second) return;
+  }
+  DebugTrace("TNgFont.Prepare: font \"" + name + "\" is not installed, Arial is used", kDefaultTraceThreshold);
+}
+
+}  // namespace
+
 void TNgFont::Prepare(int pixelsPerInch) {
   Face.reset();
   bool fellBack = false;
   Face = FontFaceOrFallback(Name, (Style & fsBold) != 0, (Style & fsItalic) != 0, &fellBack);
-  if (fellBack)
-    DebugTrace("TNgFont.Prepare: font \"" + Name + "\" is not installed, Arial is used", kDefaultTraceThreshold);
+  if (fellBack) TraceFallbackOnce(Name);
   const TFontFaceInfo& info = Face->Info();
   UnderlineThickness = 0;
   UnderlinePosition = 0;

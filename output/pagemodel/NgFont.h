@@ -47,7 +47,7 @@ struct TNgFont {
   TFontFaceRef Face;
 
   // Finds the face and fills in the metrics, measuring at the resolution
-  // given.  An unknown family falls back to Arial with a trace.  Raises
+  // given.  An unknown family falls back to Arial (traced once per family).  Raises
   // EFontError when an underlined font cannot be sized for its underline.
   void Prepare(int pixelsPerInch = 96);
 

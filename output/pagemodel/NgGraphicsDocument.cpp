@@ -56,15 +56,21 @@ void TNgGraphicsList::Draw(QPainter& painter, const TNgTransform* transform, con
   if (!Visible) return;
   const int threshold = options.TraceThreshold;
   DebugTrace("TNgGraphicsList.Draw: " + name_, 5, threshold);
+  // Traces of objects are rare (a print job's); their text is made only
+  // when it is written.
+  const bool traced = 7 >= threshold;
+  const auto describe = [](const TNgGraphicsObject& object) {
+    std::string what = object.ClassName() + " Draw";
+    if (auto* text = dynamic_cast<const TNgText*>(&object)) what += " " + text->Caption();
+    return what;
+  };
   for (const auto& object : objects_) {
-    std::string what = object->ClassName() + " Draw";
-    if (auto* text = dynamic_cast<const TNgText*>(object.get())) what += " " + text->Caption();
-    DebugTrace(what, 7, threshold);
+    if (traced) DebugTrace(describe(*object), 7, threshold);
     try {
       object->Draw(painter, transform, clipRect, options);
     } catch (const std::exception& e) {
       // One object must not cost the rest of the page.
-      DebugTrace(what + " failed: " + e.what(), 7, threshold);
+      if (traced) DebugTrace(describe(*object) + " failed: " + e.what(), 7, threshold);
     }
   }
 }

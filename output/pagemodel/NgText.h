@@ -70,6 +70,9 @@ public:
   TNgTextType TextType = TNgTextType::ttArtistic;
   // Set by sheet rendering: advance by the widths the screen uses.
   bool ScreenWidths = false;
+  // The rendering hint the text was given (3, smoothed and grid-fitted);
+  // neither stored nor copied: drawing uses DefaultTextRenderingHint.
+  int TextRenderingHint = 3;
 
   // Artistic text is never clipped: it reads tcNone whatever was set.
   TNgTextClipping Clipping() const;

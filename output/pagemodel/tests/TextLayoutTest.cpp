@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "output/pagemodel/NgText.h"
+#include "platform/win/TraceSink.h"
 
 namespace rv {
 namespace {
@@ -269,7 +270,14 @@ TEST(TextFont, PrepareFillsMetricsAndFallsBack) {
   EXPECT_NEAR(font.SpaceWidth, 12 * 569.0 / 2048, 0.1);
   TNgFont missing;
   missing.Name = "No Such Face";
-  missing.Prepare();
+  std::vector<std::string> traces;
+  {
+    TTraceCapture capture([&](std::string_view line) { traces.emplace_back(line); });
+    missing.Prepare();
+    missing.Prepare();  // said once, not at every draw
+  }
+  ASSERT_EQ(traces.size(), 1u);
+  EXPECT_NE(traces[0].find("\"No Such Face\" is not installed"), std::string::npos);
   ASSERT_TRUE(missing.Face);
   EXPECT_EQ(missing.Face->Info().Family, "Liberation Sans");
   EXPECT_EQ(missing.UnderlinePosition, 0);  // not underlined

@@ -70,6 +70,12 @@ TEST(FontMetricsTest, EveryTableNameFindsWhatFcMatchFinds) {
     EXPECT_EQ(face->Info().Family + "|" + face->Info().File, r.output);
     EXPECT_EQ(SubstituteFontName(row->Name), row->Substitute);
   }
+  // Where fontconfig knows the metric-compatible family of a name itself,
+  // the table agrees with it.
+  for (const char* name : {"Arial", "Times New Roman", "Courier New"}) {
+    auto r = test::RunCommand("fc-match -f '%{family[0]}' " + test::ShellQuote(name));
+    EXPECT_EQ(SubstituteFontName(name), r.output) << name;
+  }
   EXPECT_EQ(SubstituteFontName("times new roman"), "Liberation Serif");
   EXPECT_EQ(SubstituteFontName("Verdana"), "Verdana");
 }

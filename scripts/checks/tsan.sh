@@ -9,13 +9,14 @@ set -euo pipefail
 
 # The read/write lock, the guarded lists, the trace sink, the XML DOM's node
 # blocks (freed on other threads) and the sheet model (eight threads fill
-# sheets of their own at once).
+# sheets of their own at once, and two calculators run side by side).
 default_targets=(
   core_base_ReadWriteLockTest
   core_base_ThreadListTest
   platform_win_TraceAndNamesTest
   core_xml_NodeArenaTest
   sheets_LinkThreadsTest
+  sheets_CalculatorThreadsTest
 )
 
 top=${RV_TOP:-$(cd "$(dirname "$0")/../.." && pwd)}

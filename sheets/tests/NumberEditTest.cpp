@@ -1,0 +1,203 @@
+#include "sheets/RVNumberEdits.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "sheets/tests/ValueEditFixture.h"
+
+namespace rv {
+namespace {
+
+using test::TValueEditFixture;
+
+// One case of the float edit: a set-up, then either a stored value and the
+// text shown, or typed text and the value stored.
+struct FloatCase {
+  const char* name;
+  std::function<void(TRvcFloatEdit&)> setup;
+  const char* stored;  // the value filled in through the link, or nullptr
+  const char* typed;   // the text the user types and commits, or nullptr
+  const char* expectStored;
+  const char* expectShown;
+};
+
+TEST(FloatEditTest, ShowsRoundsAndStoresValues) {
+  auto none = [](TRvcFloatEdit&) {};
+  const FloatCase cases[] = {
+      {"fixed decimals", none, "3.5", nullptr, "3.5", "3.50"},
+      {"currency", [](TRvcFloatEdit& e) { e.CurrencySymbol = "$"; }, "3.5", nullptr, "3.5", "$3.50"},
+      {"currency typed back", [](TRvcFloatEdit& e) { e.CurrencySymbol = "$"; }, nullptr, "$4.25", "4.25", "$4.25"},
+      {"empty with currency", [](TRvcFloatEdit& e) { e.CurrencySymbol = "$"; }, "", nullptr, "", ""},
+      {"shortest text", [](TRvcFloatEdit& e) { e.DisplayVisibleRnd = false; }, "3.14159", nullptr, "3.14159", "3.14"},
+      {"shortest text, short value", [](TRvcFloatEdit& e) { e.DisplayVisibleRnd = false; }, "3.5", nullptr, "3.5",
+       "3.5"},
+      {"no display rounding", [](TRvcFloatEdit& e) { e.RndVisible = -1; }, "3.14159", nullptr, "3.14159", "3.14159"},
+      {"no display rounding, shortest",
+       [](TRvcFloatEdit& e) {
+         e.RndVisible = -1;
+         e.DisplayVisibleRnd = false;
+       },
+       "3.14159", nullptr, "3.14159", "3.14159"},
+      {"stored with six decimals", none, nullptr, "1.23456789", "1.234568", "1.23"},
+      {"no data rounding", [](TRvcFloatEdit& e) { e.RndData = -1; }, "1.23456789", nullptr, "1.23456789", "1.23"},
+      {"implied decimals",
+       [](TRvcFloatEdit& e) {
+         e.SetFormatting("XXX.XX");
+         e.FormatDirection = fmtReverse;
+       },
+       "12.5", nullptr, "12.5", "12.50"},
+      {"implied decimals typed",
+       [](TRvcFloatEdit& e) {
+         e.SetFormatting("XXX.XX");
+         e.FormatDirection = fmtReverse;
+       },
+       nullptr, "12.50", "12.5", "12.50"},
+      {"negative half, shortest",
+       [](TRvcFloatEdit& e) {
+         e.RndVisible = 1;
+         e.DisplayVisibleRnd = false;
+       },
+       "-1.25", nullptr, "-1.25", "-1.3"},
+      {"positive half, shortest",
+       [](TRvcFloatEdit& e) {
+         e.RndVisible = 1;
+         e.DisplayVisibleRnd = false;
+       },
+       "1.25", nullptr, "1.25", "1.3"},
+      {"no number", none, nullptr, "abc", "", ""},
+  };
+  for (const FloatCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TValueEditFixture f;
+    TRvcFloatEdit edit;
+    f.Wire(edit);
+    c.setup(edit);
+    if (c.stored) edit.RVLink().SetData(c.stored);
+    if (c.typed) TValueEditFixture::Type(edit, c.typed);
+    EXPECT_EQ(edit.RVLink().GetDataString(), c.expectStored);
+    EXPECT_EQ(edit.Text(), c.expectShown);
+    EXPECT_TRUE(f.Prompts->Asked.empty());
+  }
+}
+
+TEST(FloatEditTest, TooLargeForTheMaskIsClearedOnlyWhenTheUserCommitsIt) {
+  {
+    TValueEditFixture f;
+    TRvcFloatEdit edit;
+    f.Wire(edit);
+    edit.RVLink().SetDataName("Wi<dth");
+    edit.SetFormatting("XX.X");
+    TValueEditFixture::Type(edit, "123.4");
+    ASSERT_EQ(f.Prompts->Asked.size(), 1u);
+    const TPromptRequest& q = f.Prompts->Asked[0];
+    // The field name passes escaped, so its "<" starts no mark-up.
+    EXPECT_EQ(q.Text, "<Bfs9>Number too large for field \"Wi\x8F" "dth\"<><fs9>123.4 does not meet the formatting"
+                      "<fs9>requirements of XX.X, so this field will be cleared.");
+    EXPECT_EQ(q.Caption, "Number Formatting Error");
+    EXPECT_EQ(q.Kind, TPromptKind::Error);
+    EXPECT_EQ(q.ButtonCaptions, std::vector<std::string>{"OK"});
+    EXPECT_EQ(edit.RVLink().GetDataString(), "");
+    EXPECT_EQ(edit.RndData, 1);
+  }
+  {
+    // The same value from a product row: kept, flagged, nobody asked.
+    TValueEditFixture f;
+    TRvcFloatEdit edit;
+    f.Wire(edit);
+    edit.RVLink().SetDataName("Wi<dth");
+    edit.SetFormatting("XX.X");
+    edit.RVLink().SetData("123.4");
+    EXPECT_TRUE(f.Prompts->Asked.empty());
+    EXPECT_EQ(edit.RVLink().GetDataString(), "123.4");
+    EXPECT_TRUE(edit.ValueFlagged());
+    EXPECT_EQ(edit.Color, kStatePink);
+    EXPECT_EQ(edit.RndData, 1);
+    edit.RVLink().SetData("12.3");
+    EXPECT_FALSE(edit.ValueFlagged());
+    EXPECT_EQ(edit.Color, kStateWhite);
+  }
+}
+
+TEST(FloatEditTest, LeavingWithoutTypingKeepsTheUnroundedValue) {
+  TValueEditFixture f;
+  TRvcFloatEdit edit;
+  f.Wire(edit);
+  edit.RVLink().SetData("2.456");
+  EXPECT_EQ(edit.Text(), "2.46");
+  edit.DoEnter();
+  edit.DoExit();
+  EXPECT_EQ(edit.RVLink().GetDataString(), "2.456");
+  EXPECT_TRUE(f.Committed.empty());
+  std::string current;
+  edit.GetCurrentData(0, current);
+  EXPECT_EQ(current, "2.46");
+}
+
+TEST(FloatEditTest, CompareFactorScalesMastersAndAppliedValues) {
+  TValueEditFixture f;
+  TRvcFloatEdit edit;
+  f.Wire(edit);
+  edit.RVLink().SetCompareFactor(2.54);
+  std::string text;
+  edit.FormatData("2", IRvcControlInterface::fkMaster, text, 0);
+  EXPECT_EQ(text, "5.08");
+  edit.FormatData("2", IRvcControlInterface::fkDefault, text, 0);
+  EXPECT_EQ(text, "2");
+  edit.ChangeData(&edit.RVLink(), "10");
+  ASSERT_EQ(f.Committed.size(), 1u);
+  EXPECT_EQ(f.Committed[0], "25.4");
+  EXPECT_TRUE(edit.IsValidText("1.5"));
+  EXPECT_FALSE(edit.IsValidText("1.5x"));
+  EXPECT_FALSE(edit.IsRateValue());
+  edit.RateName = "Freight";
+  EXPECT_TRUE(edit.IsRateValue());
+  EXPECT_TRUE(edit.GetControlTraits().IsFloatEdit);
+  EXPECT_EQ(edit.GetControlTraits().DisplayPrecision, 2);
+}
+
+TEST(IntEditTest, AcceptsIntegersAndCutsMaskedValues) {
+  TValueEditFixture f;
+  TRvcIntEdit edit;
+  f.Wire(edit);
+  EXPECT_EQ(edit.RVLink().DataType(), dtInteger);
+  for (const char* good : {"12", "-5", "$1F", " 7"}) EXPECT_TRUE(edit.IsValidText(good)) << good;
+  for (const char* bad : {"12a", "", "1.5", "-"}) EXPECT_FALSE(edit.IsValidText(bad)) << bad;
+  EXPECT_EQ(edit.KeyPress('a'), TKeyPressResult::Refused);
+  EXPECT_EQ(edit.KeyPress('-'), TKeyPressResult::Accepted);
+  EXPECT_EQ(edit.KeyPress('7'), TKeyPressResult::Accepted);
+  edit.RVLink().SetData("12345");
+  EXPECT_EQ(edit.RVLink().GetDataString(), "12345");  // no mask: no cut
+  edit.SetFormatting("XXX");
+  edit.RVLink().SetData("98765");
+  EXPECT_EQ(edit.RVLink().GetDataString(), "987");
+}
+
+TEST(MemoEditTest, KeepsLinesWithoutLimitAndRendersATextArea) {
+  TValueEditFixture f;
+  TRvcMemoEdit edit;
+  f.Wire(edit);
+  EXPECT_EQ(edit.RVLink().DataType(), dtMemo);
+  EXPECT_EQ(edit.RVLink().DataSize(), 0);
+  EXPECT_TRUE(edit.MultilineControl());
+  const std::string lines = "first line\r\nsecond line " + std::string(300, 'x');
+  edit.RVLink().SetData(lines);
+  EXPECT_EQ(edit.RVLink().GetDataString(), lines);
+  edit.DoEnter();
+  EXPECT_EQ(edit.SelStart(), 0);
+  EXPECT_EQ(edit.SelLength(), 0);
+  EXPECT_FALSE(edit.KeyDown(kKeyReturn, 0));  // a line, not a commit
+  EXPECT_TRUE(f.Committed.empty());
+  edit.RVLink().SetDataTable("Product");
+  edit.RVLink().SetDataName("Notes");
+  std::string html;
+  edit.RenderHTML(false, 0, html, 0);
+  EXPECT_EQ(html.rfind("<textarea rvtype=\"TRvcMemoEdit\" name=\"Product-Notes\" style=\"", 0), 0u) << html;
+  EXPECT_EQ(html.substr(html.size() - 12), "></textarea>");
+  html.clear();
+  edit.RenderHTML(true, 0, html, 0);
+  EXPECT_EQ(html.rfind("<div class=\"textarea\" name=\"Product-Notes\"", 0), 0u) << html;
+}
+
+}  // namespace
+}  // namespace rv

@@ -47,12 +47,20 @@ std::string TRvcCalendarEditBase::WorkingFormat() const {
   return sep ? Replaced(f, sep, Environment().DateSeparator) : f;
 }
 
-std::string TRvcCalendarEditBase::FormatDate(TDateTime date) const {
+const TFormatSettings& TRvcCalendarEditBase::DateSettings() const {
   // Month names in English and "/" as the environment's separator.
-  TFormatSettings fs = StoredFormatSettings();
-  fs.DateSeparator = Environment().DateSeparator;
+  const char sep = Environment().DateSeparator;
+  if (dateSettingsSeparator_ != sep || sep == '\0') {
+    dateSettings_ = StoredFormatSettings();
+    dateSettings_.DateSeparator = sep;
+    dateSettingsSeparator_ = sep;
+  }
+  return dateSettings_;
+}
+
+std::string TRvcCalendarEditBase::FormatDate(TDateTime date) const {
   try {
-    return FormatDateTime(WorkingFormat(), date, fs);
+    return FormatDateTime(WorkingFormat(), date, DateSettings());
   } catch (const std::exception&) {
     return {};
   }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/text/DateTime.h"
+#include "platform/text/FormatSettings.h"
 #include "sheets/RVControls.h"
 
 namespace rv {
@@ -38,6 +39,13 @@ protected:
   // Every environment separator in text turned back into the format's own.
   std::string RestoreSeparator(std::string text) const;
   void RequestCalendar(bool screenPoint, int x, int y, TRvcCalendarStart start, TDateTime date = 0);
+
+private:
+  // The stored settings with the environment's separator, made once per
+  // separator (dates are formatted at every value a fill sets).
+  const TFormatSettings& DateSettings() const;
+  mutable TFormatSettings dateSettings_;
+  mutable char dateSettingsSeparator_ = '\0';
 };
 
 class TRvcCalendarEdit : public TRvcCalendarEditBase {

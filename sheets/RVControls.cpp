@@ -15,7 +15,6 @@ namespace {
 constexpr char kMaskChar = 'X';
 constexpr char kNonBreakingSpace = '\xA0';
 
-int CountMaskChars(const std::string& mask) { return static_cast<int>(std::count(mask.begin(), mask.end(), kMaskChar)); }
 
 int CountLines(const std::string& text) {
   int lines = 1;
@@ -27,6 +26,8 @@ int CountLines(const std::string& text) {
 std::string Inches(double pixels) { return FormatFloat("0.000", pixels / kSheetPixelsPerInch); }
 
 }  // namespace
+
+int CountMaskChars(std::string_view mask) { return static_cast<int>(std::count(mask.begin(), mask.end(), kMaskChar)); }
 
 const TEnumInfo& InputTypeEnumInfo() {
   static const TEnumInfo info{"TRvcInputType", {"inAnyChar", "inText", "inFloat", "inInteger"}};

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "sheets/RVControlBase.h"
 #include "sheets/RVControlInterfaces.h"
@@ -31,6 +32,9 @@ const TEnumInfo& FormatDirectionEnumInfo();
 const TEnumInfo& OptionsEnumInfo();
 const TEnumInfo& UserTypeEnumInfo();
 const TEnumInfo& AlignmentEnumInfo();
+
+// The "X" of a mask: the characters the data fills.
+int CountMaskChars(std::string_view mask);
 
 // The colours of the compare states, and the two the edits add.
 constexpr TColor kStateWhite = 0x00FFFFFF;

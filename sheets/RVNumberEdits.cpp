@@ -1,7 +1,6 @@
 #include "sheets/RVNumberEdits.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
 #include "core/base/MessageMarkup.h"
@@ -27,15 +26,44 @@ bool TryReadNumber(const std::string& text, double& value) {
 
 std::string NumberText(double value) { return FloatToStr(value, StoredFormatSettings()); }
 
+// Whether text is already what rounding to decimals places and writing it
+// back gives: a stored number ("-12.5", not "012.50", "1e3" or ".5") of at
+// most 15 significant digits and at most that many decimals.  Fills set
+// such values at every row; they need no reading and writing.
+bool IsStoredNumberWithin(const std::string& text, int decimals) {
+  std::size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+  const std::size_t start = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  const std::size_t whole = i - start;
+  if (whole == 0 || (whole > 1 && text[start] == '0')) return false;
+  std::size_t fraction = 0;
+  if (i < text.size()) {
+    if (text[i] != '.') return false;
+    const std::size_t dot = i++;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    fraction = i - dot - 1;
+    if (i != text.size() || fraction == 0 || text.back() == '0') return false;
+  }
+  if (static_cast<int>(fraction) > decimals) return false;
+  // Leading zeros of "0.00012" are no significant digits.
+  std::size_t significant = whole + fraction;
+  if (whole == 1 && text[start] == '0') {
+    significant = fraction;
+    for (std::size_t k = start + 2; k < text.size() && text[k] == '0'; ++k) --significant;
+  }
+  return significant <= 15 && text != "-0";
+}
+
 }  // namespace
 
-int CountMaskX(std::string_view mask) { return static_cast<int>(std::count(mask.begin(), mask.end(), 'X')); }
+namespace {
 
 std::string FixedDecimals(double value, int decimals) {
-  char buffer[400];
-  const auto r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, std::max(decimals, 0));
-  return r.ec == std::errc() ? std::string(buffer, r.ptr) : NumberText(value);
+  // The platform's fixed format: 15 significant digits, halves away from zero.
+  return FloatToStrF(value, TFloatFormat::ffFixed, 15, std::max(decimals, 0), StoredFormatSettings());
 }
+
+}  // namespace
 
 // --- float edit ----------------------------------------------------------------
 
@@ -54,14 +82,25 @@ std::string TRvcFloatEdit::RoundVisible(const std::string& value) const {
 void TRvcFloatEdit::MaskDigits(int& whole, int& decimals) const {
   const std::string& mask = Formatting();
   const std::size_t dot = mask.find('.');
-  whole = CountMaskX(std::string_view(mask).substr(0, dot));
-  decimals = dot == std::string::npos ? 0 : CountMaskX(std::string_view(mask).substr(dot + 1));
+  whole = CountMaskChars(std::string_view(mask).substr(0, dot));
+  decimals = dot == std::string::npos ? 0 : CountMaskChars(std::string_view(mask).substr(dot + 1));
 }
 
 void TRvcFloatEdit::FormatText(const std::string& data, std::string& text) const {
   text.clear();
+  if (data.empty()) return;
+  if (Formatting().empty() && RndVisible >= 0 && DisplayVisibleRnd && IsStoredNumberWithin(data, RndVisible)) {
+    // A stored number with no more decimals than shown: padded with zeros
+    // it is what the fixed format of its value gives.
+    const std::size_t dot = data.find('.');
+    const int have = dot == std::string::npos ? 0 : static_cast<int>(data.size() - dot - 1);
+    text = CurrencySymbol + data + (have == 0 && RndVisible > 0 ? "." : "") +
+           std::string(static_cast<std::size_t>(RndVisible - have), '0');
+    if (SameText(text, CurrencySymbol)) text.clear();
+    return;
+  }
   double v = 0;
-  if (data.empty() || !TryReadNumber(Trim(data), v)) return;
+  if (!TryReadNumber(Trim(data), v)) return;
   if (Formatting().empty()) {
     std::string s;
     if (RndVisible < 0) s = NumberText(v);
@@ -70,7 +109,7 @@ void TRvcFloatEdit::FormatText(const std::string& data, std::string& text) const
     text = CurrencySymbol + s;
   } else {
     const std::size_t dot = Formatting().find('.');
-    const int n = dot == std::string::npos ? 0 : CountMaskX(std::string_view(Formatting()).substr(dot + 1));
+    const int n = dot == std::string::npos ? 0 : CountMaskChars(std::string_view(Formatting()).substr(dot + 1));
     std::string s = FixedDecimals(v, n);
     const std::size_t sdot = s.find('.');
     if (sdot != std::string::npos) s.erase(sdot, 1);
@@ -87,7 +126,7 @@ void TRvcFloatEdit::UnformatText(const std::string& text, std::string& data) con
     TRvcEdit::UnformatText(text, data);
     if (data.empty()) return;
     const std::size_t dot = Formatting().rfind('.');
-    const int d = dot == std::string::npos ? 0 : CountMaskX(std::string_view(Formatting()).substr(dot));
+    const int d = dot == std::string::npos ? 0 : CountMaskChars(std::string_view(Formatting()).substr(dot));
     if (!TryReadNumber(data, v)) {
       data.clear();
       return;
@@ -142,7 +181,7 @@ void TRvcFloatEdit::ValidateLinkData(TRVLink*, std::string& value) {
     MaskDigits(whole, decimals);
     if (RndData != decimals) RndData = decimals;
   }
-  if (RndData >= 0 && !value.empty()) {
+  if (RndData >= 0 && !value.empty() && !IsStoredNumberWithin(value, RndData)) {
     double v = 0;
     value = TryReadNumber(value, v) ? NumberText(Norv_RoundTo(-RndData, v)) : std::string();
   }

@@ -95,9 +95,4 @@ protected:
   std::string HtmlFormClose() const override { return "></textarea>"; }
 };
 
-// The "X" of a mask; shared by the number and code edits.
-int CountMaskX(std::string_view mask);
-// The value with a fixed number of decimals, "." whatever the locale.
-std::string FixedDecimals(double value, int decimals);
-
 }  // namespace rv

@@ -37,8 +37,11 @@ std::string OptionValueAfterLast(const std::string& line) {
 }
 
 bool OptionListHasValue(const std::vector<std::string>& options, const std::string& value) {
-  for (const std::string& line : options)
-    if (SameText(OptionValueAfterFirst(line), value)) return true;
+  for (const std::string& line : options) {
+    const std::size_t eq = line.find('=');
+    const std::string_view v = eq == std::string::npos ? std::string_view(line) : std::string_view(line).substr(eq + 1);
+    if (SameText(v, value)) return true;
+  }
   return false;
 }
 
@@ -68,7 +71,19 @@ TRvcPopupListEdit::TRvcPopupListEdit() {
 
 void TRvcPopupListEdit::SetOptionList(const std::vector<std::string>& list) {
   options_ = list;
+  valueIndexBuilt_ = false;
   BuildChoiceMenu();
+}
+
+int TRvcPopupListEdit::IndexOfValue(const std::string& value) const {
+  if (!valueIndexBuilt_) {
+    valueIndex_.clear();
+    for (std::size_t i = 0; i < options_.size(); ++i)
+      valueIndex_.emplace(UpperCase(OptionValueAfterFirst(options_[i])), static_cast<int>(i));
+    valueIndexBuilt_ = true;
+  }
+  const auto it = valueIndex_.find(UpperCase(value));
+  return it == valueIndex_.end() ? -1 : it->second;
 }
 
 void TRvcPopupListEdit::SetRateSection(const std::string& section) {
@@ -162,13 +177,8 @@ void TRvcPopupListEdit::SelectRandomItem(const TRandomIndex& random) {
 void TRvcPopupListEdit::FormatText(const std::string& data, std::string& text) const {
   text = data;
   if (!ShowFullText) return;
-  for (const std::string& line : options_) {
-    const std::size_t eq = line.find('=');
-    if (eq == std::string::npos ? SameText(line, data) : SameText(std::string_view(line).substr(eq + 1), data)) {
-      text = OptionName(line);
-      return;
-    }
-  }
+  const int at = IndexOfValue(data);
+  if (at >= 0) text = OptionName(options_[static_cast<std::size_t>(at)]);
 }
 
 void TRvcPopupListEdit::UnformatText(const std::string& text, std::string& data) const {
@@ -184,7 +194,7 @@ void TRvcPopupListEdit::UnformatText(const std::string& text, std::string& data)
 }
 
 bool TRvcPopupListEdit::IsNoOption(const std::string& value) const {
-  return !Trim(value).empty() && !AllowTyping && !options_.empty() && !OptionListHasValue(options_, value);
+  return !Trim(value).empty() && !AllowTyping && !options_.empty() && IndexOfValue(value) < 0;
 }
 
 bool TRvcPopupListEdit::IsFlaggedValue(const std::string& value) const { return IsNoOption(value); }
@@ -246,6 +256,7 @@ void TRvcPopupListEdit::DoEnter() {
   for (std::string& line : options_)
     if (SameText(Trim(line), kClear)) {
       line = kTypeCustom;
+      valueIndexBuilt_ = false;
       BuildChoiceMenu();
       break;
     }

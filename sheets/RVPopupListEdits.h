@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <unordered_map>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,10 @@ protected:
 
 private:
   bool IsNoOption(const std::string& value) const;
+  // The first option line whose value (after its first "=", or the whole
+  // line) equals value ignoring case; -1 for none.  Fills look values up
+  // at every row, so the lines are indexed once per option list.
+  int IndexOfValue(const std::string& value) const;
   std::string OptionsHtml() const;
   // Commits text as the user's choice and keeps the colour right.
   void CommitChoice(const std::string& value);
@@ -118,6 +123,8 @@ private:
   bool sortMenus_ = false;
   std::vector<TRvcMenuItem> menu_;
   bool writingDefault_ = false;
+  mutable std::unordered_map<std::string, int> valueIndex_;  // upper-case value -> first line
+  mutable bool valueIndexBuilt_ = false;
 };
 
 class TrvcSelfCalcPopupListEdit : public TRvcPopupListEdit {

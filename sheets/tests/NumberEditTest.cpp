@@ -66,6 +66,12 @@ TEST(FloatEditTest, ShowsRoundsAndStoresValues) {
        },
        "1.25", nullptr, "1.25", "1.3"},
       {"no number", none, nullptr, "abc", "", ""},
+      {"stored text normalised", none, "012.50", nullptr, "12.5", "12.50"},
+      {"whole number padded", none, "12", nullptr, "12", "12.00"},
+      {"no decimals shown", [](TRvcFloatEdit& e) { e.RndVisible = 0; }, "12.5", nullptr, "12.5", "13"},
+      {"no decimals, whole", [](TRvcFloatEdit& e) { e.RndVisible = 0; }, "-12", nullptr, "-12", "-12"},
+      {"small value", none, "0.05", nullptr, "0.05", "0.05"},
+      {"many digits", none, "1234567.123456", nullptr, "1234567.123456", "1234567.12"},
   };
   for (const FloatCase& c : cases) {
     SCOPED_TRACE(c.name);

@@ -26,33 +26,6 @@ bool TryReadNumber(const std::string& text, double& value) {
 
 std::string NumberText(double value) { return FloatToStr(value, StoredFormatSettings()); }
 
-// Whether text is already what rounding to decimals places and writing it
-// back gives: a stored number ("-12.5", not "012.50", "1e3" or ".5") of at
-// most 15 significant digits and at most that many decimals.  Fills set
-// such values at every row; they need no reading and writing.
-bool IsStoredNumberWithin(const std::string& text, int decimals) {
-  std::size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
-  const std::size_t start = i;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-  const std::size_t whole = i - start;
-  if (whole == 0 || (whole > 1 && text[start] == '0')) return false;
-  std::size_t fraction = 0;
-  if (i < text.size()) {
-    if (text[i] != '.') return false;
-    const std::size_t dot = i++;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    fraction = i - dot - 1;
-    if (i != text.size() || fraction == 0 || text.back() == '0') return false;
-  }
-  if (static_cast<int>(fraction) > decimals) return false;
-  // Leading zeros of "0.00012" are no significant digits.
-  std::size_t significant = whole + fraction;
-  if (whole == 1 && text[start] == '0') {
-    significant = fraction;
-    for (std::size_t k = start + 2; k < text.size() && text[k] == '0'; ++k) --significant;
-  }
-  return significant <= 15 && text != "-0";
-}
 
 }  // namespace
 
@@ -89,7 +62,7 @@ void TRvcFloatEdit::MaskDigits(int& whole, int& decimals) const {
 void TRvcFloatEdit::FormatText(const std::string& data, std::string& text) const {
   text.clear();
   if (data.empty()) return;
-  if (Formatting().empty() && RndVisible >= 0 && DisplayVisibleRnd && IsStoredNumberWithin(data, RndVisible)) {
+  if (Formatting().empty() && RndVisible >= 0 && DisplayVisibleRnd && IsStoredNumberText(data, RndVisible)) {
     // A stored number with no more decimals than shown: padded with zeros
     // it is what the fixed format of its value gives.
     const std::size_t dot = data.find('.');
@@ -181,7 +154,7 @@ void TRvcFloatEdit::ValidateLinkData(TRVLink*, std::string& value) {
     MaskDigits(whole, decimals);
     if (RndData != decimals) RndData = decimals;
   }
-  if (RndData >= 0 && !value.empty() && !IsStoredNumberWithin(value, RndData)) {
+  if (RndData >= 0 && !value.empty() && !IsStoredNumberText(value, RndData)) {
     double v = 0;
     value = TryReadNumber(value, v) ? NumberText(Norv_RoundTo(-RndData, v)) : std::string();
   }

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "platform/text/NumberText.h"
 #include "sheets/tests/ValueEditFixture.h"
 
 namespace rv {
@@ -160,6 +161,46 @@ TEST(FloatEditTest, CompareFactorScalesMastersAndAppliedValues) {
   EXPECT_TRUE(edit.IsRateValue());
   EXPECT_TRUE(edit.GetControlTraits().IsFloatEdit);
   EXPECT_EQ(edit.GetControlTraits().DisplayPrecision, 2);
+}
+
+TEST(FloatEditTest, StoredNumbersPassUnreadOnlyWhenRoundingKeepsThem) {
+  // The shortcut must give what reading, rounding and writing back gives.
+  struct Case {
+    const char* text;
+    int decimals;
+    bool stored;
+  };
+  const Case cases[] = {
+      {"12.5", 2, true},   {"12.5", 1, true},    {"12.55", 1, false}, {"-12", 0, true},
+      {"0.05", 2, true},   {"0.00012", 5, true}, {"012.5", 2, false}, {"12.50", 2, false},
+      {"12.", 2, false},   {".5", 2, false},     {"1E5", 2, false},   {"-0", 2, false},
+      {"", 2, false},      {"-", 2, false},      {"1 2", 2, false},   {"1234567890123456", 0, false},
+      {"123456789012345", 0, true}, {"0.000000000000001234", 18, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(IsStoredNumberText(c.text, c.decimals), c.stored);
+    TRvcFloatEdit edit;
+    edit.RndData = c.decimals;
+    edit.RndVisible = c.decimals;
+    std::string value = c.text;
+    edit.ValidateLinkData(&edit.RVLink(), value);
+    if (c.stored) EXPECT_EQ(value, c.text);
+  }
+  // Values that take the shortcut are shown and compared as the long way
+  // shows them.
+  for (const char* text : {"12.5", "0.05", "-3", "1234567.12"}) {
+    TRvcFloatEdit edit;
+    edit.RVLink().SetData(text);
+    std::string fixed;
+    edit.RndVisible = 3;
+    edit.FormatText(text, fixed);
+    edit.DisplayVisibleRnd = false;
+    std::string shortest;
+    edit.FormatText(text, shortest);
+    EXPECT_EQ(fixed, FloatToStrF(StrToFloat(text), TFloatFormat::ffFixed, 15, 3)) << text;
+    EXPECT_EQ(shortest, text);
+  }
 }
 
 TEST(IntEditTest, AcceptsIntegersAndCutsMaskedValues) {

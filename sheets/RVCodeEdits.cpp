@@ -296,6 +296,10 @@ void TRvcBarcodeEdit::PasteFromClipboard() {
 
 bool TRvcBarcodeEdit::IsValidText(const std::string& text) { return OnlyCodeChars(text, false); }
 
+std::string TRvcBarcodeEdit::CopyText() {
+  return SelLength() > 0 ? Norv_DigitsOnly(GetSelText()) : RVLink().GetDataString();
+}
+
 const TClassInfo& TRvcBarcodeEdit::StaticClassInfo() {
   static const TClassInfo info = [] {
     using E = TRvcBarcodeEdit;

@@ -86,6 +86,8 @@ public:
 
 protected:
   bool IsAutoType() const override { return type_ == bcAuto || type_ == bcAutoEAN; }
+  // Ctrl+C: the selection's digits, or the stored code.
+  std::string CopyText() override;
   std::string ApplyRule(int t, const std::string& code) const override;
   std::string TypeName(int t) const override;
   int LeavingType(std::string& code, bool& asked) override;

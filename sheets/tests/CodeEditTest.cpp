@@ -76,6 +76,19 @@ TEST(CodeEditTest, AWrongCheckDigitIsCorrectedWithBothLines) {
   EXPECT_EQ(focusBack, 1);
 }
 
+TEST(CodeEditTest, CopyingTakesDigitsOnly) {
+  TRvcBarcodeEdit edit;
+  std::string copied;
+  edit.OnCopyText = [&](const std::string& text) { copied = text; };
+  edit.RVLink().SetData("036000291452");
+  EXPECT_EQ(edit.Text(), "0-36000-29145-2");
+  EXPECT_TRUE(edit.KeyDown('C', ssCtrl));
+  EXPECT_EQ(copied, "036000291452");
+  edit.SetSelection(0, 7);  // "0-36000"
+  edit.KeyDown('C', ssCtrl);
+  EXPECT_EQ(copied, "036000");
+}
+
 TEST(CodeEditTest, AutoTypesAreAnnouncedOncePerChange) {
   TValueEditFixture f;
   TRvcBarcodeEdit edit;

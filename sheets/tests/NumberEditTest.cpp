@@ -141,6 +141,32 @@ TEST(FloatEditTest, LeavingWithoutTypingKeepsTheUnroundedValue) {
   EXPECT_EQ(current, "2.46");
 }
 
+TEST(FloatEditTest, TypingColoursByTheValueRoundedToStore) {
+  TValueEditFixture f;
+  TRvcFloatEdit edit;
+  f.Wire(edit);
+  edit.RVLink().SetMasterData("2.5");
+  edit.DoEnter();
+  // Six stored decimals: 2.5000001 is stored as 2.5, the master's value.
+  edit.TextTyped("2.5000001", 9);
+  EXPECT_EQ(edit.RVLink().CompareState(), rcsSameAsMaster);
+  edit.TextTyped("2.6", 3);
+  EXPECT_EQ(edit.RVLink().CompareState(), rcsDiffersFromMaster);
+  edit.DoExit();
+  EXPECT_EQ(edit.RVLink().GetDataString(), "2.6");
+  // With formatting while typing a leading zero goes and the caret ends.
+  TRvcFloatEdit masked;
+  f.Wire(masked);
+  masked.SetFormatting("XXX.XX");
+  masked.FormatDirection = fmtReverse;
+  masked.SetFormatWhileTyping(true);
+  masked.DoEnter();
+  EXPECT_EQ(masked.TextTyped("0125", 1), 4);
+  EXPECT_EQ(masked.Text(), "1.25");
+  masked.DoExit();
+  EXPECT_EQ(masked.RVLink().GetDataString(), "1.25");
+}
+
 TEST(FloatEditTest, CompareFactorScalesMastersAndAppliedValues) {
   TValueEditFixture f;
   TRvcFloatEdit edit;
@@ -185,7 +211,9 @@ TEST(FloatEditTest, StoredNumbersPassUnreadOnlyWhenRoundingKeepsThem) {
     edit.RndVisible = c.decimals;
     std::string value = c.text;
     edit.ValidateLinkData(&edit.RVLink(), value);
-    if (c.stored) EXPECT_EQ(value, c.text);
+    if (c.stored) {
+      EXPECT_EQ(value, c.text);
+    }
   }
   // Values that take the shortcut are shown and compared as the long way
   // shows them.

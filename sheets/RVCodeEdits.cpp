@@ -32,6 +32,13 @@ std::string ISBNChars(std::string_view text) {
   return out;
 }
 
+// Sets a flag for the life of a scope.
+struct TFlagScope {
+  bool& flag;
+  explicit TFlagScope(bool& f) : flag(f) { flag = true; }
+  ~TFlagScope() { flag = false; }
+};
+
 std::string ZeroPadded(long value, int width) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%0*ld", width, value);
@@ -118,6 +125,8 @@ void TRvcCodeEditBase::DoEnter() {
 }
 
 void TRvcCodeEditBase::DoExit() {
+  if (checking_) return;
+  const TFlagScope scope(checking_);
   std::string d = UnformatText(Text());
   bool asked = false;
   const int t = LeavingType(d, asked);
@@ -410,6 +419,8 @@ TRvcSKNEdit::TRvcSKNEdit() {
 }
 
 void TRvcSKNEdit::DoExit() {
+  if (checking_) return;
+  const TFlagScope scope(checking_);
   const std::string code = UnformatText(Text());
   const int status = SKNStatus(code);
   if (status == 0) {

@@ -55,6 +55,9 @@ protected:
 
 private:
   std::string oldDigits_;
+  // While a message of the leaving check is open, the view's second exit
+  // (the dialog taking the focus) must not check again.
+  bool checking_ = false;
 };
 
 class TRvcBarcodeEdit : public TRvcCodeEditBase {
@@ -161,6 +164,9 @@ public:
 
 protected:
   bool IsFlaggedValue(const std::string& value) const override { return SKNStatus(value) != 0; }
+
+private:
+  bool checking_ = false;  // as the code edits' leaving check
 };
 
 }  // namespace rv

@@ -76,6 +76,24 @@ TEST(CodeEditTest, AWrongCheckDigitIsCorrectedWithBothLines) {
   EXPECT_EQ(focusBack, 1);
 }
 
+TEST(CodeEditTest, AnExitWhileTheMessageIsOpenChecksNothingTwice) {
+  TValueEditFixture f;
+  TRvcBarcodeEdit code;
+  TRvcSKNEdit skn;
+  f.Wire(code);
+  f.Wire(skn);
+  TRvcEdit* leaving = nullptr;
+  f.Prompts->WhileAsking = [&] { leaving->DoExit(); };  // the dialog takes the focus
+  leaving = &code;
+  TValueEditFixture::Type(code, "03600029145");
+  EXPECT_EQ(f.Prompts->Asked.size(), 1u);
+  EXPECT_EQ(code.RVLink().GetDataString(), "036000291452");
+  leaving = &skn;
+  TValueEditFixture::Type(skn, "12345");
+  EXPECT_EQ(f.Prompts->Asked.size(), 2u);
+  EXPECT_EQ(skn.RVLink().GetDataString(), "");
+}
+
 TEST(CodeEditTest, CopyingTakesDigitsOnly) {
   TRvcBarcodeEdit edit;
   std::string copied;

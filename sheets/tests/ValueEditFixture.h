@@ -16,8 +16,10 @@ class TRecordingPrompts : public IPromptService {
 public:
   std::vector<TPromptRequest> Asked;
   std::vector<int> Answers;  // used in turn; then the request's default
+  std::function<void()> WhileAsking;  // what the view does while the dialog is open
   int Ask(const TPromptRequest& request) override {
     Asked.push_back(request);
+    if (WhileAsking) WhileAsking();
     if (Asked.size() <= Answers.size()) return Answers[Asked.size() - 1];
     return request.DefaultResult;
   }

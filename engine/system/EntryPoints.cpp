@@ -13,6 +13,7 @@ namespace {
 std::mutex gMutex;
 std::shared_ptr<TRVSystemManager> gManager;
 int gUsers = 0;
+TRVEngineFactory gFactory;
 
 }  // namespace
 
@@ -21,10 +22,20 @@ std::shared_ptr<TRVSystemManager> CurrentSystemManager() {
   return gManager;
 }
 
+void InstallEngineFactory(TRVEngineFactory factory) {
+  std::lock_guard guard(gMutex);
+  gFactory = std::move(factory);
+}
+
 int InitRVSystem() {
   Norv_DebugStr("InitRVSystem");
   std::lock_guard guard(gMutex);
-  if (!gManager) gManager = std::make_shared<TRVSystemManager>();
+  if (!gManager) {
+    auto manager = std::make_shared<TRVSystemManager>();
+    // An engine that cannot be built leaves no manager behind.
+    if (gFactory) manager->AttachEngine(gFactory(*manager));
+    gManager = std::move(manager);
+  }
   ++gUsers;
   return RESULT_OK;
 }

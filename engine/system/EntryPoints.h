@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "engine/protocol/Transport.h"
@@ -14,7 +15,16 @@
 
 namespace rv {
 
-// Creates the manager; a second call while one exists shares it (each call
+// Builds the engine of a new manager: registers its handlers on the
+// manager and answers the engine, which the manager then owns.
+using TRVEngineFactory = std::function<std::unique_ptr<TRVSystemEngine>(TRVSystemManager& manager)>;
+
+// Installed once by whatever runs the engine (the engine library, a test
+// linking the engine in), before the first InitRVSystem.  Without a
+// factory the manager has no handlers and answers 3004 to every request.
+void InstallEngineFactory(TRVEngineFactory factory);
+
+// Creates the manager and its engine; a second call while one exists shares it (each call
 // is matched by one ShutdownRVSystem).  Answers RESULT_OK.
 int InitRVSystem();
 // Requests currently inside the manager (0 without one).

@@ -40,6 +40,11 @@ TRVSystemManager::TRVSystemManager() {
   Norv_DebugStr("Created RWSync");
 }
 
+void TRVSystemManager::AttachEngine(std::unique_ptr<TRVSystemEngine> engine) {
+  RV_ASSERT(callCount_.load() == 0);
+  engine_ = std::move(engine);
+}
+
 void TRVSystemManager::SetHandler(std::uint16_t code, THandler handler) {
   // The handler table is read without a lock: it is filled before the
   // manager serves its first request.

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 
@@ -25,6 +26,14 @@ namespace rv {
 // Progress call-back of a request; the engine accepts it and sends no
 // progress.
 using TRVProgressProc = void (*)(void* progressObject, int percent);
+
+// What the manager serves requests with: the engine that registered its
+// handlers on it.  The manager owns it, so a request still inside keeps
+// both alive, and both go together.
+class TRVSystemEngine {
+public:
+  virtual ~TRVSystemEngine() = default;
+};
 
 class TRVSystemManager {
 public:
@@ -56,6 +65,10 @@ public:
   // the bin folder of the system folder.
   void SetStagedClientProgram(std::string fileName) { stagedClient_ = std::move(fileName); }
 
+  // Takes the engine built on this manager (before requests arrive).
+  void AttachEngine(std::unique_ptr<TRVSystemEngine> engine);
+  TRVSystemEngine* Engine() const { return engine_.get(); }
+
   // Requests currently inside ExecuteRequest.
   int CallCount() const { return callCount_.load(); }
   std::int64_t KnownClientExeVersion() const { return knownClientExe_.load(); }
@@ -80,6 +93,8 @@ private:
   TAccessCheck accessCheck_;
   TUserTouch userTouch_;
   std::string stagedClient_;
+  // Last member: freed first, before the handlers that point into it.
+  std::unique_ptr<TRVSystemEngine> engine_;
 };
 
 }  // namespace rv

@@ -15,6 +15,13 @@ int CheckRequestRight(const TRVUserList& users, const TRVUserDefList& defs, cons
       if (db.empty()) return ERROR_INVALID_DATABASE;
       return defs.CheckDatabaseAccess(user->UserName, db);
     }
+    case TRVRequestRight::rrDatabaseFuncs:
+    case TRVRequestRight::rrCustomSheets: {
+      const auto def = defs.GetEffectiveDef(user->UserName);
+      if (!def) return ERROR_INVALIDUSER;
+      if (right == TRVRequestRight::rrCustomSheets) return def->AllowCustomQuoteCreation ? RESULT_OK : ERROR_NOADMINRIGHTS;
+      return def->Administrator || def->AllowDatabaseFuncs ? RESULT_OK : ERROR_NOADMINRIGHTS;
+    }
     default: return defs.FindName(user->UserName) ? RESULT_OK : ERROR_INVALIDUSER;
   }
 }

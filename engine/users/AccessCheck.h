@@ -14,7 +14,9 @@ namespace rv {
 // is not logged on through this connection; ERROR_NOADMINRIGHTS without
 // administration rights; ERROR_INVALID_DATABASE or
 // ERROR_DATABASE_INACCESSIBLE without access to its current database;
-// ERROR_INVALIDUSER when its definition is gone.
+// ERROR_INVALIDUSER when its definition is gone.  The database-functions
+// and custom-sheet rights answer ERROR_NOADMINRIGHTS when the effective
+// definition lacks the flag (an administrator always has the first).
 int CheckRequestRight(const TRVUserList& users, const TRVUserDefList& defs, const TRVUserID& caller,
                       TRVRequestRight right);
 

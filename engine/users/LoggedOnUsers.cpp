@@ -165,6 +165,22 @@ TRVUserPtr TRVUserList::FindUser(const TRVUserID& id, TRVCallerOrigin origin) co
   return user;
 }
 
+TRVUserPtr TRVUserList::FindAnyConnection(const TRVUserID& id) const {
+  TReadLock lock(Sync());
+  const int i = IndexOf(id.UserName, Trim(id.Address), id.InstanceID);
+  if (i < 0) return nullptr;
+  const TRVUserPtr& user = Items()[static_cast<std::size_t>(i)];
+  return user->Origin.Internal == id.Internal ? user : nullptr;
+}
+
+bool TRVUserList::Rebind(const TRVUserID& id) {
+  TWriteLock lock(Sync());
+  const TRVUserPtr user = FindAnyConnection(id);
+  if (!user) return false;
+  user->Origin = id.Origin();
+  return true;
+}
+
 int TRVUserList::Remove(const TRVUserID& id, TRVCallerOrigin origin) {
   TWriteLock lock(Sync());
   const TRVUserPtr user = FindUser(id, origin);

@@ -102,6 +102,12 @@ public:
   // kind (internal or not); empty otherwise.
   TRVUserPtr FindUser(const TRVUserID& id, TRVCallerOrigin origin) const;
   int IndexOf(std::string_view userName, std::string_view address, std::string_view instanceID) const;
+  // The caller's entry whatever connection it belongs to, but only of the
+  // caller's kind (a peer never reaches an internal session).
+  TRVUserPtr FindAnyConnection(const TRVUserID& id) const;
+  // Binds the caller's entry of its kind to the caller's connection; false
+  // when it has none.  Only after its credentials were checked.
+  bool Rebind(const TRVUserID& id);
 
   int NumUsersByDatabase(std::string_view name) const;
   int NumUsersByDatabaseAndForm(std::string_view name, std::string_view sheet) const;

@@ -21,6 +21,8 @@ enum class TRVRequestRight : std::uint8_t {
   rrLoggedOn,       // a logged-on caller
   rrDatabase,       // a logged-on caller with a right on the database concerned
   rrAdministrator,  // a logged-on administrator
+  rrDatabaseFuncs,  // a logged-on administrator, or a user allowed database functions
+  rrCustomSheets,   // a logged-on user allowed to create custom sheets
 };
 
 struct TRVRequestInfo {

@@ -1,0 +1,213 @@
+#include "engine/core/Engine.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "core/base/DebugTrace.h"
+#include "core/base/FileCopy.h"
+#include "core/base/FolderUtils.h"
+#include "core/base/TextTrim.h"
+#include "core/data/QuoteInfo.h"
+#include "core/data/RVConstants.h"
+#include "core/data/VersionInfo.h"
+#include "engine/system/EntryPoints.h"
+#include "engine/users/AccessCheck.h"
+#include "platform/check/Invariant.h"
+#include "engine/users/PasswordHash.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/win/ProgramNames.h"
+#include "platform/win/Registry.h"
+
+namespace rv {
+namespace {
+
+// The built-in account's password when the registry store has none.
+constexpr const char* kServerAccountDefault = "ZIRK_4158";
+
+class TStopwatch {
+public:
+  std::string Seconds() const {
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", s);
+    return text;
+  }
+
+private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+std::string WithSteps(const std::string& format, const std::string& seconds) {
+  std::string text = format;
+  const std::size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, seconds);
+  return text;
+}
+
+// The stored hash of the built-in account's password: written with the
+// default when missing; a clear value found there is replaced by its hash.
+std::string ServerAccountHash() {
+  TRegistry reg(TRegRoot::HKEY_LOCAL_MACHINE);
+  try {
+    if (reg.OpenKey("\\" + std::string(kProductRegistryKey), true) && reg.ValueExists(kServerAccountValue)) {
+      const std::string stored = reg.ReadString(kServerAccountValue);
+      if (IsPasswordHash(stored)) return stored;
+      const std::string hash = HashPassword(stored.empty() ? kServerAccountDefault : stored);
+      reg.WriteString(kServerAccountValue, hash);
+      return hash;
+    }
+    const std::string hash = HashPassword(kServerAccountDefault);
+    reg.WriteString(kServerAccountValue, hash);
+    return hash;
+  } catch (const std::exception& e) {
+    // The account still works for this run; the store is tried again at
+    // the next start.
+    Norv_DebugStr(std::string("TRVEngine.Init: ServerAccountPassword: ") + e.what());
+    return HashPassword(kServerAccountDefault);
+  }
+}
+
+// Every line of every file matching mask in the folders, reduced to sheet
+// names: comments and blank lines dropped, sorted, one per name ignoring
+// case.
+std::vector<std::string> SheetNameList(const std::vector<std::string>& folders, const std::string& mask) {
+  std::vector<std::string> lines;
+  for (const std::string& folder : folders) {
+    std::vector<std::string> files;
+    Norv_FindFiles(folder + mask, files, ffFullPaths);
+    std::sort(files.begin(), files.end());
+    for (const std::string& file : files) {
+      std::ifstream in(file, std::ios::binary);
+      for (std::string line; std::getline(in, line);) lines.push_back(line);
+    }
+  }
+  std::vector<std::string> names;
+  for (const std::string& line : lines) {
+    const std::string text = Trim(line);
+    if (text.empty() || text[0] == '#') continue;
+    const std::string name = Trim(SheetBaseName(text));
+    if (!name.empty()) names.push_back(name);
+  }
+  std::stable_sort(names.begin(), names.end(), TextLess());
+  names.erase(std::unique(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+                return SameText(a, b);
+              }),
+              names.end());
+  return names;
+}
+
+}  // namespace
+
+TRVEngine::TRVEngine(const TRVDirs& dirs, TRVSystemManager* manager)
+    : OpenForms(dirs.GetFormsDir()),
+      Databases(dirs.DatabaseDir(), dirs.GetTempDir()),
+      rootDir_(dirs.RootDir()),
+      adminDir_(dirs.GetAdminDir()),
+      databaseDir_(dirs.DatabaseDir()),
+      binDir_(dirs.GetBinDir()),
+      tempDir_(dirs.GetTempDir()) {
+  Users.DataFactory = {};
+  // A sheet with a new file version is closed for every user who had it.
+  OpenForms.OnFormChanged = [this](const std::string& fileName) { Users.CloseSheetForAll(fileName); };
+  initResult_ = Init();
+  if (manager) RegisterHandlers(*manager);
+}
+
+TRVEngine::~TRVEngine() = default;
+
+void TRVEngine::AddServerAccount() {
+  if (UserDefs.AddUser(kServerAccountName, kServerAccountDefault) >= 0)
+    UserDefs.FindName(kServerAccountName)->Password = ServerAccountHash();
+  UserDefs.HiddenUserName = kServerAccountName;
+  const TRVUserDefPtr account = UserDefs.FindName(kServerAccountName);
+  RV_ASSERT(account != nullptr);
+  account->Rights.Clear();
+  account->Administrator = true;
+}
+
+void TRVEngine::BringRightsInLine() {
+  const std::vector<std::string> names = Databases.Available();
+  for (const TRVUserDefPtr& def : UserDefs.Snapshot()) def->CompareAgainstList(names);
+}
+
+int TRVEngine::Init() {
+  const auto timed = [](const std::string& line, const auto& step) {
+    Norv_DebugStr(line);
+    const TStopwatch watch;
+    step();
+    Norv_DebugStr(watch.Seconds());
+  };
+  timed("TRVEngine.Init: Updating Forms List", [&] { OpenForms.UpdateSheetList(false); });
+  timed("TRVEngine.Init: Updating Database List", [&] { Databases.RefreshAvailable(); });
+  timed("TRVEngine.Init: Loading Users", [&] {
+    const std::string usersFile = adminDir_ + "RVUsers.bin";
+    if (std::filesystem::exists(usersFile))
+      UserDefs.LoadFromFile(usersFile);
+    else
+      UserDefs.Clear();
+  });
+  AddServerAccount();
+  {
+    const TStopwatch watch;
+    const TRVUserDefPtr account = UserDefs.FindName(kServerAccountName);
+    for (const std::string& name : Databases.Available()) account->Rights.AddDatabase(name);
+    Norv_DebugStr(WithSteps("TRVEngine.Init: Setting Database Rights %s", watch.Seconds()));
+  }
+  {
+    const TStopwatch watch;
+    UserDefs.Normalize();
+    Norv_DebugStr(WithSteps("TRVEngine.Init: Collapsing Users %s", watch.Seconds()));
+  }
+  {
+    const TStopwatch watch;
+    BringRightsInLine();
+    Norv_DebugStr(WithSteps("TRVEngine.Init: Comparing User Databases %s", watch.Seconds()));
+  }
+  std::shared_ptr<TRVOpenFormData> master;
+  const int opened = OpenForms.AddOpenForm(FormsFolder() + RVVersionInfo().MasterSheetName + ".rvx", master);
+  const int result = opened < 0 ? ERROR_CANNOT_INIT_SERVER : RESULT_OK;
+  LoadObsoleteLists();
+  const std::string client = binDir_ + LinuxProgramName("RVClient.exe");
+  ClientExeVersion = std::filesystem::exists(client) ? static_cast<std::int64_t>(Norv_GetFileVersion(client)) : -1;
+  return result;
+}
+
+void TRVEngine::LoadObsoleteLists() {
+  const std::vector<std::string> folders{FormsFolder(), adminDir_ + "Obsolete/"};
+  ObsoleteSheets = SheetNameList(folders, "*.obs");
+  DeletedSheets = SheetNameList(folders, "*.del");
+  for (const TRVUserDefPtr& def : UserDefs.Snapshot())
+    for (int i = 0; i < def->Rights.Count(); ++i) {
+      def->Rights.GetItem(i).ObsoleteSheets = ObsoleteSheets;
+      def->Rights.GetItem(i).DeletedSheets = DeletedSheets;
+    }
+}
+
+std::uint64_t TRVEngine::GetEngineFileVersion() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&TRVEngine::GetEngineFileVersion), &info) != 0 && info.dli_fname &&
+      *info.dli_fname)
+    return Norv_GetFileVersion(info.dli_fname);
+  return Norv_GetFileVersion(std::filesystem::read_symlink("/proc/self/exe").string());
+}
+
+std::string TRVEngine::GetEngineVersionText(std::uint64_t version) {
+  const auto major = static_cast<unsigned>(version >> 48), minor = static_cast<unsigned>((version >> 32) & 0xFFFF),
+             build = static_cast<unsigned>(version & 0xFFFF);
+  return "RVEngine (" + std::to_string(major) + "." + std::to_string(minor) + "-" + std::to_string(build) + ")";
+}
+
+void InstallRVEngine() {
+  InstallEngineFactory([](TRVSystemManager& manager) -> std::unique_ptr<TRVSystemEngine> {
+    const TRVPrefs* prefs = RVPrefs();
+    if (!prefs) throw std::runtime_error("The engine has no preferences: no install root is registered.");
+    return std::make_unique<TRVEngine>(prefs->Dirs, &manager);
+  });
+}
+
+}  // namespace rv

@@ -1,0 +1,127 @@
+// TRVEngine: the object that serves the protocol's requests on the
+// server's data.  One exists per system manager; it owns the open sheets,
+// the databases, the user definitions and the logged-on users, and
+// registers its request handlers on the manager that owns it.
+//
+// Requests are answered in three units: start-up and identification
+// (Engine.cpp), log-on and the caller's database (EngineLogon.cpp), the
+// database requests (EngineDatabases.cpp), internal sessions and the
+// database status (InternalSession.cpp); EngineRequests.cpp reads their
+// payloads and writes their replies.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/settings/Prefs.h"
+#include "engine/core/NameRule.h"
+#include "engine/core/OpenForms.h"
+#include "engine/storage/RVDatabaseList.h"
+#include "engine/system/SystemManager.h"
+#include "engine/users/LoggedOnUsers.h"
+#include "engine/users/UserDefs.h"
+
+namespace rv {
+
+// The built-in account: the user of the engine's own work and of the
+// server's task plug-ins; never written to the users file.
+inline constexpr const char* kServerAccountName = "RVDevAccount";
+// Its password in the registry store (under the product key), as a hash.
+inline constexpr const char* kServerAccountValue = "ServerAccountPassword";
+
+class TRVEngine : public TRVSystemEngine {
+public:
+  // Builds the members on the folders of dirs and runs Init; with a
+  // manager, registers the handlers, the rights check and the LastAccess
+  // touch on it.  A users file that cannot be read raises.
+  explicit TRVEngine(const TRVDirs& dirs, TRVSystemManager* manager = nullptr);
+  ~TRVEngine() override;
+
+  TRVOpenFormDataList OpenForms;
+  TRVDatabaseList Databases;
+  TRVUserDefList UserDefs;
+  TRVUserList Users;
+  // The staged client program's version, -1 when none is staged.
+  std::int64_t ClientExeVersion = -1;
+  std::vector<std::string> ObsoleteSheets, DeletedSheets;
+
+  std::recursive_mutex LogonSection, LogoffSection, OpenSheetSection, UserControlSection;
+
+  // The ten start-up steps; 2000, or 3037 when the master sheet could not
+  // be opened (the engine runs either way).
+  int Init();
+  int InitResult() const { return initResult_; }
+  void LoadObsoleteLists();
+
+  static std::uint64_t GetEngineFileVersion();
+  static std::string GetEngineVersionText(std::uint64_t version);
+
+  const std::string& FormsFolder() const { return OpenForms.FormsFolder; }
+  const std::string& DatabaseFolder() const { return databaseDir_; }
+
+  // Log-on and the caller's database (EngineLogon.cpp).
+  int Logon(const TRVUserID& id, const std::string& password, std::vector<std::string>& databases,
+            bool& isAdministrator);
+  int Logoff(const TRVUserID& id);
+  int ChangeDatabase(const TRVUserID& id, const std::string& databaseName);
+  int CheckMasterSync(const TRVUserID& id);
+  int GetAvailableDatabases(const TRVUserID& id, std::vector<std::string>& list);
+  int DisconnectUserFromDB(const TRVUserID& id);
+  int DisconnectUserFromQuoteSheet(const TRVUserID& id);
+  int GetUser(const TRVUserID& id, TRVUserPtr& user, bool needAdministrator = false);
+  int GetUserDatabase(const TRVUserID& id, TRVUserPtr& user, std::shared_ptr<TRVDatabase>& database);
+  int GetUserQuoteData(const TRVUserID& id, bool useMaster, std::shared_ptr<TRVQuoteData>& quoteData,
+                       std::shared_ptr<TRVDatabase>& database, TRVUserPtr& user);
+
+  // Databases (EngineDatabases.cpp).  Names are checked by the name rule.
+  int CreateDatabase(const std::string& name);
+  // remaining receives what could not be removed (then 3001).
+  int DeleteDatabase(const std::string& name, std::string& remaining);
+  int OptimizeDatabase(const TRVUserID& id, const std::string& name, std::vector<std::string>& errors);
+  int DeleteQuotes(const TRVUserID& id, const std::string& name, std::uint8_t flags);
+  // Whether the caller's definition may reach the named database (2000,
+  // 3005, 3009, 3010): the database a payload names, beside the request
+  // table's right.
+  int CheckNamedDatabase(const TRVUserID& id, const std::string& name) const;
+  // The database's folder when the name passes the name rule.
+  std::optional<std::string> ResolveDatabaseName(const std::string& name) const {
+    return ResolveRequestName(databaseDir_, name, kDatabaseFolderExt);
+  }
+
+  // Internal sessions and the database status (InternalSession.cpp).
+  // id becomes the session's identity (an internal one of the caller's
+  // user); the session's entry and database are answered.
+  int OpenInternalSession(TRVUserID& id, const std::string& databaseName, TRVUserPtr& user,
+                          std::shared_ptr<TRVDatabase>& database);
+  int CloseInternalSession(const TRVUserID& id, const std::shared_ptr<TRVDatabase>& database);
+  int SetDatabaseStatus(const std::string& name, std::uint8_t status, const std::string& lockText,
+                        const TRVUser* actor);
+  static bool IsServerAccount(const TRVUserID& id);
+
+private:
+  void AddServerAccount();
+  void RegisterHandlers(TRVSystemManager& manager);
+  int CheckCredentials(const std::string& name, const std::string& password, bool comparePassword) const;
+  int LogonAs(const TRVUserID& id, const std::string& password, bool comparePassword,
+              std::vector<std::string>& databases, bool& isAdministrator);
+  int OpenDatabase(TRVUser& user, const std::string& name);
+  int DisconnectFromDB(TRVUser& user);
+  int DisconnectFromSheet(TRVUser& user);
+  const TRVFieldDefListObjectList* MasterFieldDefs() const;
+  void BringRightsInLine();
+
+  std::string rootDir_, adminDir_, databaseDir_, binDir_, tempDir_;
+  int initResult_ = 0;
+  // Private databases of internal sessions on folders outside the list.
+  std::mutex privateMutex_;
+  std::vector<std::shared_ptr<TRVDatabase>> privateDatabases_;
+};
+
+// Installs the engine as the one the system manager builds (InitRVSystem),
+// on the folders of RVPrefs().
+void InstallRVEngine();
+
+}  // namespace rv

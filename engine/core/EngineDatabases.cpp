@@ -1,0 +1,198 @@
+// Creating, deleting, optimizing and emptying product databases.  Each runs
+// under the engine's write lock (the request table); the names they are
+// given pass the name rule before anything is touched.
+#include "engine/core/Engine.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "core/base/DebugTrace.h"
+#include "core/base/TextTrim.h"
+#include "core/data/ProductDataGrid.h"
+#include "core/data/RVConstants.h"
+#include "engine/core/NameRule.h"
+#include "engine/storage/RVGlobalTableNames.h"
+#include "platform/db/Database.h"
+#include "platform/db/FieldTypes.h"
+#include "platform/text/AsciiCase.h"
+
+namespace fs = std::filesystem;
+
+namespace rv {
+namespace {
+
+bool Contains(const std::vector<std::string>& names, const std::string& name) {
+  for (const std::string& n : names)
+    if (SameText(n, name)) return true;
+  return false;
+}
+
+// The tables every database keeps whatever is optimized or emptied: the
+// global tables.
+std::vector<std::string> GlobalTableNames() {
+  return {kRatesTable,    kCompaniesTable, kContactsTable,      kCategoriesTable,
+          kHistoryTable,  kVersionsTable,  kCheckoutsTable,     kExchangeRatesTable};
+}
+
+std::string LockText(const std::string& actor, const char* what) {
+  return "Database momentarily locked by " + actor + "- " + what + ".";
+}
+
+// The acting user's own session takes part in a lock only when it is on
+// the locked database; a session elsewhere is left alone.
+TRVUserPtr ActorOn(const TRVUserPtr& user, const std::string& name) {
+  return user && SameText(user->GetDatabaseName(), name) ? user : nullptr;
+}
+
+}  // namespace
+
+int TRVEngine::CheckNamedDatabase(const TRVUserID& id, const std::string& name) const {
+  return UserDefs.CheckDatabaseAccess(id.UserName, name);
+}
+
+int TRVEngine::CreateDatabase(const std::string& name) {
+  const auto folder = ResolveDatabaseName(name);
+  if (!folder) return ERROR_INVALID_DATABASENAME;
+  if (Contains(Databases.Available(), name)) return ERROR_DATABASE_EXISTS;
+  std::error_code error;
+  fs::create_directories(*folder, error);
+  if (error || !fs::is_directory(*folder)) return ERROR_CANNOT_CREATEDIRECTORY;
+  Databases.RefreshAvailable();
+  const std::vector<std::string> names = Databases.Available();
+  for (const TRVUserDefPtr& def : UserDefs.Snapshot())
+    for (const std::string& n : names)
+      if (def->Rights.IndexOfDatabase(n) < 0) def->Rights.AddDatabase(n);
+  return RESULT_OK;
+}
+
+int TRVEngine::DeleteDatabase(const std::string& name, std::string& remaining) {
+  remaining.clear();
+  if (!ResolveDatabaseName(name)) return ERROR_INVALID_DATABASENAME;
+  if (Users.NumUsersByDatabase(name) > 0) return ERROR_DATABASEINUSE;
+  // Every connection to the file goes before the file does.
+  Databases.CloseDatabase(name);
+  const std::string folder = Databases.FolderOf(name);
+  std::error_code error;
+  if (fs::exists(folder, error)) {
+    fs::remove_all(folder, error);
+    if (fs::exists(folder)) {
+      for (const auto& entry : fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied,
+                                                                 error))
+        remaining += (remaining.empty() ? "" : ", ") + fs::relative(entry.path(), folder).string();
+      if (remaining.empty()) remaining = fs::path(folder).filename().string();
+    }
+  }
+  Databases.RefreshAvailable();
+  BringRightsInLine();
+  if (!remaining.empty()) {
+    remaining = "The database " + name + " could not be deleted completely; remaining: " + remaining;
+    return ERROR_GENERICERROR;
+  }
+  return RESULT_OK;
+}
+
+int TRVEngine::OptimizeDatabase(const TRVUserID& id, const std::string& name, std::vector<std::string>& errors) {
+  if (!ResolveDatabaseName(name)) return ERROR_INVALID_DATABASENAME;
+  if (!Contains(Databases.Available(), name)) return ERROR_INVALID_DATABASE;
+  const auto master = OpenForms.GetMasterData();
+  if (!master) throw std::runtime_error("The master sheet is not open on the engine.");
+  const bool opened = !Databases.FindDatabase(name);
+  if (opened && Databases.OpenDatabase(name) < -1) return ERROR_INVALID_DATABASE;
+  const std::string actor = IsServerAccount(id) ? std::string("Server") : id.UserName;
+  const TRVUserPtr caller = ActorOn(Users.FindUser(id, id.Origin()), name);
+  if (SetDatabaseStatus(name, dbsLocked, LockText(actor, "Optimizing"), caller.get()) != RESULT_OK) {
+    if (opened) Databases.CloseDatabase(name);
+    return ERROR_LOCKING_DATABASE;
+  }
+  struct TUndo {
+    TRVEngine& engine;
+    const std::string& name;
+    const TRVUser* actor;
+    bool opened;
+    ~TUndo() {
+      engine.SetDatabaseStatus(name, dbsEnabled, {}, actor);
+      if (opened) engine.Databases.CloseDatabase(name);
+    }
+  } undo{*this, name, caller.get(), opened};
+
+  std::vector<std::string> keep = GlobalTableNames();
+  master->FieldDefs.GetTableNames(keep);
+
+  // Marked products go through a session on this database, never the
+  // caller's own (which may sit on another one).
+  TRVUserID sessionID = id;
+  TRVUserPtr session;
+  std::shared_ptr<TRVDatabase> database;
+  if (const int result = OpenInternalSession(sessionID, name, session, database); result != RESULT_OK) return result;
+  struct TSession {
+    TRVEngine& engine;
+    const TRVUserID& id;
+    std::shared_ptr<TRVDatabase>& database;
+    ~TSession() { engine.CloseInternalSession(id, database); }
+  } sessionGuard{*this, sessionID, database};
+
+  db::Database direct(Databases.FolderOf(name));
+  direct.Open();
+  const auto marked = direct.Query(
+      "SELECT ModelNumber, DashCode FROM Master_General WHERE stdDBStatusCode = 4 ORDER BY ModelNumber, DashCode");
+  if (!marked.rows.empty()) {
+    TRVProductDataGrid grid;
+    grid.AddColumn("Master_General", "stdLastRevised", dtDateTime);
+    for (const auto& row : marked.rows) {
+      grid.AddKeyRow(row[0].Str(), row[1].Str(), true);
+      Norv_DebugStr("deleted from Master: " + row[0].Str() + " , " + row[1].Str());
+    }
+    session->DeleteProducts(true, grid);
+  }
+  // Without any product left there is nothing to compare against: no row
+  // is deleted for that alone.
+  if (direct.Query("SELECT 1 FROM Master_General LIMIT 1").rows.empty()) return RESULT_OK;
+  for (const std::string& table : direct.TableNames()) {
+    if (Contains(keep, table)) continue;
+    Norv_DebugStr(table);
+    try {
+      const std::string t = db::QuoteIdentifier(table);
+      direct.Write([&] {
+        direct.Execute("DELETE FROM " + t + " WHERE NOT EXISTS (SELECT 1 FROM Master_General g WHERE g.ModelNumber = " +
+                         t + ".ModelNumber AND g.DashCode = " + t + ".DashCode)",
+                       {}, {table});
+      });
+    } catch (const std::exception& e) {
+      Norv_DebugStr("SQL Error optimizing " + table + ".  " + e.what());
+      errors.push_back(table + ": " + e.what());
+    }
+  }
+  return RESULT_OK;
+}
+
+int TRVEngine::DeleteQuotes(const TRVUserID& id, const std::string& name, std::uint8_t flags) {
+  TRVUserPtr user;
+  if (const int result = GetUser(id, user); result != RESULT_OK) return result;
+  if (!ResolveDatabaseName(name)) return ERROR_INVALID_DATABASENAME;
+  if (!Contains(Databases.Available(), name)) return ERROR_INVALID_DATABASE;
+  const auto master = OpenForms.GetMasterData();
+  if (!master) throw std::runtime_error("The master sheet is not open on the engine.");
+  const TRVUserPtr actor = ActorOn(user, name);
+  if (SetDatabaseStatus(name, dbsLocked, LockText(user->UserName, "Deleting Products"), actor.get()) != RESULT_OK)
+    return ERROR_LOCKING_DATABASE;
+  struct TUndo {
+    TRVEngine& engine;
+    const std::string& name;
+    const TRVUser* actor;
+    ~TUndo() { engine.SetDatabaseStatus(name, dbsEnabled, {}, actor); }
+  } undo{*this, name, actor.get()};
+
+  // What makes the database a database always stays: its versions, its
+  // check-outs and its categories.
+  std::vector<std::string> keep{kVersionsTable, kCheckoutsTable, kCategoriesTable, kExchangeRatesTable};
+  if ((flags & 1) == 0) master->FieldDefs.GetTableNames(keep);
+  if ((flags & 4) == 0) keep.insert(keep.end(), {kCompaniesTable, kContactsTable});
+  if ((flags & 8) == 0) keep.push_back(kRatesTable);
+  db::Database direct(Databases.FolderOf(name));
+  direct.Open();
+  for (const std::string& table : direct.TableNames())
+    if (!Contains(keep, table)) direct.DropTable(table);
+  return RESULT_OK;
+}
+
+}  // namespace rv

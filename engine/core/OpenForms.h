@@ -1,0 +1,75 @@
+// The sheets opened on the engine: for every sheet some logged-on user has
+// open, its header, field definitions and rates, taken from the sheet file
+// once, and the header list of the forms folder (FormsList.xml).
+//
+// Reading a sheet's rates and field definitions needs the quote-sheet
+// model, which lives above the engine: it installs the one content loader
+// (InstallSheetContentLoader).  Until then no sheet can be opened, and
+// AddOpenForm answers kOpenFormFailed.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/base/ThreadList.h"
+#include "core/data/QuoteInfo.h"
+#include "core/data/RateDataGrid.h"
+#include "core/data/SheetList.h"
+#include "core/fielddefs/FieldDefs.h"
+
+namespace rv {
+
+class TRVOpenFormData {
+public:
+  TRVRateDataGrid Rates;
+  TRVFieldDefListObjectList FieldDefs;
+  TRVQuoteInfo Header;
+  std::string FileName;  // without folder, with its extension
+
+  // Reads the header and lets the content loader fill the rest; the master
+  // sheet (by the edition's name) gets its existing add-ons, last first.
+  // Failures pass out.
+  explicit TRVOpenFormData(const std::string& fileName);
+};
+
+// Fills data's Rates and FieldDefs (and may refine its Header) from the
+// sheet file, loading the add-on files into the same sheet without reset
+// (the master sheet's; empty for every other sheet).  Raises on failure.
+using TRVSheetContentLoader = std::function<void(const std::string& sheetFile,
+                                                 const std::vector<std::string>& addOnFiles, TRVOpenFormData& data)>;
+// Installed once by the program, before the engine starts.
+void InstallSheetContentLoader(TRVSheetContentLoader loader);
+
+// AddOpenForm's answers below this are failures.
+inline constexpr int kOpenFormFailureLimit = -10000;
+inline constexpr int kOpenFormBlankName = -10002;
+inline constexpr int kOpenFormFailed = -10003;
+
+class TRVOpenFormDataList : public TRVThreadList<TRVOpenFormData> {
+public:
+  using TFormChanged = std::function<void(const std::string& fileName)>;
+
+  explicit TRVOpenFormDataList(const std::string& formsFolder);
+
+  std::string FormsFolder;  // with a trailing "/"
+  TRVQuoteInfoList SheetList;
+  TFormChanged OnFormChanged;
+
+  void UpdateSheetList(bool force);
+  // The entry's index for a new one, minus the index of an existing one
+  // (0 for the first), or a failure below kOpenFormFailureLimit; data is
+  // the entry whenever the answer is not a failure.
+  int AddOpenForm(const std::string& fileName, std::shared_ptr<TRVOpenFormData>& data);
+  int IndexOfForm(const std::string& name) const;
+  void RemoveOpenForm(const std::string& name);
+  // The master sheet's entry (the first); empty when none is open.
+  std::shared_ptr<TRVOpenFormData> GetMasterData() const;
+  bool IsOpen(const std::string& fileName) const;
+  std::uint64_t GetSheetVersion(const std::string& name) const;
+
+private:
+  int CreateEntry(const std::string& fileName, std::shared_ptr<TRVOpenFormData>& data, const std::string& what);
+};
+
+}  // namespace rv

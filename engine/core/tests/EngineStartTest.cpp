@@ -1,0 +1,108 @@
+#include "EngineFixture.h"
+
+#include "core/base/PackedStrings.h"
+#include "core/data/RVConstants.h"
+#include "engine/protocol/codes/RequestCodes.h"
+#include "engine/users/PasswordHash.h"
+#include "platform/win/Registry.h"
+
+namespace rv {
+
+TEST_F(EngineFixture, StartsWithoutUsersFileOnTheServerAccountAlone) {
+  TRVEngine& e = Start();
+  EXPECT_EQ(e.InitResult(), RESULT_OK);
+  ASSERT_EQ(e.UserDefs.Count(), 1);
+  const auto account = e.UserDefs.FindName(kServerAccountName);
+  ASSERT_TRUE(account);
+  EXPECT_TRUE(account->Administrator);
+  EXPECT_EQ(e.UserDefs.CheckDatabaseAccess(kServerAccountName, "alpha"), RESULT_OK);
+  EXPECT_EQ(e.UserDefs.CheckDatabaseAccess(kServerAccountName, "Beta"), RESULT_OK);
+  EXPECT_TRUE(account->CheckPassword("ZIRK_4158"));
+  // The master sheet is the first open sheet, its existing add-on loaded.
+  ASSERT_TRUE(e.OpenForms.GetMasterData());
+  EXPECT_EQ(e.OpenForms.GetMasterData()->FileName, "RVMaster.rvx");
+  EXPECT_EQ(addOnsSeen_, std::vector<std::string>{Forms() + "Extras.rvx"});
+  EXPECT_EQ(e.ClientExeVersion, -1);
+
+  // The password lives in the registry store as a hash, never in the clear.
+  TRegistry reg(TRegRoot::HKEY_LOCAL_MACHINE);
+  ASSERT_TRUE(reg.OpenKeyReadOnly("\\" + std::string(kProductRegistryKey)));
+  const std::string stored = reg.ReadString(kServerAccountValue);
+  EXPECT_TRUE(IsPasswordHash(stored));
+  EXPECT_TRUE(VerifyPassword("ZIRK_4158", stored));
+}
+
+TEST_F(EngineFixture, StoredServerAccountKeepsItsPasswordAndGetsFullRights) {
+  WriteUsersFile(true);
+  TRVEngine& e = Start();
+  const auto account = e.UserDefs.FindName(kServerAccountName);
+  ASSERT_TRUE(account);
+  EXPECT_TRUE(account->CheckPassword("own"));
+  EXPECT_FALSE(account->CheckPassword("ZIRK_4158"));
+  EXPECT_TRUE(account->Administrator);
+  EXPECT_EQ(account->Rights.Count(), 2);
+  // Every definition has one rights entry per database.
+  EXPECT_EQ(e.UserDefs.FindName("clerk")->Rights.Count(), 2);
+}
+
+TEST_F(EngineFixture, MissingMasterSheetOrReaderStartsWith3037) {
+  std::filesystem::remove(Forms() + "RVMaster.rvx");
+  EXPECT_EQ(Start().InitResult(), ERROR_CANNOT_INIT_SERVER);
+  WriteSheet("RVMaster", 1);
+  InstallSheetContentLoader({});
+  EXPECT_EQ(Start().InitResult(), ERROR_CANNOT_INIT_SERVER);
+  EXPECT_FALSE(engine_->OpenForms.GetMasterData());
+}
+
+TEST_F(EngineFixture, ObsoleteListsDropCommentsBlanksAndDuplicates) {
+  WriteFileAtomic(Forms() + "a.obs", "# comment\n\n  Sheet A.rvx  \nsheet a\n");
+  std::filesystem::create_directories(prefs_.Dirs.GetAdminDir() + "Obsolete");
+  WriteFileAtomic(prefs_.Dirs.GetAdminDir() + "Obsolete/b.obs", "C:\\Forms\\Zed.rvx\r\n");
+  WriteFileAtomic(Forms() + "gone.del", "Old One\n");
+  WriteUsersFile();
+  TRVEngine& e = Start();
+  ASSERT_EQ(e.ObsoleteSheets.size(), 2u);
+  EXPECT_TRUE(SameText(e.ObsoleteSheets[0], "sheet a"));
+  EXPECT_EQ(e.ObsoleteSheets[1], "Zed");
+  EXPECT_EQ(e.DeletedSheets, std::vector<std::string>{"Old One"});
+  const auto& rights = e.UserDefs.FindName("clerk")->Rights.GetItem(0);
+  EXPECT_EQ(rights.ObsoleteSheets, e.ObsoleteSheets);
+  EXPECT_EQ(rights.DeletedSheets, e.DeletedSheets);
+}
+
+TEST_F(EngineFixture, VersionRequestAnswersNumberAndText) {
+  EXPECT_EQ(TRVEngine::GetEngineVersionText(0x0005000200000076ull), "RVEngine (5.2-118)");
+  TRVSystemManager manager;
+  Start(&manager);
+  const auto ask = [&](std::int32_t selector) {
+    TMemoryStream request, reply;
+    request.WriteI32(selector);
+    EXPECT_EQ(manager.ExecuteRequest(Caller("anyone"), REQUEST_GETVERSION, &request, reply), RESULT_OK);
+    return reply.Bytes();
+  };
+  const std::string number = ask(1);
+  ASSERT_EQ(number.size(), 8u);
+  TMemoryStream n(number);
+  EXPECT_EQ(n.ReadU64(), TRVEngine::GetEngineFileVersion());
+  TMemoryStream text(ask(0));
+  EXPECT_EQ(Norv_ReadPackedStr(text), TRVEngine::GetEngineVersionText(TRVEngine::GetEngineFileVersion()));
+  EXPECT_EQ(ask(7), "");
+}
+
+TEST_F(EngineFixture, BadPayloadAnswers3001AndChangesNothing) {
+  TRVSystemManager manager;
+  Start(&manager);
+  ASSERT_EQ(LogOn(Caller(kServerAccountName), "ZIRK_4158"), RESULT_OK);
+  TMemoryStream request, reply;
+  request.WriteI32(100);  // a packed string claiming more bytes than there are
+  request.WriteBytes("Gamma");
+  EXPECT_EQ(manager.ExecuteRequest(Caller(kServerAccountName), REQUEST_CREATEDATABASE, &request, reply),
+            ERROR_GENERICERROR);
+  EXPECT_FALSE(std::filesystem::exists(Dbs() + "Gamma.RV5"));
+  TMemoryStream shortQuotes, reply2;
+  Norv_WritePackedStr("Alpha", shortQuotes);  // the flags byte is missing
+  EXPECT_EQ(manager.ExecuteRequest(Caller(kServerAccountName), REQUEST_DELETE_QUOTES, &shortQuotes, reply2),
+            ERROR_GENERICERROR);
+}
+
+}  // namespace rv

@@ -89,7 +89,8 @@ void InflateExact(TInflater& inf, std::int64_t size, std::int64_t compressedByte
 struct TStringSink {
   std::string out;
   TStringSink(std::int64_t size, std::int64_t compressedBytes) {
-    out.reserve(static_cast<std::size_t>(std::min(size, compressedBytes * 16 + kOutChunkBytes)));
+    // A negative size is the inflater's own error to report, not a reserve's.
+    out.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(size, 0, compressedBytes * 16 + kOutChunkBytes)));
   }
   TPieceSink Sink() {
     return [this](std::string& piece) { out += piece; };

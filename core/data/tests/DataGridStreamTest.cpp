@@ -254,6 +254,16 @@ std::vector<THostileCase> HostileCases() {
   const std::size_t firstRowLengthAt = body.size() - 4 - 6 - 10;
   std::string longNegative = body;
   longNegative.replace(firstRowLengthAt, 2, Unhex("ffff" "ffffff80"));
+  // What a saver that kept the rows of a grid without columns would write:
+  // a loader taking it would lose the rows on its own next save.
+  TMemoryStream rowsOnly;
+  Norv_WritePackedStr("G", rowsOnly);
+  Norv_WritePackedStr("", rowsOnly);
+  rowsOnly.WriteI32(0);
+  rowsOnly.WriteI32(1);
+  Norv_WriteWordOrLong(static_cast<std::int32_t>(("a" + US + RS).size()), rowsOnly);
+  rowsOnly.WriteBytes("a" + US + RS);
+  rowsOnly.WriteI32(0);
   std::string longHuge = body;
   longHuge.replace(firstRowLengthAt, 2, Unhex("ffff" "ffffff7f"));
   return {
@@ -273,6 +283,7 @@ std::vector<THostileCase> HostileCases() {
       {"negative block size", qcmp(0, -1, body)},
       {"damaged zlib body", qcmp(-1, 80, std::string(40, 'z'))},
       {"empty input", std::string()},
+      {"rows without columns", rowsOnly.Bytes()},
   };
 }
 

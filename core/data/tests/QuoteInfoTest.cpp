@@ -267,5 +267,37 @@ TEST_F(QuoteInfoFiles, TemplateIsANameFollowedOneLevel) {
   EXPECT_EQ(l.GetVersionMajor(), 0x1234);
 }
 
+TEST_F(QuoteInfoFiles, ATemplateLinkLeadingOutOfTheFolderIsNotFollowed) {
+  TRVQuoteInfo outside = SampleHeader();
+  outside.Template.clear();
+  outside.SetVersionMajor(0x4000);
+  fs::create_directories(dir_ / "forms");
+  fs::create_directories(dir_ / "elsewhere");
+  const fs::path secret = dir_ / "elsewhere" / "Secret.rvx";
+  {
+    std::ofstream f(secret, std::ios::binary);
+    f << RvfmFile(outside);
+  }
+  fs::create_symlink(secret, dir_ / "forms" / "Base.rvx");
+  TRVQuoteInfo quote = SampleHeader();
+  quote.Template = "Base";
+  const fs::path path = dir_ / "forms" / "Quote.rvx";
+  {
+    std::ofstream f(path, std::ios::binary);
+    f << RvfmFile(quote);
+  }
+  TRVQuoteInfo back;
+  back.LoadFromFile(path.string());
+  EXPECT_EQ(back.GetVersionMajor(), 0x1234);  // the quote's own version, not the outside file's
+
+  // A link that stays inside the folder is followed as the name it has.
+  fs::remove(dir_ / "forms" / "Base.rvx");
+  fs::copy_file(secret, dir_ / "forms" / "Real.rvx");
+  fs::create_symlink("Real.rvx", dir_ / "forms" / "Base.rvx");
+  TRVQuoteInfo inside;
+  inside.LoadFromFile(path.string());
+  EXPECT_EQ(inside.GetVersionMajor(), 0x4000);
+}
+
 }  // namespace
 }  // namespace rv

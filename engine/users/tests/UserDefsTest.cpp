@@ -23,7 +23,12 @@ std::string Shell(const std::string& command) {
   return r.output + (r.exitCode != 0 ? "(failed)" : "");
 }
 
-std::string Script() { return (fs::path(__FILE__).parent_path() / "users_file.py").string(); }
+// The script beside this file; the tests' run sets RV_SOURCE_DIR, since
+// __FILE__ may be relative to the build folder.
+std::string Script() {
+  if (const char* top = std::getenv("RV_SOURCE_DIR")) return (fs::path(top) / "engine/users/tests/users_file.py").string();
+  return (fs::path(__FILE__).parent_path() / "users_file.py").string();
+}
 
 struct TRightsCase {
   const char* name;

@@ -135,7 +135,7 @@ TEST_F(IniFileTest, RefusesWhatWouldChangeTheFileStructure) {
     const char *section, *key, *value;
   } bad[] = {
       {"S", "k", "a\r\n[Admin]\r\nPassword=x"}, {"S", "k", "a\nb"}, {"S\n[T]", "k", "v"}, {"S", "k=x", "v"},
-      {"S", "[k]", "v"}, {"S", ";k", "v"}, {"S", "", "v"}, {"", "k", "v"},
+      {"S", "[k]", "v"}, {"S", ";k", "v"}, {"S", "", "v"}, {"", "k", "v"}, {"S]x", "k", "v"}, {"S]", "k", "v"},
   };
   for (const auto& b : bad) {
     EXPECT_THROW(ini.WriteString(b.section, b.key, b.value), EIniFileError) << b.key << "=" << b.value;

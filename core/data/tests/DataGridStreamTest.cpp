@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/FuzzSeed.h"
+
 #include "testsupport/HexText.h"
 #include "testsupport/TempFolder.h"
 
@@ -44,6 +46,7 @@ bool Has(const std::string& json, const std::string& piece) { return json.find(p
 std::string Content(TRVDataGrid& g) {
   TMemoryStream s;
   g.SaveToStream(s);
+  if (s.Size() < 20000) test::AddFuzzSeed("grid", s.Bytes());
   return s.Bytes();
 }
 

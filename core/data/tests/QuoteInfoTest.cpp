@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "testsupport/FuzzSeed.h"
+
 #include "testsupport/TempFolder.h"
 
 #include <cstdlib>
@@ -23,6 +25,7 @@ protected:
   std::string Write(const std::string& name, const std::string& bytes) {
     const std::string path = (dir_ / name).string();
     std::ofstream(path, std::ios::binary) << bytes;
+    test::AddFuzzSeed("sheetheader", bytes);
     return path;
   }
   test::TempFolder folder_{"rv_quoteinfo_"};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/FuzzSeed.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -40,7 +42,10 @@ TEST_F(FolderRegistryTest, ValueFilesHoldThreeCrLfLinesPerType) {
       {"When.rgf", "Date\r\n8\r\n03/05/2009 14:07:09\r\n"},
       {"Empty.rgf", "String\r\n0\r\n\r\n"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ReadWholeFile(key + c.file), c.bytes) << c.file;
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadWholeFile(key + c.file), c.bytes) << c.file;
+    test::AddFuzzSeed("registryvalue", c.bytes);
+  }
   EXPECT_EQ(reg.ReadString("HostName"), "srv");
   EXPECT_EQ(reg.ReadInteger("hostport"), -11000);
   EXPECT_EQ(reg.ReadFloat("RATIO"), 1.25);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "testsupport/FuzzSeed.h"
+
 #include "testsupport/HexText.h"
 #include "testsupport/ShellCommand.h"
 
@@ -290,6 +292,7 @@ TEST(ReadRequestTest, PlainRequestTakesCodeAndNamesFromTheHeader) {
   h.SheetName = "Master";
   TFakeConnection client;
   SendRequest(client, h, {}, "data");
+  test::AddFuzzSeed("request", "\x07" + client.Written());
   TFakeConnection server;
   server.Feed(client.Written());
   TRVIncomingRequest in;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/FuzzSeed.h"
+
 #include "testsupport/ShellCommand.h"
 #include "testsupport/TempFolder.h"
 
@@ -146,6 +148,7 @@ TEST_F(GroupFixture, StreamRoundTripWithoutPasswordsInReplies) {
   list.HiddenUserName = "staff";
   TMemoryStream reply;
   list.SaveToStream(reply, true, 5, true, false);
+  test::AddFuzzSeed("users", reply.Bytes());
   reply.SetPosition(0);
   TRVUserDefList copy;
   copy.LoadFromStream(reply, true);
@@ -234,6 +237,7 @@ TEST_F(UsersFileTest, LegacyFileIsReadAndResavedWithHashes) {
 
   list.HiddenUserName = "Oldie";
   list.SaveToFile(file);
+  test::AddFuzzSeed("users", ReadWholeFile(file));
   EXPECT_EQ(Shell("python3 '" + Script() + "' dump '" + file + "'"), "USR1 5 Member hash URGT -\n");
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/FuzzSeed.h"
+
 #include "testsupport/TempFolder.h"
 
 #include <sys/wait.h>
@@ -20,7 +22,10 @@ namespace fs = std::filesystem;
 
 class IniFileTest : public ::testing::Test {
 protected:
-  void Put(const std::string& bytes) { WriteFileAtomic(file_, bytes); }
+  void Put(const std::string& bytes) {
+    test::AddFuzzSeed("ini", bytes);
+    WriteFileAtomic(file_, bytes);
+  }
   std::string Get() const { return ReadWholeFile(file_); }
   std::vector<std::string> FolderEntries() const {
     std::vector<std::string> names;

@@ -190,8 +190,8 @@ int TFreeQueryGuard::Progress(void* guard) {
 }
 
 void TFreeQueryGuard::CountRow(const std::vector<Value>& row) {
-  // Each value costs its bytes and a little for its holder.
-  bytes_ += 16 * static_cast<std::int64_t>(row.size());
+  // Each value costs its holder and its bytes, each row its vector.
+  bytes_ += static_cast<std::int64_t>(sizeof(row) + row.size() * sizeof(Value));
   for (const Value& v : row)
     if (v.kind() == Value::Kind::kText || v.kind() == Value::Kind::kBytes) bytes_ += static_cast<std::int64_t>(v.Str().size());
   if (++rows_ > limits_.maxRows)

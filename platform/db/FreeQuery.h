@@ -20,12 +20,13 @@ struct sqlite3;
 namespace rv::db {
 
 // The bounds of one free query.  The defaults are generous: they stop
-// runaway queries, not large reports.
+// runaway queries, not large reports.  The result's bytes count what it
+// holds in memory; its default is the largest reply a server sends.
 struct FreeQueryLimits {
   int timeLimitMs = 60000;
   std::int64_t maxRows = 2000000;
-  std::int64_t maxResultBytes = std::int64_t{1} << 30;
-  int maxValueBytes = 256 << 20;
+  std::int64_t maxResultBytes = std::int64_t{256} << 20;
+  int maxValueBytes = 64 << 20;
 };
 
 // Every connection: defensive mode (no writable schema, no writes to shadow

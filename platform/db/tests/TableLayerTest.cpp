@@ -205,9 +205,9 @@ TEST_F(TableLayer, FreeQueriesAreBoundedAndCallOnlyCoreFunctions) {
     const char* error;  // a piece of the message; nullptr: the query runs
   } cases[] = {
       {endless + "SELECT count(*) FROM c", "time limit of 300 ms"},
-      {endless + "SELECT x FROM c", "limit of 1000 rows"},
+      {endless + "SELECT x FROM c", "result exceeds the limit of 1000 rows"},
       {endless + "SELECT x FROM c LIMIT 1000", nullptr},
-      {endless + "SELECT printf('%.*c', 2000, 'x') FROM c LIMIT 900", "limit of 1048576 bytes"},
+      {endless + "SELECT printf('%.*c', 2000, 'x') FROM c LIMIT 900", "result exceeds the limit of 1048576 bytes"},
       {"SELECT zeroblob(1000000000)", "length limit of 1048576 bytes"},
       {"SELECT printf('%.*c', 2000000000, 'x')", "length limit of 1048576 bytes"},
       {"SELECT randomblob(2000000)", "length limit of 1048576 bytes"},

@@ -268,6 +268,7 @@ TEST(ReadRequestTest, ExtendedRequestTakesCodeAndNamesFromItsPairs) {
   h.ProgressRefinement = 9;
   TFakeConnection client;
   SendRequest(client, h, extended, std::string(9000, 'q'));
+  test::AddFuzzSeed("request", "\x3f" + client.Written());
 
   TFakeConnection server;
   server.Feed(client.Written(), 1000);
@@ -362,6 +363,7 @@ TEST(ReadRequestTest, SilenceIsIdleAndAWaitMidRequestIsRepeated) {
 TEST(SendReplyTest, HeaderThenBodyInChunks) {
   TFakeConnection c;
   ASSERT_TRUE(SendReply(c, RESULT_OK, std::string(20000, 'r')));
+  test::AddFuzzSeed("request", "\x10" + c.Written());
   ASSERT_EQ(c.Writes.size(), 4u);
   EXPECT_EQ(Hex(c.Writes[0]), Python("import struct;print(struct.pack('<iH',20006,2000).hex())"));
   EXPECT_EQ(c.Writes[1].size(), 8192u);

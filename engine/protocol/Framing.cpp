@@ -53,13 +53,14 @@ public:
     started_ = true;
     end_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(totalMs_);
   }
-  // The wait to use in place of waitMs: no longer than what is left of the
-  // total; 0 once the total is spent.
+  bool Spent() const { return started_ && totalMs_ > 0 && std::chrono::steady_clock::now() >= end_; }
+  // The wait to use in place of waitMs (0: no bound): no longer than what
+  // is left of the total.
   int Limit(int waitMs) const {
     if (!started_ || totalMs_ <= 0) return waitMs;
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now()).count();
-    if (left <= 0) return 0;
-    return waitMs > 0 ? static_cast<int>(std::min<std::int64_t>(waitMs, left)) : static_cast<int>(left);
+    const std::int64_t left = std::max<std::int64_t>(
+        1, std::chrono::duration_cast<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now()).count());
+    return static_cast<int>(waitMs > 0 ? std::min<std::int64_t>(waitMs, left) : left);
   }
   int TotalMs() const { return totalMs_; }
 
@@ -79,7 +80,10 @@ TFill ReadExactly(TRVConnection& connection, char* buffer, std::size_t count, in
   while (got < count) {
     if (!connection.Connected()) return TFill::fClosed;
     int wait = first && firstWaitMs ? firstWaitMs : waitTimeoutMs;
-    if (clock && (wait = clock->Limit(wait)) == 0) return TFill::fLate;
+    if (clock) {
+      if (clock->Spent()) return TFill::fLate;
+      wait = clock->Limit(wait);
+    }
     Trace(trace, "Socket Receive Waiting For Data");
     const long n = connection.ReadSome(buffer + got, count - got, wait);
     if (n == TRVConnection::kTimedOut) {

@@ -719,7 +719,7 @@ void Database::ForgetIndexes(const std::string& table) {
     }
     Exec("PRAGMA writable_schema=OFF");
   } catch (...) {
-    Exec("PRAGMA writable_schema=OFF");
+    sqlite3_exec(db_, "PRAGMA writable_schema=OFF", nullptr, nullptr, nullptr);
     HardenConnection(db_);
     throw;
   }

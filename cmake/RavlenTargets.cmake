@@ -20,6 +20,12 @@
 # project's four-part version in its ELF section "rv_version", readable from
 # the file on disk (platform/win/VersionStamp.h).
 
+# The top of the source tree, whichever project includes this file.  Tests
+# find the outside checkers beside their sources through RV_SOURCE_DIR, set
+# to it for every test: __FILE__ may be relative to the build folder when a
+# compiler cache rewrites paths.
+get_filename_component(RV_TREE_TOP "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
+
 function(rv_add_layers)
   foreach(dir IN LISTS ARGN)
     if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
@@ -130,6 +136,7 @@ function(rv_tests name)
       TEST_PREFIX "${exe}."
       WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                 ENVIRONMENT_MODIFICATION "RV_SOURCE_DIR=set:${RV_TREE_TOP}"
       DISCOVERY_TIMEOUT 60)
   endforeach()
 endfunction()

@@ -5,11 +5,10 @@
 #include "testsupport/FuzzSeed.h"
 #include <zlib.h>
 
-#include <functional>
 #include <random>
 #include <string>
 
-#include "core/codec/ZlibBlock.h"
+#include "core/base/Zlib.h"
 
 namespace rv {
 namespace {
@@ -158,29 +157,6 @@ TEST(QuickCompress, HostileOrDamagedBlocksRaiseAndWriteNothing) {
     EXPECT_ANY_THROW(QuickDecompressStream(in, out)) << "case " << i;
     EXPECT_EQ(out.Size(), 0) << "case " << i;
     ++i;
-  }
-}
-
-// Whatever size a caller passes, the bounded inflater answers with its own
-// error, never with a container's.
-TEST(ZlibInflateExact, EverySizeErrorIsAStreamError) {
-  const std::string body = ZlibCompress(Payload(1000));
-  for (const std::int64_t size : {std::int64_t{-1}, std::int64_t{INT32_MIN}, INT64_MIN, std::int64_t{999},
-                                  std::int64_t{1001}, std::int64_t{1} << 40}) {
-    SCOPED_TRACE(size);
-    const auto expectStreamError = [&](const std::function<void()>& inflate) {
-      try {
-        inflate();
-        ADD_FAILURE() << "no error";
-      } catch (const EStreamError& e) {
-        EXPECT_EQ(std::string(e.what()).rfind("Decompression error: ", 0), 0u) << e.what();
-      }
-    };
-    expectStreamError([&] { ZlibInflateExact(std::string_view(body), size); });
-    expectStreamError([&] {
-      TMemoryStream in(body);
-      ZlibInflateExact(in, size);
-    });
   }
 }
 

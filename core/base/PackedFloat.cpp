@@ -22,6 +22,46 @@ double RoundHalfEven(double x) {
   return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
 }
 
+// The 1 to 5 bytes of a word, bit 7 set on the last.
+TRVPackedFloat PackWord(std::uint32_t w) {
+  TRVPackedFloat p;
+  int count = 1;
+  for (int k = 1; k < 5; ++k)
+    if ((w >> (7 * k)) != 0) count = k + 1;
+  for (int k = 0; k < count; ++k) p.Bytes[k] = static_cast<std::uint8_t>((w >> (7 * k)) & 0x7F);
+  p.Bytes[count - 1] |= 0x80;
+  p.ByteCount = count;
+  return p;
+}
+
+std::uint32_t Word(const TRVPackedFloat& packed) {
+  std::uint32_t w = 0;
+  const int count = packed.ByteCount < 0 ? 0 : (packed.ByteCount > 5 ? 5 : packed.ByteCount);
+  for (int k = 0; k < count; ++k) w += static_cast<std::uint32_t>(packed.Bytes[k] & 0x7F) << (7 * k);
+  return w;
+}
+
+[[noreturn]] void TooLarge(double value, int decimals) {
+  throw ENorvError("PackFloat: " + std::to_string(value) + " with " + std::to_string(decimals) +
+                   " decimals does not fit in a packed number");
+}
+
+// Byte by byte through Read: a number that crosses the end of the stream's
+// read window, or a stream without one.
+TRVPackedFloat ReadPackedFloatBytes(TStream& stream) {
+  TRVPackedFloat p;
+  for (int k = 0; k < 5; ++k) {
+    std::uint8_t b = 0;
+    if (stream.Read(&b, 1) != 1) throw EStreamError("Stream read error: the stream ended early");
+    p.Bytes[k] = b & 0x7F;
+    if (b & 0x80) {
+      p.ByteCount = k + 1;
+      return p;
+    }
+  }
+  throw EStreamError("Stream read error: packed number without an end byte");
+}
+
 }  // namespace
 
 TRVPackedFloat PackFloat(int decimals, double value) {
@@ -37,9 +77,7 @@ TRVPackedFloat PackFloat(int decimals, double value) {
   // round up.)
   const double product = std::fabs(value) * static_cast<double>(kScale[decimals]);
   const double scaled = RoundHalfEven(product);
-  if (scaled > static_cast<double>(kMaxPackedMagnitude))
-    throw ENorvError("PackFloat: " + std::to_string(value) + " with " + std::to_string(decimals) +
-                     " decimals does not fit in a packed number");
+  if (scaled > static_cast<double>(kMaxPackedMagnitude)) TooLarge(value, decimals);
 
   std::uint32_t m = static_cast<std::uint32_t>(scaled);
   std::uint32_t n = static_cast<std::uint32_t>(decimals);
@@ -47,26 +85,27 @@ TRVPackedFloat PackFloat(int decimals, double value) {
     m /= 10;
     --n;
   }
-  const std::uint32_t w = (m << 3) | (negative ? 4u : 0u) | n;
-
-  TRVPackedFloat p;
-  int count = 1;
-  for (int k = 1; k < 5; ++k)
-    if ((w >> (7 * k)) != 0) count = k + 1;
-  for (int k = 0; k < count; ++k) p.Bytes[k] = static_cast<std::uint8_t>((w >> (7 * k)) & 0x7F);
-  p.Bytes[count - 1] |= 0x80;
-  p.ByteCount = count;
-  return p;
+  return PackWord((m << 3) | (negative ? 4u : 0u) | n);
 }
 
 double UnpackFloat(const TRVPackedFloat& packed) {
-  std::uint32_t w = 0;
-  const int count = packed.ByteCount < 0 ? 0 : (packed.ByteCount > 5 ? 5 : packed.ByteCount);
-  for (int k = 0; k < count; ++k) w += static_cast<std::uint32_t>(packed.Bytes[k] & 0x7F) << (7 * k);
+  const std::uint32_t w = Word(packed);
   const std::uint32_t n = w & 3;
   double v = static_cast<double>(w >> 3);
   if (w & 4) v = -v;
-  return v / kScale[n];
+  return n == 0 ? v : v / kScale[n];
+}
+
+TRVPackedFloat PackCount(std::uint64_t count) {
+  if (count > kMaxPackedMagnitude) TooLarge(static_cast<double>(count), 0);
+  return PackWord(static_cast<std::uint32_t>(count) << 3);
+}
+
+std::int64_t UnpackCount(const TRVPackedFloat& packed) {
+  const std::uint32_t w = Word(packed);
+  if ((w & 3) != 0) return static_cast<std::int64_t>(std::nearbyint(UnpackFloat(packed)));
+  const auto m = static_cast<std::int64_t>(w >> 3);
+  return w & 4 ? -m : m;
 }
 
 void WritePackedFloat(TStream& stream, const TRVPackedFloat& packed) {
@@ -76,17 +115,23 @@ void WritePackedFloat(TStream& stream, const TRVPackedFloat& packed) {
 }
 
 TRVPackedFloat ReadPackedFloat(TStream& stream) {
+  const std::string_view window = stream.ReadWindow();
+  const std::size_t n = window.size() < 5 ? window.size() : 5;
   TRVPackedFloat p;
-  for (int k = 0; k < 5; ++k) {
-    std::uint8_t b = 0;
-    if (stream.Read(&b, 1) != 1) throw EStreamError("Stream read error: the stream ended early");
+  for (std::size_t k = 0; k < n; ++k) {
+    const auto b = static_cast<std::uint8_t>(window[k]);
     p.Bytes[k] = b & 0x7F;
     if (b & 0x80) {
-      p.ByteCount = k + 1;
+      p.ByteCount = static_cast<std::int32_t>(k + 1);
+      stream.SkipWindow(k + 1);
       return p;
     }
   }
-  throw EStreamError("Stream read error: packed number without an end byte");
+  if (n == 5) {
+    stream.SkipWindow(5);  // as far as a byte-by-byte read gets
+    throw EStreamError("Stream read error: packed number without an end byte");
+  }
+  return ReadPackedFloatBytes(stream);
 }
 
 }  // namespace rv

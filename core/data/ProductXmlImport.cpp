@@ -517,9 +517,8 @@ void TRVXmlFeeder::ImportProductNode(const TNorvXMLNode& node, TRVProductDataGri
     dash = node.GetAttribute("DashCode");
   }
   const int row = grid.AddKeyRow(model, dash, true);
-  const bool ownUpdate = !grid.Updating();
-  if (ownUpdate) grid.BeginUpdate();
-  try {
+  const TRVGridUpdate update(grid);
+  {
     ProductWriter w(grid, row, columnCache_.get());
     const std::string status = LowerCase(Trim(node.GetAttribute("status")));
     int statusCode = 0;
@@ -647,11 +646,7 @@ void TRVXmlFeeder::ImportProductNode(const TNorvXMLNode& node, TRVProductDataGri
       const std::uint16_t word = grid.GetStatus(row);
       grid.SetStatus(row, static_cast<std::uint16_t>((statusCode << 8) | (word & 0xFF)));
     }
-  } catch (...) {
-    if (ownUpdate) grid.EndUpdate();
-    throw;
   }
-  if (ownUpdate) grid.EndUpdate();
 }
 
 }  // namespace rv

@@ -130,8 +130,13 @@ std::size_t TMemoryStream::Read(void* buffer, std::size_t count) {
 
 std::size_t TMemoryStream::Write(const void* buffer, std::size_t count) {
   if (count == 0) return 0;
-  if (pos_ + count > data_.size()) data_.resize(pos_ + count);
-  std::memcpy(data_.data() + pos_, buffer, count);
+  if (pos_ == data_.size()) {
+    // Writing at the end, the common case: no filling before the copy.
+    data_.append(static_cast<const char*>(buffer), count);
+  } else {
+    if (pos_ + count > data_.size()) data_.resize(pos_ + count);
+    std::memcpy(data_.data() + pos_, buffer, count);
+  }
   pos_ += count;
   return count;
 }

@@ -92,12 +92,6 @@ void TRVDataGrid::SortRows() {
 }
 
 int TRVDataGrid::AddRow(const std::vector<std::string>& values, bool forceNew) {
-  for (const auto& v : values) CheckCellValue(v, "AddRow");
-  if (!forceNew) {
-    const int found = FindRow(values);
-    if (found >= 0) return found;
-  }
-  DropCursor();
   const std::size_t n = std::min<std::size_t>(values.size(), ColumnCount());
   std::size_t len = 1;
   for (std::size_t i = 0; i < n; ++i) len += values[i].size() + 1;
@@ -108,6 +102,16 @@ int TRVDataGrid::AddRow(const std::vector<std::string>& values, bool forceNew) {
     buffer += kValueEnd;
   }
   buffer += kRowEnd;
+  // The row's bytes are checked in one pass: it holds exactly its own
+  // separators unless a value brought more.  Every value is refused alike,
+  // those beyond the columns too.
+  if (CountRowSeparators(buffer) != n + 1 || values.size() > n)
+    for (const auto& v : values) CheckCellValue(v, "AddRow");
+  if (!forceNew) {
+    const int found = FindRow(values);
+    if (found >= 0) return found;
+  }
+  DropCursor();
   if (autoSort_ && !updating_ && keyCount_ > 0) {
     // Sorting the rows once and inserting the new one in its place gives the
     // order a full re-sort would, and tells where the new row went.

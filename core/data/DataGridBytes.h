@@ -36,6 +36,13 @@ inline bool HasRowSeparator(std::string_view s) {
   return found;
 }
 
+// How many $1E and $1F bytes s holds, counted without a branch per byte.
+inline std::size_t CountRowSeparators(std::string_view s) {
+  std::size_t count = 0;
+  for (const char c : s) count += static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x1E) < 2;
+  return count;
+}
+
 // Raises EDataGridError naming what when value holds $1E or $1F.
 void CheckCellValue(std::string_view value, std::string_view what);
 

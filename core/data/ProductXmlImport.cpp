@@ -43,21 +43,109 @@ std::size_t PrefixBefore(std::string_view name, std::string_view word) {
   return pos == std::string::npos || pos == 0 ? std::string::npos : pos;
 }
 
-bool HasElementChildren(const TNorvXMLNode& node) {
-  for (int i = 0; i < node.ChildCount(); ++i) {
-    const TNorvXMLNode* c = node.GetChildNode(i);
-    if (c && c->NodeType == ntElement) return true;
-  }
-  return false;
-}
+// The import's rules read a product through one of two node views with the
+// same few calls: a DOM element (ImportProductNode) or an element of the
+// light tree below (the streaming import).
 
-template <typename F>
-void ForEachElement(const TNorvXMLNode& node, F&& f) {
-  for (int i = 0; i < node.ChildCount(); ++i) {
-    const TNorvXMLNode* c = node.GetChildNode(i);
-    if (c && c->NodeType == ntElement) f(*c);
+// A DOM element; only its element children count.
+class TDomNode {
+public:
+  explicit TDomNode(const TNorvXMLNode& node) : node_(node) {}
+  const std::string& Name() const { return node_.Name; }
+  bool IsNamed(std::string_view name) const { return node_.IsNamed(name); }
+  std::string GetText() const { return node_.GetText(); }
+  std::string GetAttribute(std::string_view name, std::string_view def = {}) const {
+    return node_.GetAttribute(name, def);
   }
-}
+  bool HasAttribute(std::string_view name) const { return node_.HasAttribute(name); }
+  bool HasElementChildren() const {
+    bool found = false;
+    ForEachElement([&](const TDomNode&) { found = true; });
+    return found;
+  }
+  template <typename F>
+  void ForEachElement(F&& f) const {
+    for (int i = 0; i < node_.ChildCount(); ++i) {
+      const TNorvXMLNode* c = node_.GetChildNode(i);
+      if (c && c->NodeType == ntElement) f(TDomNode(*c));
+    }
+  }
+
+private:
+  const TNorvXMLNode& node_;
+};
+
+// One product's elements as the reader reports them, kept in a list that
+// the next product reuses: clearing it keeps every string's and list's
+// room, so a streaming import builds and frees nothing per product once the
+// first few products have passed.
+class TProductTree {
+public:
+  struct TElement {
+    std::string Name;
+    std::string Text;
+    std::vector<TNorvXMLAttribute> Attributes;
+    int Parent = -1, FirstChild = -1, LastChild = -1, Next = -1;
+  };
+
+  void Clear() { count_ = 0; }
+  // Adds an element under parent (-1: the product itself); returns its index.
+  int Add(int parent, std::string_view name, const TNorvXMLAttributeList* attributes) {
+    if (count_ == elements_.size()) elements_.emplace_back();
+    const int index = static_cast<int>(count_++);
+    TElement& e = elements_[index];
+    e.Name.assign(name);
+    e.Text.clear();
+    const std::size_t n = attributes ? attributes->Items().size() : 0;
+    e.Attributes.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      e.Attributes[i].Name = attributes->Items()[i].Name;
+      e.Attributes[i].Value = attributes->Items()[i].Value;
+    }
+    e.Parent = parent;
+    e.FirstChild = e.LastChild = e.Next = -1;
+    if (parent >= 0) {
+      TElement& p = elements_[parent];
+      if (p.LastChild < 0) p.FirstChild = index;
+      else elements_[p.LastChild].Next = index;
+      p.LastChild = index;
+    }
+    return index;
+  }
+  TElement& At(int index) { return elements_[index]; }
+  const TElement& At(int index) const { return elements_[index]; }
+
+private:
+  std::vector<TElement> elements_;
+  std::size_t count_ = 0;
+};
+
+class TTreeNode {
+public:
+  TTreeNode(const TProductTree& tree, int index) : tree_(tree), e_(tree.At(index)) {}
+  const std::string& Name() const { return e_.Name; }
+  bool IsNamed(std::string_view name) const { return SameText(e_.Name, name); }
+  std::string GetText() const { return Trim(e_.Text); }
+  std::string GetAttribute(std::string_view name, std::string_view def = {}) const {
+    for (const auto& a : e_.Attributes)
+      if (SameText(a.Name, name)) return a.Value;
+    return std::string(def);
+  }
+  bool HasAttribute(std::string_view name) const {
+    for (const auto& a : e_.Attributes)
+      if (SameText(a.Name, name)) return true;
+    return false;
+  }
+  bool HasElementChildren() const { return e_.FirstChild >= 0; }
+  template <typename F>
+  void ForEachElement(F&& f) const {
+    for (int c = e_.FirstChild; c >= 0; c = tree_.At(c).Next) f(TTreeNode(tree_, c));
+  }
+
+private:
+  const TProductTree& tree_;
+  const TProductTree::TElement& e_;
+};
 
 }  // namespace
 
@@ -342,8 +430,8 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
                           const std::function<bool(TRVProductDataGrid&)>& onFull) {
   grid.SetNullValue(kNullText);
   columnCache_ = std::make_unique<TRVImportColumnCache>();
-  TNorvXMLDom doc;
-  TNorvXMLNode* current = nullptr;
+  TProductTree tree;
+  int current = -1;  // the element being read, -1 outside a product
   int counter = -1, imported = 0;
   TNorvXMLReader reader;
 
@@ -354,15 +442,14 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
   const auto finishProduct = [&](TNorvXMLReader& r) {
     if (!grid.Updating()) grid.BeginUpdate();
     const int columns = grid.ColumnCount();
-    ImportProductNode(*current, grid, {}, {});
+    ImportProduct(TTreeNode(tree, 0), grid, {}, {});
     if (grid.ColumnCount() != columns) {
       grid.EndUpdate();
       grid.BeginUpdate();
       columnCache_->Clear();
     }
     ++imported;
-    doc.Clear();
-    current = nullptr;
+    current = -1;
     if (cancelled_) {
       r.Stop();
     } else if (grid.RowCount() >= maxRows) {
@@ -373,30 +460,30 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
   };
   reader.OnStartTag = [&](TNorvXMLReader& r, const std::string&, const std::string& name,
                           const TNorvXMLAttributeList* attrs, bool isEmpty) {
-    if (!current) {
+    if (current < 0) {
       if (!SameText(name, "Product")) return;
       Progress(name, attrs, r.GetStreamPosition(), r.GetStreamSize());
       if (++counter < skip) return;
-      current = doc.AddElement("Product", attrs, "");
-      current->NodeType = ntElement;
+      tree.Clear();
+      current = tree.Add(-1, "Product", attrs);
       if (isEmpty) finishProduct(r);
       return;
     }
     if (isEmpty) return;
-    current = current->AddElement(name, attrs, "");
-    current->NodeType = ntElement;
+    current = tree.Add(current, name, attrs);
   };
   reader.OnText = [&](TNorvXMLReader&, const std::string& raw) {
-    if (!current) return;
-    std::string text = AdjustProductXmlText(current->Name, raw);
+    if (current < 0) return;
+    std::string& into = tree.At(current).Text;
+    std::string text = AdjustProductXmlText(tree.At(current).Name, raw);
     if (text.find("&#") != std::string::npos) text = XMLDecodeCharRefs(text);
-    if (current->Text.empty()) current->Text = std::move(text);
-    else current->Text += text;
+    into += text;
   };
   reader.OnEndTag = [&](TNorvXMLReader& r, const std::string&, const std::string&) {
-    if (!current) return;
-    if (current->GetParent() == &doc) finishProduct(r);
-    else current = static_cast<TNorvXMLNode*>(current->GetParent());
+    if (current < 0) return;
+    const int parent = tree.At(current).Parent;
+    if (parent < 0) finishProduct(r);
+    else current = parent;
   };
   try {
     reader.Parse(stream);
@@ -455,8 +542,9 @@ std::future<int> ImportProductChunksAsync(TRVXmlFeeder& feeder, TStream& stream,
 
 // ---- One product ---------------------------------------------------------------------
 
-void TRVXmlFeeder::ImportPicture(const TNorvXMLNode& child, TRVProductDataGrid& grid, int row,
-                                 const std::string& model, const std::string& dash, bool packed) {
+template <typename TNode>
+void TRVXmlFeeder::ImportPicture(const TNode& child, TRVProductDataGrid& grid, int row, const std::string& model,
+                                 const std::string& dash, bool packed) {
   ProductWriter w(grid, row, nullptr);
   std::string name = Trim(child.GetAttribute("Name"));
   if (name.empty()) name = kMainPictureField;
@@ -511,6 +599,12 @@ void TRVXmlFeeder::ImportPicture(const TNorvXMLNode& child, TRVProductDataGrid& 
 
 void TRVXmlFeeder::ImportProductNode(const TNorvXMLNode& node, TRVProductDataGrid& grid,
                                      const std::string& modelNumber, const std::string& dashCode) {
+  ImportProduct(TDomNode(node), grid, modelNumber, dashCode);
+}
+
+template <typename TNode>
+void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, const std::string& modelNumber,
+                                 const std::string& dashCode) {
   std::string model = modelNumber, dash = dashCode;
   if (model.empty()) {
     model = node.GetAttribute("ModelNumber");
@@ -534,25 +628,25 @@ void TRVXmlFeeder::ImportProductNode(const TNorvXMLNode& node, TRVProductDataGri
     // Items are numbered by their order; an item that says its Position
     // (as the exporter writes it) takes that place, so items the exporter
     // left out as empty keep the later ones where they were.
-    const auto itemIndex = [](const TNorvXMLNode& item, int& counter) {
+    const auto itemIndex = [](const TNode& item, int& counter) {
       std::int32_t pos = -1;
       if (TryStrToInt(Trim(item.GetAttribute("Position")), pos) && pos >= 0 && pos < 100000 && pos + 1 >= counter)
         counter = pos + 1;
       return counter++;
     };
-    const auto items = [&](const TNorvXMLNode& item, const char* table, int& counter,
+    const auto items = [&](const TNode& item, const char* table, int& counter,
                            const std::vector<TRVXmlFeedTranslation>* names) {
       const int n = itemIndex(item, counter);
-      ForEachElement(item, [&](const TNorvXMLNode& c) {
-        w.SetItem(table, names ? Translate(*names, c.Name) : c.Name, c.GetText(), n);
+      item.ForEachElement([&](const TNode& c) {
+        w.SetItem(table, names ? Translate(*names, c.Name()) : c.Name(), c.GetText(), n);
       });
     };
 
-    ForEachElement(node, [&](const TNorvXMLNode& child) {
+    node.ForEachElement([&](const TNode& child) {
       if (child.IsNamed("GeneralInfo")) {
-        ForEachElement(child, [&](const TNorvXMLNode& c) {
-          const std::string field = Translate(GeneralInfoTranslations(), c.Name);
-          const TGeneralKind kind = GeneralKindOf(c.Name);
+        child.ForEachElement([&](const TNode& c) {
+          const std::string field = Translate(GeneralInfoTranslations(), c.Name());
+          const TGeneralKind kind = GeneralKindOf(c.Name());
           if (kind == TGeneralKind::Category) {
             w.Set(kTblGeneral, field, subText(categorySubs_, c.GetText()));
           } else if (kind == TGeneralKind::Weight) {
@@ -568,9 +662,9 @@ void TRVXmlFeeder::ImportProductNode(const TNorvXMLNode& node, TRVProductDataGri
           }
         });
       } else if (child.IsNamed("DollSpecificInfo")) {
-        ForEachElement(child, [&](const TNorvXMLNode& c) { w.Set(kTblDolls, c.Name, c.GetText()); });
+        child.ForEachElement([&](const TNode& c) { w.Set(kTblDolls, c.Name(), c.GetText()); });
       } else if (child.IsNamed("AdditionalFields")) {
-        ForEachElement(child, [&](const TNorvXMLNode& c) { w.Set(kTblExtras, c.Name, c.GetText()); });
+        child.ForEachElement([&](const TNode& c) { w.Set(kTblExtras, c.Name(), c.GetText()); });
       } else if (child.IsNamed("Assortment")) {
         items(child, kTblAssortments, asst, nullptr);
       } else if (child.IsNamed("Battery")) {
@@ -578,22 +672,22 @@ void TRVXmlFeeder::ImportProductNode(const TNorvXMLNode& node, TRVProductDataGri
       } else if (child.IsNamed("Material")) {
         items(child, kTblMaterials, mat, nullptr);
       } else if (child.IsNamed("ComponentBreakdown_NorthAmerica")) {
-        ForEachElement(child, [&](const TNorvXMLNode& c) { items(c, kTblComponent, compNA, nullptr); });
+        child.ForEachElement([&](const TNode& c) { items(c, kTblComponent, compNA, nullptr); });
       } else if (child.IsNamed("ComponentBreakdown_Europe")) {
-        ForEachElement(child, [&](const TNorvXMLNode& c) {
+        child.ForEachElement([&](const TNode& c) {
           items(c, kTblComponentEUR, compEU, &EuropeComponentTranslations());
         });
       } else if (child.IsNamed("ComponentBreakdown_OtherRegions")) {
-        ForEachElement(child, [&](const TNorvXMLNode& c) {
+        child.ForEachElement([&](const TNode& c) {
           items(c, kTblComponentOther, compOther, &OtherComponentTranslations());
         });
       } else if (child.IsNamed("Measurements")) {
-        ForEachElement(child, [&](const TNorvXMLNode& c) {
+        child.ForEachElement([&](const TNode& c) {
           // Each grandchild goes into prefix + its name; in a weight group its
           // own unit names the gross weight's unit.
           const auto grandchildren = [&](const std::string& prefix, bool weight) {
-            ForEachElement(c, [&](const TNorvXMLNode& g) {
-              w.Set(kTblGeneral, prefix + g.Name, Lbs(g.GetText()));
+            c.ForEachElement([&](const TNode& g) {
+              w.Set(kTblGeneral, prefix + g.Name(), Lbs(g.GetText()));
               const std::string uom = Trim(g.GetAttribute("UOM"));
               if (weight && !uom.empty()) w.Set(kTblGeneral, prefix + "WeightUOM", Lbs(uom));
             });
@@ -601,34 +695,34 @@ void TRVXmlFeeder::ImportProductNode(const TNorvXMLNode& node, TRVProductDataGri
           const bool hasUOM = c.HasAttribute("UOM");
           const std::string uom = Lbs(c.GetAttribute("UOM"));
           std::size_t p;
-          if ((p = PrefixBefore(c.Name, "Dimensions")) != std::string::npos) {
-            const std::string prefix = c.Name.substr(0, p);
+          if ((p = PrefixBefore(c.Name(), "Dimensions")) != std::string::npos) {
+            const std::string prefix = c.Name().substr(0, p);
             if (hasUOM) w.Set(kTblGeneral, prefix + "DimUOM", uom);
             grandchildren(prefix, false);
-          } else if ((p = PrefixBefore(c.Name, "Cube")) != std::string::npos) {
-            const std::string prefix = c.Name.substr(0, p);
+          } else if ((p = PrefixBefore(c.Name(), "Cube")) != std::string::npos) {
+            const std::string prefix = c.Name().substr(0, p);
             if (hasUOM) w.Set(kTblGeneral, prefix + "CubeUOM", uom);
             grandchildren(prefix, false);
-          } else if ((p = PrefixBefore(c.Name, "Weight")) != std::string::npos) {
-            const std::string prefix = c.Name.substr(0, p);
+          } else if ((p = PrefixBefore(c.Name(), "Weight")) != std::string::npos) {
+            const std::string prefix = c.Name().substr(0, p);
             if (hasUOM) {
               w.Set(kTblGeneral, prefix + "WeightUOM", uom);
               w.Set(kTblGeneral, prefix + "NetWeightUOM", uom);
             }
             grandchildren(prefix, true);
           } else {
-            w.Set(kTblGeneral, c.Name, Lbs(c.GetText()));
+            w.Set(kTblGeneral, c.Name(), Lbs(c.GetText()));
           }
         });
       } else if (child.IsNamed("AddressInfo")) {
-        ForEachElement(child, [&](const TNorvXMLNode& c) {
-          w.Set(kTblGeneral, c.Name, subText(addressSubs_, Trim(c.GetText())));
+        child.ForEachElement([&](const TNode& c) {
+          w.Set(kTblGeneral, c.Name(), subText(addressSubs_, Trim(c.GetText())));
         });
       } else if (child.IsNamed("AdditionalFactory")) {
-        if (HasElementChildren(child)) {
+        if (child.HasElementChildren()) {
           int n = 1;
-          ForEachElement(child, [&](const TNorvXMLNode& c) {
-            w.SetItem(kTblFactories, c.Name, subText(addressSubs_, Trim(c.GetText())), n++);
+          child.ForEachElement([&](const TNode& c) {
+            w.SetItem(kTblFactories, c.Name(), subText(addressSubs_, Trim(c.GetText())), n++);
           });
         } else if (!Trim(child.GetText()).empty()) {
           // The exporter's form: one leaf per factory.

@@ -149,17 +149,82 @@ private:
 
 }  // namespace
 
-// Column indexes found during one chunk, by table and field ignoring case.
-// Valid while the grid's columns are not re-sorted: the importer clears it
-// whenever it ends an update.
+namespace {
+
+enum class TTextKind { Plain, DigitsOnly, Gender, YesNo };
+
+// The kind of text an element holds; asked for every text of an import, so
+// one hash look-up.
+TTextKind TextKindOf(std::string_view element) {
+  static const auto kinds = [] {
+    std::unordered_map<std::string, TTextKind, TextHash, TextEqual> m;
+    for (const auto& name : kDigitsOnly) m.emplace(name, TTextKind::DigitsOnly);
+    m.emplace("Gender", TTextKind::Gender);
+    for (const char* name : YesNoElements()) m.emplace(name, TTextKind::YesNo);
+    return m;
+  }();
+  const auto it = kinds.find(element);
+  return it == kinds.end() ? TTextKind::Plain : it->second;
+}
+
+enum class TGeneralKind { Plain, Category, Weight, Currency };
+
+TGeneralKind GeneralKindOf(std::string_view element) {
+  static const auto kinds = [] {
+    std::unordered_map<std::string, TGeneralKind, TextHash, TextEqual> m;
+    m.emplace("RVCategory", TGeneralKind::Category);
+    for (const auto& name : MaterialWeightFields()) m.emplace(name, TGeneralKind::Weight);
+    for (const auto& name : CurrencyAmountFields()) m.emplace(name, TGeneralKind::Currency);
+    return m;
+  }();
+  const auto it = kinds.find(element);
+  return it == kinds.end() ? TGeneralKind::Plain : it->second;
+}
+
+
+// Exact bytes: the names of one document repeat letter for letter, so a
+// look-up needs no case folding; a name met in another case is one more
+// entry, filled by the same case-insensitive rules.
+struct TExactHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <typename T>
+using TExactMap = std::unordered_map<std::string, T, TExactHash, std::equal_to<>>;
+
+// What the import does with an element of a name, worked out once.
+struct TNameFacts {
+  TTextKind Text = TTextKind::Plain;
+  TGeneralKind General = TGeneralKind::Plain;
+  std::string GeneralField;  // the field a GeneralInfo child goes into
+};
+
+TNameFacts FactsOf(std::string_view name) {
+  return {TextKindOf(name), GeneralKindOf(name), Translate(GeneralInfoTranslations(), name)};
+}
+
+}  // namespace
+
+// What one streaming import has worked out: column indexes by table and
+// field, valid while the grid's columns are not re-sorted (the importer
+// clears them whenever it ends an update), and the facts of every element
+// name met.
 struct TRVImportColumnCache {
-  using TFields = std::unordered_map<std::string, int, TextHash, TextEqual>;
+  using TFields = TExactMap<int>;
   // A product touches a handful of tables: a short list beats a hash.
   std::vector<std::pair<std::string, TFields>> tables;
+  TExactMap<TNameFacts> names;
   TFields& Table(const std::string& name) {
+    for (auto& t : tables)
+      if (t.first == name) return t.second;
     for (auto& t : tables)
       if (SameText(t.first, name)) return t.second;
     return tables.emplace_back(name, TFields()).second;
+  }
+  const TNameFacts& Facts(std::string_view name) {
+    auto it = names.find(name);
+    if (it == names.end()) it = names.emplace(std::string(name), FactsOf(name)).first;
+    return it->second;
   }
   void Clear() { tables.clear(); }
 };
@@ -208,40 +273,8 @@ private:
 
 namespace {
 
-enum class TTextKind { Plain, DigitsOnly, Gender, YesNo };
-
-// The kind of text an element holds; asked for every text of an import, so
-// one hash look-up.
-TTextKind TextKindOf(std::string_view element) {
-  static const auto kinds = [] {
-    std::unordered_map<std::string, TTextKind, TextHash, TextEqual> m;
-    for (const auto& name : kDigitsOnly) m.emplace(name, TTextKind::DigitsOnly);
-    m.emplace("Gender", TTextKind::Gender);
-    for (const char* name : YesNoElements()) m.emplace(name, TTextKind::YesNo);
-    return m;
-  }();
-  const auto it = kinds.find(element);
-  return it == kinds.end() ? TTextKind::Plain : it->second;
-}
-
-enum class TGeneralKind { Plain, Category, Weight, Currency };
-
-TGeneralKind GeneralKindOf(std::string_view element) {
-  static const auto kinds = [] {
-    std::unordered_map<std::string, TGeneralKind, TextHash, TextEqual> m;
-    m.emplace("RVCategory", TGeneralKind::Category);
-    for (const auto& name : MaterialWeightFields()) m.emplace(name, TGeneralKind::Weight);
-    for (const auto& name : CurrencyAmountFields()) m.emplace(name, TGeneralKind::Currency);
-    return m;
-  }();
-  const auto it = kinds.find(element);
-  return it == kinds.end() ? TGeneralKind::Plain : it->second;
-}
-
-}  // namespace
-
-std::string AdjustProductXmlText(std::string_view element, const std::string& text) {
-  switch (TextKindOf(element)) {
+std::string AdjustText(TTextKind kind, const std::string& text) {
+  switch (kind) {
     case TTextKind::DigitsOnly:
       return Norv_DigitsOnly(text);
     case TTextKind::Gender:
@@ -252,6 +285,12 @@ std::string AdjustProductXmlText(std::string_view element, const std::string& te
       break;
   }
   return text;
+}
+
+}  // namespace
+
+std::string AdjustProductXmlText(std::string_view element, const std::string& text) {
+  return AdjustText(TextKindOf(element), text);
 }
 
 bool IsSafeColumnName(std::string_view name) {
@@ -475,7 +514,7 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
   reader.OnText = [&](TNorvXMLReader&, const std::string& raw) {
     if (current < 0) return;
     std::string& into = tree.At(current).Text;
-    std::string text = AdjustProductXmlText(tree.At(current).Name, raw);
+    std::string text = AdjustText(columnCache_->Facts(tree.At(current).Name).Text, raw);
     if (text.find("&#") != std::string::npos) text = XMLDecodeCharRefs(text);
     into += text;
   };
@@ -645,8 +684,10 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
     node.ForEachElement([&](const TNode& child) {
       if (child.IsNamed("GeneralInfo")) {
         child.ForEachElement([&](const TNode& c) {
-          const std::string field = Translate(GeneralInfoTranslations(), c.Name());
-          const TGeneralKind kind = GeneralKindOf(c.Name());
+          TNameFacts own;
+          const TNameFacts& facts = columnCache_ ? columnCache_->Facts(c.Name()) : (own = FactsOf(c.Name()));
+          const std::string& field = facts.GeneralField;
+          const TGeneralKind kind = facts.General;
           if (kind == TGeneralKind::Category) {
             w.Set(kTblGeneral, field, subText(categorySubs_, c.GetText()));
           } else if (kind == TGeneralKind::Weight) {

@@ -47,11 +47,14 @@ std::size_t PrefixBefore(std::string_view name, std::string_view word) {
 // same few calls: a DOM element (ImportProductNode) or an element of the
 // light tree below (the streaming import).
 
+struct TNameFacts;
+
 // A DOM element; only its element children count.
 class TDomNode {
 public:
   explicit TDomNode(const TNorvXMLNode& node) : node_(node) {}
   const std::string& Name() const { return node_.Name; }
+  const TNameFacts* Facts() const { return nullptr; }
   bool IsNamed(std::string_view name) const { return node_.IsNamed(name); }
   std::string GetText() const { return node_.GetText(); }
   std::string GetAttribute(std::string_view name, std::string_view def = {}) const {
@@ -83,6 +86,7 @@ class TProductTree {
 public:
   struct TElement {
     std::string Name;
+    const TNameFacts* Facts = nullptr;  // of the name, resolved when it was read
     std::string Text;
     std::vector<TNorvXMLAttribute> Attributes;
     int Parent = -1, FirstChild = -1, LastChild = -1, Next = -1;
@@ -95,6 +99,7 @@ public:
     const int index = static_cast<int>(count_++);
     TElement& e = elements_[index];
     e.Name.assign(name);
+    e.Facts = nullptr;
     e.Text.clear();
     const std::size_t n = attributes ? attributes->Items().size() : 0;
     e.Attributes.resize(n);
@@ -124,6 +129,7 @@ class TTreeNode {
 public:
   TTreeNode(const TProductTree& tree, int index) : tree_(tree), e_(tree.At(index)) {}
   const std::string& Name() const { return e_.Name; }
+  const TNameFacts* Facts() const { return e_.Facts; }
   bool IsNamed(std::string_view name) const { return SameText(e_.Name, name); }
   std::string GetText() const { return Trim(e_.Text); }
   std::string GetAttribute(std::string_view name, std::string_view def = {}) const {
@@ -505,16 +511,18 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
       if (++counter < skip) return;
       tree.Clear();
       current = tree.Add(-1, "Product", attrs);
+      tree.At(current).Facts = &columnCache_->Facts("Product");
       if (isEmpty) finishProduct(r);
       return;
     }
     if (isEmpty) return;
     current = tree.Add(current, name, attrs);
+    tree.At(current).Facts = &columnCache_->Facts(name);
   };
   reader.OnText = [&](TNorvXMLReader&, const std::string& raw) {
     if (current < 0) return;
     std::string& into = tree.At(current).Text;
-    std::string text = AdjustText(columnCache_->Facts(tree.At(current).Name).Text, raw);
+    std::string text = AdjustText(tree.At(current).Facts->Text, raw);
     if (text.find("&#") != std::string::npos) text = XMLDecodeCharRefs(text);
     into += text;
   };
@@ -685,7 +693,10 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
       if (child.IsNamed("GeneralInfo")) {
         child.ForEachElement([&](const TNode& c) {
           TNameFacts own;
-          const TNameFacts& facts = columnCache_ ? columnCache_->Facts(c.Name()) : (own = FactsOf(c.Name()));
+          const TNameFacts* known = c.Facts();
+          const TNameFacts& facts = known          ? *known
+                                    : columnCache_ ? columnCache_->Facts(c.Name())
+                                                   : (own = FactsOf(c.Name()));
           const std::string& field = facts.GeneralField;
           const TGeneralKind kind = facts.General;
           if (kind == TGeneralKind::Category) {

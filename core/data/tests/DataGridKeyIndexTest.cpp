@@ -41,21 +41,26 @@ struct TKeyGrid {
   }
 };
 
-// Every key of the grid in both cases, one or two values of it, three values
-// (more than the keys), missing keys and null keys.
-std::vector<std::vector<std::string>> Queries(const TRVDataGrid& g) {
-  std::vector<std::vector<std::string>> q = {{"missing", "0"}, {"", ""}, {AC, AC}, {"M7"}, {"m7", "1", "info"}};
+// Every key of the grid in both cases, missing keys and null keys; then,
+// unless keysOnly, one value of each key and three values (more than the
+// keys).  Two-value searches come first and alone in keysOnly, so that an
+// index they built is the one the next step must keep right.
+std::vector<std::vector<std::string>> Queries(const TRVDataGrid& g, bool keysOnly) {
+  std::vector<std::vector<std::string>> q = {{"missing", "0"}, {"", ""}, {AC, AC}};
   for (int r = 0; r < g.RowCount(); ++r) {
     const std::string model(g.CellView(0, r)), dash(g.CellView(1, r));
     q.push_back({model, dash});
     q.push_back({LowerCase(model), UpperCase(dash)});
-    q.push_back({model});
   }
+  if (keysOnly) return q;
+  q.push_back({"M7"});
+  q.push_back({"m7", "1", "info"});
+  for (int r = 0; r < g.RowCount(); ++r) q.push_back({std::string(g.CellView(0, r))});
   return q;
 }
 
-void ExpectLikeScan(TRVDataGrid& g, const std::string& step) {
-  for (const auto& q : Queries(g)) {
+void ExpectLikeScan(TRVDataGrid& g, const std::string& step, bool keysOnly = false) {
+  for (const auto& q : Queries(g, keysOnly)) {
     std::string shown;
     for (const auto& v : q) shown += "[" + v + "]";
     EXPECT_EQ(g.FindRow(q), LinearFind(g, q)) << step << ": " << shown;
@@ -92,14 +97,14 @@ TEST(DataGridKeyIndex, FindRowAgreesWithAScan) {
        [](TKeyGrid& k) {
          k.g.BeginUpdate();
          k.AddRows();
-         ExpectLikeScan(k.g, "before the appends");
+         ExpectLikeScan(k.g, "before the appends", true);
          for (int i = 100; i < 140; ++i) k.g.AddRow({"Z" + std::to_string(i), "0"});
        }},
       {"rows deleted after the index was built",
        [](TKeyGrid& k) {
          k.g.BeginUpdate();
          k.AddRows();
-         ExpectLikeScan(k.g, "before the deletes");
+         ExpectLikeScan(k.g, "before the deletes", true);
          k.g.DeleteRow(0);
          k.g.DeleteRow(10);
          k.g.DeleteRow(k.g.RowCount() - 1);
@@ -108,7 +113,7 @@ TEST(DataGridKeyIndex, FindRowAgreesWithAScan) {
        [](TKeyGrid& k) {
          k.g.BeginUpdate();
          k.AddRows();
-         ExpectLikeScan(k.g, "before the change");
+         ExpectLikeScan(k.g, "before the change", true);
          k.g.SetCell(0, 5, "Changed");
          k.g.SetCell(2, 6, "only a value");  // moves the cursor: row 5 is posted
          k.g.SetCurrentRow(-1);
@@ -117,14 +122,14 @@ TEST(DataGridKeyIndex, FindRowAgreesWithAScan) {
        [](TKeyGrid& k) {
          k.g.BeginUpdate();
          k.AddRows();
-         ExpectLikeScan(k.g, "before the rename");
+         ExpectLikeScan(k.g, "before the rename", true);
          k.g.RenameColumn(k.g.IndexOfColumn("T", "Model"), "T", "AModel");
        }},
       {"sorted at the end of the update",
        [](TKeyGrid& k) {
          k.g.BeginUpdate();
          k.AddRows();
-         ExpectLikeScan(k.g, "before the sort");
+         ExpectLikeScan(k.g, "before the sort", true);
          k.g.EndUpdate();
        }},
       {"AutoSort off",
@@ -137,7 +142,7 @@ TEST(DataGridKeyIndex, FindRowAgreesWithAScan) {
        [](TKeyGrid& k) {
          k.g.BeginUpdate();
          k.AddRows();
-         ExpectLikeScan(k.g, "before the assign");
+         ExpectLikeScan(k.g, "before the assign", true);
          TKeyGrid other;
          other.g.SetAutoSort(false);
          for (int i = 0; i < 30; ++i) other.g.AddRow({"Q" + std::to_string(30 - i), "0"}, true);

@@ -49,6 +49,13 @@ std::size_t PrefixBefore(std::string_view name, std::string_view word) {
 
 struct TNameFacts;
 
+// A node's text as GetText gives it (trimmed), without a copy.
+std::string_view TrimmedText(std::string_view s) {
+  while (!s.empty() && IsTrimmedByte(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsTrimmedByte(s.back())) s.remove_suffix(1);
+  return s;
+}
+
 // A DOM element; only its element children count.
 class TDomNode {
 public:
@@ -56,7 +63,7 @@ public:
   const std::string& Name() const { return node_.Name; }
   const TNameFacts* Facts() const { return nullptr; }
   bool IsNamed(std::string_view name) const { return node_.IsNamed(name); }
-  std::string GetText() const { return node_.GetText(); }
+  std::string_view GetText() const { return TrimmedText(node_.Text); }
   std::string GetAttribute(std::string_view name, std::string_view def = {}) const {
     return node_.GetAttribute(name, def);
   }
@@ -131,7 +138,7 @@ public:
   const std::string& Name() const { return e_.Name; }
   const TNameFacts* Facts() const { return e_.Facts; }
   bool IsNamed(std::string_view name) const { return SameText(e_.Name, name); }
-  std::string GetText() const { return Trim(e_.Text); }
+  std::string_view GetText() const { return TrimmedText(e_.Text); }
   std::string GetAttribute(std::string_view name, std::string_view def = {}) const {
     for (const auto& a : e_.Attributes)
       if (SameText(a.Name, name)) return a.Value;
@@ -260,11 +267,11 @@ public:
     if (fields) fields->emplace(field, col);
     return col;
   }
-  void Set(const std::string& table, const std::string& field, const std::string& value) {
+  void Set(const std::string& table, const std::string& field, std::string_view value) {
     const int col = Column(table, field);
     if (col >= 0) grid_.SetCell(col, row_, value);
   }
-  void SetItem(const std::string& table, const std::string& field, const std::string& value, int item) {
+  void SetItem(const std::string& table, const std::string& field, std::string_view value, int item) {
     const int col = Column(table, field);
     if (col >= 0) grid_.SetDataInCol(col, row_, value, item);
   }
@@ -521,10 +528,16 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
   };
   reader.OnText = [&](TNorvXMLReader&, const std::string& raw) {
     if (current < 0) return;
-    std::string& into = tree.At(current).Text;
-    std::string text = AdjustText(tree.At(current).Facts->Text, raw);
+    TProductTree::TElement& e = tree.At(current);
+    const TTextKind kind = e.Facts->Text;
+    const bool refs = raw.find("&#") != std::string::npos;
+    if (kind == TTextKind::Plain && !refs) {
+      e.Text += raw;  // most texts: taken as they stand
+      return;
+    }
+    std::string text = AdjustText(kind, raw);
     if (text.find("&#") != std::string::npos) text = XMLDecodeCharRefs(text);
-    into += text;
+    e.Text += text;
   };
   reader.OnEndTag = [&](TNorvXMLReader& r, const std::string&, const std::string&) {
     if (current < 0) return;
@@ -700,7 +713,7 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
           const std::string& field = facts.GeneralField;
           const TGeneralKind kind = facts.General;
           if (kind == TGeneralKind::Category) {
-            w.Set(kTblGeneral, field, subText(categorySubs_, c.GetText()));
+            w.Set(kTblGeneral, field, subText(categorySubs_, std::string(c.GetText())));
           } else if (kind == TGeneralKind::Weight) {
             w.Set(kTblGeneral, field, c.GetText());
             std::string uom = Trim(c.GetAttribute("UOM"));
@@ -739,7 +752,7 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
           // own unit names the gross weight's unit.
           const auto grandchildren = [&](const std::string& prefix, bool weight) {
             c.ForEachElement([&](const TNode& g) {
-              w.Set(kTblGeneral, prefix + g.Name(), Lbs(g.GetText()));
+              w.Set(kTblGeneral, prefix + g.Name(), Lbs(std::string(g.GetText())));
               const std::string uom = Trim(g.GetAttribute("UOM"));
               if (weight && !uom.empty()) w.Set(kTblGeneral, prefix + "WeightUOM", Lbs(uom));
             });
@@ -763,7 +776,7 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
             }
             grandchildren(prefix, true);
           } else {
-            w.Set(kTblGeneral, c.Name(), Lbs(c.GetText()));
+            w.Set(kTblGeneral, c.Name(), Lbs(std::string(c.GetText())));
           }
         });
       } else if (child.IsNamed("AddressInfo")) {

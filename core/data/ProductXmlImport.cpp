@@ -105,8 +105,12 @@ public:
     if (count_ == elements_.size()) elements_.emplace_back();
     const int index = static_cast<int>(count_++);
     TElement& e = elements_[index];
-    e.Name.assign(name);
-    e.Facts = nullptr;
+    // Products share their layout: the element in this place usually has
+    // the name it had in the product before, and keeps that name's facts.
+    if (e.Name != name) {
+      e.Name.assign(name);
+      e.Facts = nullptr;
+    }
     e.Text.clear();
     const std::size_t n = attributes ? attributes->Items().size() : 0;
     e.Attributes.resize(n);
@@ -227,12 +231,12 @@ struct TRVImportColumnCache {
   // A product touches a handful of tables: a short list beats a hash.
   std::vector<std::pair<std::string, TFields>> tables;
   TExactMap<TNameFacts> names;
-  TFields& Table(const std::string& name) {
+  TFields& Table(std::string_view name) {
     for (auto& t : tables)
       if (t.first == name) return t.second;
     for (auto& t : tables)
       if (SameText(t.first, name)) return t.second;
-    return tables.emplace_back(name, TFields()).second;
+    return tables.emplace_back(std::string(name), TFields()).second;
   }
   const TNameFacts& Facts(std::string_view name) {
     auto it = names.find(name);
@@ -251,27 +255,27 @@ public:
   ProductWriter(TRVProductDataGrid& grid, int row, TRVImportColumnCache* cache)
       : grid_(grid), row_(row), cache_(cache) {}
 
-  int Column(const std::string& table, const std::string& field, TRVDataType type = dtUnknown) {
+  int Column(std::string_view table, std::string_view field, TRVDataType type = dtUnknown) {
     TRVImportColumnCache::TFields* fields = nullptr;
     if (cache_) {
       fields = &cache_->Table(table);
-      const auto f = fields->find(std::string_view(field));
+      const auto f = fields->find(field);
       if (f != fields->end()) return f->second;
     }
     if (!IsSafeColumnName(field)) {
-      Norv_DebugStr("Product import: element name refused as a column: " + field);
+      Norv_DebugStr("Product import: element name refused as a column: " + std::string(field));
       return -1;
     }
     int col = grid_.IndexOfColumn(table, field);
-    if (col < 0) col = grid_.AddColumn(table, field, type);
-    if (fields) fields->emplace(field, col);
+    if (col < 0) col = grid_.AddColumn(std::string(table), std::string(field), type);
+    if (fields) fields->emplace(std::string(field), col);
     return col;
   }
-  void Set(const std::string& table, const std::string& field, std::string_view value) {
+  void Set(std::string_view table, std::string_view field, std::string_view value) {
     const int col = Column(table, field);
     if (col >= 0) grid_.SetCell(col, row_, value);
   }
-  void SetItem(const std::string& table, const std::string& field, std::string_view value, int item) {
+  void SetItem(std::string_view table, std::string_view field, std::string_view value, int item) {
     const int col = Column(table, field);
     if (col >= 0) grid_.SetDataInCol(col, row_, value, item);
   }
@@ -518,13 +522,13 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
       if (++counter < skip) return;
       tree.Clear();
       current = tree.Add(-1, "Product", attrs);
-      tree.At(current).Facts = &columnCache_->Facts("Product");
+      if (!tree.At(current).Facts) tree.At(current).Facts = &columnCache_->Facts("Product");
       if (isEmpty) finishProduct(r);
       return;
     }
     if (isEmpty) return;
     current = tree.Add(current, name, attrs);
-    tree.At(current).Facts = &columnCache_->Facts(name);
+    if (!tree.At(current).Facts) tree.At(current).Facts = &columnCache_->Facts(name);
   };
   reader.OnText = [&](TNorvXMLReader&, const std::string& raw) {
     if (current < 0) return;

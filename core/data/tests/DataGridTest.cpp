@@ -184,6 +184,9 @@ TEST(DataGridItems, SetDataInColTable) {
       {" a" + B6 + " ", 2, "X", "a" + B6 + "X" + B6},
       {"whole", 0, "new", "new"},
       {B6, 1, "X", "X" + B6},
+      {"a" + B6, 2, "X", "a" + B6 + "X" + B6},
+      {"a" + B6 + "b" + B6, 4, "X", "a" + B6 + "b" + B6 + AC + B6 + "X" + B6},
+      {B6 + B6, 3, "", B6 + B6 + B6},
   };
   for (const auto& c : cases) {
     TRVDataGrid g;

@@ -25,6 +25,7 @@
 #include "core/data/ProductDataGrid.h"
 #include "core/data/ProductXmlImport.h"
 #include "core/xml/XmlReader.h"
+#include "platform/stream/AtomicFile.h"
 #include "testsupport/TempFolder.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/base/NorvError.h"
+#include "platform/stream/AtomicFile.h"
 #include "testsupport/TempFolder.h"
 
 namespace rv {

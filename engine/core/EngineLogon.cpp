@@ -152,7 +152,7 @@ const TRVFieldDefListObjectList* TRVEngine::MasterFieldDefs() const {
 
 int TRVEngine::OpenDatabase(TRVUser& user, const std::string& name) {
   const std::string trace = "TRVSystemManager.OpenDatabase " + user.UserName + ": " + name;
-  Norv_DebugStr(trace + "IsDBAvailable");
+  Norv_DebugStr(trace + " IsDBAvailable");
   if (const int access = UserDefs.CheckDatabaseAccess(user.UserName, name); access != RESULT_OK) {
     Norv_DebugStr(trace + " " + std::to_string(access));
     return access;

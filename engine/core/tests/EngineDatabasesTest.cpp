@@ -18,6 +18,22 @@ protected:
     ASSERT_EQ(engine_->ChangeDatabase(boss, name), RESULT_OK);
     ASSERT_EQ(engine_->Logoff(boss), RESULT_OK);
   }
+
+  // Saves products (model, dash) through the table layer, the way the
+  // engine stores them.
+  void SaveProducts(const std::string& name, const std::vector<std::pair<std::string, std::string>>& keys) {
+    const TRVUserID boss = Caller("boss", 9, "rows");
+    ASSERT_EQ(LogOn(boss, "pw2"), RESULT_OK);
+    ASSERT_EQ(engine_->ChangeDatabase(boss, name), RESULT_OK);
+    TRVUserPtr user;
+    ASSERT_EQ(engine_->GetUser(boss, user), RESULT_OK);
+    TRVProductDataGrid grid;
+    grid.AddColumn("Master_General", "stdLastRevised", dtDateTime);
+    const int carton = grid.AddColumn("Master_Packing", "Carton", dtString);
+    for (const auto& [model, dash] : keys) grid.SetCell(carton, grid.AddKeyRow(model, dash, false), "Box");
+    ASSERT_TRUE(IsResultCode(user->SaveProducts(true, grid, false, false, true, false)));
+    ASSERT_EQ(engine_->Logoff(boss), RESULT_OK);
+  }
 };
 
 TEST_F(EngineDatabasesTest, CreateAndDeleteFollowTheNameRuleAndUse) {
@@ -84,15 +100,14 @@ TEST_F(EngineDatabasesTest, DeleteQuotesFlagsAgainstTheTables) {
   EXPECT_EQ(e.DeleteQuotes(Caller("nobody"), "Alpha", 0), ERROR_USER_NOTLOGGEDON);
 }
 
-TEST_F(EngineDatabasesTest, DISABLED_OptimizeCleansTheNamedDatabaseNotTheCallersCurrentOne) {
+TEST_F(EngineDatabasesTest, OptimizeCleansTheNamedDatabaseNotTheCallersCurrentOne) {
   WriteUsersFile();
   TRVSystemManager manager;
   TRVEngine& e = Start(&manager);
-  MakeTables("Alpha");
-  MakeTables("Beta");
+  SaveProducts("Alpha", {{"A", "1"}, {"B", "2"}});
+  SaveProducts("Beta", {{"A", "1"}, {"B", "2"}});
   const std::string rows =
-      "INSERT INTO Master_General(ModelNumber, DashCode, stdDBStatusCode) VALUES ('A', '1', 1), ('B', '2', 4);"
-      "INSERT INTO Master_Packing(ModelNumber, DashCode) VALUES ('A', '1'), ('B', '2');"
+      "UPDATE Master_General SET stdDBStatusCode = 4 WHERE ModelNumber = 'B';"
       "CREATE TABLE Sheet_One(ModelNumber TEXT, DashCode TEXT);"
       "INSERT INTO Sheet_One VALUES ('A', '1'), ('B', '2'), ('C', '3'), ('A(', '1)');";
   Shell("Alpha", rows);

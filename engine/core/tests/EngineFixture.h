@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <memory>
 
+#include "core/data/ProductDataGrid.h"
+#include "core/data/RVConstants.h"
 #include "core/data/VersionInfo.h"
 #include "engine/core/Engine.h"
 #include "platform/db/tests/SqliteShell.h"
@@ -70,12 +72,17 @@ protected:
 
   static void MasterDefs(TRVFieldDefListObjectList& lists) {
     lists.Clear();
-    for (const char* table : {"Master_General", "Master_Packing"}) {
+    for (const std::string table : {"Master_General", "Master_Packing"}) {
       auto l = std::make_unique<TRVFieldDefList>();
+      l->VersionDate = 40000;
       l->KeyFields = {"ModelNumber", "DashCode"};
       l->AddFieldDef(table, "", "ModelNumber", "", dtString, 16, "");
       l->AddFieldDef(table, "", "DashCode", "", dtString, 16, "");
-      l->AddFieldDef(table, "", "stdDBStatusCode", "", dtInteger, 0, "");
+      if (table == "Master_General")
+        for (const TRVStdField& f : RVStdFieldNames) {
+          const std::string name(f.Name);
+          if (name != "ModelNumber" && name != "DashCode") l->AddFieldDef(table, "", name, "", f.DataType, f.Size, "");
+        }
       l->AddFieldDef(table, "", "Carton", "", dtString, 20, "");
       lists.Add(std::move(l));
     }

@@ -71,7 +71,7 @@ TEST_F(EngineFixture, LogOnReplyBytes) {
   EXPECT_EQ(reply.Bytes(), expected.Bytes());
 }
 
-TEST_F(EngineFixture, DISABLED_ChangeDatabaseOpensAndClosesTheCallersDatabase) {
+TEST_F(EngineFixture, ChangeDatabaseOpensAndClosesTheCallersDatabase) {
   WriteUsersFile();
   TRVSystemManager manager;
   TRVEngine& e = Start(&manager);
@@ -89,7 +89,11 @@ TEST_F(EngineFixture, DISABLED_ChangeDatabaseOpensAndClosesTheCallersDatabase) {
   EXPECT_NE(Shell("Alpha", ".tables").find("Master_General"), std::string::npos);
   std::shared_ptr<TRVQuoteData> quote;
   EXPECT_EQ(e.GetUserQuoteData(clerk, true, quote, db, user), RESULT_OK);
-  EXPECT_EQ(e.GetUserQuoteData(clerk, false, quote, db, user), ERROR_INCORRECT_FORMNAME);
+  // No sheet open and none named: there is no sheet data to find.
+  EXPECT_EQ(e.GetUserQuoteData(clerk, false, quote, db, user), ERROR_CANNOT_FIND_QUOTEDATA);
+  TRVUserID other = clerk;
+  other.SheetName = "Other";
+  EXPECT_EQ(e.GetUserQuoteData(other, false, quote, db, user), ERROR_INCORRECT_FORMNAME);
 
   // A name with a path is refused before anything is opened.
   TMemoryStream request, reply;

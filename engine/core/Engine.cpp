@@ -115,7 +115,10 @@ TRVEngine::TRVEngine(const TRVDirs& dirs, TRVSystemManager* manager)
   // A sheet with a new file version is closed for every user who had it.
   OpenForms.OnFormChanged = [this](const std::string& fileName) { Users.CloseSheetForAll(fileName); };
   initResult_ = Init();
-  if (manager) RegisterHandlers(*manager);
+  if (manager) {
+    RegisterHandlers(*manager);
+    manager->SetClientExeVersion(ClientExeVersion);
+  }
 }
 
 TRVEngine::~TRVEngine() = default;

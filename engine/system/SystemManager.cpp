@@ -10,7 +10,6 @@
 #include "core/base/FileCopy.h"
 #include "core/base/PackedStrings.h"
 #include "core/data/RVConstants.h"
-#include "engine/system/StagedClient.h"
 
 namespace rv {
 namespace {
@@ -94,10 +93,6 @@ int TRVSystemManager::LockRequest(const std::string& holder, int code, bool ente
   return RESULT_OK;
 }
 
-std::string TRVSystemManager::StagedClientProgram() const {
-  return stagedClient_.empty() ? StagedClientProgramFile() : stagedClient_;
-}
-
 int TRVSystemManager::CheckClientVersion(const TRVUserID& user, std::uint16_t code) {
   const std::int64_t version = user.ClientExeVersion;
   if (version <= 0) return RESULT_OK;
@@ -106,24 +101,16 @@ int TRVSystemManager::CheckClientVersion(const TRVUserID& user, std::uint16_t co
                   RequestCodeToStr(static_cast<std::uint16_t>(result)));
     return result;
   };
-  std::int64_t known = knownClientExe_.load();
+  const std::int64_t known = clientExe_.load();
+  // With no client program staged there is nothing to update to.
+  if (known <= 0) return RESULT_OK;
   if (known > version) {
     if (code != REQUEST_CHANGEDATABASE && code != REQUEST_RETRIEVEPRODUCTS && code != REQUEST_RETRIEVE_RETAIL_PRODUCTS)
       return RESULT_OK;
     Norv_DebugStr("UserExeVersion: " + Hex16(version) + " ServerExeVersion: " + Hex16(known));
     return refuse(ERROR_OLD_CLIENTEXE);
   }
-  if (known < version) {
-    Norv_DebugStr("RVClient.exe");
-    const std::string staged = StagedClientProgram();
-    const auto stagedVersion = staged.empty() ? 0 : static_cast<std::int64_t>(Norv_GetFileVersion(staged));
-    // With no client program staged there is nothing to update to: every
-    // version is served.
-    if (stagedVersion <= 0) return RESULT_OK;
-    knownClientExe_.store(stagedVersion);
-    known = stagedVersion;
-    if (known < version) return refuse(ERROR_NEWER_CLIENTEXE);
-  }
+  if (known < version) return refuse(ERROR_NEWER_CLIENTEXE);
   return RESULT_OK;
 }
 

@@ -61,9 +61,11 @@ public:
   void SetHandler(std::uint16_t code, THandler handler);
   void SetAccessCheck(TAccessCheck check) { accessCheck_ = std::move(check); }
   void SetUserTouch(TUserTouch touch) { userTouch_ = std::move(touch); }
-  // The client program staged for updates; by default the client program in
-  // the bin folder of the system folder.
-  void SetStagedClientProgram(std::string fileName) { stagedClient_ = std::move(fileName); }
+  // The version of the client program staged for updates, which callers'
+  // versions are compared with; -1 (the default) when none is staged, and
+  // then every version is served.  The engine sets it as it starts.
+  void SetClientExeVersion(std::int64_t version) { clientExe_.store(version); }
+  std::int64_t ClientExeVersion() const { return clientExe_.load(); }
 
   // Takes the engine built on this manager (before requests arrive).
   void AttachEngine(std::unique_ptr<TRVSystemEngine> engine);
@@ -71,7 +73,6 @@ public:
 
   // Requests currently inside ExecuteRequest.
   int CallCount() const { return callCount_.load(); }
-  std::int64_t KnownClientExeVersion() const { return knownClientExe_.load(); }
 
 private:
   struct THolder {
@@ -81,18 +82,16 @@ private:
 
   int CheckClientVersion(const TRVUserID& user, std::uint16_t code);
   int Dispatch(const TRVUserID& user, std::uint16_t code, TStream& request, TStream& reply);
-  std::string StagedClientProgram() const;
   THolder Exclusive() const;
 
   std::atomic<int> callCount_{0};
   TRVReadWriteLock lock_;
-  std::atomic<std::int64_t> knownClientExe_{0};
+  std::atomic<std::int64_t> clientExe_{-1};
   mutable std::mutex holderMutex_;  // guards exclusive_
   THolder exclusive_;
   std::array<THandler, 4096> handlers_;  // by the code's low 12 bits
   TAccessCheck accessCheck_;
   TUserTouch userTouch_;
-  std::string stagedClient_;
   // Last member: freed first, before the handlers that point into it.
   std::unique_ptr<TRVSystemEngine> engine_;
 };

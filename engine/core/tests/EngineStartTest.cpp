@@ -4,7 +4,11 @@
 #include "core/data/RVConstants.h"
 #include "engine/protocol/codes/RequestCodes.h"
 #include "engine/users/PasswordHash.h"
+#include "platform/win/ProgramNames.h"
 #include "platform/win/Registry.h"
+
+#include <atomic>
+#include <thread>
 
 namespace rv {
 
@@ -103,6 +107,41 @@ TEST_F(EngineFixture, BadPayloadAnswers3001AndChangesNothing) {
   Norv_WritePackedStr("Alpha", shortQuotes);  // the flags byte is missing
   EXPECT_EQ(manager.ExecuteRequest(Caller(kServerAccountName), REQUEST_DELETE_QUOTES, &shortQuotes, reply2),
             ERROR_GENERICERROR);
+}
+
+}  // namespace rv
+
+namespace rv {
+
+TEST_F(EngineFixture, StagedClientProgramSetsTheDispatchersVersion) {
+  const std::string bin = prefs_.Dirs.GetBinDir();
+  std::filesystem::create_directories(bin);
+  // This test program carries the build's version stamp like the client.
+  std::filesystem::copy_file("/proc/self/exe", bin + LinuxProgramName("RVClient.exe"));
+  TRVSystemManager manager;
+  TRVEngine& e = Start(&manager);
+  EXPECT_GT(e.ClientExeVersion, 0);
+  EXPECT_EQ(manager.ClientExeVersion(), e.ClientExeVersion);
+  TRVUserID newer = Caller("anyone");
+  newer.ClientExeVersion = e.ClientExeVersion + 1;
+  TMemoryStream request, reply;
+  EXPECT_EQ(manager.ExecuteRequest(newer, REQUEST_GETSERVERTIME, &request, reply), ERROR_NEWER_CLIENTEXE);
+}
+
+TEST_F(EngineFixture, TwoLogOnsOfOneCallerAtOnceMakeOneSession) {
+  WriteUsersFile();
+  TRVEngine& e = Start();
+  std::vector<std::thread> threads;
+  std::atomic<int> made{0}, found{0};
+  for (int i = 0; i < 8; ++i)
+    threads.emplace_back([&] {
+      const int r = LogOn(Caller("clerk"), "pw1");
+      (r == RESULT_OK ? made : found) += 1;
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(made.load(), 1);
+  EXPECT_EQ(found.load(), 7);
+  EXPECT_EQ(e.Users.Count(), 1);
 }
 
 }  // namespace rv

@@ -264,7 +264,7 @@ protected:
 };
 
 TEST_F(VersionCheckTest, NoStagedClientProgramServesEveryVersion) {
-  m.SetStagedClientProgram("/nonexistent/RVClient");
+  m.SetClientExeVersion(-1);
   for (std::int64_t v : {std::int64_t{-1}, std::int64_t{0}, std::int64_t{1}, std::int64_t{0x7FFF000000000000}})
     EXPECT_EQ(RunAs(v, REQUEST_RETRIEVEPRODUCTS), RESULT_OK) << v;
 }
@@ -275,10 +275,9 @@ TEST_F(VersionCheckTest, StagedClientProgramDecidesOlderAndNewer) {
   ASSERT_TRUE(stamp.has_value());
   const auto staged = static_cast<std::int64_t>(stamp->Value());
   ASSERT_GT(staged, 1);
-  m.SetStagedClientProgram("/proc/self/exe");
+  m.SetClientExeVersion(staged);
 
   EXPECT_EQ(RunAs(staged + 1, REQUEST_GETSERVERTIME), ERROR_NEWER_CLIENTEXE);
-  EXPECT_EQ(m.KnownClientExeVersion(), staged);
   EXPECT_EQ(RunAs(staged, REQUEST_RETRIEVEPRODUCTS), RESULT_OK);
   // Older clients may not fetch products but are otherwise served.
   EXPECT_EQ(RunAs(staged - 1, REQUEST_RETRIEVEPRODUCTS), ERROR_OLD_CLIENTEXE);

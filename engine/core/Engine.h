@@ -120,6 +120,12 @@ private:
   std::vector<std::shared_ptr<TRVDatabase>> privateDatabases_;
 };
 
+// OptimizeDatabase's statements: the temporary table of the keys of
+// Master_General (rv_keep), and the delete of a table's rows whose key is
+// not in it.
+extern const char* const kKeepKeysTable;
+std::string OrphanDelete(const std::string& table);
+
 // Installs the engine as the one the system manager builds (InitRVSystem),
 // on the folders of RVPrefs().
 void InstallRVEngine();

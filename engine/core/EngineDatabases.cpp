@@ -46,6 +46,17 @@ TRVUserPtr ActorOn(const TRVUserPtr& user, const std::string& name) {
 
 }  // namespace
 
+// Keys compare as the table layer's keys do: ignoring case.
+const char* const kKeepKeysTable =
+    "CREATE TEMP TABLE IF NOT EXISTS rv_keep (ModelNumber TEXT COLLATE NOCASE, DashCode TEXT COLLATE NOCASE, "
+    "PRIMARY KEY (ModelNumber, DashCode)) WITHOUT ROWID";
+
+std::string OrphanDelete(const std::string& table) {
+  const std::string t = db::QuoteIdentifier(table);
+  return "DELETE FROM " + t + " WHERE NOT EXISTS (SELECT 1 FROM temp.rv_keep k WHERE k.ModelNumber = " + t +
+         ".ModelNumber AND k.DashCode = " + t + ".DashCode)";
+}
+
 int TRVEngine::CheckNamedDatabase(const TRVUserID& id, const std::string& name) const {
   return UserDefs.CheckDatabaseAccess(id.UserName, name);
 }
@@ -147,16 +158,17 @@ int TRVEngine::OptimizeDatabase(const TRVUserID& id, const std::string& name, st
   // Without any product left there is nothing to compare against: no row
   // is deleted for that alone.
   if (direct.Query("SELECT 1 FROM Master_General LIMIT 1").rows.empty()) return RESULT_OK;
+  // The products to keep as a temporary key table, so that each sheet
+  // table's delete is one indexed anti-join.
+  direct.Write([&] {
+    direct.Execute(kKeepKeysTable, {}, {});
+    direct.Execute("INSERT OR IGNORE INTO temp.rv_keep SELECT ModelNumber, DashCode FROM Master_General", {}, {});
+  });
   for (const std::string& table : direct.TableNames()) {
     if (Contains(keep, table)) continue;
     Norv_DebugStr(table);
     try {
-      const std::string t = db::QuoteIdentifier(table);
-      direct.Write([&] {
-        direct.Execute("DELETE FROM " + t + " WHERE NOT EXISTS (SELECT 1 FROM Master_General g WHERE g.ModelNumber = " +
-                         t + ".ModelNumber AND g.DashCode = " + t + ".DashCode)",
-                       {}, {table});
-      });
+      direct.Write([&] { direct.Execute(OrphanDelete(table), {}, {table}); });
     } catch (const std::exception& e) {
       Norv_DebugStr("SQL Error optimizing " + table + ".  " + e.what());
       errors.push_back(table + ": " + e.what());

@@ -1,0 +1,184 @@
+// bench-deps: engine_core
+// OptimizeDatabase of a database of 20,000 products whose five sheet tables
+// hold 2,000 orphaned rows each, against the same deletes run on the file
+// directly with SQLite, in the same run.
+#include <benchmark/benchmark.h>
+
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bench/BenchGoals.h"
+#include "core/data/ProductDataGrid.h"
+#include "core/data/RVConstants.h"
+#include "engine/core/Engine.h"
+#include "platform/db/Database.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace rv;
+
+constexpr int kProducts = 20000;
+constexpr int kOrphans = 2000;
+constexpr int kSheetTables = 5;
+
+void MasterDefs(TRVFieldDefListObjectList& lists) {
+  auto l = std::make_unique<TRVFieldDefList>();
+  l->VersionDate = 1;
+  l->KeyFields = {"ModelNumber", "DashCode"};
+  for (const TRVStdField& f : RVStdFieldNames)
+    l->AddFieldDef("Master_General", "", std::string(f.Name), "", f.DataType, f.Size, "");
+  lists.Add(std::move(l));
+}
+
+void Exec(sqlite3* db, const std::string& sql) {
+  char* error = nullptr;
+  if (sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+    std::fprintf(stderr, "%s: %s\n", sql.c_str(), error ? error : "?");
+    sqlite3_free(error);
+    std::abort();
+  }
+}
+
+// A server root with the engine on it and a template copy of the database
+// "Bench": its products saved through the engine, its sheet tables filled
+// directly.
+struct TRoot {
+  std::string root;
+  TRVPrefs prefs;
+  std::unique_ptr<TRVEngine> engine;
+  TRVUserID server;
+
+  TRoot() {
+    char tmpl[] = "/tmp/rvenginebenchXXXXXX";
+    root = mkdtemp(tmpl);
+    ::setenv("RAVLEN_REGISTRY", (root + "/registry.ini").c_str(), 1);
+    prefs.Dirs.SetRootDir(root);
+    fs::create_directories(prefs.Dirs.GetFormsDir());
+    fs::create_directories(prefs.Dirs.DatabaseDir());
+    WriteMasterSheet();
+    InstallSheetContentLoader([](const std::string&, const std::vector<std::string>&, TRVOpenFormData& d) {
+      MasterDefs(d.FieldDefs);
+    });
+    engine = std::make_unique<TRVEngine>(prefs.Dirs);
+    server.UserName = kServerAccountName;
+    server.Address = "127.0.0.1";
+    server.InstanceID = "bench";
+    std::vector<std::string> dbs;
+    bool admin = false;
+    engine->CreateDatabase("Bench");
+    engine->Logon(server, "ZIRK_4158", dbs, admin);
+    engine->ChangeDatabase(server, "Bench");
+    TRVUserPtr user;
+    engine->GetUser(server, user);
+    TRVProductDataGrid grid;
+    grid.AddColumn("Master_General", "stdLastRevised", dtDateTime);
+    grid.BeginUpdate();
+    for (int p = 0; p < kProducts; ++p) grid.AddKeyRow("M" + std::to_string(p), "D", false);
+    grid.EndUpdate();
+    user->SaveProducts(true, grid, false, false, true, false);
+    engine->ChangeDatabase(server, "");
+    FillSheetTables(Folder() + "/" + db::Database::kFileName);
+    fs::copy(Folder(), Template(), fs::copy_options::recursive);
+  }
+  ~TRoot() {
+    engine.reset();
+    InstallSheetContentLoader({});
+    fs::remove_all(root);
+  }
+  std::string Folder() const { return prefs.Dirs.DatabaseDir() + "Bench.RV5"; }
+  std::string Template() const { return root + "/Template"; }
+
+  void WriteMasterSheet() {
+    TRVQuoteInfo header;
+    header.Name = "RVMaster";
+    header.FileVersion = 1;
+    TMemoryStream record, file;
+    header.WriteToStream(record);
+    file.WriteBytes("RVFMRVFM" + std::string(12, '\0'));
+    file.WriteI32(static_cast<std::int32_t>(record.Size()));
+    file.WriteBytes(record.Bytes());
+    file.SaveToFile(prefs.Dirs.GetFormsDir() + "RVMaster.rvx");
+  }
+
+  static void FillSheetTables(const std::string& file) {
+    sqlite3* db = nullptr;
+    sqlite3_open(file.c_str(), &db);
+    Exec(db, "BEGIN");
+    for (int t = 1; t <= kSheetTables; ++t) {
+      const std::string table = "Sheet_" + std::to_string(t);
+      Exec(db, "CREATE TABLE " + table + " (ModelNumber TEXT COLLATE NOCASE, DashCode TEXT COLLATE NOCASE, Qty INTEGER)");
+      Exec(db, "CREATE UNIQUE INDEX " + table + "_key ON " + table + " (ModelNumber, DashCode)");
+      Exec(db, "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                   std::to_string(kProducts + kOrphans - 1) + ") INSERT INTO " + table +
+                   " SELECT CASE WHEN i < " + std::to_string(kProducts) + " THEN 'M' || i ELSE 'X' || i END, 'D', i FROM n");
+    }
+    Exec(db, "COMMIT");
+    sqlite3_close(db);
+  }
+
+  // A fresh copy of the template at folder.
+  void Restore(const std::string& folder) const {
+    fs::remove_all(folder);
+    fs::copy(Template(), folder, fs::copy_options::recursive);
+  }
+};
+
+TRoot& Root() {
+  static TRoot root;
+  return root;
+}
+
+void BM_OptimizeDatabase(benchmark::State& state) {
+  TRoot& root = Root();
+  for (auto _ : state) {
+    state.PauseTiming();
+    root.Restore(root.Folder());
+    state.ResumeTiming();
+    std::vector<std::string> errors;
+    if (root.engine->OptimizeDatabase(root.server, "Bench", errors) != RESULT_OK || !errors.empty())
+      state.SkipWithError("optimize failed");
+  }
+}
+
+void BM_DirectDeletes(benchmark::State& state) {
+  TRoot& root = Root();
+  const std::string folder = root.root + "/Direct";
+  for (auto _ : state) {
+    state.PauseTiming();
+    root.Restore(folder);
+    state.ResumeTiming();
+    sqlite3* db = nullptr;
+    sqlite3_open((folder + "/" + db::Database::kFileName).c_str(), &db);
+    Exec(db, "BEGIN IMMEDIATE");
+    Exec(db, kKeepKeysTable);
+    Exec(db, "INSERT OR IGNORE INTO temp.rv_keep SELECT ModelNumber, DashCode FROM Master_General");
+    for (int t = 1; t <= kSheetTables; ++t) Exec(db, OrphanDelete("Sheet_" + std::to_string(t)));
+    Exec(db, "COMMIT");
+    sqlite3_close(db);
+  }
+}
+
+void Setup(benchmark::internal::Benchmark* b) {
+  rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)->Iterations(1));
+}
+
+BENCHMARK(BM_OptimizeDatabase)->Apply(Setup);
+BENCHMARK(BM_DirectDeletes)->Apply(Setup);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace rv::bench;
+  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
+  Root();
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintTimeGoal(reporter, "optimize-vs-direct-sql", "BM_OptimizeDatabase", "BM_DirectDeletes", TGoalBound::kAtMost, 1.5);
+  benchmark::Shutdown();
+  return 0;
+}

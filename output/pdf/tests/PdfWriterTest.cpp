@@ -263,7 +263,7 @@ TEST_F(PdfWriter, TitlesReadBack) {
       },
       "Quote (\xE9\xBD\x80)");
   const std::string info = Tool("pdfinfo", path);
-  EXPECT_NE(info.find(": Quote (\xC3\xA9\xC2\xBD\xE2\x82\xAC)\n"), std::string::npos) << info;
+  EXPECT_NE(info.find(" Quote (\xC3\xA9\xC2\xBD\xE2\x82\xAC)\n"), std::string::npos) << info;
   const std::string json = Tool("qpdf --json --json-key=outlines", path);
   EXPECT_NE(json.find("\"title\": \"Kettle (\xC3\xA9\xC2\xBD)\""), std::string::npos) << json;
   EXPECT_NE(json.find("\"title\": \"Price \xE2\x82\xAC 5\""), std::string::npos) << json;

@@ -33,7 +33,7 @@ inline std::string Tool(const std::string& command, const std::string& file, con
 }
 
 // A document written into the folder: fill adds its content between
-// BeginDoc and EndDoc.  Gives the file's name.
+// BeginDoc and EndDoc.  qpdf must find it clean.  Gives the file's name.
 inline std::string WritePdf(const TempFolder& folder, const std::string& name,
                             const std::function<void(TPDFDocument&)>& fill, const std::string& title = "") {
   const std::string path = folder / name;
@@ -42,6 +42,9 @@ inline std::string WritePdf(const TempFolder& folder, const std::string& name,
   EXPECT_EQ(doc.BeginDoc(path), 0);
   fill(doc);
   EXPECT_EQ(doc.EndDoc(), 0);
+  const std::string check = Tool("qpdf --check", path);
+  EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+  EXPECT_EQ(check.find("WARNING"), std::string::npos) << check;
   return path;
 }
 

@@ -6,13 +6,13 @@
 
 #include "core/base/LocalTime.h"
 #include "core/base/TextTrim.h"
-#include "core/codec/AtomicFile.h"
-#include "core/codec/ZlibBlock.h"
+#include "core/base/Zlib.h"
 #include "output/pagemodel/PdfNumbers.h"
 #include "output/pdf/NorvGraphicsPdf.h"
 #include "output/pdf/PdfFonts.h"
 #include "output/pdf/PdfImages.h"
 #include "output/pdf/PdfStrings.h"
+#include "platform/stream/AtomicFile.h"
 #include "platform/text/DateText.h"
 
 namespace rv {

@@ -12,6 +12,7 @@
 #include "output/pdf/PdfFonts.h"
 #include "output/pdf/PdfStrings.h"
 #include "PdfTestFiles.h"
+#include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/DateTime.h"
 

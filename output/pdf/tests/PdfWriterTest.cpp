@@ -290,6 +290,24 @@ TEST_F(PdfWriter, SharedBackgrounds) {
   EXPECT_EQ(n, 3u) << json;
 }
 
+TEST_F(PdfWriter, PageSizesFromThePages) {
+  auto landscape = test::PageOf({}, 11, 8.5);
+  auto small = test::PageOf({}, 4.25, 5.5);
+  TPDFPageSize size;
+  const std::string path = test::WritePdf(folder, "sizes.pdf", [&](TPDFDocument& doc) {
+    const int index = doc.AddPage();
+    size = doc.AddGraphicsPage(index, *landscape, 11, 8.5, "", false);
+    test::AddPageModelPage(doc, *small);
+  });
+  EXPECT_EQ(size.WidthPoints, 792);
+  EXPECT_EQ(size.HeightPoints, 612);
+  const std::string first = Tool("pdfinfo -f 1 -l 2", path);
+  EXPECT_NE(first.find("Page    1 size:  792 x 612 pts"), std::string::npos) << first;
+  EXPECT_NE(first.find("Page    2 size:  306 x 396 pts"), std::string::npos) << first;
+  // The root's box is the last page's.
+  EXPECT_NE(test::ReadFileBytes(path).find("/MediaBox [0 0 306 396 ]"), std::string::npos);
+}
+
 TEST_F(PdfWriter, LinesOfAnyLengthAndLineBreaks) {
   TPDFDocument doc;
   ASSERT_EQ(doc.BeginDoc(folder / "long.pdf"), 0);

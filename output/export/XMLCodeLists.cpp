@@ -1,0 +1,44 @@
+#include "output/export/XMLCodeLists.h"
+
+#include <stdexcept>
+
+#include "core/settings/Prefs.h"
+
+namespace rv {
+namespace {
+
+TCSVGrid& MutableGPC() {
+  static TCSVGrid grid;
+  return grid;
+}
+
+TCSVGrid& MutableCountries() {
+  static TCSVGrid grid;
+  return grid;
+}
+
+std::string WithSlash(std::string folder) {
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
+}  // namespace
+
+const TCSVGrid& GPCCodes() { return MutableGPC(); }
+const TCSVGrid& CountryCodes() { return MutableCountries(); }
+
+void LoadXMLCodeLists(const std::string& binDir) {
+  const std::string dir = WithSlash(binDir);
+  MutableGPC().LoadFromFile(dir + kGPCCodesFile);
+  MutableCountries().LoadFromFile(dir + kCountryCodesFile);
+}
+
+void InitXMLCodeLists() {
+  try {
+    if (TRVPrefs* prefs = RVPrefs()) LoadXMLCodeLists(prefs->Dirs.GetBinDir());
+  } catch (const std::exception& e) {
+    throw std::runtime_error(std::string("RVXMLOutput.initialization Error: ") + e.what());
+  }
+}
+
+}  // namespace rv

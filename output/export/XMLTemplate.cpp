@@ -100,6 +100,9 @@ private:
       out_ += '{';
       ++i_;
     } else {
+      // The template's opening pair: what follows is code, so a later
+      // pair inside this first block is kept like in any other.
+      mode_ = Mode::Code;
       i_ += 2;
     }
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 #include "platform/stream/Stream.h"
 #include "platform/text/AsciiCase.h"
@@ -24,6 +25,26 @@ std::string_view TrimBlanks(std::string_view s) {
 [[noreturn]] void RefuseLine(int lineNumber, std::size_t limit) {
   throw ECSVError("Line " + std::to_string(lineNumber) + " of the CSV text is longer than " +
                   std::to_string(limit) + " bytes.");
+}
+
+// The first CR or LF of buf[from, n), or n.
+std::size_t LineEnd(const char* buf, std::size_t from, std::size_t n) {
+  const void* lf = std::memchr(buf + from, '\n', n - from);
+  const std::size_t end = lf ? static_cast<std::size_t>(static_cast<const char*>(lf) - buf) : n;
+  const void* cr = std::memchr(buf + from, '\r', end - from);
+  return cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - buf) : end;
+}
+
+bool IsAscii(std::string_view s) {
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    if (word & 0x8080808080808080ull) return false;
+  }
+  for (; i < s.size(); ++i)
+    if (static_cast<unsigned char>(s[i]) >= 0x80) return false;
+  return true;
 }
 
 // Splits the stream's text from its position into lines ended by CR LF,
@@ -47,8 +68,7 @@ void ReadLines(TStream& stream, std::size_t maxLength, Emit emit) {
       skipLF = false;
     }
     while (i < n) {
-      std::size_t j = i;
-      while (j < n && block[j] != '\n' && block[j] != '\r') ++j;
+      const std::size_t j = LineEnd(block.data(), i, n);
       if (j == n) {
         if (partial.size() + (n - i) > maxLength) RefuseLine(line, maxLength);
         partial.append(block, i, n - i);
@@ -82,19 +102,25 @@ void ReadLines(TStream& stream, std::size_t maxLength, Emit emit) {
 // when every line is valid UTF-8 and one holds a byte beyond ASCII: plain
 // ASCII reads the same either way, and 1252 text beyond ASCII is almost
 // never valid UTF-8.
-bool IsUtf8Text(TStream& stream, std::size_t maxLength, std::int64_t& lineCount) {
-  bool bom = false, first = true, valid = true, beyondAscii = false;
-  lineCount = 0;
+struct TTextScan {
+  bool bom = false, valid = true, beyondAscii = false;
+  std::int64_t lines = 0;
+  bool Utf8() const { return bom || (valid && beyondAscii); }
+};
+
+// countLines reads the whole text; otherwise reading stops once it is
+// known that the text is no UTF-8.
+TTextScan ScanText(TStream& stream, std::size_t maxLength, bool countLines) {
+  TTextScan scan;
   ReadLines(stream, maxLength, [&](std::string_view line, std::int64_t) {
-    if (first && line.starts_with(kUtf8Bom)) bom = true;
-    first = false;
-    ++lineCount;
-    if (valid && !beyondAscii)
-      beyondAscii = std::any_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-    if (valid && !IsValidUtf8(line)) valid = false;
-    return true;
+    if (scan.lines++ == 0 && line.starts_with(kUtf8Bom)) scan.bom = true;
+    if (scan.valid && !scan.bom && !IsAscii(line)) {
+      scan.beyondAscii = true;
+      scan.valid = IsValidUtf8(line);
+    }
+    return countLines || (scan.valid && !scan.bom);
   });
-  return bom || (valid && beyondAscii);
+  return scan;
 }
 
 bool FileExists(const std::string& fileName) {
@@ -106,35 +132,70 @@ bool FileExists(const std::string& fileName) {
 
 // ---- the loader ---------------------------------------------------------------------
 
-void TCSVLoader::SplitFields(std::string_view line) {
-  fields_.clear();
-  line = TrimBlanks(line);
-  std::string field;
+std::size_t TCSVLoader::QuotedField(std::string_view line, std::size_t i) {
+  const std::size_t start = quoted_.size();
   bool quoted = false;
-  for (std::size_t i = 0; i < line.size(); ++i) {
+  while (i < line.size()) {
     const char c = line[i];
-    if (c == Delimiter && !quoted) {
-      fields_.emplace_back(TrimBlanks(field));
-      field.clear();
-    } else if (c == '"') {
-      if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
-        field += '"';
-        ++i;
+    if (c == Delimiter && !quoted) break;
+    if (c != '"') {
+      // Up to the next quote inside quotes, else up to a delimiter or quote.
+      std::size_t j = i + 1;
+      if (quoted) {
+        const void* q = std::memchr(line.data() + j, '"', line.size() - j);
+        j = q ? static_cast<std::size_t>(static_cast<const char*>(q) - line.data()) : line.size();
       } else {
-        quoted = !quoted;
+        while (j < line.size() && line[j] != Delimiter && line[j] != '"') ++j;
       }
+      quoted_.append(line.substr(i, j - i));
+      i = j;
+    } else if (quoted && i + 1 < line.size() && line[i + 1] == '"') {
+      quoted_ += '"';
+      i += 2;
     } else {
-      field += c;
+      quoted = !quoted;
+      ++i;
     }
   }
-  // The last field is trimmed like the others: a blank after the last
-  // delimiter would otherwise stay in that column's values alone.
-  if (!field.empty()) fields_.emplace_back(TrimBlanks(field));
+  const std::string_view text(quoted_.data() + start, quoted_.size() - start);
+  // The last field of the line is kept only when not empty.
+  if (i < line.size() || !text.empty()) views_.push_back(TrimBlanks(text));
+  return i < line.size() ? i + 1 : line.size();
+}
+
+// Fields without double quotes are sliced from the line as they are; a
+// field with one takes the walk of QuotedField.  The last field is kept
+// only when not empty, and is trimmed like the others: a blank after the
+// last delimiter would otherwise stay in that column's values alone.
+void TCSVLoader::SplitFields(std::string_view line) {
+  line = TrimBlanks(line);
+  views_.clear();
+  quoted_.clear();
+  quoted_.reserve(line.size());
+  std::size_t i = 0;
+  while (i < line.size()) {
+    std::size_t j = i;
+    while (j < line.size() && line[j] != Delimiter && line[j] != '"') ++j;
+    if (j == line.size()) {
+      views_.push_back(TrimBlanks(line.substr(i)));
+      break;
+    }
+    if (line[j] == '"') {
+      i = QuotedField(line, i);
+      continue;
+    }
+    views_.push_back(TrimBlanks(line.substr(i, j - i)));
+    i = j + 1;
+  }
 }
 
 void TCSVLoader::ParseLine(std::string_view line) {
   SplitFields(line);
-  if (OnRow) OnRow(*this, LineNumber, Continue, fields_);
+  if (OnRowViews) OnRowViews(*this, LineNumber, Continue, views_);
+  if (!OnRow) return;
+  fields_.resize(views_.size());
+  for (std::size_t i = 0; i < views_.size(); ++i) fields_[i].assign(views_[i]);
+  OnRow(*this, LineNumber, Continue, fields_);
 }
 
 void TCSVLoader::DeliverLine(std::string_view raw, bool utf8) {
@@ -147,16 +208,24 @@ void TCSVLoader::DeliverLine(std::string_view raw, bool utf8) {
   ParseLine(converted_);
 }
 
+// Whether the file is UTF-8 is settled at its first line beyond ASCII:
+// the lines before it read the same either way.  That line and the rest of
+// the file are then scanned once, so an ASCII file is read only once.
 void TCSVLoader::LoadFromFile(const std::string& fileName) {
   if (!FileExists(fileName)) return;
   TFileStream file(fileName, TFileMode::fmOpenRead);
   const std::int64_t size = file.Size();
-  std::int64_t lines = 0;
-  const bool utf8 = IsUtf8Text(file, MaxLineLength, lines);
-  file.SetPosition(0);
+  bool settled = false, utf8 = false;
   LineNumber = 1;
   Continue = true;
   ReadLines(file, MaxLineLength, [&](std::string_view line, std::int64_t consumed) {
+    if (!settled && !IsAscii(line)) {
+      settled = true;
+      TFileStream rest(fileName, TFileMode::fmOpenRead);
+      rest.SetPosition(consumed);
+      utf8 = (LineNumber == 1 && line.starts_with(kUtf8Bom)) ||
+             (IsValidUtf8(line) && ScanText(rest, MaxLineLength, false).valid);
+    }
     DeliverLine(line, utf8);
     if (!Continue) return false;
     ++LineNumber;
@@ -167,8 +236,9 @@ void TCSVLoader::LoadFromFile(const std::string& fileName) {
 
 void TCSVLoader::LoadFromStream(TStream& stream) {
   const std::int64_t start = stream.Position();
-  std::int64_t lines = 0;
-  const bool utf8 = IsUtf8Text(stream, MaxLineLength, lines);
+  const TTextScan scan = ScanText(stream, MaxLineLength, true);
+  const bool utf8 = scan.Utf8();
+  const std::int64_t lines = scan.lines;
   stream.SetPosition(start);
   LineNumber = 1;
   Continue = true;
@@ -183,6 +253,13 @@ void TCSVLoader::LoadFromStream(TStream& stream) {
 
 // ---- the grid -----------------------------------------------------------------------
 
+std::vector<std::string> TCSVColumn::Values() const {
+  std::vector<std::string> values;
+  values.reserve(ends_.size());
+  for (int i = 0; i < Count(); ++i) values.emplace_back(Value(i));
+  return values;
+}
+
 int TCSVGrid::AddColumn(std::string_view name) {
   const std::string_view trimmed = TrimBlanks(name);
   if (!trimmed.empty()) {
@@ -191,7 +268,7 @@ int TCSVGrid::AddColumn(std::string_view name) {
   }
   auto column = std::make_unique<TCSVColumn>(std::string(trimmed));
   // Rows read before this column existed hold nothing in it.
-  column->Values.resize(static_cast<std::size_t>(rowCount_));
+  column->PadTo(rowCount_);
   columns_.push_back(std::move(column));
   return static_cast<int>(columns_.size()) - 1;
 }
@@ -214,31 +291,32 @@ bool TCSVGrid::Lookup(std::string_view keyColumn, std::string_view keyValue, std
   const int key = IndexOfColumn(keyColumn);
   const int res = IndexOfColumn(resultColumn);
   if (key < 0 || res < 0) return false;
-  const std::vector<std::string>& keys = columns_[static_cast<std::size_t>(key)]->Values;
-  for (std::size_t row = 0; row < keys.size(); ++row) {
-    if (!SameText(keys[row], keyValue)) continue;
-    result = columns_[static_cast<std::size_t>(res)]->Values.at(row);
+  const TCSVColumn& keys = *columns_[static_cast<std::size_t>(key)];
+  for (int row = 0; row < keys.Count(); ++row) {
+    if (!SameText(keys.Value(row), keyValue)) continue;
+    result = columns_[static_cast<std::size_t>(res)]->Value(row);
     return true;
   }
   return false;
 }
 
-void TCSVGrid::AddRow(int lineNumber, const std::vector<std::string>& fields) {
+void TCSVGrid::AddRow(int lineNumber, const std::vector<std::string_view>& fields) {
   if (lineNumber == 1) {
-    for (const std::string& f : fields) AddColumn(f);
+    for (std::string_view f : fields) AddColumn(f);
     rowCount_ = 0;
     return;
   }
   // A field beyond the known columns gets a new unnamed one, which holds
-  // "" for the rows before (AddColumn); columns beyond the line's last
-  // field get "" for this row.
-  while (columns_.size() < fields.size()) columns_.push_back(std::make_unique<TCSVColumn>());
-  for (auto& column : columns_) column->Values.resize(static_cast<std::size_t>(rowCount_));
+  // "" for the rows before; columns beyond the line's last field get ""
+  // for this row.
+  while (columns_.size() < fields.size()) {
+    columns_.push_back(std::make_unique<TCSVColumn>());
+    columns_.back()->PadTo(rowCount_);
+  }
   ++rowCount_;
   for (std::size_t i = 0; i < columns_.size(); ++i) {
-    std::vector<std::string>& values = columns_[i]->Values;
-    if (i < fields.size()) values.push_back(fields[i]);
-    else values.emplace_back();
+    if (i < fields.size()) columns_[i]->Add(fields[i]);
+    else columns_[i]->PadTo(rowCount_);
   }
   assert(std::all_of(columns_.begin(), columns_.end(),
                      [&](const auto& c) { return c->Count() == rowCount_; }));
@@ -248,10 +326,24 @@ void TCSVGrid::Load(const std::function<void(TCSVLoader&)>& read, std::size_t ma
   Clear();
   TCSVLoader loader;
   loader.MaxLineLength = maxLineLength;
-  loader.OnRow = [this](TCSVLoader&, int lineNumber, bool&, const std::vector<std::string>& fields) {
+  loader.OnRowViews = [this](TCSVLoader&, int lineNumber, bool&, const std::vector<std::string_view>& fields) {
     AddRow(lineNumber, fields);
   };
-  read(loader);
+  // Once a share of a large text is read, the columns get the room the
+  // rest will need, so that their buffers are not copied as they grow.
+  constexpr int kEstimateAfterRows = 4096;
+  loader.OnProgress = [this, reserved = false](TCSVLoader&, std::int64_t total, std::int64_t position) mutable {
+    if (reserved || rowCount_ < kEstimateAfterRows || position <= 0 || total <= position) return;
+    reserved = true;
+    const double growth = static_cast<double>(total) / static_cast<double>(position) * 1.05;
+    for (auto& column : columns_) column->ReserveGrowth(growth);
+  };
+  try {
+    read(loader);
+  } catch (...) {
+    Clear();  // nothing half-read stays
+    throw;
+  }
 }
 
 void TCSVGrid::LoadFromStream(TStream& stream, std::size_t maxLineLength) {

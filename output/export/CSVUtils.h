@@ -42,7 +42,13 @@ public:
                                        const std::vector<std::string>& fields)>;
   using TProgressEvent = std::function<void(TCSVLoader& sender, std::int64_t total, std::int64_t position)>;
 
+  using TRowViewsEvent = std::function<void(TCSVLoader& sender, int lineNumber, bool& goOn,
+                                            const std::vector<std::string_view>& fields)>;
+
   TRowEvent OnRow;
+  // The same fields as views, valid during the call only: for handlers
+  // that copy the fields anyway (the grid).  Called before OnRow.
+  TRowViewsEvent OnRowViews;
   TProgressEvent OnProgress;
   // 1-based number of the line being parsed.
   int LineNumber = 0;
@@ -63,20 +69,51 @@ public:
 
 private:
   void SplitFields(std::string_view line);
+  // The field at line[i] holds a double quote: the walk up to the end of
+  // that field, its text gathered in quoted_; answers where the next field
+  // starts.
+  std::size_t QuotedField(std::string_view line, std::size_t i);
   void LineTooLong() const;
   void DeliverLine(std::string_view raw, bool utf8);
 
-  std::vector<std::string> fields_;  // reused from line to line
+  std::vector<std::string_view> views_;  // into the line or quoted_
+  std::string quoted_;                   // never outgrows the line: views stay valid
+  std::vector<std::string> fields_;      // reused from line to line, keeping their room
   std::string converted_;
 };
 
-// One column of a grid: its name and one value per data row.
+// One column of a grid: its name and one value per data row.  The values
+// sit one after the other in one buffer: a grid of a large file keeps no
+// allocation per value.
 class TCSVColumn {
 public:
   explicit TCSVColumn(std::string name = {}) : Name(std::move(name)) {}
   std::string Name;
-  std::vector<std::string> Values;
-  int Count() const { return static_cast<int>(Values.size()); }
+
+  int Count() const { return static_cast<int>(ends_.size()); }
+  std::string_view Value(int row) const {
+    const std::size_t r = static_cast<std::size_t>(row);
+    const std::size_t begin = r == 0 ? 0 : ends_.at(r - 1);
+    return std::string_view(text_).substr(begin, ends_.at(r) - begin);
+  }
+  std::vector<std::string> Values() const;
+  void Add(std::string_view value) {
+    text_.append(value);
+    ends_.push_back(text_.size());
+  }
+  // Room for a column that will grow by factor (from a partial load).
+  void ReserveGrowth(double factor) {
+    text_.reserve(static_cast<std::size_t>(static_cast<double>(text_.size()) * factor));
+    ends_.reserve(static_cast<std::size_t>(static_cast<double>(ends_.size()) * factor));
+  }
+  // Empty values until the column holds count of them.
+  void PadTo(int count) {
+    if (count > Count()) ends_.resize(static_cast<std::size_t>(count), text_.size());
+  }
+
+private:
+  std::string text_;
+  std::vector<std::size_t> ends_;  // where each value ends in text_
 };
 
 class TCSVGrid {
@@ -106,7 +143,7 @@ public:
   void LoadFromFile(const std::string& fileName, std::size_t maxLineLength = kDefaultCSVMaxLineLength);
 
 private:
-  void AddRow(int lineNumber, const std::vector<std::string>& fields);
+  void AddRow(int lineNumber, const std::vector<std::string_view>& fields);
   void Load(const std::function<void(TCSVLoader&)>& read, std::size_t maxLineLength);
 
   std::vector<std::unique_ptr<TCSVColumn>> columns_;

@@ -175,7 +175,14 @@ TEST(CSVLoader, RefusesAnOverLongLineWithItsNumber) {
     } catch (const ECSVError& e) {
       EXPECT_NE(std::string(e.what()).find("Line 3 "), std::string::npos) << e.what();
     }
-    EXPECT_EQ(rows, 0) << "refused before any row was handed on";
+    EXPECT_EQ(rows, fromFile ? 2 : 0);
+  }
+  // A grid keeps nothing of a refused text.
+  TCSVGrid grid;
+  EXPECT_THROW(grid.LoadFromFile(file, 2048), ECSVError);
+  EXPECT_EQ(grid.ColumnCount(), 0);
+  EXPECT_EQ(grid.RowCount(), 0);
+  {
   }
   // The default limit takes a line just below 1 MB.
   const std::string big(kDefaultCSVMaxLineLength - 10, 'y');
@@ -212,7 +219,7 @@ TEST(CSVGrid, RaggedRowsKeepOneValuePerRow) {
   EXPECT_EQ(Find(grid, "A", "a3", "B"), "b3");
   EXPECT_EQ(Find(grid, "A", "a1", "C"), "");
   EXPECT_EQ(grid.GetColumn(3).Name, "");
-  EXPECT_EQ(grid.GetColumn(3).Values, (Fields{"", "d2", ""}));
+  EXPECT_EQ(grid.GetColumn(3).Values(), (Fields{"", "d2", ""}));
 }
 
 TEST(CSVGrid, RepeatedHeaderTrailingDelimiterAndBlankLines) {
@@ -220,8 +227,8 @@ TEST(CSVGrid, RepeatedHeaderTrailingDelimiterAndBlankLines) {
   // position goes to an unnamed column made by the first data row.
   const TCSVGrid grid = GridOf("a,b,a,\n1,2,3,\n\n4,5,6\n");
   ASSERT_EQ(grid.ColumnCount(), 3);
-  EXPECT_EQ(grid.GetColumn(0).Values, (Fields{"1", "", "4"}));
-  EXPECT_EQ(grid.GetColumn(2).Values, (Fields{"3", "", "6"}));
+  EXPECT_EQ(grid.GetColumn(0).Values(), (Fields{"1", "", "4"}));
+  EXPECT_EQ(grid.GetColumn(2).Values(), (Fields{"3", "", "6"}));
   EXPECT_EQ(grid.RowCount(), 3);  // the blank line is a row of empty values
   EXPECT_EQ(Find(grid, "a", "4", "b"), "5");
 

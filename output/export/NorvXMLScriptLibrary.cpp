@@ -7,6 +7,7 @@
 #include "core/xml/XmlAttributes.h"
 #include "core/xml/XmlWriter.h"
 #include "platform/text/PathGuard.h"
+#include "platform/text/WinPath.h"
 
 namespace rv {
 namespace {
@@ -37,13 +38,6 @@ std::vector<std::string> AttributeTexts(CallContext& c, std::size_t i) {
   std::vector<std::string> texts;
   for (const Value& item : v.RawArray()->items) texts.push_back(item.ToString(c.engine.Formats()));
   return texts;
-}
-
-std::string WithSlash(std::string folder) {
-  for (char& ch : folder)
-    if (ch == '\\') ch = '/';
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder;
 }
 
 void RegisterWriterMembers(script::ClassInfo& w) {
@@ -82,13 +76,12 @@ void RegisterWriterMembers(script::ClassInfo& w) {
 }  // namespace
 
 void TNorvXMLScriptLibrary::AllowFolder(const std::string& folder) {
-  const std::string f = WithSlash(Trim(folder));
+  const std::string f = IncludeTrailingSeparator(FromWindowsPath(Trim(folder)));
   if (!f.empty()) folders_.push_back(f);
 }
 
 void TNorvXMLScriptLibrary::AllowExportFolders(const std::string& exportFile, const std::string& tempFolder) {
-  std::string file = WithSlash(exportFile);
-  file.pop_back();
+  const std::string file = ExcludeTrailingSeparators(FromWindowsPath(exportFile));
   const std::size_t slash = file.rfind('/');
   AllowFolder(slash == std::string::npos ? std::string("./") : file.substr(0, slash + 1));
   if (!tempFolder.empty()) AllowFolder(tempFolder);
@@ -96,9 +89,7 @@ void TNorvXMLScriptLibrary::AllowExportFolders(const std::string& exportFile, co
 }
 
 std::string TNorvXMLScriptLibrary::ResolveFile(const std::string& name) const {
-  std::string path = Trim(name);
-  for (char& ch : path)
-    if (ch == '\\') ch = '/';
+  const std::string path = FromWindowsPath(Trim(name));
   try {
     if (folders_.empty()) throw EPathRefused("no folder is open to scripts");
     if (path.empty() || path[0] != '/') return ResolveInside(folders_.front(), path);

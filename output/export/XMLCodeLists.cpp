@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/settings/Prefs.h"
+#include "platform/text/WinPath.h"
 
 namespace rv {
 namespace {
@@ -17,18 +18,13 @@ TCSVGrid& MutableCountries() {
   return grid;
 }
 
-std::string WithSlash(std::string folder) {
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder;
-}
-
 }  // namespace
 
 const TCSVGrid& GPCCodes() { return MutableGPC(); }
 const TCSVGrid& CountryCodes() { return MutableCountries(); }
 
 void LoadXMLCodeLists(const std::string& binDir) {
-  const std::string dir = WithSlash(binDir);
+  const std::string dir = IncludeTrailingSeparator(FromWindowsPath(binDir));
   MutableGPC().LoadFromFile(dir + kGPCCodesFile);
   MutableCountries().LoadFromFile(dir + kCountryCodesFile);
 }

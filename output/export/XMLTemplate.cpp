@@ -1,5 +1,6 @@
 #include "output/export/XMLTemplate.h"
 
+#include "core/base/TextTrim.h"
 #include "platform/text/AsciiCase.h"
 
 namespace rv::xmloutput {
@@ -8,13 +9,6 @@ namespace {
 constexpr std::string_view kCrLf = "\r\n";
 constexpr std::string_view kWriteStart = "XMLWrite(\"";
 constexpr std::string_view kWriteEnd = "\")";
-
-std::string_view TrimBlanks(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && static_cast<unsigned char>(s[b]) <= ' ') ++b;
-  while (e > b && static_cast<unsigned char>(s[e - 1]) <= ' ') --e;
-  return s.substr(b, e - b);
-}
 
 // Every occurrence of what, ignoring case, replaced by with.
 std::string ReplaceIgnoringCase(std::string_view text, std::string_view what, std::string_view with) {
@@ -162,7 +156,7 @@ std::string TrimRightControlChars(std::string_view text) {
 }
 
 std::string ConvertXMLTemplate(std::string_view xmlTemplate) {
-  std::string text(TrimBlanks(xmlTemplate));
+  std::string text = Trim(xmlTemplate);
   text = ReplaceIgnoringCase(text, "{START_PRODUCT}", "{gotoProduct(0)\r\nWHILE currentProduct < NUM_PRODUCTS}");
   text = ReplaceIgnoringCase(text, "{END_PRODUCT}", "{nextProduct\r\nEND WHILE}");
   return Converter(text).Run();

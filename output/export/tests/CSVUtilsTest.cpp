@@ -182,8 +182,6 @@ TEST(CSVLoader, RefusesAnOverLongLineWithItsNumber) {
   EXPECT_THROW(grid.LoadFromFile(file, 2048), ECSVError);
   EXPECT_EQ(grid.ColumnCount(), 0);
   EXPECT_EQ(grid.RowCount(), 0);
-  {
-  }
   // The default limit takes a line just below 1 MB.
   const std::string big(kDefaultCSVMaxLineLength - 10, 'y');
   EXPECT_EQ(ParseAll(big)[0][0].size(), big.size());

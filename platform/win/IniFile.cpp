@@ -1,5 +1,6 @@
 #include "platform/win/IniFile.h"
 
+#include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/NumberText.h"
 
@@ -26,7 +27,9 @@ std::string_view Trim(std::string_view s) {
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 void CheckSection(std::string_view section) {
-  if (Trim(section).empty() || HasLineBreak(section))
+  // Readers end a section name at its first "]", so one holding it would
+  // read back as another section.
+  if (Trim(section).empty() || HasLineBreak(section) || section.find(']') != std::string_view::npos)
     throw EIniFileError("Invalid INI section name \"" + std::string(section) + "\"");
 }
 
@@ -252,11 +255,11 @@ TIniData LoadIfPresent(const std::string& fileName) {
 
 }  // namespace
 
-void ModifyIniFile(const std::string& fileName, const std::function<void(TIniData&)>& change) {
+void ModifyIniFile(const std::string& fileName, const std::function<void(TIniData&)>& change, unsigned mode) {
   const TIniFileLock lock(fileName);
   TIniData data = TIniData::Parse(lock.ReadAll(fileName));
   change(data);
-  WriteFileAtomic(fileName, data.Serialize());
+  WriteFileAtomic(fileName, data.Serialize(), mode);
 }
 
 // ---- TCustomIniFile ------------------------------------------------------------

@@ -1,9 +1,10 @@
-#include "core/base/ZlibStreams.h"
+#include "core/base/Zlib.h"
 
 #include <gtest/gtest.h>
 
 #include <zlib.h>
 
+#include <functional>
 #include <random>
 
 namespace rv {
@@ -84,6 +85,33 @@ TEST(ZlibStreams, DamagedOrShortDataRaises) {
   TMemoryStream garbage(std::string("not zlib at all"));
   EXPECT_THROW(Norv_DecompressStream(garbage, out, 5), EStreamError);
   EXPECT_THROW(Norv_DecompressStream(garbage, out, -1), EStreamError);
+  // Every way in refuses a negative size as a stream error.
+  EXPECT_THROW(ZlibInflateExact(std::string_view(packed.Bytes()), -1), EStreamError);
+  packed.SetPosition(0);
+  EXPECT_THROW(ZlibInflateExact(packed, -1), EStreamError);
+}
+
+// Whatever size a caller passes, the bounded inflater answers with its own
+// error, never with a container's.
+TEST(ZlibInflateExact, EverySizeErrorIsAStreamError) {
+  const std::string body = ZlibCompress(MixedBytes(1000));
+  for (const std::int64_t size : {std::int64_t{-1}, std::int64_t{INT32_MIN}, INT64_MIN, std::int64_t{999},
+                                  std::int64_t{1001}, std::int64_t{1} << 40}) {
+    SCOPED_TRACE(size);
+    const auto expectStreamError = [&](const std::function<void()>& inflate) {
+      try {
+        inflate();
+        ADD_FAILURE() << "no error";
+      } catch (const EStreamError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Decompression error: ", 0), 0u) << e.what();
+      }
+    };
+    expectStreamError([&] { ZlibInflateExact(std::string_view(body), size); });
+    expectStreamError([&] {
+      TMemoryStream in(body);
+      ZlibInflateExact(in, size);
+    });
+  }
 }
 
 }  // namespace

@@ -3,9 +3,9 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 
+#include "platform/check/Invariant.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/CodePage.h"
@@ -318,8 +318,6 @@ void TCSVGrid::AddRow(int lineNumber, const std::vector<std::string_view>& field
     if (i < fields.size()) columns_[i]->Add(fields[i]);
     else columns_[i]->PadTo(rowCount_);
   }
-  assert(std::all_of(columns_.begin(), columns_.end(),
-                     [&](const auto& c) { return c->Count() == rowCount_; }));
 }
 
 void TCSVGrid::Load(const std::function<void(TCSVLoader&)>& read, std::size_t maxLineLength) {
@@ -340,6 +338,7 @@ void TCSVGrid::Load(const std::function<void(TCSVLoader&)>& read, std::size_t ma
   };
   try {
     read(loader);
+    RV_ASSERT(std::all_of(columns_.begin(), columns_.end(), [&](const auto& c) { return c->Count() == rowCount_; }));
   } catch (...) {
     Clear();  // nothing half-read stays
     throw;

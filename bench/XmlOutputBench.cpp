@@ -13,6 +13,7 @@
 
 #include "bench/BenchGoals.h"
 #include "output/export/CSVUtils.h"
+#include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
 
 namespace {

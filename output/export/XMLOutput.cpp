@@ -4,6 +4,7 @@
 
 #include "output/export/XMLScriptLibrary.h"
 #include "output/export/XMLTemplate.h"
+#include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/CodePage.h"

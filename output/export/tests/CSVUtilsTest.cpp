@@ -5,6 +5,7 @@
 
 #include "testsupport/TempFolder.h"
 #include "output/export/CSVUtils.h"
+#include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
 
 namespace rv {

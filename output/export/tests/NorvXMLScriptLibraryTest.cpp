@@ -5,6 +5,7 @@
 #include <string>
 
 #include "output/export/NorvXMLScriptLibrary.h"
+#include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
 #include "testsupport/ShellCommand.h"
 #include "testsupport/TempFolder.h"

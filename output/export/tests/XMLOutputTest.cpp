@@ -7,6 +7,7 @@
 
 #include "output/export/XMLOutput.h"
 #include "output/export/XMLScriptLibrary.h"
+#include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
 #include "sheets/RVLinkList.h"
 #include "sheets/SheetEnvironment.h"

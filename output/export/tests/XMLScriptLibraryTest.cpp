@@ -7,6 +7,7 @@
 #include "core/base/CheckDigits.h"
 #include "output/export/XMLCodeLists.h"
 #include "output/export/XMLScriptLibrary.h"
+#include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/DateText.h"
 #include "platform/text/DateTime.h"

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/base/FileTime.h"
 #include "core/base/ListError.h"
 #include "core/base/TextTrim.h"
 #include "core/codec/Base64.h"
@@ -118,11 +119,13 @@ void TRVForm::ReadFile(const std::string& fileName, const LoadOptions& options, 
   try {
     const std::string bytes = ReadWholeFile(fileName);
     if (!IsSheetFileStart(bytes)) throw ERVFormException("Unknown File Type", fileName);
+    TNorvXMLReader reader;
+    const TNorvXMLNode& root = ParseSheet(bytes, options, reader);
     TRVQuoteInfo header;
-    header.LoadFromFile(fileName);
+    if (const TNorvXMLNode* element = root.FindChild("TRVQuoteInfo")) header.LoadFromXMLNode(*element, true);
     const std::string templateName = Trim(header.Template);
     if (templateName.empty()) {
-      ReadStreamBytes(bytes, options, into, read);
+      ReadXMLNode(root, options, into, read);
     } else {
       // One level only: a template of a template (the quote itself
       // included) would let files lead each other round in circles.
@@ -131,7 +134,11 @@ void TRVForm::ReadFile(const std::string& fileName, const LoadOptions& options, 
                                    templateName + ")",
                                fileName);
       ReadFile(TemplatePath(fileName, templateName), options, into, read, true);
+      // The quote's header, dated by its file, versioned by its template.
+      const std::uint64_t templateVersion = into.QuoteInfo.FileVersion;
       into.QuoteInfo.Assign(header);
+      into.QuoteInfo.FileVersion = templateVersion;
+      into.QuoteInfo.FileTime = Norv_GetFileTime(fileName);
       read.HeaderAssigned = true;
       ApplyMainTable(into);
     }
@@ -152,7 +159,8 @@ void TRVForm::LoadFromStream(TStream& stream, const LoadOptions& options) {
   const std::string bytes = stream.ReadBytes(stream.Remaining());
   std::unique_ptr<Contents> fresh = NewContents();
   LoadResult read;
-  ReadStreamBytes(bytes, options, *fresh, read);
+  TNorvXMLReader reader;
+  ReadXMLNode(ParseSheet(bytes, options, reader), options, *fresh, read);
   TakeOver(std::move(fresh), read, options);
   PrepareAfterLoad(options.WithGraphics, options.ScaleToScreen);
 }
@@ -165,17 +173,17 @@ void TRVForm::LoadFromXMLNode(const TNorvXMLNode& node, const LoadOptions& optio
   PrepareAfterLoad(options.WithGraphics, options.ScaleToScreen);
 }
 
-void TRVForm::ReadStreamBytes(std::string_view bytes, const LoadOptions& options, Contents& into,
-                              LoadResult& read) {
+const TNorvXMLNode& TRVForm::ParseSheet(std::string_view bytes, const LoadOptions& options,
+                                        TNorvXMLReader& reader) {
   const std::optional<std::string> decoded = DecodeSheetStream(bytes, options.MaxBodyBytes);
-  TNorvXMLReader reader;
   reader.BuildDom = true;
   // Elements whose presence alone counts (SingleItemPerFile) are empty.
   reader.DomOptions = roIncludeEmptyTags;
   reader.ParseString(decoded ? std::string_view(*decoded) : bytes);
   const TNorvXMLNode* root = reader.Dom().DocumentElement();
   if (!root) throw ERVFormException("Invalid RVForm Node: ");
-  ReadXMLNode(*root, options, into, read);
+  if (!root->IsNamed("TRVForm")) throw ERVFormException("Invalid RVForm Node: " + root->Name);
+  return *root;
 }
 
 void TRVForm::ReadXMLNode(const TNorvXMLNode& node, const LoadOptions& options, Contents& into,

@@ -40,6 +40,7 @@ namespace rv {
 
 class TNorvXMLNode;
 class TNorvXMLWriter;
+class TNorvXMLReader;
 class TStream;
 
 // The flags of a load.
@@ -143,7 +144,9 @@ private:
   std::unique_ptr<Contents> NewContents() const;
   void ReadFile(const std::string& fileName, const LoadOptions& options, Contents& into, LoadResult& read,
                 bool isTemplate);
-  void ReadStreamBytes(std::string_view bytes, const LoadOptions& options, Contents& into, LoadResult& read);
+  // The sheet's document element, the bytes decoded and parsed into the
+  // reader's DOM.
+  static const TNorvXMLNode& ParseSheet(std::string_view bytes, const LoadOptions& options, TNorvXMLReader& reader);
   void ReadXMLNode(const TNorvXMLNode& node, const LoadOptions& options, Contents& into, LoadResult& read);
   void ReadExcelInfo(const TNorvXMLNode& node, Contents& into);
   void TakeOver(std::unique_ptr<Contents> loaded, const LoadResult& read, const LoadOptions& options);

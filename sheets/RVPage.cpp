@@ -42,8 +42,12 @@ const TClassInfo& TRVScrollBox::StaticClassInfo() {
 void RegisterSheetPageClasses() {
   static std::once_flag once;
   std::call_once(once, [] {
-    RegisterClass(TRVScrollBox::StaticClassInfo());
-    RegisterClass(TRvcImage::StaticClassInfo());
+    try {
+      RegisterClass(TRVScrollBox::StaticClassInfo());
+      RegisterClass(TRvcImage::StaticClassInfo());
+    } catch (const std::exception& e) {
+      throw std::runtime_error(std::string("RVForms.initialization Error: ") + e.what());
+    }
   });
 }
 

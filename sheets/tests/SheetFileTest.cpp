@@ -335,10 +335,10 @@ TEST_F(SheetFile, HostileStreamsFailClearly) {
       {"N past the end", Xrvf(0x7FFFFFF0, u, packed, header), "header length 2147483632"},
       {"negative U", Xrvf(n, -5, packed, header), "body length -5"},
       {"U over the cap", Xrvf(n, 0x7FFFFFFF, packed, header), "body length 2147483647"},
-      {"U larger than the body", Xrvf(n, u + 1, packed, header), "Invalid"},
-      {"U smaller than the body", Xrvf(n, u - 1, packed, header), "Invalid"},
-      {"broken zlib", Xrvf(n, u, "\x78\xDA garbage", header), "Invalid"},
-      {"truncated body", Xrvf(n, u, packed.substr(0, packed.size() / 2), header), "Invalid"},
+      {"U larger than the body", Xrvf(n, u + 1, packed, header), "Decompression error"},
+      {"U smaller than the body", Xrvf(n, u - 1, packed, header), "Decompression error"},
+      {"broken zlib", Xrvf(n, u, "\x78\xDA garbage", header), "Decompression error"},
+      {"truncated body", Xrvf(n, u, packed.substr(0, packed.size() / 2), header), "Decompression error"},
       {"malformed XML", "<?xml version=\"1.0\"?><TRVForm><TRVPage></TRVForm>", "TRVPage"},
       {"not a sheet", "<?xml version=\"1.0\"?><Other/>", "Invalid RVForm Node: Other"},
   };
@@ -352,7 +352,7 @@ TEST_F(SheetFile, HostileStreamsFailClearly) {
       ADD_FAILURE() << "loaded";
     } catch (const ERVFormException& e) {
       const std::string what = e.what();
-      if (std::string(c.text) != "Invalid") EXPECT_NE(what.find(c.text), std::string::npos) << what;
+      EXPECT_NE(what.find(c.text), std::string::npos) << what;
       EXPECT_NE(what.find(path), std::string::npos) << what;
     }
     EXPECT_EQ(sheet.PageCount(), 0);

@@ -16,6 +16,7 @@
 #include "platform/text/DateText.h"
 #include "platform/text/WinPath.h"
 #include "sheets/RVControls.h"
+#include "sheets/XmlChildren.h"
 
 namespace rv {
 
@@ -189,80 +190,75 @@ const TNorvXMLNode& TRVForm::ParseSheet(std::string_view bytes, const LoadOption
 void TRVForm::ReadXMLNode(const TNorvXMLNode& node, const LoadOptions& options, Contents& into,
                           LoadResult& read) {
   if (!node.IsNamed("TRVForm")) throw ERVFormException("Invalid RVForm Node: " + node.Name);
-  for (int i = 0; i < node.ChildCount(); ++i) {
-    const TNorvXMLNode* child = node.GetChildNode(i);
-    if (!child || child->NodeType != ntElement) continue;
-    if (child->IsNamed("TRVQuoteInfo")) {
-      into.QuoteInfo.LoadFromXMLNode(*child, true);
+  ForEachElement(node, [&](const TNorvXMLNode& child) {
+    if (child.IsNamed("TRVQuoteInfo")) {
+      into.QuoteInfo.LoadFromXMLNode(child, true);
       read.Header = std::make_unique<TNorvXMLNode>();
-      read.Header->Assign(*child);
-    } else if (child->IsNamed("TRVPage")) {
+      read.Header->Assign(child);
+    } else if (child.IsNamed("TRVPage")) {
       into.Pages.push_back(std::make_unique<TRVPage>(*env_));
-      into.Pages.back()->LoadFromXMLNode(*child);
-    } else if (child->IsNamed("GlobalPrintFunctions")) {
-      into.GlobalPrintFunctions = child->GetText();
+      into.Pages.back()->LoadFromXMLNode(child);
+    } else if (child.IsNamed("GlobalPrintFunctions")) {
+      into.GlobalPrintFunctions = child.GetText();
       read.GlobalPrint = true;
-    } else if (child->IsNamed("WebDefinitions")) {
-      into.WebDefinitions.LoadFromXML(*child);
+    } else if (child.IsNamed("WebDefinitions")) {
+      into.WebDefinitions.LoadFromXML(child);
       read.Web = true;
-    } else if (child->IsNamed("TextFileExportDefs2009")) {
-      into.TextFileDefs2009.LoadFromXML(*child);
+    } else if (child.IsNamed("TextFileExportDefs2009")) {
+      into.TextFileDefs2009.LoadFromXML(child);
       read.TextDefs2009 = true;
-    } else if (child->IsNamed("TextFileExportDefs")) {
-      into.TextFileDefs.LoadFromXML(*child);
+    } else if (child.IsNamed("TextFileExportDefs")) {
+      into.TextFileDefs.LoadFromXML(child);
       read.TextDefs = true;
-    } else if (child->IsNamed("ExcelInfo")) {
-      ReadExcelInfo(*child, into);
-      read.ExcelDefinitions = read.ExcelDefinitions || child->FindChild("ExcelDefinitions");
-      read.ExcelPassword = read.ExcelPassword || child->FindChild("ExcelPassword");
-      read.ExcelTemplate = read.ExcelTemplate || child->FindChild("ExcelTemplate");
-    } else if (child->IsNamed("XMLScript")) {
-      into.XMLScript = child->GetText();
+    } else if (child.IsNamed("ExcelInfo")) {
+      ReadExcelInfo(child, into);
+      read.ExcelDefinitions = read.ExcelDefinitions || child.FindChild("ExcelDefinitions");
+      read.ExcelPassword = read.ExcelPassword || child.FindChild("ExcelPassword");
+      read.ExcelTemplate = read.ExcelTemplate || child.FindChild("ExcelTemplate");
+    } else if (child.IsNamed("XMLScript")) {
+      into.XMLScript = child.GetText();
       read.XMLScript = true;
-    } else if (child->IsNamed("RateList")) {
-      into.RateList.LoadFromXML(*child);
+    } else if (child.IsNamed("RateList")) {
+      into.RateList.LoadFromXML(child);
       read.Rates = true;
-    } else if (child->IsNamed("TRVCalcBlockList")) {
-      into.CalcBlocks.LoadFromNode(*child);
+    } else if (child.IsNamed("TRVCalcBlockList")) {
+      into.CalcBlocks.LoadFromNode(child);
       read.CalcBlocks = true;
-    } else if (child->IsNamed("TNgGraphicsDocument")) {
-      if (!options.WithGraphics) continue;
+    } else if (child.IsNamed("TNgGraphicsDocument") && options.WithGraphics) {
       TNgXMLLoadOptions pictures;
       for (const std::string& folder : {env_->FormsFolder, env_->PictureFolder})
         if (!folder.empty()) pictures.PictureFolders.push_back(folder);
-      into.QuoteGraphics.LoadFromXML(*child, true, pictures);
+      into.QuoteGraphics.LoadFromXML(child, true, pictures);
       read.Graphics = true;
-    } else if (child->IsNamed("EmbedXMLInPDF")) {
-      into.EmbedXMLInPDF = TextIsTrue(*child);
+    } else if (child.IsNamed("EmbedXMLInPDF")) {
+      into.EmbedXMLInPDF = TextIsTrue(child);
       read.EmbedXMLInPDF = true;
-    } else if (child->IsNamed("NeedPotentialAssortments")) {
-      into.NeedPotentialAssortments = TextIsTrue(*child);
+    } else if (child.IsNamed("NeedPotentialAssortments")) {
+      into.NeedPotentialAssortments = TextIsTrue(child);
       read.NeedPotentialAssortments = true;
-    } else if (child->IsNamed("PageCreatorInfo")) {
-      const TNorvXMLNode* useRVWB = child->FindChild("UseRVWB");
+    } else if (child.IsNamed("PageCreatorInfo")) {
+      const TNorvXMLNode* useRVWB = child.FindChild("UseRVWB");
       into.UseRVWB = useRVWB && TextIsTrue(*useRVWB);
       read.UseRVWB = true;
     }
-  }
+  });
 }
 
 void TRVForm::ReadExcelInfo(const TNorvXMLNode& node, Contents& into) {
-  for (int i = 0; i < node.ChildCount(); ++i) {
-    const TNorvXMLNode* child = node.GetChildNode(i);
-    if (!child || child->NodeType != ntElement) continue;
-    if (child->IsNamed("ExcelDefinitions")) {
-      into.ExcelDefinitions.LoadFromNode(*child);
-    } else if (child->IsNamed("ExcelPassword")) {
-      into.ExcelPassword = child->GetText();
-    } else if (child->IsNamed("ExcelTemplate")) {
-      into.ExcelTemplate = Base64Decode(child->Text);
-      into.ExcelTemplateHash = Trim(child->GetAttribute("hash"));
+  ForEachElement(node, [&](const TNorvXMLNode& child) {
+    if (child.IsNamed("ExcelDefinitions")) {
+      into.ExcelDefinitions.LoadFromNode(child);
+    } else if (child.IsNamed("ExcelPassword")) {
+      into.ExcelPassword = child.GetText();
+    } else if (child.IsNamed("ExcelTemplate")) {
+      into.ExcelTemplate = Base64Decode(child.Text);
+      into.ExcelTemplateHash = Trim(child.GetAttribute("hash"));
       if (into.ExcelTemplateHash.empty()) {
         TMemoryStream bytes(into.ExcelTemplate);
         into.ExcelTemplateHash = StreamMD5Hex(bytes);
       }
     }
-  }
+  });
 }
 
 void TRVForm::ApplyMainTable(Contents& into) {
@@ -400,3 +396,4 @@ void TRVForm::SaveToFile(const std::string& fileName, bool compressed, bool stam
 }
 
 }  // namespace rv
+

@@ -13,6 +13,7 @@
 #include "platform/text/AsciiCase.h"
 #include "platform/text/NumberText.h"
 #include "sheets/RVControlRegistry.h"
+#include "sheets/XmlChildren.h"
 
 namespace rv {
 
@@ -68,14 +69,11 @@ namespace {
 // "" when every one is allowed.
 std::string FirstUnknownClass(const TNorvXMLNode& node, int depth) {
   if (depth > MaxXMLDepth) return node.Name;
-  for (int i = 0; i < node.ChildCount(); ++i) {
-    const TNorvXMLNode* child = node.GetChildNode(i);
-    if (!child || child->NodeType != ntElement) continue;
-    if (!FindSheetPageClass(child->Name)) return child->Name;
-    std::string inner = FirstUnknownClass(*child, depth + 1);
-    if (!inner.empty()) return inner;
-  }
-  return {};
+  std::string found;
+  ForEachElement(node, [&](const TNorvXMLNode& child) {
+    if (found.empty()) found = FindSheetPageClass(child.Name) ? FirstUnknownClass(child, depth + 1) : child.Name;
+  });
+  return found;
 }
 
 void EachControl(TComponent& parent, const std::function<void(TComponent&)>& f, const TComponent* skip) {
@@ -120,32 +118,29 @@ void TRVPage::ForEachControl(const std::function<void(TComponent&)>& f) const { 
 
 void TRVPage::LoadFromXMLNode(const TNorvXMLNode& node) {
   Caption = node.GetAttribute("Caption");
-  for (int i = 0; i < node.ChildCount(); ++i) {
-    const TNorvXMLNode* child = node.GetChildNode(i);
-    if (!child || child->NodeType != ntElement) continue;
-    const std::string text = child->GetText();
-    if (child->IsNamed("ColumnCount")) MultiLineCountX = StrToInt(text);
-    else if (child->IsNamed("RowCount")) MultiLineCountY = StrToInt(text);
-    else if (child->IsNamed("ColumnOffset")) MultiLineOffsetX = Norv_StrToFloat(text, StoredFormatSettings());
-    else if (child->IsNamed("RowOffset")) MultiLineOffsetY = Norv_StrToFloat(text, StoredFormatSettings());
-    else if (child->IsNamed("Orientation")) {
+  ForEachElement(node, [&](const TNorvXMLNode& child) {
+    const std::string text = child.GetText();
+    if (child.IsNamed("ColumnCount")) MultiLineCountX = StrToInt(text);
+    else if (child.IsNamed("RowCount")) MultiLineCountY = StrToInt(text);
+    else if (child.IsNamed("ColumnOffset")) MultiLineOffsetX = Norv_StrToFloat(text, StoredFormatSettings());
+    else if (child.IsNamed("RowOffset")) MultiLineOffsetY = Norv_StrToFloat(text, StoredFormatSettings());
+    else if (child.IsNamed("Orientation")) {
       const int value = StrToEnum(PageOrientationEnumInfo(), text);
       if (value < 0) throw ERVFormException("The page " + Caption + " has an unknown orientation " + text);
       PrintOrientation = static_cast<TRVPageOrientation>(value);
-    } else if (child->IsNamed("MultiLineScript")) MultiLineScript = text;
-    else if (child->IsNamed("OnBeforeDataPrintScript")) OnBeforeDataPrintScript = text;
-    else if (child->IsNamed("OnGetDataPrintScript")) OnGetDataPrintScript = text;
-    else if (child->IsNamed("OnAfterDataPrintScript")) OnAfterDataPrintScript = text;
-    else if (child->IsNamed("Components")) ReadComponents(*child);
-  }
+    } else if (child.IsNamed("MultiLineScript")) MultiLineScript = text;
+    else if (child.IsNamed("OnBeforeDataPrintScript")) OnBeforeDataPrintScript = text;
+    else if (child.IsNamed("OnGetDataPrintScript")) OnGetDataPrintScript = text;
+    else if (child.IsNamed("OnAfterDataPrintScript")) OnAfterDataPrintScript = text;
+    else if (child.IsNamed("Components")) ReadComponents(child);
+  });
 }
 
 void TRVPage::ReadComponents(const TNorvXMLNode& components) {
   const TNorvXMLNode* root = nullptr;
-  for (int i = 0; i < components.ChildCount() && !root; ++i) {
-    const TNorvXMLNode* child = components.GetChildNode(i);
-    if (child && child->NodeType == ntElement) root = child;
-  }
+  ForEachElement(components, [&](const TNorvXMLNode& child) {
+    if (!root) root = &child;
+  });
   if (!root) return;
   if (!SameText(root->Name, "TRVScrollBox"))
     throw ERVFormException("The components of page " + Caption + " start with " + root->Name +
@@ -207,3 +202,4 @@ void TRVPage::WriteXML(TNorvXMLWriter& writer) const {
 }
 
 }  // namespace rv
+

@@ -9,18 +9,12 @@
 #include "platform/text/AsciiCase.h"
 #include "platform/win/TraceSink.h"
 #include "sheets/ScriptText.h"
+#include "sheets/XmlChildren.h"
 
 namespace rv {
 
 namespace {
 
-template <class F>
-void EachChildNamed(const TNorvXMLNode& node, std::string_view name, F f) {
-  for (int i = 0; i < node.ChildCount(); ++i) {
-    const TNorvXMLNode* child = node.GetChildNode(i);
-    if (child && child->NodeType == ntElement && child->IsNamed(name)) f(*child);
-  }
-}
 
 // The value of the named member, or current when the text names none (the
 // unknown name is traced, so a sheet from a newer version shows why a
@@ -89,8 +83,8 @@ void TRVTextFileDefs2009::LoadFromXML(const TNorvXMLNode& node) {
   Extension = attr("extension", ".txt");
   Filter = attr("filter", "Text Files (*.txt)|*.txt");
   CheckBoxes.Clear();
-  EachChildNamed(node, "Checkbox", [&](const TNorvXMLNode& c) { CheckBoxes.Add().LoadFromXML(c); });
-  EachChildNamed(node, "TRVCalcBlockList", [&](const TNorvXMLNode& c) { Blocks.LoadFromNode(c); });
+  ForEachElementNamed(node, "Checkbox", [&](const TNorvXMLNode& c) { CheckBoxes.Add().LoadFromXML(c); });
+  ForEachElementNamed(node, "TRVCalcBlockList", [&](const TNorvXMLNode& c) { Blocks.LoadFromNode(c); });
 }
 
 void TRVTextFileDefs2009::SaveToXML(TNorvXMLWriter& writer) {
@@ -149,7 +143,7 @@ void TRVTextFileDef::LoadFromXML(const TNorvXMLNode& node) {
   const std::string type = node.GetAttribute("type");
   if (!Trim(type).empty()) FileType = EnumFromName(TextFileTypeNames(), type, FileType, "file type");
   fields_.clear();
-  EachChildNamed(node, "Field", [&](const TNorvXMLNode& c) { AddField().LoadFromXML(c); });
+  ForEachElementNamed(node, "Field", [&](const TNorvXMLNode& c) { AddField().LoadFromXML(c); });
 }
 
 void TRVTextFileDef::SaveToXML(TNorvXMLWriter& writer) const {
@@ -172,12 +166,10 @@ void TRVTextFileDefs::LoadFromXML(const TNorvXMLNode& node) {
   DefaultDecimals = StrToIntDefTrim(node.GetAttribute("defaultDecimals"), 2);
   DateFormat = node.GetAttribute("dateFormat");
   Subroutine.clear();
-  for (int i = 0; i < node.ChildCount(); ++i) {
-    const TNorvXMLNode* child = node.GetChildNode(i);
-    if (!child || child->NodeType != ntElement) continue;
-    if (child->IsNamed("Subroutine")) Subroutine += child->GetText();
-    else if (child->IsNamed("File")) Add().LoadFromXML(*child);
-  }
+  ForEachElement(node, [&](const TNorvXMLNode& child) {
+    if (child.IsNamed("Subroutine")) Subroutine += child.GetText();
+    else if (child.IsNamed("File")) Add().LoadFromXML(child);
+  });
 }
 
 void TRVTextFileDefs::SaveToXML(TNorvXMLWriter& writer) const {
@@ -210,8 +202,8 @@ void TRVWebDefinitions::SetSourceText(const std::string& text) { Source = SplitT
 
 void TRVWebDefinitions::LoadFromXML(const TNorvXMLNode& node) {
   Clear();
-  EachChildNamed(node, "Source", [&](const TNorvXMLNode& c) { SetSourceText(c.GetText()); });
-  EachChildNamed(node, "URL", [&](const TNorvXMLNode& c) { URL = c.GetText(); });
+  ForEachElementNamed(node, "Source", [&](const TNorvXMLNode& c) { SetSourceText(c.GetText()); });
+  ForEachElementNamed(node, "URL", [&](const TNorvXMLNode& c) { URL = c.GetText(); });
 }
 
 void TRVWebDefinitions::SaveToXML(TNorvXMLWriter& writer) const {
@@ -227,3 +219,4 @@ void TRVWebDefinitions::SaveToXML(TNorvXMLWriter& writer) const {
 }
 
 }  // namespace rv
+

@@ -11,6 +11,7 @@
 #include "platform/text/AsciiCase.h"
 #include "platform/text/ConvertError.h"
 #include "platform/text/NumberText.h"
+#include "sheets/XmlChildren.h"
 
 namespace rv {
 
@@ -18,14 +19,6 @@ namespace {
 
 constexpr int kLastColumn = 16384;  // "XFD"
 
-// The trimmed text of every child of that name, in order.
-template <class F>
-void EachChildNamed(const TNorvXMLNode& node, std::string_view name, F f) {
-  for (int i = 0; i < node.ChildCount(); ++i) {
-    const TNorvXMLNode* child = node.GetChildNode(i);
-    if (child && child->NodeType == ntElement && child->IsNamed(name)) f(*child);
-  }
-}
 
 int AttributeInt(const TNorvXMLNode& node, std::string_view name) { return StrToInt(Trim(node.GetAttribute(name))); }
 
@@ -92,9 +85,9 @@ void TRVXLCommand::AddXMLAttributes(TNorvXMLAttributeList& list) const {
 }
 
 void TRVXLCommand::LoadFromNode(const TNorvXMLNode& node) {
-  EachChildNamed(node, "Translation", [&](const TNorvXMLNode& c) { Translation = c.GetText(); });
+  ForEachElementNamed(node, "Translation", [&](const TNorvXMLNode& c) { Translation = c.GetText(); });
   // Only a text that begins with a capital T counts, as older files wrote it.
-  EachChildNamed(node, "IsMultiline", [&](const TNorvXMLNode& c) {
+  ForEachElementNamed(node, "IsMultiline", [&](const TNorvXMLNode& c) {
     const std::string t = c.GetText();
     IsMultiline = !t.empty() && t[0] == 'T';
   });
@@ -169,7 +162,7 @@ std::vector<std::string> TRVXLPictureCommand::ElementAttributes() const {
 
 void TRVXLFormControlCommand::LoadFromNode(const TNorvXMLNode& node) {
   ControlNames.clear();
-  EachChildNamed(node, "ControlName", [&](const TNorvXMLNode& c) { ControlNames.push_back(c.GetText()); });
+  ForEachElementNamed(node, "ControlName", [&](const TNorvXMLNode& c) { ControlNames.push_back(c.GetText()); });
   TRVXLCommand::LoadFromNode(node);
 }
 
@@ -239,17 +232,15 @@ void TRVXLPage::LoadFromNode(const TNorvXMLNode& node) {
     RowCount = AttributeInt(node, "RowCount");
     RowOffset = AttributeInt(node, "RowOffset");
   }
-  for (int i = 0; i < node.ChildCount(); ++i) {
-    const TNorvXMLNode* child = node.GetChildNode(i);
-    if (!child || child->NodeType != ntElement) continue;
-    if (child->IsNamed("MultiLineScript")) MultiLineScript = child->GetText();
-    else if (child->IsNamed("OnBeforeDataScript")) OnBeforeDataScript = child->GetText();
-    else if (child->IsNamed("OnAfterDataScript")) OnAfterDataScript = child->GetText();
-    else if (auto command = CreateXLCommand(child->Name)) {
-      command->LoadFromNode(*child);
+  ForEachElement(node, [&](const TNorvXMLNode& child) {
+    if (child.IsNamed("MultiLineScript")) MultiLineScript = child.GetText();
+    else if (child.IsNamed("OnBeforeDataScript")) OnBeforeDataScript = child.GetText();
+    else if (child.IsNamed("OnAfterDataScript")) OnAfterDataScript = child.GetText();
+    else if (auto command = CreateXLCommand(child.Name)) {
+      command->LoadFromNode(child);
       AddCommand(std::move(command));
     }
-  }
+  });
 }
 
 void TRVXLPage::WriteXML(TNorvXMLWriter& writer) const {
@@ -324,22 +315,20 @@ std::string TRVXLDefinitions::GetOutputExtension() const {
 
 void TRVXLDefinitions::LoadFromNode(const TNorvXMLNode& node) {
   Clear();
-  for (int i = 0; i < node.ChildCount(); ++i) {
-    const TNorvXMLNode* child = node.GetChildNode(i);
-    if (!child || child->NodeType != ntElement) continue;
-    if (child->IsNamed("PAGE")) {
+  ForEachElement(node, [&](const TNorvXMLNode& child) {
+    if (child.IsNamed("PAGE")) {
       pages_.push_back(std::make_unique<TRVXLPage>());
-      pages_.back()->LoadFromNode(*child);
-    } else if (child->IsNamed("OriginalFilename")) OriginalFilename = child->GetText();
-    else if (child->IsNamed("GlobalVariables")) GlobalVariables = child->GetText();
-    else if (child->IsNamed("OnAfterOpenScript")) OnAfterOpenScript = child->GetText();
-    else if (child->IsNamed("OnBeforeCloseScript")) OnBeforeCloseScript = child->GetText();
-    else if (child->IsNamed("RenamePages")) RenamePages = StrToBoolStrict(child->GetText());
+      pages_.back()->LoadFromNode(child);
+    } else if (child.IsNamed("OriginalFilename")) OriginalFilename = child.GetText();
+    else if (child.IsNamed("GlobalVariables")) GlobalVariables = child.GetText();
+    else if (child.IsNamed("OnAfterOpenScript")) OnAfterOpenScript = child.GetText();
+    else if (child.IsNamed("OnBeforeCloseScript")) OnBeforeCloseScript = child.GetText();
+    else if (child.IsNamed("RenamePages")) RenamePages = StrToBoolStrict(child.GetText());
     // Older definitions said "one product per workbook" this way.
-    else if (child->IsNamed("SingleItemPerFile")) MaxQuotesPerFile = 1;
-    else if (child->IsNamed("MaxQuotesPerFile")) MaxQuotesPerFile = StrToInt(child->GetText());
-    else if (child->IsNamed("Options")) Options = Norv_StrToSet(child->GetText(), XLDefinitionOptionNames());
-  }
+    else if (child.IsNamed("SingleItemPerFile")) MaxQuotesPerFile = 1;
+    else if (child.IsNamed("MaxQuotesPerFile")) MaxQuotesPerFile = StrToInt(child.GetText());
+    else if (child.IsNamed("Options")) Options = Norv_StrToSet(child.GetText(), XLDefinitionOptionNames());
+  });
 }
 
 void TRVXLDefinitions::WriteXML(TNorvXMLWriter& writer) const {
@@ -413,3 +402,4 @@ TRVXLControlPosition& TRVXLControlPositionList::GetItem(int index) const {
 }
 
 }  // namespace rv
+

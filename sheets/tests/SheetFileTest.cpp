@@ -502,6 +502,35 @@ TEST_F(SheetFile, ScaleToScreenUsesTheEnvironment) {
   EXPECT_EQ(dynamic_cast<TRvcEdit&>(*plain.GetPage(0).GetRVControl(1)).Left, 100);
 }
 
+TEST_F(SheetFile, ExternalRatesComeFromTheFormsFolderAndTravelAsAssociatedFiles) {
+  auto env = std::make_shared<SheetEnvironment>();
+  env->FormsFolder = folder_.path();
+  WriteFileAtomic(folder_ / "Shared.xml",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<RateList><RateSection Name=\"Duty\">"
+                  "<Rate Name=\"EU\">4</Rate></RateSection></RateList>\r\n");
+  const auto sheetWith = [&](const std::string& external) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TRVForm>\r\n"
+           "<TRVQuoteInfo Company=\"C\" Name=\"Rates\"><MainTable>T</MainTable></TRVQuoteInfo>\r\n"
+           "<RateList><ExternalFile>" +
+           external + "</ExternalFile></RateList>\r\n</TRVForm>\r\n";
+  };
+  const std::string path = folder_ / "rates.rvx";
+  WriteFileAtomic(path, sheetWith("Shared.xml"));
+  TRVForm sheet(env);
+  sheet.LoadFromFile(path);
+  ASSERT_NE(sheet.RateList().FindNode("Duty/EU"), nullptr);
+  const std::string saved = Save(sheet, "saved.rvx", false);
+  EXPECT_EQ(XPath(saved, "string(/TRVForm/TRVQuoteInfo/AssociatedFiles/FileName)"), "Shared.xml");
+  EXPECT_EQ(XPath(saved, "string(/TRVForm/RateList/ExternalFile)"), "Shared.xml");
+  // A rate file outside the forms folder is refused, and the sheet keeps
+  // what it had.
+  const std::string evil = folder_ / "evil.rvx";
+  WriteFileAtomic(evil, sheetWith("../Shared.xml"));
+  ExpectLoadFails(sheet, evil, "");
+  EXPECT_EQ(sheet.QuoteInfo().Name, "Rates");
+  EXPECT_NE(sheet.RateList().FindNode("Duty/EU"), nullptr);
+}
+
 // --- derived quotes ------------------------------------------------------
 
 class DerivedQuote : public SheetFile {

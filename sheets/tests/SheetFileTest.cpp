@@ -383,6 +383,19 @@ TEST_F(SheetFile, UnknownClassFailsNamingClassAndPage) {
   WriteFileAtomic(path, text);
   TRVForm sheet;
   ExpectLoadFails(sheet, path, "Unknown class TRvcNoSuchEdit on page Costs");
+
+  // A page whose components do not start with its background image cannot
+  // place them.
+  std::string bare = kOffsetPage;
+  const std::size_t from = bare.find("<TImage");
+  bare.erase(from, bare.find("</TImage>\r\n") + 11 - from);
+  WriteFileAtomic(path, bare);
+  ExpectLoadFails(sheet, path, "The page Costs has no background image");
+  std::string other = kOffsetPage;
+  other.replace(other.find("<TRVScrollBox name=\"\">"), 23, "<TRvcEdit name=\"\">");
+  other.replace(other.find("</TRVScrollBox>"), 15, "</TRvcEdit>");
+  WriteFileAtomic(path, other);
+  ExpectLoadFails(sheet, path, "start with TRvcEdit, not with TRVScrollBox");
 }
 
 TEST_F(SheetFile, FailedLoadLeavesTheSheetAsItWas) {

@@ -335,6 +335,7 @@ TEST_F(SheetFile, HostileStreamsFailClearly) {
       {"N past the end", Xrvf(0x7FFFFFF0, u, packed, header), "header length 2147483632"},
       {"negative U", Xrvf(n, -5, packed, header), "body length -5"},
       {"U over the cap", Xrvf(n, 0x7FFFFFFF, packed, header), "body length 2147483647"},
+      {"U more than the bytes can hold", Xrvf(n, 100 << 20, packed, header), "Decompression error"},
       {"U larger than the body", Xrvf(n, u + 1, packed, header), "Decompression error"},
       {"U smaller than the body", Xrvf(n, u - 1, packed, header), "Decompression error"},
       {"broken zlib", Xrvf(n, u, "\x78\xDA garbage", header), "Decompression error"},

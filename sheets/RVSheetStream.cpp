@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/base/TextTrim.h"
-#include "core/codec/ZlibBlock.h"
+#include "core/base/Zlib.h"
 #include "platform/text/AsciiCase.h"
 #include "sheets/RVPage.h"
 

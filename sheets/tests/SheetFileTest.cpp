@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/codec/ZlibBlock.h"
+#include "core/base/Zlib.h"
 #include "core/xml/XmlReader.h"
 #include "core/xml/XmlWriter.h"
 #include "output/pagemodel/NgShape.h"

@@ -4,7 +4,11 @@
 #include <stdexcept>
 
 #include "platform/text/AsciiCase.h"
+#include "sheets/RVCheckMark.h"
 #include "sheets/RVControls.h"
+#include "sheets/RVPictureHolder.h"
+#include "sheets/RVURLLabel.h"
+#include "sheets/RVXmlFragmentEdits.h"
 
 namespace rv {
 
@@ -15,7 +19,19 @@ using ClassInfoOf = const TClassInfo& (*)();
 // The built classes, by their place among the names; nullptr for a class
 // still to come.
 constexpr std::array<ClassInfoOf, kSheetControlClassNames.size()> kClassInfos = {
-    &TRvcEdit::StaticClassInfo,
+    &TRvcEdit::StaticClassInfo,        nullptr,  // TRvcFloatEdit
+    nullptr,  nullptr,                           // TRvcIntEdit, TRvcMemoEdit
+    nullptr,  nullptr,                           // TRvcPopupListEdit, TrvcSelfCalcPopupListEdit
+    nullptr,  nullptr,                           // TRvcUOMEdit, TRvcWeightUOMEdit
+    nullptr,  nullptr,                           // TRvcCubeUOMEdit, TRvcBarcodeEdit
+    nullptr,  nullptr,                           // TRvcSKNEdit, TRvcCalendarEdit
+    &TRvcDraw::StaticClassInfo,        &TrvcPicture::StaticClassInfo,
+    nullptr,  nullptr,                           // TrvcGrid, TrvcAddressGrid
+    nullptr,  nullptr,                           // TrvcEnterpriseAddressGrid, TrvcCategoryEdit
+    nullptr,  &TNorvURLLabel::StaticClassInfo,   // TRvcCalendarStringEdit
+    nullptr,  nullptr,                           // TrvcProductPopupListEdit, TrvcEnterpriseAddressLabel
+    nullptr,  nullptr,                           // TRvcISBNEdit, TRvcMultiSelectEdit
+    &TRvcKWXFabricEdit::StaticClassInfo, &TRvcPointFormEdit::StaticClassInfo,
 };
 
 }  // namespace

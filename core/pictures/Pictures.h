@@ -26,13 +26,21 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-// The picture slot: one image (null until something is loaded).
+// The picture slot: one image (null until something is loaded), the format
+// it was decoded from ("JPEG", "BMP", "PNG", "GIF" ...; empty for an image
+// made in memory) and, for a JPEG, the bytes it was decoded from, so that
+// it is stored again as it came.  Whoever changes Graphic clears Encoded.
 struct TRVPicture {
   QImage Graphic;
+  std::string Format;
+  std::string Encoded;
 };
 
 // Packed texts larger than this are refused before decoding.
 inline constexpr std::size_t kMaxPackedPictureBytes = 64u * 1024 * 1024;
+// The memory a decoded image may take, as the page model's picture reader
+// allows it.
+inline constexpr int kMaxDecodedPictureMegabytes = 256;
 
 // Answers -4 (picture unchanged) when the name is empty or the file does
 // not exist; else loads it (ERVPictureError when it cannot be decoded),

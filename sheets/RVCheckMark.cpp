@@ -58,8 +58,10 @@ void TRvcDraw::SetEnvironment(const SheetEnvironment& env) {
   SetUserType(userType_);
 }
 
+// An empty MatchText matches "T", the value a click stores for it; an empty
+// value never turns the mark on.
 bool TRvcDraw::IsOnValue(const std::string& value) const {
-  if (link_.DataType() == dtBoolean) return SameText(value, "T");
+  if (link_.DataType() == dtBoolean || matchText_.empty()) return SameText(value, "T");
   return SameText(value, matchText_);
 }
 

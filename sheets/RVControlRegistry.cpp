@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/text/AsciiCase.h"
+#include "sheets/RVAddressControls.h"
 #include "sheets/RVCheckMark.h"
 #include "sheets/RVControls.h"
 #include "sheets/RVPictureHolder.h"
@@ -26,10 +27,10 @@ constexpr std::array<ClassInfoOf, kSheetControlClassNames.size()> kClassInfos = 
     nullptr,  nullptr,                           // TRvcCubeUOMEdit, TRvcBarcodeEdit
     nullptr,  nullptr,                           // TRvcSKNEdit, TRvcCalendarEdit
     &TRvcDraw::StaticClassInfo,        &TrvcPicture::StaticClassInfo,
-    nullptr,  nullptr,                           // TrvcGrid, TrvcAddressGrid
-    nullptr,  nullptr,                           // TrvcEnterpriseAddressGrid, TrvcCategoryEdit
+    nullptr,  &TrvcAddressGrid::StaticClassInfo,  // TrvcGrid
+    &TrvcEnterpriseAddressGrid::StaticClassInfo, nullptr,  // TrvcCategoryEdit
     nullptr,  &TNorvURLLabel::StaticClassInfo,   // TRvcCalendarStringEdit
-    nullptr,  nullptr,                           // TrvcProductPopupListEdit, TrvcEnterpriseAddressLabel
+    nullptr,  &TrvcEnterpriseAddressLabel::StaticClassInfo,  // TrvcProductPopupListEdit
     nullptr,  nullptr,                           // TRvcISBNEdit, TRvcMultiSelectEdit
     &TRvcKWXFabricEdit::StaticClassInfo, &TRvcPointFormEdit::StaticClassInfo,
 };

@@ -7,6 +7,7 @@
 #include "sheets/RVAddressControls.h"
 #include "sheets/RVCheckMark.h"
 #include "sheets/RVControls.h"
+#include "sheets/RVLinkedGrid.h"
 #include "sheets/RVPictureHolder.h"
 #include "sheets/RVURLLabel.h"
 #include "sheets/RVXmlFragmentEdits.h"
@@ -27,7 +28,7 @@ constexpr std::array<ClassInfoOf, kSheetControlClassNames.size()> kClassInfos = 
     nullptr,  nullptr,                           // TRvcCubeUOMEdit, TRvcBarcodeEdit
     nullptr,  nullptr,                           // TRvcSKNEdit, TRvcCalendarEdit
     &TRvcDraw::StaticClassInfo,        &TrvcPicture::StaticClassInfo,
-    nullptr,  &TrvcAddressGrid::StaticClassInfo,  // TrvcGrid
+    &TrvcGrid::StaticClassInfo, &TrvcAddressGrid::StaticClassInfo,
     &TrvcEnterpriseAddressGrid::StaticClassInfo, nullptr,  // TrvcCategoryEdit
     nullptr,  &TNorvURLLabel::StaticClassInfo,   // TRvcCalendarStringEdit
     nullptr,  &TrvcEnterpriseAddressLabel::StaticClassInfo,  // TrvcProductPopupListEdit

@@ -63,7 +63,7 @@ const TClassInfo& TNorvURLLabel::StaticClassInfo() {
     TClassBuilder<TNorvURLLabel> b("TNorvURLLabel", &TRvcControl::StaticClassInfo());
     b.Enum("Alignment", &TNorvURLLabel::Alignment, LabelAlignmentEnumInfo(), 0)
         .Boolean("AutoSize", &TNorvURLLabel::AutoSize, true)
-        .String("Caption", &TNorvURLLabel::Caption)
+        .String("Caption", &TNorvURLLabel::Caption, std::string())
         .Object("Font", "TFont", [](const TNorvURLLabel& c) { return const_cast<TRvcFont*>(&c.Font); })
         .StoredWhen([](const TNorvURLLabel& c) { return !c.ParentFont; })
         .Enum("Layout", &TNorvURLLabel::Layout, LayoutEnumInfo(), 0)

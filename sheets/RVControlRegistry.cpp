@@ -5,10 +5,16 @@
 
 #include "platform/text/AsciiCase.h"
 #include "sheets/RVAddressControls.h"
+#include "sheets/RVCalendarEdits.h"
+#include "sheets/RVCategoryEdit.h"
 #include "sheets/RVCheckMark.h"
+#include "sheets/RVCodeEdits.h"
 #include "sheets/RVControls.h"
 #include "sheets/RVLinkedGrid.h"
+#include "sheets/RVMultiSelectEdit.h"
+#include "sheets/RVNumberEdits.h"
 #include "sheets/RVPictureHolder.h"
+#include "sheets/RVPopupListEdits.h"
 #include "sheets/RVURLLabel.h"
 #include "sheets/RVXmlFragmentEdits.h"
 
@@ -21,19 +27,32 @@ using ClassInfoOf = const TClassInfo& (*)();
 // The built classes, by their place among the names; nullptr for a class
 // still to come.
 constexpr std::array<ClassInfoOf, kSheetControlClassNames.size()> kClassInfos = {
-    &TRvcEdit::StaticClassInfo,        nullptr,  // TRvcFloatEdit
-    nullptr,  nullptr,                           // TRvcIntEdit, TRvcMemoEdit
-    nullptr,  nullptr,                           // TRvcPopupListEdit, TrvcSelfCalcPopupListEdit
-    nullptr,  nullptr,                           // TRvcUOMEdit, TRvcWeightUOMEdit
-    nullptr,  nullptr,                           // TRvcCubeUOMEdit, TRvcBarcodeEdit
-    nullptr,  nullptr,                           // TRvcSKNEdit, TRvcCalendarEdit
-    &TRvcDraw::StaticClassInfo,        &TrvcPicture::StaticClassInfo,
-    &TrvcGrid::StaticClassInfo, &TrvcAddressGrid::StaticClassInfo,
-    &TrvcEnterpriseAddressGrid::StaticClassInfo, nullptr,  // TrvcCategoryEdit
-    nullptr,  &TNorvURLLabel::StaticClassInfo,   // TRvcCalendarStringEdit
-    nullptr,  &TrvcEnterpriseAddressLabel::StaticClassInfo,  // TrvcProductPopupListEdit
-    nullptr,  nullptr,                           // TRvcISBNEdit, TRvcMultiSelectEdit
-    &TRvcKWXFabricEdit::StaticClassInfo, &TRvcPointFormEdit::StaticClassInfo,
+    &TRvcEdit::StaticClassInfo,
+    &TRvcFloatEdit::StaticClassInfo,
+    &TRvcIntEdit::StaticClassInfo,
+    &TRvcMemoEdit::StaticClassInfo,
+    &TRvcPopupListEdit::StaticClassInfo,
+    &TrvcSelfCalcPopupListEdit::StaticClassInfo,
+    &TRvcUOMEdit::StaticClassInfo,
+    &TRvcWeightUOMEdit::StaticClassInfo,
+    &TRvcCubeUOMEdit::StaticClassInfo,
+    &TRvcBarcodeEdit::StaticClassInfo,
+    &TRvcSKNEdit::StaticClassInfo,
+    &TRvcCalendarEdit::StaticClassInfo,
+    &TRvcDraw::StaticClassInfo,
+    &TrvcPicture::StaticClassInfo,
+    &TrvcGrid::StaticClassInfo,
+    &TrvcAddressGrid::StaticClassInfo,
+    &TrvcEnterpriseAddressGrid::StaticClassInfo,
+    &TrvcCategoryEdit::StaticClassInfo,
+    &TRvcCalendarStringEdit::StaticClassInfo,
+    &TNorvURLLabel::StaticClassInfo,
+    &TrvcProductPopupListEdit::StaticClassInfo,
+    &TrvcEnterpriseAddressLabel::StaticClassInfo,
+    &TRvcISBNEdit::StaticClassInfo,
+    &TRvcMultiSelectEdit::StaticClassInfo,
+    &TRvcKWXFabricEdit::StaticClassInfo,
+    &TRvcPointFormEdit::StaticClassInfo,
 };
 
 }  // namespace

@@ -12,8 +12,12 @@
 #include "platform/text/AsciiCase.h"
 #include "sheets/RVAddressControls.h"
 #include "sheets/RVCheckMark.h"
+#include "sheets/RVCodeEdits.h"
 #include "sheets/RVControlRegistry.h"
 #include "sheets/RVControls.h"
+#include "sheets/RVMultiSelectEdit.h"
+#include "sheets/RVPopupListEdits.h"
+#include "sheets/RVXmlFragmentEdits.h"
 
 namespace rv {
 
@@ -356,6 +360,32 @@ void TrvcGrid::EditorDataChanged(TRvcControl* editor, const std::string& value) 
   if (!cell) return;
   cell->SetData(value);
   if (OnChangeData) OnChangeData(editor, cell->DataName(), cell->DataPosition(), cell->GetDataString());
+  if (auto* list = dynamic_cast<TRvcPopupListEdit*>(editor)) {
+    list->RVLink().SetData(value);
+    list->Repaint();
+  }
+}
+
+bool TrvcGrid::ClickCell(int column, int gridRow, int screenX, int screenY) {
+  if (gridRow < 1 || gridRow > numRows_ || column < 0 || column >= ColCount()) return false;
+  ParkEditors();
+  Col = column, Row = gridRow;
+  if (!ShowEditor()) return false;
+  TRvcControl* editor = headers_.GetColumnControl(column);
+  if (auto* mark = dynamic_cast<TRvcDraw*>(editor)) mark->Click();
+  else if (dynamic_cast<TRvcPopupListEdit*>(editor) || dynamic_cast<TRvcMultiSelectEdit*>(editor) ||
+           dynamic_cast<TRvcXmlFragmentEdit*>(editor))
+    static_cast<TRvcEdit*>(editor)->Click(screenX, screenY);
+  Repaint();
+  return true;
+}
+
+std::string TrvcGrid::CopyCellText() {
+  TRVLink* cell = GetCellLink(Col, Row - 1);
+  auto* edit = dynamic_cast<TRvcEdit*>(headers_.GetColumnControl(Col));
+  if (!cell || !edit) return {};
+  if (dynamic_cast<TRvcBarcodeEdit*>(edit)) return cell->GetDataString();
+  return edit->FormatText(cell->GetDataString());
 }
 
 void TrvcGrid::AddressChosen(TRvcControl* editor, const TGUID& id) {

@@ -127,6 +127,16 @@ public:
   bool ShowEditor();
   void EditorDataChanged(TRvcControl* editor, const std::string& value);
   void AddressChosen(TRvcControl* editor, const TGUID& id);
+  // A left click on a data cell: selects it, opens its editor, and clicks
+  // the editors that act at once (a check mark toggles, a list or a
+  // check-list, fabric or point-form dialog opens).  False when editing is
+  // off or the cell is no data cell.
+  bool ClickCell(int column, int gridRow, int screenX, int screenY);
+  // What Ctrl+C copies of the selected cell: a bar code's raw value, another
+  // edit's shown text, nothing for other editors.
+  std::string CopyCellText();
+  // Tab on the last cell of the grid itself leaves the grid.
+  bool TabLeavesGrid() const { return Col == ColCount() - 1 && Row == numRows_; }
   // Key moves: Tab (with Shift back), the arrows; answer the new cell.
   void TabMove(bool shift);
   void ArrowMove(bool up);

@@ -61,7 +61,7 @@ std::vector<std::string> SplitCommas(const std::string& text) {
 
 std::string Item(const std::vector<std::string>& items, std::size_t i) { return i < items.size() ? items[i] : ""; }
 
-std::string NameOf(const std::string& line) { return line.substr(0, line.find('=')); }
+std::string NameOf(const std::string& line) { return OptionName(line); }
 
 std::string IdOf(const std::string& line) {
   const std::size_t eq = line.find('=');
@@ -163,6 +163,45 @@ std::string TRVKWXFabricDlg::GetDisplayText(const std::string& value) const {
   return text;
 }
 
+// --- the pop-up pattern -------------------------------------------------------------
+
+void TRvcXmlFragmentEdit::DoEnter() {
+  SetFocusedFlag(true);
+  SetSelection(static_cast<int>(Text().size()), 0);
+}
+
+void TRvcXmlFragmentEdit::Open(bool byClick, bool screenPoint, int x, int y) {
+  PrepareDialog(byClick);
+  dialogVisible_ = true;
+  TRvcPopupRequest request;
+  request.Kind = PopupKind();
+  request.ScreenPoint = screenPoint;
+  request.X = x;
+  request.Y = y;
+  RequestPopup(request);
+}
+
+TKeyPressResult TRvcXmlFragmentEdit::KeyPress(char ch) {
+  if (ReadOnly || Locked()) return TKeyPressResult::Dropped;
+  if (ch == '\t') return TKeyPressResult::Accepted;
+  Open(false, false, Width / 3 * 2, Height / 2);
+  return TKeyPressResult::Dropped;
+}
+
+void TRvcXmlFragmentEdit::Click(int screenX, int screenY) {
+  TRvcEdit::Click(screenX, screenY);
+  if (!ReadOnly && !Locked()) Open(true, true, screenX, screenY);
+}
+
+void TRvcXmlFragmentEdit::CancelMode() {
+  if (!dialogVisible_) return;
+  dialogVisible_ = false;
+  const std::string value = DialogValue();
+  if ((value != RVLink().GetDataString() || !RVLink().CalcProc.empty()) && OnChangeData)
+    OnChangeData(this, RVLink().DataName(), RVLink().DataPosition(), value);
+  if (OnRequestFocus) OnRequestFocus(this);
+}
+
 // --- the fabric edit -------------------------------------------------------------
 
 TRvcKWXFabricEdit::TRvcKWXFabricEdit() {
@@ -190,14 +229,9 @@ void TRvcKWXFabricEdit::SetRateSectionTypes(const std::string& section) {
   ReloadOptions(rateSectionTypes_, typeOptions_);
 }
 
-void TRvcKWXFabricEdit::OpenDialog() {
+void TRvcKWXFabricEdit::PrepareDialog(bool) {
   dialog_.SetOptionLists(contentOptions_, typeOptions_);
   dialog_.SetXML(RVLink().GetDataString());
-}
-
-void TRvcKWXFabricEdit::CommitDialog() {
-  const std::string value = dialog_.GetXML();
-  if (OnChangeData) OnChangeData(this, RVLink().DataName(), RVLink().DataPosition(), value);
 }
 
 void TRvcKWXFabricEdit::FormatText(const std::string& data, std::string& text) const {
@@ -269,14 +303,9 @@ TRvcPointFormEdit::TRvcPointFormEdit() {
   ShowPopupMarker = true;
 }
 
-void TRvcPointFormEdit::OpenDialog(bool byClick) {
+void TRvcPointFormEdit::PrepareDialog(bool byClick) {
   if (byClick) dialog_.Caption = TPointFormDialog::CaptionFor(RVLink().DataName());
   dialog_.SetXML(RVLink().GetDataString(), RVLink().DataName());
-}
-
-void TRvcPointFormEdit::CommitDialog() {
-  const std::string value = dialog_.GetXML(RVLink().DataName());
-  if (OnChangeData) OnChangeData(this, RVLink().DataName(), RVLink().DataPosition(), value);
 }
 
 void TRvcPointFormEdit::FormatText(const std::string& data, std::string& text) const {

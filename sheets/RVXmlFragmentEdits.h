@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "sheets/RVControls.h"
+#include "sheets/RVPopupListEdits.h"
 
 namespace rv {
 
@@ -55,11 +56,32 @@ private:
   std::vector<TRow> rows_ = std::vector<TRow>(kMinRows);
 };
 
-class TRvcKWXFabricEdit : public TRvcEdit {
+// The pop-up pattern of the check-list edits: a click or a typed key opens
+// the dialog (OnPopupRequest asks the view to show it), CancelMode closes
+// it and commits its value through OnChangeData.
+class TRvcXmlFragmentEdit : public TRvcEdit {
 public:
-  using TNeedRateSectionEvent =
-      std::function<void(TRvcKWXFabricEdit* sender, const std::string& section, bool useAbbr, TRateSectionItems& items)>;
+  bool DialogVisible() const { return dialogVisible_; }
+  bool IsValidText(const std::string&) override { return true; }
+  void SetShowFieldNames(bool on) override { ApplyShowFieldNames(on, true); }
+  void DoEnter() override;
+  TKeyPressResult KeyPress(char ch) override;
+  void Click(int screenX, int screenY) override;
+  void CancelMode() override;
 
+protected:
+  // Fills the dialog from the link; byClick tells how it was opened.
+  virtual void PrepareDialog(bool byClick) = 0;
+  virtual std::string DialogValue() const = 0;
+  virtual TRvcPopupKind PopupKind() const = 0;
+
+private:
+  void Open(bool byClick, bool screenPoint, int x, int y);
+  bool dialogVisible_ = false;
+};
+
+class TRvcKWXFabricEdit : public TRvcXmlFragmentEdit {
+public:
   TRvcKWXFabricEdit();
 
   const std::string& RateSectionContents() const { return rateSectionContents_; }
@@ -71,11 +93,7 @@ public:
   const TRateSectionItems& ContentOptions() const { return contentOptions_; }
   const TRateSectionItems& TypeOptions() const { return typeOptions_; }
 
-  // The pop-up: Open gives the dialog its lists and the link's value;
-  // Commit stores the dialog's value through OnChangeData.
   TRVKWXFabricDlg& Dialog() { return dialog_; }
-  void OpenDialog();
-  void CommitDialog();
 
   void FormatText(const std::string& data, std::string& text) const override;
   void UnformatText(const std::string& text, std::string& data) const override;
@@ -85,6 +103,11 @@ public:
 
   const TClassInfo& GetClassInfo() const override { return StaticClassInfo(); }
   static const TClassInfo& StaticClassInfo();
+
+protected:
+  void PrepareDialog(bool byClick) override;
+  std::string DialogValue() const override { return dialog_.GetXML(); }
+  TRvcPopupKind PopupKind() const override { return TRvcPopupKind::FabricGrid; }
 
 private:
   void ReloadOptions(const std::string& section, TRateSectionItems& into);
@@ -110,15 +133,11 @@ public:
   static std::string CaptionFor(const std::string& dataName);
 };
 
-class TRvcPointFormEdit : public TRvcEdit {
+class TRvcPointFormEdit : public TRvcXmlFragmentEdit {
 public:
   TRvcPointFormEdit();
 
   TPointFormDialog& Dialog() { return dialog_; }
-  // Opened by a click the caption follows the field's name; by a key it
-  // stays.
-  void OpenDialog(bool byClick);
-  void CommitDialog();
 
   void FormatText(const std::string& data, std::string& text) const override;
   void UnformatText(const std::string& text, std::string& data) const override;
@@ -128,6 +147,13 @@ public:
 
   const TClassInfo& GetClassInfo() const override { return StaticClassInfo(); }
   static const TClassInfo& StaticClassInfo();
+
+protected:
+  // Opened by a click the caption follows the field's name; by a key it
+  // stays.
+  void PrepareDialog(bool byClick) override;
+  std::string DialogValue() const override { return dialog_.GetXML(RVLink().DataName()); }
+  TRvcPopupKind PopupKind() const override { return TRvcPopupKind::PointForm; }
 
 private:
   TPointFormDialog dialog_;

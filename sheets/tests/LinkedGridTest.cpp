@@ -6,6 +6,9 @@
 #include "core/xml/ComponentText.h"
 #include "sheets/RVAddressControls.h"
 #include "sheets/RVCheckMark.h"
+#include "sheets/RVCodeEdits.h"
+#include "sheets/RVNumberEdits.h"
+#include "sheets/RVXmlFragmentEdits.h"
 #include "sheets/RVControlRegistry.h"
 #include "sheets/RVControls.h"
 #include "sheets/RVURLLabel.h"
@@ -296,6 +299,58 @@ TEST_F(LinkedGridTest, AddressLabelColumnStoresTheChosenCompany) {
   EXPECT_EQ(grid_.GetCellLink(1, 1)->GetDataString(), GUIDToString(company.ID));
   EXPECT_EQ(label->CompanyLink().GetDataString(), "") << "the label's own link is left alone";
   EXPECT_EQ(grid_.GetCellLink(1, 0)->GetDataString(), "");
+}
+
+TEST_F(LinkedGridTest, ValueEditorsInColumns) {
+  grid_.RVColumnHdrs().Clear();
+  auto barcode = std::make_unique<TRvcBarcodeEdit>();
+  barcode->RVLink().SetDataName("UPC");
+  barcode->RVLink().SetDataSize(20);
+  grid_.RVColumnHdrs().AddColumn(std::move(barcode));
+  auto price = std::make_unique<TRvcFloatEdit>();
+  price->RVLink().SetDataName("Price");
+  price->RVLink().SetDataType(dtFloat);
+  grid_.RVColumnHdrs().AddColumn(std::move(price));
+  TRvcDraw* mark = AddMark("Gift");
+  auto points = std::make_unique<TRvcPointFormEdit>();
+  points->RVLink().SetDataName("Points");
+  TRvcPointFormEdit* pointEdit = points.get();
+  grid_.RVColumnHdrs().AddColumn(std::move(points));
+  grid_.SetNumRows(2);
+  grid_.PrepareColumns();
+
+  std::vector<std::string> changes;
+  grid_.OnChangeData = [&](TPersistent*, const std::string& n, int p, const std::string& v) {
+    changes.push_back(n + "@" + std::to_string(p) + "=" + v);
+  };
+  // A click on a check-mark cell toggles it through the cell.
+  ASSERT_TRUE(grid_.ClickCell(2, 2, 0, 0));
+  EXPECT_EQ(grid_.GetCellLink(2, 1)->GetDataString(), "T");
+  EXPECT_EQ(changes, std::vector<std::string>{"Gift@2=T"});
+  EXPECT_TRUE(mark->TurnedOn()) << "the editor is reloaded from its cell";
+  // A point-form cell opens its dialog.
+  std::vector<TRvcPopupKind> popups;
+  pointEdit->OnPopupRequest = [&](TRvcEdit*, const TRvcPopupRequest& r) { popups.push_back(r.Kind); };
+  ASSERT_TRUE(grid_.ClickCell(3, 1, 0, 0));
+  EXPECT_EQ(popups, std::vector<TRvcPopupKind>{TRvcPopupKind::PointForm});
+  pointEdit->Dialog().Lines = {"Soft"};
+  pointEdit->CancelMode();
+  EXPECT_EQ(grid_.GetCellLink(3, 0)->GetDataString(), "<![CDATA[Soft]]>");
+
+  grid_.GetCellLink(0, 0)->SetData("012345678905");
+  grid_.Col = 0, grid_.Row = 1;
+  EXPECT_EQ(grid_.CopyCellText(), "012345678905");
+  grid_.Col = 2;
+  EXPECT_EQ(grid_.CopyCellText(), "");
+
+  std::unique_ptr<TComponent> read;
+  const std::string text = Roundtrip(grid_, read);
+  auto* back = dynamic_cast<TrvcGrid*>(read.get());
+  ASSERT_NE(back, nullptr);
+  EXPECT_NE(dynamic_cast<TRvcBarcodeEdit*>(back->RVColumnHdrs().GetColumnControl(0)), nullptr);
+  EXPECT_NE(dynamic_cast<TRvcFloatEdit*>(back->RVColumnHdrs().GetColumnControl(1)), nullptr);
+  EXPECT_EQ(back->RVColumnHdrs().WriteHeaders(), grid_.RVColumnHdrs().WriteHeaders());
+  EXPECT_EQ(ComponentToDFMText(*back), text);
 }
 
 }  // namespace

@@ -73,7 +73,7 @@ TEST(FabricEditTest, EditAsksForSectionsAndCommitsTheDialog) {
   TRvcKWXFabricEdit edit;
   edit.RVLink().SetDataName("FabricContent");
   std::vector<std::string> asked;
-  edit.OnNeedRateSection = [&](TRvcKWXFabricEdit*, const std::string& section, bool useAbbr, TRateSectionItems& items) {
+  edit.OnNeedRateSection = [&](TRvcEdit*, const std::string& section, bool useAbbr, TRateSectionItems& items) {
     asked.push_back(section);
     EXPECT_TRUE(useAbbr);
     items = section == "Contents" ? kContents : kTypes;
@@ -86,13 +86,18 @@ TEST(FabricEditTest, EditAsksForSectionsAndCommitsTheDialog) {
   std::string hint;
   edit.FormatData(edit.RVLink().GetDataString(), IRvcControlInterface::fkHoverHint, hint, 0);
   EXPECT_EQ(hint, "40% Cotton Knit\r\n60% Polyester Woven\r\n");
-  edit.OpenDialog();
+  std::vector<TRvcPopupKind> popups;
+  edit.OnPopupRequest = [&](TRvcEdit*, const TRvcPopupRequest& r) { popups.push_back(r.Kind); };
+  edit.Click(10, 10);
+  EXPECT_EQ(popups, std::vector<TRvcPopupKind>{TRvcPopupKind::FabricGrid});
+  EXPECT_TRUE(edit.DialogVisible());
   EXPECT_EQ(edit.Dialog().Rows()[1], (TRVKWXFabricDlg::TRow{"Polyester", "Woven", "60"}));
   edit.Dialog().Rows()[1] = {};
   std::string committed;
   edit.OnChangeData = [&](TRvcEdit*, const std::string&, int, const std::string& v) { committed = v; };
-  edit.CommitDialog();
+  edit.CancelMode();
   EXPECT_EQ(committed, "40,12,3");
+  EXPECT_FALSE(edit.DialogVisible());
 
   RegisterSheetControlClasses();
   edit.Name = "edFabric";
@@ -135,11 +140,15 @@ TEST(PointFormEditTest, MarkupSurvivesRepeatedEdits) {
   }
   for (int round = 0; round < 3; ++round) {
     edit.RVLink().SetData(value);
-    edit.OpenDialog(false);
+    edit.KeyPress('x');
     EXPECT_EQ(edit.Dialog().Lines, std::vector<std::string>(std::begin(points), std::end(points))) << round;
-    std::string next;
+    std::string next = "unchanged";
     edit.OnChangeData = [&](TRvcEdit*, const std::string&, int, const std::string& v) { next = v; };
-    edit.CommitDialog();
+    edit.Dialog().Lines.push_back("Extra");
+    edit.CancelMode();
+    ASSERT_EQ(next.size(), value.size() + std::string("</Field>\r\n<Field name=\"\" type=\"string\"><![CDATA[Extra]]>").size() +
+                               XMLEscape(edit.RVLink().DataName()).size()) << next;
+    next = next.substr(0, value.size());
     EXPECT_EQ(next, value) << "the stored form stays the same edit after edit";
     value = next;
   }
@@ -153,9 +162,10 @@ TEST(PointFormEditTest, CaptionsAndMalformedValues) {
   for (const auto& [name, caption] : captions) EXPECT_EQ(TPointFormDialog::CaptionFor(name), caption);
   TRvcPointFormEdit edit;
   edit.RVLink().SetDataName("BulletPoints");
-  edit.OpenDialog(false);
+  edit.KeyPress('a');
   EXPECT_EQ(edit.Dialog().Caption, "dlgStringList");
-  edit.OpenDialog(true);
+  edit.CancelMode();
+  edit.Click(5, 5);
   EXPECT_EQ(edit.Dialog().Caption, "Bullet Points");
   for (const std::string bad : {"Soft</Table>", "<Field>"}) {
     EXPECT_EQ(edit.FormatText(bad), bad);

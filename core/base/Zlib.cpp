@@ -1,0 +1,232 @@
+#include "core/base/Zlib.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <vector>
+
+namespace rv {
+
+namespace {
+
+// Deflate never packs more than 1032 bytes into one compressed byte; the
+// constant covers the stream's header and trailer too.
+constexpr std::int64_t kMaxInflateRatio = 1032;
+constexpr std::int64_t kRatioSlack = 512;
+constexpr std::size_t kStreamChunk = 65536;
+// The blocks a stream target receives.
+constexpr std::size_t kTargetBlock = 32768;
+// Pieces of a megabyte: each hand-off to a writer thread may wake another
+// processor, which is costly on a busy (or virtual) machine, so there are
+// few of them; the buffers stay bounded all the same.
+constexpr std::size_t kOutChunk = 1024 * 1024;
+constexpr std::int64_t kOutChunkBytes = static_cast<std::int64_t>(kOutChunk);
+constexpr uInt kMaxChunk = std::numeric_limits<uInt>::max() / 2;
+
+[[noreturn]] void Fail(const std::string& what) { throw EStreamError("Decompression error: " + what); }
+
+[[noreturn]] void FailZlib(const z_stream& z, int rc) { Fail(z.msg ? z.msg : zError(rc)); }
+
+struct TInflater {
+  z_stream z{};
+  TInflater() {
+    if (int rc = inflateInit(&z); rc != Z_OK) FailZlib(z, rc);
+  }
+  ~TInflater() { inflateEnd(&z); }
+  TInflater(const TInflater&) = delete;
+  TInflater& operator=(const TInflater&) = delete;
+};
+
+// Inflates size bytes, handing the output to sink in order in pieces of at
+// most kOutChunk bytes (the sink may keep a piece).  refill() sets
+// z.next_in/avail_in to more input and returns false when there is none.
+// compressedBytes bounds what size may be.  mustEnd: the zlib stream must
+// end exactly after size bytes; otherwise inflation stops there.
+void InflateExact(TInflater& inf, std::int64_t size, std::int64_t compressedBytes,
+                  const std::function<bool(z_stream&)>& refill, const TPieceSink& sink, bool mustEnd = true) {
+  if (size < 0) Fail("negative size " + std::to_string(size));
+  if (size > compressedBytes * kMaxInflateRatio + kRatioSlack)
+    Fail("size " + std::to_string(size) + " cannot come from " + std::to_string(compressedBytes) +
+         " compressed bytes");
+  z_stream& z = inf.z;
+  const auto total = static_cast<std::size_t>(size);
+  const std::size_t cap = std::min(total, kOutChunk);
+  std::string chunk(cap + 1, '\0');
+  std::size_t produced = 0, filled = 0;
+  bool exhausted = false;
+  const auto emit = [&] {
+    chunk.resize(filled);
+    sink(chunk);
+    chunk.resize(cap + 1);
+    produced += filled;
+    filled = 0;
+  };
+  for (;;) {
+    if (filled == cap && filled) emit();
+    if (z.avail_in == 0 && !exhausted) exhausted = !refill(z);
+    // Once the size is reached, room for one byte more catches output
+    // beyond it.
+    const std::size_t due = total - produced - filled;
+    if (!due && !mustEnd) {
+      if (filled) emit();
+      return;
+    }
+    const std::size_t room = due ? std::min(cap - filled, due) : 1;
+    z.next_out = reinterpret_cast<Bytef*>(chunk.data() + filled);
+    z.avail_out = static_cast<uInt>(std::min<std::size_t>(room, kMaxChunk));
+    const uInt offered = z.avail_out;
+    const int rc = inflate(&z, Z_NO_FLUSH);
+    if (rc != Z_OK && rc != Z_STREAM_END && rc != Z_BUF_ERROR) FailZlib(z, rc);
+    filled += offered - z.avail_out;
+    if (produced + filled > total) Fail("the data holds more bytes than announced");
+    if (rc == Z_STREAM_END) {
+      if (filled) emit();
+      if (produced != total) Fail("the data holds fewer bytes than announced");
+      return;
+    }
+    if (rc == Z_BUF_ERROR && z.avail_in == 0 && exhausted) Fail("the compressed data ends early");
+  }
+}
+
+// Collects the output in a string.  The string grows with the output rather
+// than being sized to the announced size at once, so a damaged size cannot
+// claim memory that the data does not fill.
+struct TStringSink {
+  std::string out;
+  TStringSink(std::int64_t size, std::int64_t compressedBytes) {
+    // A negative size is refused by InflateExact, not here.
+    out.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(size, 0, compressedBytes * 16 + kOutChunkBytes)));
+  }
+  TPieceSink Sink() {
+    return [this](std::string& piece) { out += piece; };
+  }
+};
+
+}  // namespace
+
+std::string ZlibCompress(std::string_view data, int level) {
+  z_stream z{};
+  if (int rc = deflateInit(&z, level); rc != Z_OK) throw EStreamError("Compression error: " + std::string(zError(rc)));
+  std::string out;
+  try {
+    out.resize(deflateBound(&z, static_cast<uLong>(data.size())));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    std::size_t inLeft = data.size(), outLeft = out.size();
+    int rc = Z_OK;
+    while (rc != Z_STREAM_END) {
+      // zlib counts in 32-bit units: feed very large buffers in pieces.
+      const uInt inStep = static_cast<uInt>(std::min<std::size_t>(inLeft, kMaxChunk));
+      const uInt outStep = static_cast<uInt>(std::min<std::size_t>(outLeft, kMaxChunk));
+      z.avail_in = inStep;
+      z.avail_out = outStep;
+      rc = deflate(&z, inLeft == inStep ? Z_FINISH : Z_NO_FLUSH);
+      if (rc == Z_STREAM_ERROR) throw EStreamError("Compression error: " + std::string(zError(rc)));
+      inLeft -= inStep - z.avail_in;
+      outLeft -= outStep - z.avail_out;
+    }
+    out.resize(z.total_out);
+  } catch (...) {
+    deflateEnd(&z);
+    throw;
+  }
+  deflateEnd(&z);
+  return out;
+}
+
+void ZlibInflateExactTo(std::string_view data, std::int64_t size, const TPieceSink& sink, std::size_t* consumed) {
+  TInflater inf;
+  std::size_t offered = 0;
+  InflateExact(inf, size, static_cast<std::int64_t>(data.size()), [&](z_stream& z) {
+    if (offered == data.size()) return false;
+    const auto step = static_cast<uInt>(std::min<std::size_t>(data.size() - offered, kMaxChunk));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + offered));
+    z.avail_in = step;
+    offered += step;
+    return true;
+  }, sink);
+  if (consumed) *consumed = offered - inf.z.avail_in;
+}
+
+std::string ZlibInflateExact(std::string_view data, std::int64_t size, std::size_t* consumed) {
+  TStringSink out(size, static_cast<std::int64_t>(data.size()));
+  ZlibInflateExactTo(data, size, out.Sink(), consumed);
+  return std::move(out.out);
+}
+
+namespace {
+
+// Inflates from source at its position, which is left right after the end
+// of the compressed bytes used.
+void InflateFromStream(TStream& source, std::int64_t size, const TPieceSink& sink, bool mustEnd) {
+  TInflater inf;
+  std::vector<unsigned char> chunk(kStreamChunk);
+  InflateExact(inf, size, source.Remaining(), [&](z_stream& z) {
+    const std::size_t n = source.Read(chunk.data(), chunk.size());
+    z.next_in = chunk.data();
+    z.avail_in = static_cast<uInt>(n);
+    return n > 0;
+  }, sink, mustEnd);
+  // Give back what was read beyond the end of the zlib stream.
+  if (inf.z.avail_in) source.Seek(-static_cast<std::int64_t>(inf.z.avail_in), TSeekOrigin::soCurrent);
+}
+
+}  // namespace
+
+std::string ZlibInflateExact(TStream& source, std::int64_t size) {
+  TStringSink out(size, source.Remaining());
+  InflateFromStream(source, size, out.Sink(), true);
+  return std::move(out.out);
+}
+
+void Norv_CompressStream(TStream& source, TStream& target) {
+  z_stream z{};
+  if (int rc = deflateInit(&z, Z_DEFAULT_COMPRESSION); rc != Z_OK)
+    throw EStreamError("Compression error: " + std::string(zError(rc)));
+  std::vector<unsigned char> in(kTargetBlock), out(kTargetBlock);
+  try {
+    source.SetPosition(0);
+    int flush = Z_NO_FLUSH;
+    do {
+      z.next_in = in.data();
+      z.avail_in = static_cast<uInt>(source.Read(in.data(), in.size()));
+      if (z.avail_in == 0) flush = Z_FINISH;
+      do {
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        const int rc = deflate(&z, flush);
+        if (rc == Z_STREAM_ERROR) throw EStreamError("Compression error: " + std::string(zError(rc)));
+        target.WriteBuffer(out.data(), out.size() - z.avail_out);
+      } while (z.avail_out == 0);
+    } while (flush != Z_FINISH);
+  } catch (...) {
+    deflateEnd(&z);
+    throw;
+  }
+  deflateEnd(&z);
+}
+
+void Norv_DecompressStream(TStream& source, TStream& target, std::int64_t count,
+                           const TDecompressProgress& progress) {
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&target)) {
+    TStringSink out(count, source.Remaining());
+    InflateFromStream(source, count, out.Sink(), false);
+    const std::int64_t pos = memory->Position();
+    memory->Bytes() = std::move(out.out);
+    memory->SetPosition(pos);
+    return;
+  }
+  std::int64_t done = 0;
+  InflateFromStream(source, count, [&](std::string& piece) {
+    for (std::size_t at = 0; at < piece.size(); at += kTargetBlock) {
+      const std::size_t n = std::min(kTargetBlock, piece.size() - at);
+      target.WriteBuffer(piece.data() + at, n);
+      done += static_cast<std::int64_t>(n);
+      if (progress) progress(done, count);
+    }
+  }, false);
+}
+
+}  // namespace rv

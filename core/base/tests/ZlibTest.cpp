@@ -1,0 +1,94 @@
+#include "core/base/Zlib.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <random>
+
+namespace rv {
+namespace {
+
+std::string MixedBytes(std::size_t n) {
+  std::mt19937 rng(7);
+  std::string s;
+  for (std::size_t i = 0; i < n; ++i)
+    s += (i / 1000) % 2 ? static_cast<char>(rng()) : static_cast<char>('a' + i % 7);
+  return s;
+}
+
+// Any stream that is not a memory stream takes the block path.
+class ChunkedStream : public TStream {
+public:
+  std::size_t Read(void* b, std::size_t n) override { return inner.Read(b, n); }
+  std::size_t Write(const void* b, std::size_t n) override { return inner.Write(b, n); }
+  std::int64_t Seek(std::int64_t o, TSeekOrigin origin) override { return inner.Seek(o, origin); }
+  std::int64_t Size() override { return inner.Size(); }
+  void SetSize(std::int64_t n) override { inner.SetSize(n); }
+  TMemoryStream inner;
+};
+
+TEST(ZlibStreams, CompressedBytesAreZlibFormatAndInflateBack) {
+  const std::string data = MixedBytes(100000);
+  TMemoryStream source(data);
+  source.SetPosition(500);  // the whole source is compressed whatever its position
+  TMemoryStream packed;
+  Norv_CompressStream(source, packed);
+
+  // zlib itself reads what we wrote.
+  std::string plain(data.size(), '\0');
+  uLongf plainSize = plain.size();
+  ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(plain.data()), &plainSize,
+                       reinterpret_cast<const Bytef*>(packed.Bytes().data()), packed.Bytes().size()),
+            Z_OK);
+  EXPECT_EQ(plain, data);
+
+  // Into a memory stream: sized to the count, position kept.
+  packed.Bytes() += "TRAILER";
+  packed.SetPosition(0);
+  TMemoryStream memory(std::string(10, 'x'));
+  memory.SetPosition(3);
+  Norv_DecompressStream(packed, memory, static_cast<std::int64_t>(data.size()));
+  EXPECT_EQ(memory.Bytes(), data);
+  EXPECT_EQ(memory.Position(), 3);
+  EXPECT_EQ(packed.ReadBytes(7), "TRAILER");  // the source ends right after its data
+
+  // Into another stream: in blocks of at most 32 KB with progress.
+  packed.SetPosition(0);
+  ChunkedStream other;
+  std::vector<std::int64_t> progress;
+  Norv_DecompressStream(packed, other, static_cast<std::int64_t>(data.size()),
+                        [&](std::int64_t done, std::int64_t total) {
+                          EXPECT_EQ(total, static_cast<std::int64_t>(data.size()));
+                          progress.push_back(done);
+                        });
+  EXPECT_EQ(other.inner.Bytes(), data);
+  ASSERT_EQ(progress.size(), 4u);
+  EXPECT_EQ(progress.front(), 32768);
+  EXPECT_EQ(progress.back(), 100000);
+}
+
+TEST(ZlibStreams, DamagedOrShortDataRaises) {
+  TMemoryStream source(std::string("hello world"));
+  TMemoryStream packed;
+  Norv_CompressStream(source, packed);
+
+  packed.SetPosition(0);
+  TMemoryStream tooMany;
+  EXPECT_THROW(Norv_DecompressStream(packed, tooMany, 12), EStreamError);
+
+  TMemoryStream truncated(packed.Bytes().substr(0, 6));
+  TMemoryStream out;
+  EXPECT_THROW(Norv_DecompressStream(truncated, out, 11), EStreamError);
+
+  TMemoryStream garbage(std::string("not zlib at all"));
+  EXPECT_THROW(Norv_DecompressStream(garbage, out, 5), EStreamError);
+  EXPECT_THROW(Norv_DecompressStream(garbage, out, -1), EStreamError);
+  // Every way in refuses a negative size as a stream error.
+  EXPECT_THROW(ZlibInflateExact(std::string_view(packed.Bytes()), -1), EStreamError);
+  packed.SetPosition(0);
+  EXPECT_THROW(ZlibInflateExact(packed, -1), EStreamError);
+}
+
+}  // namespace
+}  // namespace rv

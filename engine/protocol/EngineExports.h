@@ -1,0 +1,97 @@
+/* The engine library's exports, shared by the library and the program that
+   loads it: plain C, so that the two sides need not agree on anything but
+   these declarations.
+
+     RVCommand        runs one request and answers its result code; a result
+                      with bit 0x10000 asks the host to restart the engine
+     RVCallsInSystem  the number of requests currently inside the engine
+
+   Texts are Windows-1252 bytes with their length (no terminator needed).
+   The reply body reaches the host through its sink, in one or more pieces,
+   so each side allocates only its own memory. */
+#ifndef RV_ENGINE_EXPORTS_H
+#define RV_ENGINE_EXPORTS_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct RVText {
+  const char* Data;
+  int32_t Length;
+} RVText;
+
+typedef struct RVCallerRecord {
+  RVText UserName;
+  RVText Address;    /* the peer's address as the host sees the connection */
+  RVText InstanceID;
+  RVText SheetName;
+  int64_t SheetVersion;
+  int64_t MasterVersion;
+  int64_t ClientExeVersion; /* -1 or 0: not given */
+  uint8_t ProgressRefinement;
+  /* 1 only on the host's own calls (state save and load, update users); a
+     request from a client connection carries 0. */
+  uint8_t HostCall;
+} RVCallerRecord;
+
+typedef struct RVReplySink {
+  void* Context;
+  /* Appends length bytes to the reply; answers 0 on success. */
+  int32_t (*Write)(void* context, const void* data, int32_t length);
+} RVReplySink;
+
+typedef void (*RVProgressCallback)(void* progressObject, int32_t percent);
+
+typedef int32_t (*RVCommandFunc)(const RVCallerRecord* caller, int32_t code, const void* request,
+                                 int64_t requestSize, RVReplySink* reply, void* progressObject,
+                                 RVProgressCallback progress);
+typedef int32_t (*RVCallsInSystemFunc)(void);
+
+#define RV_EXPORT_COMMAND "RVCommand"
+#define RV_EXPORT_CALLS_IN_SYSTEM "RVCallsInSystem"
+
+__attribute__((visibility("default"))) int32_t RVCommand(const RVCallerRecord* caller, int32_t code,
+                                                         const void* request, int64_t requestSize,
+                                                         RVReplySink* reply, void* progressObject,
+                                                         RVProgressCallback progress);
+__attribute__((visibility("default"))) int32_t RVCallsInSystem(void);
+
+#ifdef __cplusplus
+}  /* extern "C" */
+
+#include <string>
+
+#include "engine/protocol/UserID.h"
+
+namespace rv {
+
+// The C record over user's texts (valid while user lives).
+inline RVCallerRecord ToCallerRecord(const TRVUserID& user) {
+  auto text = [](const std::string& s) { return RVText{s.data(), static_cast<int32_t>(s.size())}; };
+  return RVCallerRecord{text(user.UserName),    text(user.Address),      text(user.InstanceID),
+                        text(user.SheetName),   user.SheetVersion,       user.MasterVersion,
+                        user.ClientExeVersion,  user.ProgressRefinement, static_cast<uint8_t>(user.HostCall ? 1 : 0)};
+}
+
+inline TRVUserID FromCallerRecord(const RVCallerRecord& c) {
+  auto text = [](const RVText& t) { return t.Data && t.Length > 0 ? std::string(t.Data, t.Length) : std::string(); };
+  TRVUserID user;
+  user.UserName = text(c.UserName);
+  user.Address = text(c.Address);
+  user.InstanceID = text(c.InstanceID);
+  user.SheetName = text(c.SheetName);
+  user.SheetVersion = c.SheetVersion;
+  user.MasterVersion = c.MasterVersion;
+  user.ClientExeVersion = c.ClientExeVersion;
+  user.ProgressRefinement = c.ProgressRefinement;
+  user.HostCall = c.HostCall != 0;
+  return user;
+}
+
+}  // namespace rv
+#endif /* __cplusplus */
+
+#endif /* RV_ENGINE_EXPORTS_H */

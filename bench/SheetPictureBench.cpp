@@ -3,7 +3,8 @@
 // picture holder (JPEG at quality 85 after the info record, base64 with
 // line breaks; and back), against the plain way: QImageWriter's JPEG at
 // quality 85 and OpenSSL's base64 of the same images, then OpenSSL's
-// decoding and QImageReader.  Goals: the holder within 1.2x both ways.
+// decoding and QImageReader.  Goals: the holder within 1.2x both ways,
+// compared on the fastest of several repetitions.
 #include <benchmark/benchmark.h>
 
 #include <openssl/evp.h>
@@ -110,18 +111,20 @@ void PlainUnpackAll(benchmark::State& state) {
       if (PlainUnpack(text).width() != kWidth) state.SkipWithError("the plain way did not unpack");
 }
 
-BENCHMARK(HolderPack)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainPackAll)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(HolderUnpack)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainUnpackAll)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(HolderPack)->Iterations(1)->Repetitions(7)->ComputeStatistics("min", rv::bench::Fastest)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainPackAll)->Iterations(1)->Repetitions(7)->ComputeStatistics("min", rv::bench::Fastest)->Unit(benchmark::kMillisecond);
+BENCHMARK(HolderUnpack)->Iterations(1)->Repetitions(7)->ComputeStatistics("min", rv::bench::Fastest)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainUnpackAll)->Iterations(1)->Repetitions(7)->ComputeStatistics("min", rv::bench::Fastest)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  if (!InitializeShortRun(argc, argv)) return 1;
+  // The fastest of interleaved repetitions: on a shared machine it is the
+  // run least disturbed by others.
+  if (!InitializeShortRun(argc, argv, true)) return 1;
   Images();
-  TGoalReporter reporter(TGoalTime::kCpu);
+  TGoalReporter reporter(TGoalTime::kCpu, TGoalRuns::kFastest);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintTimeGoal(reporter, "picture-pack-vs-jpeg-base64", "HolderPack", "PlainPackAll", TGoalBound::kAtMost, 1.2);
   PrintTimeGoal(reporter, "picture-unpack-vs-jpeg-base64", "HolderUnpack", "PlainUnpackAll", TGoalBound::kAtMost, 1.2);

@@ -57,7 +57,9 @@ int TrvcPicture::LoadFromPackedData(const std::string& text) {
     // Only the header came: its file, when it lies inside the picture folder.
     std::string file;
     try {
-      if (!Environment().PictureFolder.empty()) file = info.LocalFileName(Environment().PictureFolder);
+      const SheetEnvironment& env = Environment();
+      if (!env.PictureFolder.empty())
+        file = info.LocalFileName(env.PictureFolder, info.FoundFolder(env.PictureDatabase));
     } catch (const EPathRefused& e) {
       Norv_DebugStr(std::string("TrvcPicture: picture file refused: ") + e.what());
     }

@@ -51,8 +51,9 @@ public:
   // ERVPictureError for a file that cannot be decoded; the slot stays.
   int LoadFromFile(const std::string& fileName);
   // LoadPictureFromPackedData's code (0, -2, -3, -5 ...).  A header without
-  // image bytes loads the file it names inside the environment's picture
-  // folder, or empties the slot.  ERVPictureError as for files.
+  // image bytes loads the file it names inside the picture folder of the
+  // environment's database (or the common pictures) below its picture
+  // root, or empties the slot.  ERVPictureError as for files.
   int LoadFromPackedData(const std::string& text);
   // The info record and the image as JPEG (a JPEG as it came, any other
   // kind encoded at quality 85), in the packed text form.

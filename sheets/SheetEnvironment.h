@@ -122,8 +122,10 @@ struct SheetEnvironment {
   // The logged-on user's company (scripts see it as UserCompany);
   // RVDefaultUserName until someone logs on.
   std::string UserCompany = std::string(RVDefaultUserName);
-  // The picture root (TRVDirs) and the client's picture preferences.
+  // The picture root (TRVDirs), the database whose picture folder below it
+  // holds the sheet's pictures, and the client's picture preferences.
   std::string PictureFolder;
+  std::string PictureDatabase;
   int MaximumPictureResolution = 1200;
   TRVResizePicOption ResizePictures = rsAskResize;
   std::shared_ptr<IPictureResizeService> PictureResize = std::make_shared<THeadlessPictureResizeService>();

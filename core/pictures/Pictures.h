@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/base/PictureLimits.h"
 #include "core/data/PictureInfo.h"
 
 namespace rv {
@@ -39,9 +40,6 @@ struct TRVPicture {
 
 // Packed texts larger than this are refused before decoding.
 inline constexpr std::size_t kMaxPackedPictureBytes = 64u * 1024 * 1024;
-// The memory a decoded image may take, as the page model's picture reader
-// allows it.
-inline constexpr int kMaxDecodedPictureMegabytes = 256;
 
 // Answers -4 (picture unchanged) when the name is empty or the file does
 // not exist; else loads it (ERVPictureError when it cannot be decoded),

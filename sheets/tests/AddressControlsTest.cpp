@@ -258,7 +258,10 @@ TEST(AddressGridTest, MasksColoursAndComponentText) {
   EXPECT_FALSE(empty.Enabled);
 
   RegisterSheetControlClasses();
-  for (TrvcAddressGrid* g : std::initializer_list<TrvcAddressGrid*>{&label, &empty}) {
+  TrvcEnterpriseAddressGrid enterprise;
+  enterprise.SetFixedData(true);
+  enterprise.LabelWidth = 90;
+  for (TrvcAddressGrid* g : std::initializer_list<TrvcAddressGrid*>{&label, &empty, &enterprise}) {
     g->Name = "adr";
     g->CompanyType = ctFactory;
     g->CompanyLink().SetDataName("AddrFactoryCompany");

@@ -70,7 +70,10 @@ public:
 
 class PictureHolderTest : public ::testing::Test {
 protected:
-  void SetUp() override { env_.PictureFolder = pictures_.path(); }
+  void SetUp() override {
+    env_.PictureFolder = pictures_.path();
+    env_.PictureDatabase = "Demo";
+  }
   test::TempFolder pictures_;
   SheetEnvironment env_;
 };
@@ -144,8 +147,9 @@ TEST_F(PictureHolderTest, HeaderOnlyTextLoadsItsFileOnlyInsideThePictureFolder) 
     bool loads;
   };
   const Case cases[] = {
-      {"Demo.PC5/" + name, true},
-      {"demo.pc5\\" + name, true},
+      {"Demo.PC5\\" + name, true},
+      {name, true},
+      {"Other.PC5\\" + name, false},
       {"Demo.PC5/absent.jpg", false},
       {"../" + std::filesystem::path(outside.path()).filename().string() + "/secret.jpg", false},
       {outside / "secret.jpg", false},

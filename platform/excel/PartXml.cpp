@@ -1,0 +1,72 @@
+#include "platform/excel/PartXml.h"
+
+#include <cstring>
+
+#include "platform/excel/ExcelError.h"
+#include "platform/text/CodePage.h"
+
+namespace rv {
+
+namespace {
+
+struct TStringWriter : pugi::xml_writer {
+  std::string out;
+  void write(const void* data, size_t size) override { out.append(static_cast<const char*>(data), size); }
+};
+
+}  // namespace
+
+std::unique_ptr<pugi::xml_document> ParsePart(std::string_view bytes, const std::string& partName) {
+  auto doc = std::make_unique<pugi::xml_document>();
+  // Whitespace-only text (a blank in <t xml:space="preserve"> </t>) and the
+  // declaration are kept, so a written part differs only where it changed.
+  const unsigned options = pugi::parse_default | pugi::parse_ws_pcdata | pugi::parse_declaration;
+  const pugi::xml_parse_result r = doc->load_buffer(bytes.data(), bytes.size(), options, pugi::encoding_utf8);
+  if (!r) throw EExcelError("part " + partName + " is damaged: " + r.description() + " at byte " + std::to_string(r.offset));
+  return doc;
+}
+
+std::string WritePart(const pugi::xml_document& doc) {
+  TStringWriter w;
+  doc.save(w, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
+  return std::move(w.out);
+}
+
+std::string_view LocalName(const char* qualified) {
+  const char* colon = std::strchr(qualified, ':');
+  return colon ? std::string_view(colon + 1) : std::string_view(qualified);
+}
+
+pugi::xml_node Child(pugi::xml_node parent, std::string_view local) {
+  for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling())
+    if (c.type() == pugi::node_element && LocalName(c.name()) == local) return c;
+  return {};
+}
+
+std::string PrefixOf(pugi::xml_node node) {
+  const char* colon = std::strchr(node.name(), ':');
+  return colon ? std::string(node.name(), static_cast<std::size_t>(colon - node.name() + 1)) : std::string();
+}
+
+pugi::xml_node ChildOrAdd(pugi::xml_node parent, std::string_view local) {
+  pugi::xml_node c = Child(parent, local);
+  if (c) return c;
+  return parent.append_child((PrefixOf(parent) + std::string(local)).c_str());
+}
+
+pugi::xml_attribute Attr(pugi::xml_node node, std::string_view local) {
+  for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+    if (LocalName(a.name()) == local) return a;
+  return {};
+}
+
+void SetAttr(pugi::xml_node node, const char* name, std::string_view value) {
+  pugi::xml_attribute a = node.attribute(name);
+  if (!a) a = node.append_attribute(name);
+  a.set_value(std::string(value).c_str());
+}
+
+std::string PartTextTo1252(std::string_view utf8) { return Utf8OrWin1252ToWin1252(utf8); }
+std::string Text1252ToPart(std::string_view text1252) { return Win1252ToUtf8(text1252); }
+
+}  // namespace rv

@@ -39,7 +39,7 @@ std::string FilterOf(const std::string& target) {
   if (target == "xlsx") return "xlsx:Calc MS Excel 2007 XML";
   if (target == "xls") return "xls:MS Excel 97";
   if (target == "xlt") return "xlt:MS Excel 97 Vorlage/Template";
-  if (target == "csv") return "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,false,false,false,-1";
+  if (target == "csv") return "csv:Text - txt - csv (StarCalc):44,34,76,1,,0,false,true,true,false,false,-1";
   throw EExcelError("the spreadsheet bridge cannot write \"" + target + "\"");
 }
 

@@ -220,7 +220,7 @@ void TWorkbook::Open(std::string_view bytes, const std::string& label) {
   // open and not a later call.
   d->SharedStringsPart();
   d->StylesPart();
-  for (const TSheetState& s : d->Sheets) d->Doc(s.Part);
+  for (int s = 0; s < static_cast<int>(d->Sheets.size()); ++s) d->Row(s, 1, false);
   d->MaxDigitWidth = d_->MaxDigitWidth;
   d_ = std::move(d);
 }

@@ -218,8 +218,8 @@ void TWorkbook::Open(std::string_view bytes, const std::string& label) {
   d->LoadSheets();
   // Every part this layer reads is parsed now, so a damaged one fails the
   // open and not a later call.
-  d->SharedStringsPart();
-  d->StylesPart();
+  for (const TRelation& r : d->Relations(d->WorkbookPart))
+    if ((r.Type == rel::kSharedStrings || r.Type == rel::kStyles) && !r.External) d->Doc(r.Target);
   for (int s = 0; s < static_cast<int>(d->Sheets.size()); ++s) d->Row(s, 1, false);
   d->MaxDigitWidth = d_->MaxDigitWidth;
   d_ = std::move(d);

@@ -159,10 +159,11 @@ pugi::xml_node TWorkbook::TImpl::CellNode(int sheet, int row, int column, bool c
 // ---- shared strings -----------------------------------------------------
 
 std::string TWorkbook::TImpl::SharedStringsPart() {
+  if (!SstPartName.empty()) return SstPartName;
   for (const TRelation& r : Relations(WorkbookPart))
     if (r.Type == rel::kSharedStrings && !r.External && Package.Has(r.Target)) {
       Doc(r.Target);
-      return r.Target;
+      return SstPartName = r.Target;
     }
   const std::string part = "xl/sharedStrings.xml";
   PutDoc(part,
@@ -170,7 +171,7 @@ std::string TWorkbook::TImpl::SharedStringsPart() {
          "spreadsheetml/2006/main\" count=\"0\" uniqueCount=\"0\"/>",
          "application/vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml");
   AddRelation(WorkbookPart, rel::kSharedStrings, part);
-  return part;
+  return SstPartName = part;
 }
 
 void TWorkbook::TImpl::IndexStrings() {

@@ -93,7 +93,8 @@ struct TWorkbook::TImpl {
   pugi::xml_node SheetChild(pugi::xml_node root, const char* local, bool create);
   pugi::xml_node SheetView(int sheet);
 
-  // Texts and styles.
+  // Texts and styles; the part names once found or made.
+  std::string SstPartName, StylesPartName;
   std::string SharedStringsPart();
   std::string StylesPart();
   int AddSharedString(const std::string& utf8);

@@ -74,15 +74,16 @@ std::string RgbText(unsigned rgb) {
 }  // namespace
 
 std::string TWorkbook::TImpl::StylesPart() {
+  if (!StylesPartName.empty()) return StylesPartName;
   for (const TRelation& r : Relations(WorkbookPart))
     if (r.Type == rel::kStyles && !r.External && Package.Has(r.Target)) {
       Doc(r.Target);
-      return r.Target;
+      return StylesPartName = r.Target;
     }
   const std::string part = "xl/styles.xml";
   PutDoc(part, kMinimalStyles, "application/vnd.openxmlformats-officedocument.spreadsheetml.styles+xml");
   AddRelation(WorkbookPart, rel::kStyles, part);
-  return part;
+  return StylesPartName = part;
 }
 
 int TWorkbook::TImpl::CellXfCount() { return CountItems(Child(Doc(StylesPart()).document_element(), "cellXfs")); }

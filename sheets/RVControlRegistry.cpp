@@ -4,7 +4,13 @@
 #include <stdexcept>
 
 #include "platform/text/AsciiCase.h"
+#include "sheets/RVCalendarEdits.h"
+#include "sheets/RVCategoryEdit.h"
+#include "sheets/RVCodeEdits.h"
 #include "sheets/RVControls.h"
+#include "sheets/RVMultiSelectEdit.h"
+#include "sheets/RVNumberEdits.h"
+#include "sheets/RVPopupListEdits.h"
 
 namespace rv {
 
@@ -16,6 +22,31 @@ using ClassInfoOf = const TClassInfo& (*)();
 // still to come.
 constexpr std::array<ClassInfoOf, kSheetControlClassNames.size()> kClassInfos = {
     &TRvcEdit::StaticClassInfo,
+    &TRvcFloatEdit::StaticClassInfo,
+    &TRvcIntEdit::StaticClassInfo,
+    &TRvcMemoEdit::StaticClassInfo,
+    &TRvcPopupListEdit::StaticClassInfo,
+    &TrvcSelfCalcPopupListEdit::StaticClassInfo,
+    &TRvcUOMEdit::StaticClassInfo,
+    &TRvcWeightUOMEdit::StaticClassInfo,
+    &TRvcCubeUOMEdit::StaticClassInfo,
+    &TRvcBarcodeEdit::StaticClassInfo,
+    &TRvcSKNEdit::StaticClassInfo,
+    &TRvcCalendarEdit::StaticClassInfo,
+    nullptr,  // TRvcDraw
+    nullptr,  // TrvcPicture
+    nullptr,  // TrvcGrid
+    nullptr,  // TrvcAddressGrid
+    nullptr,  // TrvcEnterpriseAddressGrid
+    &TrvcCategoryEdit::StaticClassInfo,
+    &TRvcCalendarStringEdit::StaticClassInfo,
+    nullptr,  // TNorvURLLabel
+    &TrvcProductPopupListEdit::StaticClassInfo,
+    nullptr,  // TrvcEnterpriseAddressLabel
+    &TRvcISBNEdit::StaticClassInfo,
+    &TRvcMultiSelectEdit::StaticClassInfo,
+    nullptr,  // TRvcKWXFabricEdit
+    nullptr,  // TRvcPointFormEdit
 };
 
 }  // namespace

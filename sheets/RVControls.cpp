@@ -15,7 +15,6 @@ namespace {
 constexpr char kMaskChar = 'X';
 constexpr char kNonBreakingSpace = '\xA0';
 
-int CountMaskChars(const std::string& mask) { return static_cast<int>(std::count(mask.begin(), mask.end(), kMaskChar)); }
 
 int CountLines(const std::string& text) {
   int lines = 1;
@@ -27,6 +26,8 @@ int CountLines(const std::string& text) {
 std::string Inches(double pixels) { return FormatFloat("0.000", pixels / kSheetPixelsPerInch); }
 
 }  // namespace
+
+int CountMaskChars(std::string_view mask) { return static_cast<int>(std::count(mask.begin(), mask.end(), kMaskChar)); }
 
 const TEnumInfo& InputTypeEnumInfo() {
   static const TEnumInfo info{"TRvcInputType", {"inAnyChar", "inText", "inFloat", "inInteger"}};
@@ -44,11 +45,11 @@ const TEnumInfo& UserTypeEnumInfo() {
   static const TEnumInfo info{"TRvcUserType", {"utVendor", "utBuyer", "utBoth"}};
   return info;
 }
-namespace {
 const TEnumInfo& AlignmentEnumInfo() {
   static const TEnumInfo info{"TAlignment", {"taLeftJustify", "taRightJustify", "taCenter"}};
   return info;
 }
+namespace {
 const TEnumInfo& BorderStyleEnumInfo() {
   static const TEnumInfo info{"TBorderStyle", {"bsNone", "bsSingle"}};
   return info;
@@ -102,6 +103,11 @@ void TRvcEdit::SetFormatting(const std::string& mask) {
     const int n = CountMaskChars(formatting_);
     if (n != link_.DataSize()) link_.SetDataSize(n);
   }
+}
+
+void TRvcEdit::StoreFormatting(const std::string& mask) {
+  formatting_ = mask;
+  std::replace(formatting_.begin(), formatting_.end(), ' ', kNonBreakingSpace);
 }
 
 void TRvcEdit::SetFormatWhileTyping(bool on) {
@@ -169,8 +175,9 @@ void TRvcEdit::SetSelection(int start, int length) {
 
 // --- the mask ----------------------------------------------------------------
 
-void TRvcEdit::FormatText(const std::string& data, std::string& text) const {
-  const std::string& mask = formatting_;
+void TRvcEdit::FormatText(const std::string& data, std::string& text) const { ApplyMask(formatting_, data, text); }
+
+void TRvcEdit::ApplyMask(const std::string& mask, const std::string& data, std::string& text) const {
   if (data.empty() || mask.empty()) {
     text = data;
     return;
@@ -343,6 +350,13 @@ void TRvcEdit::DoExit() {
   if (offered && OnRequestFocus) OnRequestFocus(this);
 }
 
+void TRvcEdit::Click(int, int) {}
+
+int TRvcEdit::Ask(const TPromptRequest& request) const {
+  const SheetEnvironment& env = Environment();
+  return env.Prompts ? env.Prompts->Ask(request) : request.DefaultResult;
+}
+
 void TRvcEdit::OfferAsDefault(const std::string& value) {
   const SheetEnvironment& env = Environment();
   const std::string shown = EscapeMessageMarkup(text_);
@@ -356,7 +370,7 @@ void TRvcEdit::OfferAsDefault(const std::string& value) {
   q.Caption = "Change Default?";
   q.Kind = TPromptKind::Confirmation;
   q.DefaultResult = ModalResult::No;
-  const int answer = env.Prompts ? env.Prompts->Ask(q) : q.DefaultResult;
+  const int answer = Ask(q);
   if (answer == ModalResult::Yes && OnChangeDefault) OnChangeDefault(this, link_.DataName(), link_.DataPosition(), value);
   RepeatCount = 0;
 }
@@ -380,6 +394,7 @@ void TRvcEdit::CompareStateChanged(TRVLink*, std::uint8_t state) {
     const TRvcControlTraits traits = GetControlTraits();
     TColor color = CompareStateColor(state, traits.IsFloatEdit);
     const ITextMeasurer* measurer = Environment().Measurer.get();
+    if (color == kStateWhite && ValueFlagged()) color = kStatePink;
     if (color == kStateWhite && !traits.IsUnitSelection && measurer) {
       TMeasureFont font;
       font.Name = Font.Name;
@@ -410,22 +425,28 @@ void TRvcEdit::SetLocked(bool locked) {
   CompareStateChanged(&link_, link_.CompareState());
 }
 
-void TRvcEdit::SetShowFieldNames(bool on) {
+void TRvcEdit::SetShowFieldNames(bool on) { ApplyShowFieldNames(on, false); }
+
+void TRvcEdit::ApplyShowFieldNames(bool on, bool keepState) {
   showFieldNames_ = on;
   if (on) {
     text_ = link_.GetOverlayText(Environment());
     Hint = text_;
     ShowHint = true;
-    Visible = true;
-    ReadOnly = false;
+    if (!keepState) {
+      Visible = true;
+      ReadOnly = false;
+    }
     if (!link_.XMLTagName.empty()) Font.Color = clFuchsia;
   } else {
     text_ = FormatText(link_.GetDataString());
     Cursor = 0;
     Hint.clear();
     ShowHint = false;
-    Visible = (options_ & soVisible) != 0;
-    ReadOnly = (options_ & soReadOnly) != 0;
+    if (!keepState) {
+      Visible = (options_ & soVisible) != 0;
+      ReadOnly = (options_ & soReadOnly) != 0;
+    }
     Font.Color = clBlack;
   }
   Repaint();

@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "sheets/RVControlBase.h"
 #include "sheets/RVControlInterfaces.h"
 #include "sheets/RVLink.h"
+#include "sheets/RVPopupRequest.h"
 
 namespace rv {
 
@@ -29,6 +31,10 @@ const TEnumInfo& InputTypeEnumInfo();
 const TEnumInfo& FormatDirectionEnumInfo();
 const TEnumInfo& OptionsEnumInfo();
 const TEnumInfo& UserTypeEnumInfo();
+const TEnumInfo& AlignmentEnumInfo();
+
+// The "X" of a mask: the characters the data fills.
+int CountMaskChars(std::string_view mask);
 
 // The colours of the compare states, and the two the edits add.
 constexpr TColor kStateWhite = 0x00FFFFFF;
@@ -127,21 +133,29 @@ public:
   std::function<void(TRvcEdit*)> OnRequiredChange;
   std::function<void(TRvcEdit*, int key, unsigned shift)> OnKeyDown;
   std::function<void(TRvcEdit*)> OnExit;
-  // For the view: repaint, take the focus back, the clipboard.
+  // For the view: repaint, take the focus back, the clipboard, and open a
+  // pop-up (menu, calendar, category list, check list) at its anchor.
   std::function<void(TRvcEdit*)> OnRepaint;
+  std::function<void(TRvcEdit*, const TRvcPopupRequest&)> OnPopupRequest;
   std::function<void(TRvcEdit*)> OnRequestFocus;
   std::function<void(const std::string&)> OnCopyText;
   std::function<std::string()> OnPasteText;
 
   // --- what the view feeds in ---------------------------------------------
   // True when the key is swallowed.
-  bool KeyDown(int key, unsigned shift);
-  TKeyPressResult KeyPress(char ch);
+  virtual bool KeyDown(int key, unsigned shift);
+  virtual TKeyPressResult KeyPress(char ch);
   // The user changed the text; caret is where the caret stands.  Answers
   // where the caret goes.
-  int TextTyped(const std::string& text, int caret);
-  void DoEnter();
-  void DoExit();
+  virtual int TextTyped(const std::string& text, int caret);
+  virtual void DoEnter();
+  virtual void DoExit();
+  // A click of the mouse at that screen point (after the view's own
+  // handling of the click).
+  virtual void Click(int screenX, int screenY);
+  // The view's cancel mode: another window was activated or the grid parks
+  // its editors.  Edits with a pop-up commit what it holds.
+  virtual void CancelMode() {}
   // The exit handling alone (dialogs that read an edit outside a sheet).
   void CommitText() { DoExit(); }
 
@@ -188,6 +202,11 @@ public:
   bool IsRateValue() override { return false; }
   void FormatData(const std::string& data, std::string& text) override { FormatText(data, text); }
 
+  // The stored value is one this edit cannot take (a too-large number, no
+  // option, no date, no category ID): kept as it came from a fill and shown
+  // in the overflow colour.
+  bool ValueFlagged() const { return IsFlaggedValue(link_.Data()); }
+
   // Re-applies what depends on the environment (the user type's rule).
   void SetEnvironment(const SheetEnvironment& env) override;
 
@@ -195,6 +214,24 @@ public:
   static const TClassInfo& StaticClassInfo();
 
 protected:
+  // True while this edit's own leaving step commits what the user typed:
+  // only then may validation empty a value or ask the user.
+  bool Committing() const { return committing_; }
+  void SetModifiedFlag(bool on) { modified_ = on; }
+  void SetFocusedFlag(bool on) { focused_ = on; }
+  // Stores the mask without the base's DataSize rule.
+  void StoreFormatting(const std::string& mask);
+  // The base's mask formatting with a mask other than Formatting.
+  void ApplyMask(const std::string& mask, const std::string& data, std::string& text) const;
+  // The field-name view; keepState leaves visibility and read-only alone.
+  void ApplyShowFieldNames(bool on, bool keepState);
+  virtual bool IsFlaggedValue(const std::string&) const { return false; }
+  void RequestPopup(const TRvcPopupRequest& request) {
+    if (OnPopupRequest) OnPopupRequest(this, request);
+  }
+  // Asks through the environment's prompt service.
+  int Ask(const TPromptRequest& request) const;
+
   // What Ctrl+C copies: the selection, or the formatted value.
   virtual std::string CopyText();
   // The HTML element parts: the template's class and the form element's

@@ -30,7 +30,7 @@ bool TryReadFloat(const std::string& text, double& value) {
 // text rounded to decimals places (halves to even) and written back; an
 // empty text stays empty and a text that is no number becomes empty.
 std::string RoundedText(const std::string& text, int decimals) {
-  if (text.empty()) return text;
+  if (text.empty() || IsStoredNumberText(text, decimals)) return text;
   double v = 0;
   if (!TryReadFloat(text, v)) return {};
   const double scale = std::pow(10.0, decimals);
@@ -53,6 +53,30 @@ std::string VariantText(const TVariant& value) {
 }
 
 }  // namespace
+
+bool IsStoredNumberText(const std::string& text, int decimals) {
+  std::size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+  const std::size_t start = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  const std::size_t whole = i - start;
+  if (whole == 0 || (whole > 1 && text[start] == '0')) return false;
+  std::size_t fraction = 0;
+  if (i < text.size()) {
+    if (text[i] != '.') return false;
+    const std::size_t dot = i++;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    fraction = i - dot - 1;
+    if (i != text.size() || fraction == 0 || text.back() == '0') return false;
+  }
+  if (static_cast<int>(fraction) > decimals) return false;
+  // Leading zeros of "0.00012" are no significant digits.
+  std::size_t significant = whole + fraction;
+  if (whole == 1 && text[start] == '0') {
+    significant = fraction;
+    for (std::size_t k = start + 2; k < text.size() && text[k] == '0'; ++k) --significant;
+  }
+  return significant <= 15 && text != "-0";
+}
 
 const TEnumInfo& DataTypeEnumInfo() {
   static const TEnumInfo info{"TRVDataType",

@@ -35,6 +35,13 @@ enum TRVCompareState : std::uint8_t {
   rcsMasterTruncated = 7,
 };
 
+// Whether text is already what rounding to decimals places and writing it
+// back with FloatToStr gives: a stored number ("-12.5", not "012.50", "1e3"
+// or ".5") of at most 15 significant digits and at most that many
+// decimals.  Fills set such values at every row; they need no reading and
+// writing.
+bool IsStoredNumberText(const std::string& text, int decimals);
+
 // The names dtUnknown ... dtXML, as component text writes DataType.
 const TEnumInfo& DataTypeEnumInfo();
 

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "core/data/RVConstants.h"
+
 namespace rv {
 
 enum TRvcUserType : int { utVendor = 0, utBuyer = 1, utBoth = 2 };
@@ -99,6 +101,9 @@ struct SheetEnvironment {
   std::shared_ptr<IPromptService> Prompts = std::make_shared<THeadlessPromptService>();
   // The program's debug mode (the client copies RVDebugMode in).
   bool Debug = false;
+  // The logged-on user's company (scripts see it as UserCompany);
+  // RVDefaultUserName until someone logs on.
+  std::string UserCompany = std::string(RVDefaultUserName);
 
   // The one every model object starts with until its sheet gives it another.
   static const SheetEnvironment& Headless();

@@ -1,6 +1,6 @@
-// The fonts that the system's forms and documents name (Arial, Tahoma,
-// MS Sans Serif) are not free; each maps to a metric-compatible free family
-// through one table, so text measures as the layouts expect.
+// Qt fonts of the families that forms and documents name, through the one
+// substitution table of platform/fonts (Arial, Tahoma, ... to free
+// metric-compatible families).
 #pragma once
 
 #include <QFont>

@@ -3,6 +3,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/widgets/FontSubstitution.h"
+#include "platform/fonts/FontNames.h"
+
 namespace rv {
 
 namespace {
@@ -13,7 +16,7 @@ void DrawBadge(QPainter& p, const QColor& fill, const QString& symbol) {
   p.setPen(QPen(fill.darker(140), 1.5));
   p.setBrush(fill);
   p.drawEllipse(QRectF(2, 2, kSize - 4, kSize - 4));
-  QFont f("Liberation Sans");
+  QFont f(SubstituteFontFamily(kFallbackFontName));
   f.setPixelSize(20);
   f.setBold(true);
   p.setFont(f);

@@ -115,7 +115,7 @@ public:
       name = first;
       cls = Expect(Tok::Ident, "a class name").text;
     }
-    const TClassInfo* info = FindClass(cls);
+    const TClassInfo* info = options_.ResolveClass ? options_.ResolveClass(cls) : FindClass(cls);
     if (!info || !info->Factory) Fail("class " + cls + " not found");
     std::unique_ptr<TPersistent> made = info->Factory();
     auto* raw = dynamic_cast<TComponent*>(made.get());

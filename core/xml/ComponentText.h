@@ -20,6 +20,7 @@
 // ones and sets properties by path.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +36,10 @@ struct TComponentTextOptions {
   // Read over properties the class does not have (files written by other
   // versions), whatever form their value takes, instead of failing.
   bool SkipUnknownProperties = false;
+  // Where class names are looked up: the process's registry (FindClass)
+  // when empty.  Readers of outside text pass their own short list, so
+  // that nothing else registered in the process can be made from it.
+  std::function<const TClassInfo*(std::string_view)> ResolveClass;
 };
 
 // Reads one object of component text.  The classes must be registered and

@@ -1,5 +1,6 @@
 #include "core/xml/Properties.h"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <shared_mutex>
@@ -91,7 +92,13 @@ bool TPropInfo::IsDefault(const TPersistent& object) const {
 
 std::vector<const TPropInfo*> TClassInfo::Properties() const {
   std::vector<const TPropInfo*> out = Parent ? Parent->Properties() : std::vector<const TPropInfo*>();
-  for (const auto& p : OwnProperties) out.push_back(&p);
+  // A class that redeclares an ancestor's property (a new default) keeps
+  // the ancestor's place for it.
+  for (const auto& p : OwnProperties) {
+    auto same = std::find_if(out.begin(), out.end(), [&p](const TPropInfo* q) { return SameText(q->Name, p.Name); });
+    if (same != out.end()) *same = &p;
+    else out.push_back(&p);
+  }
   return out;
 }
 

@@ -26,7 +26,9 @@
 //   }
 //   // once at start, for classes read back by name:  RegisterClass(TMyEdit::StaticClassInfo());
 //
-// Properties are listed ancestors first, each class in declaration order.
+// Properties are listed ancestors first, each class in declaration order;
+// a property a class redeclares (with its own default) keeps its ancestor's
+// place.
 // A default, when given, is the value that the component text leaves out;
 // without one, ordinal properties are always written and floats, strings,
 // lists and binary data are left out when zero or empty.
@@ -243,6 +245,17 @@ public:
     p.TypeName = "TStringList";
     p.GetList = [field](const TPersistent& o) { return static_cast<const T&>(o).*field; };
     p.SetList = [field](TPersistent& o, std::vector<std::string> v) { static_cast<T&>(o).*field = std::move(v); };
+    return Add(std::move(p));
+  }
+
+  // A list of lines through a getter and a setter (a writer that rebuilds
+  // what depends on the list).
+  template <class G, class S>
+  TClassBuilder& StringListAccess(std::string name, G get, S set) {
+    TPropInfo p = Base(std::move(name), TPropKind::pkStringList);
+    p.TypeName = "TStringList";
+    p.GetList = [get](const TPersistent& o) { return std::vector<std::string>(get(static_cast<const T&>(o))); };
+    p.SetList = [set](TPersistent& o, std::vector<std::string> v) { set(static_cast<T&>(o), std::move(v)); };
     return Add(std::move(p));
   }
 

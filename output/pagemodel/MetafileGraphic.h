@@ -7,6 +7,9 @@
 
 #include <string>
 
+class QPainter;
+class QRectF;
+
 namespace rv {
 
 class TGPMetafileGraphic {
@@ -18,6 +21,8 @@ public:
   bool Empty() const { return true; }
   int Width() const { return 0; }
   int Height() const { return 0; }
+  // Draws nothing: there is never a metafile to draw.
+  void Draw(QPainter& /*canvas*/, const QRectF& /*rect*/) const {}
   void Assign(const TGPMetafileGraphic&) {}
 };
 

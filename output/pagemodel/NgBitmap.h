@@ -30,6 +30,10 @@ public:
   void SaveToXML(TNorvXMLWriter& writer) const override;
 
 protected:
+  // The picture stretched into the rectangle (through the draw transform);
+  // nothing for an empty picture or a rectangle without area.  The picture
+  // was decoded once, by the bounded reader, when it was loaded.
+  void DrawContent(const TNgTransform* transform, const TNgRect* clipRect) override;
   void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options) override;
   void WriteXMLProperties(TNorvXMLWriter& writer) const override;
 };

@@ -1,5 +1,6 @@
 #include "output/pagemodel/NgColor.h"
 
+#include <QColor>
 #include <cstdio>
 
 namespace rv {
@@ -10,5 +11,7 @@ std::string ColorToHtml(TColor color) {
                 ColorBlue(color));
   return buffer;
 }
+
+QColor ToQColor(TColor color) { return QColor(ColorRed(color), ColorGreen(color), ColorBlue(color)); }
 
 }  // namespace rv

@@ -7,9 +7,13 @@
 
 #include "core/base/Colors.h"
 
+class QColor;
+
 namespace rv {
 
 // "#" and two hexadecimal digits each of red, green and blue.
 std::string ColorToHtml(TColor color);
+// The opaque Qt colour of a platform colour (red in the low byte).
+QColor ToQColor(TColor color);
 
 }  // namespace rv

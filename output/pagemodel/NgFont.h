@@ -6,6 +6,7 @@
 #include <string>
 
 #include "output/pagemodel/NgColor.h"
+#include "platform/fonts/FontMetrics.h"
 
 namespace rv {
 
@@ -28,12 +29,27 @@ struct TNgFont {
   TNgFontStyles Style = 0;
   TColor Color = clBlack;
 
-  // Metrics filled in when layout prepares the font (points; 0 until then).
-  double LineHeight = 0;
-  double Ascent = 0;
+  // Filled in by Prepare.  Design units of the face:
+  int CellAscent = 0;
+  int CellDescent = 0;
+  int LineSpacing = 0;
+  int EmHeight = 0;
+  // Points:
+  double LineHeight = 0;  // Size * (CellAscent + CellDescent) / EmHeight
+  double Ascent = 0;      // Size * CellAscent / EmHeight
+  double SpaceWidth = 0;  // width of one blank
+  // Per point of size; 0 unless underlined.  The position is negative below
+  // the baseline.
   double UnderlineThickness = 0;
   double UnderlinePosition = 0;
-  double SpaceWidth = 0;
+  // The face the font draws and measures with (Arial's substitute when the
+  // name is not installed).
+  TFontFaceRef Face;
+
+  // Finds the face and fills in the metrics, measuring at the resolution
+  // given.  An unknown family falls back to Arial (traced once per family).  Raises
+  // EFontError when an underlined font cannot be sized for its underline.
+  void Prepare(int pixelsPerInch = 96);
 
   // Name, size, colour and style.
   void CopyFrom(const TNgFont& font);

@@ -1,11 +1,16 @@
 #include "output/pagemodel/NgGraphicsDocument.h"
 
 #include <algorithm>
+#include <exception>
+
+#include <QPainter>
 
 #include "core/base/ListError.h"
 #include "core/base/TextTrim.h"
 #include "core/xml/XmlWriter.h"
+#include "output/pagemodel/NgDebugTrace.h"
 #include "output/pagemodel/NgPolyShape.h"
+#include "output/pagemodel/NgText.h"
 #include "output/pagemodel/NgXmlForms.h"
 #include "platform/text/NumberText.h"
 
@@ -44,6 +49,41 @@ TNgGraphicsList& TNgGraphicsPage::GetLayer(int index) const {
 int TNgGraphicsPage::AddLayer(const std::string& name) {
   layers_.push_back(std::make_unique<TNgGraphicsList>(name));
   return LayerCount() - 1;
+}
+
+void TNgGraphicsList::Draw(QPainter& painter, const TNgTransform* transform, const TNgRect* clipRect,
+                           const TNgDrawOptions& options) const {
+  if (!Visible) return;
+  const int threshold = options.TraceThreshold;
+  DebugTrace("TNgGraphicsList.Draw: " + name_, 5, threshold);
+  // Traces of objects are rare (a print job's); their text is made only
+  // when it is written.
+  const bool traced = 7 >= threshold;
+  const auto describe = [](const TNgGraphicsObject& object) {
+    std::string what = object.ClassName() + " Draw";
+    if (auto* text = dynamic_cast<const TNgText*>(&object)) what += " " + text->Caption();
+    return what;
+  };
+  for (const auto& object : objects_) {
+    if (traced) DebugTrace(describe(*object), 7, threshold);
+    try {
+      object->Draw(painter, transform, clipRect, options);
+    } catch (const std::exception& e) {
+      // One object must not cost the rest of the page.
+      if (traced) DebugTrace(describe(*object) + " failed: " + e.what(), 7, threshold);
+    }
+  }
+}
+
+void TNgGraphicsPage::Draw(QPainter& painter, const TNgTransform* transform, const TNgRect* clipRect,
+                           const TNgDrawOptions& options) const {
+  for (const auto& layer : layers_) layer->Draw(painter, transform, clipRect, options);
+}
+
+void TNgGraphicsPage::DrawToCanvas(QPaintDevice& canvas, const TNgTransform* transform,
+                                   const TNgRect* clipRect, const TNgDrawOptions& options) const {
+  QPainter painter(&canvas);
+  Draw(painter, transform, clipRect, options);
 }
 
 TNgRect TNgGraphicsPage::GetBoundsRect() const {

@@ -9,6 +9,8 @@
 
 #include "output/pagemodel/NgGraphicsObject.h"
 
+class QPaintDevice;
+
 namespace rv {
 
 class TNgGraphicsList {
@@ -29,6 +31,12 @@ public:
   TNgGraphicsObject& GetItem(int index) const;
   void Delete(int index);
   void Clear() { objects_.clear(); }
+
+  // Nothing for a hidden layer.  Each object draws in order; one that
+  // raises is skipped (the trace names it) and the others still draw.
+  // Traces "TNgGraphicsList.Draw: <name>" at level 5 and each object at 7.
+  void Draw(QPainter& painter, const TNgTransform* transform, const TNgRect* clipRect,
+            const TNgDrawOptions& options = {}) const;
 
   void SaveToXML(TNorvXMLWriter& writer) const;
   void LoadFromXMLNode(const TNorvXMLNode& node, const TNgXMLLoadOptions& options = {});
@@ -61,6 +69,14 @@ public:
   TNgPoint GetSize() const { return TNgPoint{Width, Height}; }
   // Copies size and layers; the copied layers are visible and editable.
   void Assign(const TNgGraphicsPage& page);
+
+  // Every layer in order, so later layers lie on top.
+  void Draw(QPainter& painter, const TNgTransform* transform, const TNgRect* clipRect,
+            const TNgDrawOptions& options = {}) const;
+  // The same through a painter of its own on a device (an image, a
+  // printer, a widget).
+  void DrawToCanvas(QPaintDevice& canvas, const TNgTransform* transform, const TNgRect* clipRect,
+                    const TNgDrawOptions& options = {}) const;
 
   // Writes nothing for a DoNotSave page unless force is set.
   void SaveToXML(TNorvXMLWriter& writer, bool force) const;

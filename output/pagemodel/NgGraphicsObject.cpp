@@ -1,10 +1,70 @@
 #include "output/pagemodel/NgGraphicsObject.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include "output/pagemodel/NgBitmap.h"
 #include "output/pagemodel/NgPolyShape.h"
 #include "output/pagemodel/NgText.h"
 
 namespace rv {
+
+TNgGraphicsObject::~TNgGraphicsObject() {
+  if (ownsGraphics_) delete graphics_;
+}
+
+template <typename Begin>
+void TNgGraphicsObject::DrawWith(Begin begin, const TNgTransform* transform, const TNgRect* clipRect,
+                                 const TNgDrawOptions& options) {
+  drawOptions_ = options;
+  struct TEndGuard {
+    TNgGraphicsObject& Object;
+    ~TEndGuard() { Object.EndDraw(); }
+  } guard{*this};
+  begin();
+  if (OnBeforeDraw) OnBeforeDraw(*this);
+  DrawContent(transform, clipRect);
+  if (OnAfterDraw) OnAfterDraw(*this);
+}
+
+void TNgGraphicsObject::Draw(QPainter& painter, const TNgTransform* transform, const TNgRect* clipRect,
+                             const TNgDrawOptions& options) {
+  DrawWith([&] { BeginDraw(painter); }, transform, clipRect, options);
+}
+
+void TNgGraphicsObject::DrawToImage(QImage& image, const TNgTransform* transform, const TNgRect* clipRect,
+                                    const TNgDrawOptions& options) {
+  DrawWith([&] { BeginDrawDC(image); }, transform, clipRect, options);
+}
+
+namespace {
+
+void SetPageUnitInches(QPainter& painter) {
+  painter.resetTransform();
+  const QPaintDevice* device = painter.device();
+  painter.scale(device->logicalDpiX(), device->logicalDpiY());
+}
+
+}  // namespace
+
+void TNgGraphicsObject::BeginDraw(QPainter& painter) {
+  graphics_ = &painter;
+  SetPageUnitInches(painter);
+}
+
+void TNgGraphicsObject::BeginDrawDC(QImage& image) {
+  graphics_ = new QPainter(&image);
+  ownsGraphics_ = true;
+  SetPageUnitInches(*graphics_);
+}
+
+void TNgGraphicsObject::EndDraw() {
+  if (!graphics_) return;
+  graphics_->setRenderHint(QPainter::Antialiasing, false);
+  if (ownsGraphics_) delete graphics_;
+  graphics_ = nullptr;
+  ownsGraphics_ = false;
+}
 
 void TNgGraphicsObject::Assign(const TNgGraphicsObject& source) {
   ObjTransform.Assign(source.ObjTransform);

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <vector>
 
+#include <QPen>
+
 #include "output/pagemodel/NgColor.h"
 #include "output/pagemodel/NgEnums.h"
 #include "output/pagemodel/NgGraphicsObject.h"
@@ -40,8 +42,24 @@ public:
   void SetPenStyle(TPenStyle style) { Pen.Style = style; }
 
 protected:
+  // The pen of a draw: PenColor, PenSize wide (one device pixel up to
+  // 0.0031 inch), flat caps, dashed for psDash; every other style draws
+  // solid.  Smoothing turns antialiasing on.
+  void BeginDraw(QPainter& painter) override;
+  // On an image the pen is exactly PenSize wide and psDash follows the
+  // stored pattern; smoothing is left as it is.
+  void BeginDrawDC(QImage& image) override;
+  // Scales the pen width by the draw transform's ScaleY.
+  void DrawContent(const TNgTransform* transform, const TNgRect* clipRect) override;
+  const QPen& DrawPen() const { return drawPen_; }
+
   void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options) override;
   void WriteXMLProperties(TNorvXMLWriter& writer) const override;
+
+private:
+  void MakePen(bool onImage);
+
+  QPen drawPen_;
 };
 
 class TNgSingleLine : public TNgLine {
@@ -84,6 +102,8 @@ public:
 protected:
   void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options) override;
   void WriteXMLProperties(TNorvXMLWriter& writer) const override;
+  // One straight line from start to end, through the draw transform.
+  void DrawContent(const TNgTransform* transform, const TNgRect* clipRect) override;
 
 private:
   void Refresh();

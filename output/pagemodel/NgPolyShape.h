@@ -32,6 +32,8 @@ public:
   void MoveBy(double dx, double dy) override;
   // Nothing at all without children.
   void SaveToXML(TNorvXMLWriter& writer) const override;
+  // Each child shape's outline as a figure of its own.
+  void AddToPath(QPainterPath& path, const TNgTransform* transform, const TNgRect* clipRect) const override;
 
 protected:
   void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options) override;
@@ -101,6 +103,8 @@ public:
   // One line record per straight segment and for the closing line, each
   // followed by CR LF; Bézier segments add nothing.
   std::string GetTextLine(const TNgScreenResolution& resolution) const override;
+  // The outline walk as lines and cubic Béziers in single precision.
+  void AddToPath(QPainterPath& path, const TNgTransform* transform, const TNgRect* clipRect) const override;
 
 protected:
   void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options) override;

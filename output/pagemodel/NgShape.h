@@ -2,6 +2,9 @@
 // and the two shapes given by a rectangle, TNgBox and TNgEllipse.
 #pragma once
 
+#include <QBrush>
+#include <QPainterPath>
+
 #include "output/pagemodel/NgLine.h"
 
 namespace rv {
@@ -21,9 +24,27 @@ public:
   // Stored and written; paths are filled with the alternate rule.
   int Winding = 1;
 
+  // Adds the shape's outline to path, each point through the draw
+  // transform when there is one.
+  virtual void AddToPath(QPainterPath& /*path*/, const TNgTransform* /*transform*/,
+                         const TNgRect* /*clipRect*/) const {}
+
 protected:
+  // The line's pen, then a solid brush of the brush colour and an empty
+  // path filled with the alternate (odd-even) rule.
+  void BeginDraw(QPainter& painter) override;
+  void BeginDrawDC(QImage& image) override;
+  // Fills the path when Fill is set, then outlines it unless the pen
+  // style is psClear.
+  void DrawContent(const TNgTransform* transform, const TNgRect* clipRect) override;
   void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options) override;
   void WriteXMLProperties(TNorvXMLWriter& writer) const override;
+
+private:
+  void MakeBrushAndPath();
+
+  QBrush drawBrush_;
+  QPainterPath drawPath_;
 };
 
 // Normalises a rectangle: Left <= Right and Top <= Bottom.
@@ -59,6 +80,8 @@ public:
   void WriteHTML(std::vector<std::string>& lines) const override;
   std::string GetTextLine(const TNgScreenResolution& resolution) const override;
   std::string GetDescription() const override;
+  // A rectangle; always square corners.
+  void AddToPath(QPainterPath& path, const TNgTransform* transform, const TNgRect* clipRect) const override;
 
 protected:
   void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options) override;
@@ -85,6 +108,8 @@ public:
 
   TNgRect GetBoundsRect() const override { return TNgRect{Left, Top, Right, Bottom}; }
   void MoveBy(double dx, double dy) override;
+  // The ellipse inscribed in the rectangle.
+  void AddToPath(QPainterPath& path, const TNgTransform* transform, const TNgRect* clipRect) const override;
 
 protected:
   void LoadXMLProperty(const TNorvXMLNode& child, const TNgXMLLoadOptions& options) override;

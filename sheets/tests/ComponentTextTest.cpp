@@ -2,8 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "sheets/RVControlRegistry.h"
+#include "sheets/RVCalendarEdits.h"
+#include "sheets/RVCategoryEdit.h"
+#include "sheets/RVCodeEdits.h"
 #include "sheets/RVControls.h"
+#include "sheets/RVMultiSelectEdit.h"
+#include "sheets/RVNumberEdits.h"
+#include "sheets/RVPopupListEdits.h"
 
 namespace rv {
 namespace {
@@ -153,9 +161,175 @@ TEST_F(ComponentTextTest, ControlClassesByName) {
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(edit->GetClassInfo().Name, "TRvcEdit");
   EXPECT_EQ(dynamic_cast<TRvcEdit&>(*edit).Width, 120);
-  EXPECT_EQ(CreateSheetControl("TRvcFloatEdit"), nullptr);  // its class comes with the number edits
+  EXPECT_EQ(CreateSheetControl("TRvcDraw"), nullptr);  // its class comes with the drawings
   EXPECT_EQ(CreateSheetControl("TButton"), nullptr);
   EXPECT_NE(FindClass("TRvcEdit"), nullptr);
+}
+
+// Each value-edit class with values other than its constructor's: written,
+// read back and written again gives the same text; the lines listed must be
+// in it (stream defaults that differ from the constructor included).
+struct RoundTripCase {
+  const char* className;
+  std::function<void(TComponent&)> change;
+  std::vector<std::string> lines;
+  std::function<void(const TComponent&)> check;
+};
+
+TEST_F(ComponentTextTest, ValueEditClassesRoundTrip) {
+  using Lines = std::vector<std::string>;
+  const RoundTripCase cases[] = {
+      {"TRvcFloatEdit",
+       [](TComponent& c) {
+         auto& e = dynamic_cast<TRvcFloatEdit&>(c);
+         e.RndVisible = 3;
+         e.RndData = -1;
+         e.DisplayVisibleRnd = false;
+         e.RateName = "Freight";
+         e.RateDefault = 1.5;
+         e.CurrencySymbol = "$";
+       },
+       {"RndVisible = 3", "RndData = -1", "DisplayVisibleRnd = False", "RateName = 'Freight'", "RateDefault = 1.5",
+        "CurrencySymbol = '$'"},
+       [](const TComponent& c) {
+         auto& e = dynamic_cast<const TRvcFloatEdit&>(c);
+         EXPECT_EQ(e.Alignment, TRvcAlignment::RightJustify);
+         EXPECT_EQ(e.RVLink().DataType(), dtFloat);
+       }},
+      {"TRvcIntEdit", [](TComponent& c) { dynamic_cast<TRvcIntEdit&>(c).Alignment = TRvcAlignment::Center; },
+       {"MinValue = 0", "Alignment = taCenter"}, nullptr},
+      {"TRvcMemoEdit",
+       [](TComponent& c) {
+         auto& e = dynamic_cast<TRvcMemoEdit&>(c);
+         e.Scrollbars = TRvcScrollStyle::Vertical;
+         e.WordWrap = false;
+         e.WantReturns = false;
+         e.WantTabs = true;
+       },
+       {"Scrollbars = ssVertical", "WordWrap = False", "WantReturns = False", "WantTabs = True",
+        "MultilineControl = True"},
+       nullptr},
+      {"TRvcPopupListEdit",
+       [](TComponent& c) {
+         auto& e = dynamic_cast<TRvcPopupListEdit&>(c);
+         e.SetOptionList({"Red=R", "Blue & Green=BG"});
+         e.ShowFullText = true;
+         e.UseAbbreviations = false;
+         e.QuickKeyIndex = 2;
+       },
+       {"QuickKey = False", "QuickKeyIndex = 2", "SortMenus = False", "ShowFullText = True",
+        "UseAbbreviations = False", "OptionList.Strings = ("},
+       [](const TComponent& c) {
+         auto& e = dynamic_cast<const TRvcPopupListEdit&>(c);
+         EXPECT_EQ(e.ChoiceMenu().size(), 2u);
+         EXPECT_EQ(e.ChoiceMenu()[1].Caption, "Blue & Green");
+       }},
+      {"TrvcSelfCalcPopupListEdit",
+       [](TComponent& c) {
+         auto& e = dynamic_cast<TrvcSelfCalcPopupListEdit&>(c);
+         e.AffectedFields = {"Width", "Height"};
+         e.SetSortMenus(true);
+       },
+       {"SortMenus = True", "AffectedFields.Strings = ("}, nullptr},
+      {"TRvcUOMEdit", [](TComponent& c) { dynamic_cast<TRvcUOMEdit&>(c).AffectedFields = {"Depth"}; },
+       {"QuickKey = True", "QuickKeyIndex = 1"},
+       [](const TComponent& c) {
+         auto& e = dynamic_cast<const TRvcUOMEdit&>(c);
+         EXPECT_EQ(e.OptionList().size(), 5u);
+         EXPECT_EQ(e.AffectedFields, (Lines{"Depth"}));
+       }},
+      {"TRvcWeightUOMEdit", [](TComponent& c) { dynamic_cast<TRvcWeightUOMEdit&>(c).ShowFullText = true; },
+       {"ShowFullText = True"}, nullptr},
+      {"TRvcCubeUOMEdit", [](TComponent& c) { dynamic_cast<TRvcCubeUOMEdit&>(c).UseAbbreviations = false; },
+       {"QuickKeyIndex = 2"}, nullptr},
+      {"TRvcBarcodeEdit",
+       [](TComponent& c) {
+         auto& e = dynamic_cast<TRvcBarcodeEdit&>(c);
+         e.SetFormatEAN13("XXXXXXXXXXXXX");
+         e.SetBarcodeType(bcEAN);
+       },
+       {"BarcodeType = bcEAN", "FormatEAN13 = 'XXXXXXXXXXXXX'", "FormatUPC12 = 'X-XXXXX-XXXXX-X'"},
+       [](const TComponent& c) {
+         auto& e = dynamic_cast<const TRvcBarcodeEdit&>(c);
+         EXPECT_EQ(e.BarcodeType(), bcEAN);
+         EXPECT_EQ(e.Formatting(), "XXXXXXXXXXXXX");
+         EXPECT_EQ(e.RVLink().DataSize(), 13);
+       }},
+      {"TRvcSKNEdit", [](TComponent& c) { dynamic_cast<TRvcSKNEdit&>(c).RVLink().Required = true; },
+       {"Formatting = 'XXXXXX'", "FormatWhileTyping = True"}, nullptr},
+      {"TRvcCalendarEdit", [](TComponent& c) { dynamic_cast<TRvcCalendarEdit&>(c).DateFormat = "mm.dd.yyyy"; },
+       {"DateFormat = 'mm.dd.yyyy'", "AllowTyping = False", "RVLink.DataType = dtDateTime"}, nullptr},
+      {"TrvcCategoryEdit", [](TComponent& c) { dynamic_cast<TrvcCategoryEdit&>(c).RVLink().SetDataName("Cat"); },
+       {"RVLink.DataType = dtGUID"}, nullptr},
+      {"TRvcCalendarStringEdit",
+       [](TComponent& c) { dynamic_cast<TRvcCalendarStringEdit&>(c).DateFormat = "yyyy-mm-dd"; },
+       {"DateFormat = 'yyyy-mm-dd'"}, nullptr},
+      {"TrvcProductPopupListEdit",
+       [](TComponent& c) { dynamic_cast<TrvcProductPopupListEdit&>(c).SetRateSection("Products"); },
+       {"RateSection = 'Products'"},
+       [](const TComponent& c) {
+         EXPECT_TRUE(dynamic_cast<const TrvcProductPopupListEdit&>(c).OptionList().empty());
+       }},
+      {"TRvcISBNEdit", [](TComponent& c) { dynamic_cast<TRvcISBNEdit&>(c).SetBarcodeType(bcISBN13); },
+       {"BarcodeType = bcISBN13"},
+       [](const TComponent& c) {
+         // Written, so an ISBN-13 edit no longer reads back as auto.
+         EXPECT_EQ(dynamic_cast<const TRvcISBNEdit&>(c).BarcodeType(), bcISBN13);
+       }},
+      {"TRvcMultiSelectEdit",
+       [](TComponent& c) {
+         auto& e = dynamic_cast<TRvcMultiSelectEdit&>(c);
+         e.SetOptionList({"Red=R", "Blue=B"});
+         e.Delimiter = ";";
+         e.MaxVisibleRows = 12;
+         e.ShowFullText = false;
+       },
+       {"ShowFullText = False", "UseAbbreviations = True", "MaxVisibleRows = 12", "Delimiter = ';'",
+        "OptionList.Strings = ("},
+       [](const TComponent& c) {
+         auto& e = dynamic_cast<const TRvcMultiSelectEdit&>(c);
+         EXPECT_EQ(e.OptionList(), (Lines{"Red=R", "Blue=B"}));
+       }},
+  };
+  for (const RoundTripCase& c : cases) {
+    SCOPED_TRACE(c.className);
+    std::unique_ptr<TComponent> made = CreateSheetControl(c.className);
+    ASSERT_NE(made, nullptr);
+    made->Name = "ed1";
+    c.change(*made);
+    const std::string text = ComponentToDFMText(*made);
+    for (const std::string& line : c.lines)
+      EXPECT_NE(text.find("\r\n  " + line), std::string::npos) << line << "\n" << text;
+    auto back = ReadComponentText(text);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetClassInfo().Name, c.className);
+    EXPECT_EQ(ComponentToDFMText(*back), text);
+    if (c.check) c.check(*back);
+  }
+}
+
+TEST_F(ComponentTextTest, ValueEditStreamDefaults) {
+  // Stream defaults as the page files have them: a new float edit writes no
+  // MinValue and no Alignment; a unit edit writes no option list; an ISBN
+  // edit without BarcodeType is auto.
+  TRvcFloatEdit f;
+  f.Name = "f";
+  const std::string floatText = ComponentToDFMText(f);
+  for (const char* name : {"MinValue", "Alignment", "RndVisible", "RateDefault"})
+    EXPECT_EQ(floatText.find(name), std::string::npos) << name << "\n" << floatText;
+  auto read = ReadComponentText("object f: TRvcFloatEdit\r\n  MinValue = 5\r\nend\r\n");
+  EXPECT_EQ(ComponentToDFMText(*read).find("MinValue"), std::string::npos);
+  TRvcCubeUOMEdit cube;
+  cube.Name = "u";
+  EXPECT_EQ(ComponentToDFMText(cube).find("OptionList"), std::string::npos);
+  auto isbn = ReadComponentText("object i: TRvcISBNEdit\r\nend\r\n");
+  EXPECT_EQ(dynamic_cast<TRvcISBNEdit&>(*isbn).BarcodeType(), bcISBNAuto);
+  TRvcMultiSelectEdit multi;
+  multi.Name = "m";
+  const std::string multiText = ComponentToDFMText(multi);
+  EXPECT_EQ(multiText.find("OptionList"), std::string::npos);
+  EXPECT_NE(multiText.find("ShowFullText = True"), std::string::npos);
+  EXPECT_NE(multiText.find("MaxVisibleRows = 8"), std::string::npos);
 }
 
 }  // namespace

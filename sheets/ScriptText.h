@@ -1,0 +1,17 @@
+// Lines of script text: the program, the blocks and the reports all keep
+// their lines ended by CR LF, as the sheet files and the trace files do.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rv {
+
+// The lines of text, split at CR LF, CR or LF; a final line end adds no
+// empty line, and the empty text has no lines.
+std::vector<std::string> SplitTextLines(std::string_view text);
+// Each line followed by CR LF.
+std::string JoinLinesCrLf(const std::vector<std::string>& lines);
+
+}  // namespace rv

@@ -1,5 +1,6 @@
 #include "platform/excel/PartXml.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "platform/excel/ExcelError.h"
@@ -52,6 +53,40 @@ pugi::xml_node ChildOrAdd(pugi::xml_node parent, std::string_view local) {
   pugi::xml_node c = Child(parent, local);
   if (c) return c;
   return parent.append_child((PrefixOf(parent) + std::string(local)).c_str());
+}
+
+namespace {
+
+int RankOf(std::string_view local, std::initializer_list<const char*> order) {
+  int i = 0;
+  for (const char* name : order) {
+    if (local == name) return i;
+    ++i;
+  }
+  return local == "extLst" ? i : -1;
+}
+
+int RankOfNode(pugi::xml_node n, std::initializer_list<const char*> order) {
+  if (LocalName(n.name()) == "AlternateContent") {
+    for (pugi::xml_node inner : Child(n, "Choice").children())
+      if (inner.type() == pugi::node_element) return RankOf(LocalName(inner.name()), order);
+    return -1;
+  }
+  return RankOf(LocalName(n.name()), order);
+}
+
+}  // namespace
+
+pugi::xml_node OrderedChild(pugi::xml_node parent, std::string_view local, std::initializer_list<const char*> order, bool create) {
+  pugi::xml_node found = Child(parent, local);
+  if (found || !create) return found;
+  const int want = RankOf(local, order);
+  assert(want >= 0);
+  pugi::xml_node before;
+  for (pugi::xml_node c = parent.first_child(); c && !before; c = c.next_sibling())
+    if (c.type() == pugi::node_element && RankOfNode(c, order) > want) before = c;
+  const std::string name = PrefixOf(parent) + std::string(local);
+  return before ? parent.insert_child_before(name.c_str(), before) : parent.append_child(name.c_str());
 }
 
 pugi::xml_attribute Attr(pugi::xml_node node, std::string_view local) {

@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -24,6 +25,10 @@ std::string_view LocalName(const char* qualified);
 pugi::xml_node Child(pugi::xml_node parent, std::string_view local);
 // The child, appended with the parent's own prefix when it is missing.
 pugi::xml_node ChildOrAdd(pugi::xml_node parent, std::string_view local);
+// The child named local, made at its place when create is set: order lists
+// the local names of the parent's children in the order the schema wants
+// ("extLst" last); alternate content counts as the element it holds.
+pugi::xml_node OrderedChild(pugi::xml_node parent, std::string_view local, std::initializer_list<const char*> order, bool create);
 // The element's own prefix with the colon ("x:" or "").
 std::string PrefixOf(pugi::xml_node node);
 // The attribute whose local name is local (any prefix).

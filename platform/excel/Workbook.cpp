@@ -242,12 +242,7 @@ std::string TWorkbook::SaveToBytes() {
         d_->RemoveRelation(d_->WorkbookPart, r.Id);
         d_->ForgetPart(r.Target);
       }
-    pugi::xml_node root = d_->WorkbookRoot();
-    pugi::xml_node calc = Child(root, "calcPr");
-    if (!calc) {
-      calc = root.insert_child_after((PrefixOf(root) + "calcPr").c_str(), Child(root, "definedNames") ? Child(root, "definedNames") : Child(root, "sheets"));
-    }
-    SetAttr(calc, "fullCalcOnLoad", "1");
+    SetAttr(d_->WorkbookChild("calcPr"), "fullCalcOnLoad", "1");
     d_->Touch(d_->WorkbookPart);
     d_->CellsChanged = false;
   }
@@ -284,9 +279,7 @@ int TWorkbook::FindSheet(std::string_view name) const {
 
 void TWorkbook::ActivateSheet(int sheet) {
   d_->CheckSheet(sheet);
-  pugi::xml_node root = d_->WorkbookRoot();
-  pugi::xml_node view = Child(ChildOrAdd(root, "bookViews"), "workbookView");
-  if (!view) view = Child(root, "bookViews").append_child((PrefixOf(root) + "workbookView").c_str());
+  pugi::xml_node view = ChildOrAdd(d_->WorkbookChild("bookViews"), "workbookView");
   SetAttr(view, "activeTab", std::to_string(sheet));
   if (view.attribute("firstSheet") && std::atoi(view.attribute("firstSheet").value()) > sheet) SetAttr(view, "firstSheet", std::to_string(sheet));
   d_->Touch(d_->WorkbookPart);

@@ -1,6 +1,5 @@
 // Cells, rows, columns, shared strings and ranges of a workbook.
 #include <algorithm>
-#include <array>
 #include <cassert>
 #include <cmath>
 #include <cstring>
@@ -13,35 +12,6 @@
 namespace rv {
 
 namespace {
-
-// The order of a worksheet's children; the spreadsheet program refuses a
-// sheet whose children stand in another order.
-constexpr std::array<const char*, 38> kSheetOrder{
-    "sheetPr",       "dimension",       "sheetViews",     "sheetFormatPr",     "cols",          "sheetData",
-    "sheetCalcPr",   "sheetProtection", "protectedRanges", "scenarios",        "autoFilter",    "sortState",
-    "dataConsolidate", "customSheetViews", "mergeCells",  "phoneticPr",        "conditionalFormatting",
-    "dataValidations", "hyperlinks",    "printOptions",   "pageMargins",       "pageSetup",     "headerFooter",
-    "rowBreaks",     "colBreaks",       "customProperties", "cellWatches",     "ignoredErrors", "smartTags",
-    "drawing",       "legacyDrawing",   "legacyDrawingHF", "drawingHF",        "picture",       "oleObjects",
-    "controls",      "webPublishItems", "tableParts"};
-
-int OrderOf(std::string_view local) {
-  for (std::size_t i = 0; i < kSheetOrder.size(); ++i)
-    if (local == kSheetOrder[i]) return static_cast<int>(i);
-  if (local == "extLst") return static_cast<int>(kSheetOrder.size());
-  return -1;
-}
-
-// The sheet-level element a child stands for: an element inside
-// mc:AlternateContent (controls, oleObjects) counts as its content.
-int OrderOfNode(pugi::xml_node n) {
-  if (LocalName(n.name()) == "AlternateContent") {
-    pugi::xml_node inner = Child(Child(n, "Choice"), "controls");
-    if (!inner) inner = Child(Child(n, "Choice"), "oleObjects");
-    return inner ? OrderOf(LocalName(inner.name())) : -1;
-  }
-  return OrderOf(LocalName(n.name()));
-}
 
 int ParseRowNumber(const char* text, const std::string& part) {
   long long v = 0;
@@ -82,20 +52,24 @@ double DefaultColumnPoints(pugi::xml_node root, double mdw) {
 }  // namespace
 
 pugi::xml_node TWorkbook::TImpl::SheetChild(pugi::xml_node root, const char* local, bool create) {
-  pugi::xml_node found = Child(root, local);
-  if (found || !create) return found;
-  const int want = OrderOf(local);
-  assert(want >= 0);
-  pugi::xml_node before;
-  for (pugi::xml_node c = root.first_child(); c; c = c.next_sibling()) {
-    if (c.type() != pugi::node_element) continue;
-    if (OrderOfNode(c) > want) {
-      before = c;
-      break;
-    }
-  }
-  const std::string name = PrefixOf(root) + local;
-  return before ? root.insert_child_before(name.c_str(), before) : root.append_child(name.c_str());
+  // The spreadsheet program refuses a sheet whose children stand in
+  // another order.
+  return OrderedChild(root, local,
+                      {"sheetPr", "dimension", "sheetViews", "sheetFormatPr", "cols", "sheetData", "sheetCalcPr",
+                       "sheetProtection", "protectedRanges", "scenarios", "autoFilter", "sortState", "dataConsolidate",
+                       "customSheetViews", "mergeCells", "phoneticPr", "conditionalFormatting", "dataValidations",
+                       "hyperlinks", "printOptions", "pageMargins", "pageSetup", "headerFooter", "rowBreaks", "colBreaks",
+                       "customProperties", "cellWatches", "ignoredErrors", "smartTags", "drawing", "legacyDrawing",
+                       "legacyDrawingHF", "drawingHF", "picture", "oleObjects", "controls", "webPublishItems", "tableParts"},
+                      create);
+}
+
+pugi::xml_node TWorkbook::TImpl::WorkbookChild(const char* local) {
+  return OrderedChild(WorkbookRoot(), local,
+                      {"fileVersion", "fileSharing", "workbookPr", "workbookProtection", "bookViews", "sheets",
+                       "functionGroups", "externalReferences", "definedNames", "calcPr", "oleSize", "customWorkbookViews",
+                       "pivotCaches", "smartTagPr", "smartTagTypes", "webPublishing", "fileRecoveryPr", "webPublishObjects"},
+                      true);
 }
 
 pugi::xml_node TWorkbook::TImpl::Row(int sheet, int row, bool create) {

@@ -74,6 +74,8 @@ struct TWorkbook::TImpl {
   // The workbook part.
   pugi::xml_node WorkbookRoot() { return Doc(WorkbookPart).document_element(); }
   pugi::xml_node SheetEntry(int sheet);
+  // A child of the workbook part, made at its place when missing.
+  pugi::xml_node WorkbookChild(const char* local);
   void LoadSheets();
   void CheckSheet(int sheet) const;
   // Places a sheet part in the tab order under a new sheet id; local

@@ -191,11 +191,9 @@ int TWorkbook::CopySheetFrom(TWorkbook& source, int sheet, int position) {
   const std::string part = d_->CopyPartTree(src.Sheets.at(static_cast<std::size_t>(sheet)).Part, src, copied);
   d_->SetContentType(part, kSheetType);
   d_->InsertSheetEntry(part, newNameUtf8, position);
-  pugi::xml_node root = d_->WorkbookRoot();
-  pugi::xml_node list = SheetsList(root);
-  pugi::xml_node names = Child(root, "definedNames");
+  pugi::xml_node names = Child(d_->WorkbookRoot(), "definedNames");
   for (auto& [node, text] : localNames) {
-    if (!names) names = root.insert_child_after((PrefixOf(root) + "definedNames").c_str(), list);
+    if (!names) names = d_->WorkbookChild("definedNames");
     pugi::xml_node n = names.append_copy(node);
     n.attribute("localSheetId").set_value(position);
     n.text().set(RewriteSheetRefs(n.text().get(), srcNameUtf8, &newNameUtf8).c_str());

@@ -20,26 +20,11 @@ constexpr const char* kMinimalStyles =
     "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>"
     "</styleSheet>";
 
-// The order of a style sheet's children.
-constexpr const char* kStyleOrder[] = {"numFmts", "fonts", "fills", "borders", "cellStyleXfs", "cellXfs", "cellStyles",
-                                       "dxfs", "tableStyles", "colors", "extLst"};
-
-int StyleOrder(std::string_view local) {
-  for (int i = 0; i < 11; ++i)
-    if (local == kStyleOrder[i]) return i;
-  return 99;
-}
-
 pugi::xml_node StyleList(pugi::xml_node root, const char* local) {
-  if (pugi::xml_node n = Child(root, local)) return n;
-  pugi::xml_node before;
-  for (pugi::xml_node c : root.children())
-    if (c.type() == pugi::node_element && StyleOrder(LocalName(c.name())) > StyleOrder(local)) {
-      before = c;
-      break;
-    }
-  const std::string name = PrefixOf(root) + local;
-  return before ? root.insert_child_before(name.c_str(), before) : root.append_child(name.c_str());
+  return OrderedChild(root, local,
+                      {"numFmts", "fonts", "fills", "borders", "cellStyleXfs", "cellXfs", "cellStyles", "dxfs", "tableStyles",
+                       "colors"},
+                      true);
 }
 
 int CountItems(pugi::xml_node list) {
@@ -240,8 +225,7 @@ void TWorkbook::SetPrintTitleRows(int sheet, int first, int last) {
   d_->CheckSheet(sheet);
   if (first < 1 || last < first || last > MaxSheetRows) throw EExcelError("no such rows for print titles");
   pugi::xml_node root = d_->WorkbookRoot();
-  pugi::xml_node names = Child(root, "definedNames");
-  if (!names) names = root.insert_child_after((PrefixOf(root) + "definedNames").c_str(), Child(root, "sheets"));
+  pugi::xml_node names = d_->WorkbookChild("definedNames");
   const std::string value = Text1252ToPart(QuoteSheetName(SheetName(sheet))) + "!$" + std::to_string(first) + ":$" + std::to_string(last);
   for (pugi::xml_node n : names.children())
     if (std::string_view(n.attribute("name").value()) == "_xlnm.Print_Titles" && n.attribute("localSheetId").as_int(-1) == sheet) {

@@ -404,6 +404,39 @@ std::vector<TControlInfo> TWorkbook::Controls(int sheet) {
 
 namespace {
 
+constexpr const char* kVmlRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/vmlDrawing";
+
+// Older readers take a form control's state from the legacy drawing: its
+// shape there (o:spid "_x0000_s<shapeId>") gets the same state.  A legacy
+// drawing that is not well-formed XML is left as it is.
+void SyncLegacyState(TWorkbook::TImpl& d, int sheet, const TSheetControl& c, const char* element, const std::string* value) {
+  const std::string spid = std::string("_x0000_s") + c.Control.attribute("shapeId").value();
+  for (const TRelation& r : d.Relations(d.Sheets.at(static_cast<std::size_t>(sheet)).Part)) {
+    if (r.Type != kVmlRel || r.External || !d.Package.Has(r.Target)) continue;
+    pugi::xml_document* vml = nullptr;
+    try {
+      vml = &d.Doc(r.Target);
+    } catch (const EExcelError&) {
+      continue;
+    }
+    for (pugi::xml_node shape : vml->document_element().children()) {
+      if (LocalName(shape.name()) != "shape" ||
+          (spid != shape.attribute("o:spid").value() && spid != shape.attribute("id").value()))
+        continue;
+      pugi::xml_node data = Child(shape, "ClientData");
+      if (!data) continue;
+      pugi::xml_node node = Child(data, element);
+      if (!value) {
+        if (node) data.remove_child(node);
+      } else {
+        if (!node) node = data.append_child((PrefixOf(data) + element).c_str());
+        node.text().set(value->c_str());
+      }
+      d.Touch(r.Target);
+    }
+  }
+}
+
 // Writes a control's state to the cell it is linked to, as the program does.
 void WriteLinkedCell(TWorkbook& wb, int sheet, const std::string& link, const std::string& entry) {
   if (link.empty()) return;
@@ -422,6 +455,8 @@ void TWorkbook::SetControlChecked(int sheet, std::string_view name, bool checked
     if (on) SetAttr(pr, "checked", "Checked");
     else pr.remove_attribute("checked");
     d_->Touch(c.PropsPart);
+    const std::string one = "1";
+    SyncLegacyState(*d_, sheet, c, "Checked", on ? &one : nullptr);
   };
   set(target, checked);
   if (target.Info.Type == TControlType::CheckBox) {
@@ -453,6 +488,8 @@ void TWorkbook::SetControlSelected(int sheet, std::string_view name, int index) 
   pugi::xml_node pr = d_->Doc(c.PropsPart).document_element();
   SetAttr(pr, "sel", std::to_string(index));
   d_->Touch(c.PropsPart);
+  const std::string sel = std::to_string(index);
+  SyncLegacyState(*d_, sheet, c, "Sel", &sel);
   WriteLinkedCell(*this, sheet, c.Info.LinkedCell, std::to_string(index));
 }
 

@@ -254,12 +254,18 @@ TEST_F(WorkbookTest, FormControlsAreReadAndSet) {
   std::ofstream(tmp / "p.xml", std::ios::binary) << pkg.Get("xl/ctrlProps/ctrlProp4.xml");
   answers += test::TrimLineBreaks(test::RunCommand("xmllint --xpath 'string(/*/@sel)' " + test::ShellQuote(tmp / "p.xml")).output);
   EXPECT_EQ(answers, "Checked,,Checked,3");
-  // The linked cells hold what the controls say.
+  // The linked cells hold what the controls say, and the legacy drawing
+  // shows the same states.
   EXPECT_EQ(Check(out, R"(
 p = 'xl/worksheets/sheet1.xml'
 print(cell(p, 'I2')[:2], cell(p, 'I4')[:2], cell(p, 'I7')[:2])
+V = '{urn:schemas-microsoft-com:vml}'; X = '{urn:schemas-microsoft-com:office:excel}'
+for sh in xml('xl/drawings/vmlDrawing1.vml').iter(V + 'shape'):
+    d = sh.find(X + 'ClientData')
+    print(sh.get('id'), d.get('ObjectType'), d.findtext(X + 'Checked'), d.findtext(X + 'Sel'))
 )"),
-            "('b', '1') (None, '2') (None, '3')");
+            "('b', '1') (None, '2') (None, '3')\n_x0000_s1029 Note None None\n_x0000_s1025 Checkbox 1 None\n"
+            "_x0000_s1026 Radio None None\n_x0000_s1027 Radio 1 None\n_x0000_s1028 Drop None 3");
 }
 
 TEST_F(WorkbookTest, CopiedSheetKeepsWhatItOwns) {

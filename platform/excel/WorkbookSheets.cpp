@@ -15,6 +15,7 @@ namespace {
 
 constexpr const char* kSheetType = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
 constexpr const char* kTableType = "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml";
+constexpr const char* kChartType = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
 
 bool IsFormulaElement(std::string_view local) {
   return local == "f" || local == "formula" || local == "formula1" || local == "formula2";
@@ -63,6 +64,12 @@ void TWorkbook::TImpl::RewriteReferences(const std::string& oldName, const std::
   for (const TSheetState& s : Sheets) {
     pugi::xml_node root = Doc(s.Part).document_element();
     ForEachFormula(root, [&](pugi::xml_node f) { fix(s.Part, f, nullptr); });
+    // Series of charts name their sheets in c:f.
+    for (const TRelation& dr : Relations(s.Part))
+      if (dr.Type == rel::kDrawing && !dr.External && Package.Has(dr.Target))
+        for (const TRelation& cr : Relations(dr.Target))
+          if (!cr.External && Package.Has(cr.Target) && ContentType(cr.Target) == kChartType)
+            ForEachFormula(Doc(cr.Target).document_element(), [&](pugi::xml_node f) { fix(cr.Target, f, nullptr); });
     for (const TRelation& r : Relations(s.Part))
       if (r.Type == rel::kCtrlProp && !r.External && Package.Has(r.Target)) {
         pugi::xml_node pr = Doc(r.Target).document_element();
@@ -202,8 +209,16 @@ int TWorkbook::CopySheetFrom(TWorkbook& source, int sheet, int position) {
 
   // The copy is not selected, and what it owns gets names of its own.
   if (pugi::xml_node v = Child(Child(d_->SheetRoot(position), "sheetViews"), "sheetView")) v.remove_attribute("tabSelected");
-  for (const auto& [from, to] : copied)
+  for (const auto& [from, to] : copied) {
     if (d_->ContentType(to) == kTableType) MakeTableUnique(*d_, to);
+    // A copied chart shows the copy's cells, as in the spreadsheet program.
+    if (d_->ContentType(to) == kChartType) {
+      ForEachFormula(d_->Doc(to).document_element(), [&](pugi::xml_node f) {
+        f.text().set(RewriteSheetRefs(f.text().get(), srcNameUtf8, &newNameUtf8).c_str());
+      });
+      d_->Touch(to);
+    }
+  }
   if (&src != d_.get()) d_->ImportCells(position, src);
   d_->TouchSheet(position);
   return position;

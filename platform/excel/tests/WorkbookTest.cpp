@@ -190,7 +190,7 @@ TEST_F(WorkbookTest, ShapesAreFoundWithTheirGeometry) {
   const std::vector<TShapeInfo> shapes = book.Shapes(0);
   std::string names;
   for (const TShapeInfo& s : shapes) names += s.Name + (s.InGroup ? "*" : "") + ",";
-  EXPECT_EQ(names, "TextBox 1,Rectangle 2,Oval 3*,Oval 4*,Picture 6,Check Box 1,Option Button 2,Option Button 3,Drop Down 4,");
+  EXPECT_EQ(names, "TextBox 1,Rectangle 2,Oval 3*,Oval 4*,Picture 6,Chart 7,Check Box 1,Option Button 2,Option Button 3,Drop Down 4,");
   EXPECT_EQ(shapes[0].Kind, TShapeKind::TextBox);
   EXPECT_EQ(shapes[1].Kind, TShapeKind::Rectangle);
   EXPECT_EQ(shapes[4].Kind, TShapeKind::Picture);
@@ -298,10 +298,16 @@ dn = xml('xl/workbook.xml').find('m:definedNames', NS)
 print(sorted((d.get('name'), d.get('localSheetId'), d.text) for d in dn))
 ct = z.read('[Content_Types].xml').decode()
 print(all(('/' + p) in ct for t, p in rels(cp).values() if t in ('table', 'ctrlProp', 'comments', 'drawing')))
+C = '{http://schemas.openxmlformats.org/drawingml/2006/chart}f'
+for sheet in (src, cp):
+    d = [p for t, p in rels(sheet).values() if t == 'drawing'][0]
+    chart = [p for t, p in rels(d).values() if t == 'chart'][0]
+    print([f.text for f in xml(chart).iter(C)])
 )"),
             "['Quote', 'Quote (2)', 'Lists', 'Extra']\nTrue\n0\nPrices_2 2\nB2\n"
             "[('ColorList', None, 'Lists!$A$1:$A$4'), ('Total', '2', 'Lists!$B$1'), ('_xlnm.Print_Area', '0', "
-            "'Quote!$A$1:$F$30'), ('_xlnm.Print_Area', '1', \"'Quote (2)'!$A$1:$F$30\")]\nTrue");
+            "'Quote!$A$1:$F$30'), ('_xlnm.Print_Area', '1', \"'Quote (2)'!$A$1:$F$30\")]\nTrue\n"
+            "['Lists!$A$1:$A$2', 'Quote!$E$6:$E$7']\n['Lists!$A$1:$A$2', \"'Quote (2)'!$E$6:$E$7\"]");
 }
 
 TEST_F(WorkbookTest, RenameAndDeleteUpdateReferences) {
@@ -320,8 +326,9 @@ TEST_F(WorkbookTest, RenameAndDeleteUpdateReferences) {
   EXPECT_THROW(book.DeleteSheet(0), EExcelError);
   EXPECT_EQ(Check(book.SaveToBytes(), R"(
 print([n for n, p in sheets()], [n for n in z.namelist() if 'sheet2' in n])
+print([f.text for f in xml('xl/charts/chart1.xml').iter('{http://schemas.openxmlformats.org/drawingml/2006/chart}f')])
 )"),
-            "['Quote'] []");
+            "['Quote'] []\n['#REF!$A$1:$A$2', 'Quote!$E$6:$E$7']");
 }
 
 struct TRenameCase {

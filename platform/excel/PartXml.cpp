@@ -1,6 +1,8 @@
 #include "platform/excel/PartXml.h"
 
 #include <cassert>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/excel/ExcelError.h"
@@ -102,6 +104,61 @@ void SetAttr(pugi::xml_node node, const char* name, std::string_view value) {
 }
 
 std::string PartTextTo1252(std::string_view utf8) { return Utf8OrWin1252ToWin1252(utf8); }
+
+namespace {
+
+bool IsControl(char c) { return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r'; }
+
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+
+// "_xHHHH_" at pos.
+bool IsEscapeAt(std::string_view t, std::size_t pos) {
+  return pos + 7 <= t.size() && t[pos] == '_' && t[pos + 1] == 'x' && IsHex(t[pos + 2]) && IsHex(t[pos + 3]) &&
+         IsHex(t[pos + 4]) && IsHex(t[pos + 5]) && t[pos + 6] == '_';
+}
+
+}  // namespace
+
+std::string CellTextToPart(std::string_view text1252) {
+  std::string escaped;
+  escaped.reserve(text1252.size());
+  for (std::size_t i = 0; i < text1252.size(); ++i) {
+    const char c = text1252[i];
+    if (IsControl(c) || IsEscapeAt(text1252, i)) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "_x%04X_", static_cast<unsigned char>(c));
+      escaped += buf;
+      if (c == '_') continue;  // the rest of the literal follows as it is
+    } else {
+      escaped += c;
+    }
+  }
+  return Win1252ToUtf8(escaped);
+}
+
+std::string CellTextFromPart(std::string_view utf8) {
+  if (utf8.find("_x") == std::string_view::npos) return PartTextTo1252(utf8);
+  std::string plain;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if (IsEscapeAt(utf8, i)) {
+      const unsigned code = static_cast<unsigned>(std::strtoul(std::string(utf8.substr(i + 2, 4)).c_str(), nullptr, 16));
+      if (code < 0x80) {
+        plain += static_cast<char>(code);
+        i += 6;
+        continue;
+      }
+    }
+    plain += utf8[i];
+  }
+  return PartTextTo1252(plain);
+}
+
+std::string ShapeTextToPart(std::string_view text1252) {
+  std::string kept;
+  for (char c : text1252)
+    if (!IsControl(c)) kept += c;
+  return Win1252ToUtf8(kept);
+}
 std::string Text1252ToPart(std::string_view text1252) { return Win1252ToUtf8(text1252); }
 
 }  // namespace rv

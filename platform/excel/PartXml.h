@@ -39,5 +39,12 @@ void SetAttr(pugi::xml_node node, const char* name, std::string_view value);
 // UTF-8 of the part to the API's 1252 text and back.
 std::string PartTextTo1252(std::string_view utf8);
 std::string Text1252ToPart(std::string_view text1252);
+// Cell texts: characters XML cannot carry (the control characters but tab,
+// LF and CR) travel as "_xHHHH_", and a literal "_xHHHH_" in the text gets
+// its "_" escaped as "_x005F_", as the format defines.
+std::string CellTextToPart(std::string_view text1252);
+std::string CellTextFromPart(std::string_view utf8);
+// Drawing texts have no such escape: the control characters are left out.
+std::string ShapeTextToPart(std::string_view text1252);
 
 }  // namespace rv

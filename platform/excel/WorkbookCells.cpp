@@ -165,8 +165,8 @@ int TWorkbook::TImpl::AddSharedString(const std::string& utf8) {
   if (it != NewStrings.end()) return it->second;
   pugi::xml_node si = sst.append_child((PrefixOf(sst) + "si").c_str());
   pugi::xml_node t = si.append_child((PrefixOf(sst) + "t").c_str());
-  if (!utf8.empty() && (utf8.front() == ' ' || utf8.back() == ' ' || utf8.find('\n') != std::string::npos ||
-                        utf8.front() == '\t'))
+  const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  if (!utf8.empty() && (blank(utf8.front()) || blank(utf8.back()) || utf8.find('\n') != std::string::npos))
     t.append_attribute("xml:space") = "preserve";
   t.text().set(utf8.c_str());
   const int index = static_cast<int>(StringNodes.size());
@@ -216,9 +216,11 @@ void SetValue(pugi::xml_node c, const std::string& v) {
 
 void TWorkbook::SetCellText(int sheet, int row, int column, std::string_view text) {
   d_->CheckSheet(sheet);
+  // The program's own limit; a longer text would not open.
+  if (text.size() > 32767) throw EExcelError("a cell holds at most 32767 characters");
   pugi::xml_node c = d_->CellNode(sheet, row, column, true);
   ResetCell(c);
-  const int index = d_->AddSharedString(Text1252ToPart(text));
+  const int index = d_->AddSharedString(CellTextToPart(text));
   c.append_attribute("t") = "s";
   SetValue(c, std::to_string(index));
   d_->TouchSheet(sheet);
@@ -293,7 +295,7 @@ TCellValue TWorkbook::Cell(int sheet, int row, int column) {
       index = index * 10 + (*p - '0');
     }
     out.Kind = TCellValue::kText;
-    out.Text = PartTextTo1252(d_->SharedString(index > INT32_MAX ? -1 : static_cast<int>(index)));
+    out.Text = CellTextFromPart(d_->SharedString(index > INT32_MAX ? -1 : static_cast<int>(index)));
   } else if (t == "inlineStr") {
     out.Kind = TCellValue::kText;
     std::string text;
@@ -301,7 +303,7 @@ TCellValue TWorkbook::Cell(int sheet, int row, int column) {
       if (LocalName(n.name()) == "t") text += n.text().get();
       else if (LocalName(n.name()) == "r") text += Child(n, "t").text().get();
     }
-    out.Text = PartTextTo1252(text);
+    out.Text = CellTextFromPart(text);
   } else if (t == "str") {
     out.Kind = TCellValue::kText;
     out.Text = PartTextTo1252(v);

@@ -296,7 +296,7 @@ bool TWorkbook::SetShapeText(int sheet, std::string_view name, std::string_view 
   if (!rPr) rPr = Child(firstP, "endParaRPr");
   pugi::xml_node runProps = keep.append_copy(rPr);
   for (pugi::xml_node p = Child(body, "p"); p; p = Child(body, "p")) body.remove_child(p);
-  std::string utf8 = Text1252ToPart(text);
+  std::string utf8 = ShapeTextToPart(text);
   for (std::size_t at; (at = utf8.find("\r\n")) != std::string::npos;) utf8.erase(at, 1);
   std::size_t start = 0;
   do {

@@ -111,14 +111,21 @@ TEST_F(WorkbookTest, CellsReadBackAsTheyWereWritten) {
   EXPECT_EQ(book.Cell(0, 40, 3).Text, "0.1");
   EXPECT_EQ(book.Cell(0, 41, 3).Formula, "SUM(C1:C40)");
   EXPECT_EQ(book.Cell(0, 42, 3).Kind, TCellValue::kBoolean);
+  // Characters XML cannot carry travel escaped and come back; a literal
+  // escape stays literal.
+  const std::string marked = std::string("a\x1F" "b\x01 _x0041_ end");
+  book.SetCellText(0, 43, 3, marked);
+  EXPECT_EQ(book.Cell(0, 43, 3).Text, marked);
+  EXPECT_THROW(book.SetCellText(0, 44, 3, std::string(32768, 'x')), EExcelError);
   // Cells written out of order land in column order within the row.
   book.SetCellText(0, 2, 8, "H");
   book.SetCellText(0, 2, 6, "F");
   EXPECT_EQ(Check(book.SaveToBytes(), R"(
 row = [r for r in xml('xl/worksheets/sheet1.xml').iter('{%s}row' % NS['m']) if r.get('r') == '2'][0]
 print(' '.join(c.get('r') for c in row))
+print(cell('xl/worksheets/sheet1.xml', 'C43')[1])
 )"),
-            "A2 B2 C2 D2 E2 F2 H2");
+            "A2 B2 C2 D2 E2 F2 H2\na_x001F_b_x0001_ _x005F_x0041_ end");
 }
 
 struct TEntryCase {

@@ -250,7 +250,24 @@ std::string TWorkbook::SaveToBytes() {
   return d_->Package.Save();
 }
 
+namespace {
+
+// The main part's content type that each extension stands for; a package
+// saved under another one is refused by the spreadsheet program.
+void CheckExtensionFits(const std::string& fileName, const std::string& mainType) {
+  const std::size_t dot = fileName.rfind('.');
+  const std::string ext = dot == std::string::npos ? "" : LowerCase(fileName.substr(dot + 1));
+  const bool macros = mainType.find("macroEnabled") != std::string::npos;
+  const bool tmpl = mainType.find(".template") != std::string::npos;
+  const std::string want = std::string(tmpl ? "xlt" : "xls") + (macros ? "m" : "x");
+  if ((ext == "xlsx" || ext == "xlsm" || ext == "xltx" || ext == "xltm") && ext != want)
+    throw EExcelError("\"" + fileName + "\" cannot hold this workbook: it is saved as ." + want);
+}
+
+}  // namespace
+
 void TWorkbook::SaveToFile(const std::string& fileName) {
+  CheckExtensionFits(fileName, d_->ContentType(d_->WorkbookPart));
   std::string bytes = SaveToBytes();
   if (IsBridgeFormat(fileName)) bytes = ConvertThroughBridge(bytes, "workbook.xlsx", BridgeTargetOf(fileName));
   // The one place a workbook reaches the disk: the old file stays until the

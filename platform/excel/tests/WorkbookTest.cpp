@@ -472,7 +472,9 @@ print(v, font.find('m:b', NS) is not None, cell(p, 'B1')[1], cell(p, 'D1')[1],
 
 TEST_F(WorkbookTest, SavesAreAtomic) {
   test::TempFolder tmp("rvsave");
-  const std::string file = tmp / "out.xlsx";
+  // A macro-enabled workbook keeps its own extension.
+  EXPECT_THROW(book.SaveToFile(tmp / "out.xlsx"), EExcelError);
+  const std::string file = tmp / "out.xlsm";
   std::ofstream(file) << "old workbook";
   book.SetCellText(0, 1, 1, "changed");
   book.SaveToFile(file);
@@ -480,7 +482,7 @@ TEST_F(WorkbookTest, SavesAreAtomic) {
   again.OpenFile(file);
   EXPECT_EQ(again.Cell(0, 1, 1).Text, "changed");
   // A save into a folder that is not there fails and leaves nothing.
-  EXPECT_ANY_THROW(book.SaveToFile(tmp / "missing/out.xlsx"));
+  EXPECT_ANY_THROW(book.SaveToFile(tmp / "missing/out.xlsm"));
   EXPECT_FALSE(std::filesystem::exists(tmp / "missing"));
 }
 

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/BenchGoals.h"
+#include "platform/stream/AtomicFile.h"
 #include "core/codec/CRC.h"
 #include "core/codec/RVCompression.h"
 

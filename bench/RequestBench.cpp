@@ -2,8 +2,11 @@
 // Round trips of a small request over loopback: through the real client
 // port, the framing and the in-process engine behind the loopback test
 // server, against a raw TCP ping-pong of the same bytes in the same run
-// (what the machine's loopback allows at best); then with many clients at
-// once, whose throughput should grow with them up to the core count.
+// (what the machine's loopback allows at best) and against the bare framing
+// of the same request without the port and its transport (what the round
+// trip cost before requests went through the transport interface); then
+// with many clients at once, whose throughput should grow with them up to
+// the core count.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -126,6 +129,29 @@ void BM_PortRoundTrip(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 
+// The request framed by hand on a socket, as the port did it before the
+// transport interface: the check for a connection the server closed, the
+// header, extended header and body, then the final reply.
+void BM_FramingRoundTrip(benchmark::State& state) {
+  TRVSocket s;
+  s.Connect("", "127.0.0.1", Setup().server->Port(), "", 5000);
+  TMemoryStream reply;
+  for (auto _ : state) {
+    if (s.PeerGone()) throw std::runtime_error("server gone");
+    TRequestHeader header;
+    header.UserName = "bench";
+    TRequestHeaderEx ex;
+    ex.Request = kCode;
+    ex.ID = std::string(32, 'I');
+    ex.UserName = "bench";
+    const std::string extended = EncodeExtendedHeader(ex);
+    header.Code = static_cast<std::uint16_t>(kExtendedCodeMark | extended.size());
+    SendRequest(s, header, extended, kRequestBody);
+    if (ReadReply(s, 60000, {}, reply).Result != RESULT_OK) throw std::runtime_error("request failed");
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
 void BM_RawPingPong(benchmark::State& state) {
   TRVSocket s;
   s.Connect("", "127.0.0.1", RawEcho().Port(), "", 5000);
@@ -177,6 +203,7 @@ int Cores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurr
 // the goal takes the best of three runs of each.
 // Fixed counts keep the run short whatever the latency of the moment.
 BENCHMARK(BM_RawPingPong)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->Iterations(2000);
+BENCHMARK(BM_FramingRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->Iterations(2000);
 BENCHMARK(BM_PortRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->Iterations(2000);
 BENCHMARK(BM_PortClients)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Apply([](auto* b) {
   for (int n : {1, 4}) b->Arg(n);
@@ -204,6 +231,10 @@ int main(int argc, char** argv) {
   const std::string cores = "BM_PortClients/" + std::to_string(Cores()) + "/real_time";
   if (rate("BM_RawPingPong/real_time") > 0 && rate("BM_PortRoundTrip/real_time") > 0)
     goal("port-vs-raw-pingpong", rate("BM_PortRoundTrip/real_time") / rate("BM_RawPingPong/real_time"), 0.5);
+  // The port through its transport against the bare framing, in this run.
+  if (rate("BM_FramingRoundTrip/real_time") > 0 && rate("BM_PortRoundTrip/real_time") > 0)
+    goal("transport-vs-bare-framing", rate("BM_PortRoundTrip/real_time") / rate("BM_FramingRoundTrip/real_time"),
+         0.95);
   if (rate("BM_PortClients/1/real_time") > 0 && rate(cores) > 0 && rate("BM_PortClients/64/real_time") > 0) {
     // Throughput with as many clients as cores, and with 64, over one client.
     goal("clients-at-core-count-vs-one", rate(cores) / rate("BM_PortClients/1/real_time"), 4.0);

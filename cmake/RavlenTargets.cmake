@@ -124,9 +124,11 @@ function(rv_tests name)
       # GUI tests drive widgets with QTest's input simulation.
       target_link_libraries(${exe} PRIVATE Qt6::Test)
     endif()
+    # Tests run where the compiler ran, so that a __FILE__ made relative
+    # (ccache's base folder) still names the test's own folder.
     gtest_discover_tests(${exe}
       TEST_PREFIX "${exe}."
-      WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
       DISCOVERY_TIMEOUT 60)
   endforeach()

@@ -1,5 +1,6 @@
 #include "sheets/ScriptTracer.h"
 
+#include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
 
 namespace rv {

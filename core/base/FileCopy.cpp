@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "core/base/NorvError.h"
-#include "core/base/SystemFolders.h"
+#include "platform/stream/AtomicFile.h"
 #include "platform/win/VersionStamp.h"
 
 namespace rv {
@@ -54,27 +54,6 @@ bool CopyBytes(int from, int to) {
   }
 }
 
-// Writes a complete copy of the source (bytes, permissions, last-write time)
-// into a new temporary file beside target; returns its name, or "" on failure.
-std::string WriteTemporaryCopy(int sourceFd, const struct stat& st, const std::string& target) {
-  const std::size_t slash = target.rfind('/');
-  const std::string folder = slash == std::string::npos ? "." : target.substr(0, slash + 1);
-  std::string temp;
-  int fd = -1;
-  try {
-    fd = Norv_CreateTempFile(folder, ".rvcopy", &temp);
-  } catch (const ENorvError&) {
-    return "";
-  }
-  TFd out(fd);
-  struct timespec times[2] = {st.st_atim, st.st_mtim};
-  const bool ok = CopyBytes(sourceFd, out.get()) && ::fchmod(out.get(), st.st_mode & 07777) == 0 &&
-                  ::futimens(out.get(), times) == 0 && ::fsync(out.get()) == 0;
-  if (out.Close() && ok) return temp;
-  ::unlink(temp.c_str());
-  return "";
-}
-
 }  // namespace
 
 bool Norv_CopyFile(const std::string& source, const std::string& target, bool overwrite) {
@@ -89,17 +68,22 @@ bool Norv_CopyFile(const std::string& source, const std::string& target, bool ov
   struct stat existing {};
   if (!overwrite && ::lstat(target.c_str(), &existing) == 0) return false;
 
-  const std::string temp = WriteTemporaryCopy(in.get(), st, target);
-  if (temp.empty()) return false;
-  // Without overwrite the rename refuses a target that appeared meanwhile.
-  const unsigned flags = overwrite ? 0 : RENAME_NOREPLACE;
-  if (::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), flags) == 0) return true;
-  if (!overwrite && errno == EINVAL && ::link(temp.c_str(), target.c_str()) == 0) {
-    ::unlink(temp.c_str());  // a file system without RENAME_NOREPLACE
-    return true;
+  // The copy keeps the source's bytes, permissions and last-write time.
+  try {
+    TAtomicFile copy(target);
+    const int out = copy.Stream().Handle();
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (!CopyBytes(in.get(), out) || ::futimens(out, times) != 0) return false;
+    copy.SetMode(st.st_mode);
+    // Without overwrite a target that appeared meanwhile is not replaced.
+    if (overwrite) {
+      copy.Commit();
+      return true;
+    }
+    return copy.CommitNew();
+  } catch (const EStreamError&) {
+    return false;
   }
-  ::unlink(temp.c_str());
-  return false;
 }
 
 std::uint64_t Norv_GetFileVersion(const std::string& fileName) {

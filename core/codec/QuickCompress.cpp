@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/codec/ZlibBlock.h"
+#include "core/base/Zlib.h"
 
 namespace rv {
 

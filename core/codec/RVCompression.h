@@ -26,8 +26,9 @@
 #include <vector>
 
 #include "core/base/FileTime.h"
-#include "core/codec/AtomicFile.h"
+#include "platform/stream/AtomicFile.h"
 #include "core/codec/CompressionException.h"
+#include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
 
 namespace rv {

@@ -1,5 +1,9 @@
 #include "core/data/DataGrid.h"
 
+#include <thread>
+
+#include "platform/check/Invariant.h"
+
 #include <algorithm>
 
 #include "core/data/GridText.h"
@@ -200,12 +204,17 @@ void TRVDataGrid::SetCurrentRow(int row) {
 }
 
 void TRVDataGrid::BeginUpdate() {
+  // A grid has no lock: an update begins and ends on the one thread that
+  // holds the grid.
+  RV_ASSERT(!updating_);
+  updater_ = std::this_thread::get_id();
   updating_ = true;
   columns_.SetUpdating(true);
   rows_.Updating = true;
 }
 
 void TRVDataGrid::EndUpdate() {
+  RV_ASSERT(!updating_ || updater_ == std::this_thread::get_id());
   updating_ = false;
   columns_.SetUpdating(false);
   rows_.Updating = false;

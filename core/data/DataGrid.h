@@ -15,6 +15,8 @@
 // A grid has no lock: it belongs to one thread at a time.
 #pragma once
 
+#include <thread>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -190,6 +192,7 @@ private:
   std::string nullValue_;
   int currentRow_ = -1;
   bool updating_ = false;
+  std::thread::id updater_;  // the thread of the update under way
   bool autoSort_ = true;
 };
 

@@ -15,6 +15,7 @@
 #include "core/base/PackedStrings.h"
 #include "core/codec/QuickCompress.h"
 #include "core/data/DataGrid.h"
+#include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
 
 namespace rv {

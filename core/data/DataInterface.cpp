@@ -28,6 +28,8 @@ std::int32_t TRVDataInterface::SaveAddresses(TRVAddressDataGrid&) { return RESUL
 std::int32_t TRVDataInterface::DeleteAddresses(TRVAddressDataGrid&) { return RESULT_NOT_IMPLEMENTED; }
 std::int32_t TRVDataInterface::ReactivateAddresses(TRVAddressDataGrid&) { return RESULT_NOT_IMPLEMENTED; }
 std::int32_t TRVDataInterface::Reserved19(void*) { return RESULT_NOT_IMPLEMENTED; }
+int TRVDataInterface::SetColumnKinds(TRVDataGrid&) { return RESULT_NOT_IMPLEMENTED; }
+std::int32_t TRVDataInterface::ReplaceCategory(const TGUID&, const TGUID&) { return RESULT_NOT_IMPLEMENTED; }
 std::int32_t TRVDataInterface::Reserved20(void*) { return RESULT_NOT_IMPLEMENTED; }
 std::int32_t TRVDataInterface::Reserved21(void*) { return RESULT_NOT_IMPLEMENTED; }
 std::int32_t TRVDataInterface::UpdateCategories(TRVCategoryDataGrid&, TCategoryChangeList*) {

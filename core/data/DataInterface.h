@@ -18,6 +18,8 @@
 
 namespace rv {
 
+class TRVDataGrid;
+struct TGUID;
 class TRVFieldDefListObjectList;
 class TRVProductList;
 class TRVCategoryList;
@@ -38,6 +40,28 @@ public:
 
   // The sheet's main table given to OpenTables; empty before.
   std::string MainTable;
+
+  // ---- The database folder an engine session binds the interface to ----
+  // (beside the operations below, so that a session can hold any
+  // implementation: the table layer, or the memory one in tests).
+  // The folder worked on, "" when none; setting it closes the interface.
+  virtual std::string GetDirectory() const { return directory_; }
+  virtual void SetDirectory(const std::string& folder) {
+    Close();
+    directory_ = folder;
+  }
+  // The folder for temporary files.
+  virtual void SetPrivateDir(const std::string& folder) { privateDir_ = folder; }
+  const std::string& GetPrivateDir() const { return privateDir_; }
+  // 1 locks the database (its files are let go); any other value frees it.
+  virtual void SetDatabaseStatus(std::uint8_t status) { Status = status; }
+  // Sets the table kind of every column (0 not stored, 1 static, 2
+  // dynamic).
+  virtual int SetColumnKinds(TRVDataGrid& grid);
+  // Replaces a category in every stored product.
+  virtual std::int32_t ReplaceCategory(const TGUID& oldID, const TGUID& newID);
+  // The status last given by SetDatabaseStatus (1 locked); 0 at creation.
+  std::uint8_t Status = 0;
 
   // The version of the implementation's table layout; 0 here.
   virtual std::uint16_t GetDataVersion() { return 0; }
@@ -73,6 +97,10 @@ public:
   // changes, when given, receives the renamed and deleted category names.
   virtual std::int32_t UpdateCategories(TRVCategoryDataGrid& grid, TCategoryChangeList* changes);
   virtual std::int32_t Reserved23(void* argument);
+
+private:
+  std::string directory_;
+  std::string privateDir_;
 };
 
 }  // namespace rv

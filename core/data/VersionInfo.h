@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/CommunicationMode.h"
 #include "core/data/RVConstants.h"
 
 namespace rv {

@@ -1,4 +1,5 @@
 #include "core/pictures/Pictures.h"
+#include "platform/stream/AtomicFile.h"
 
 #include <QBuffer>
 #include <QByteArray>

@@ -1,4 +1,5 @@
 #include "core/pictures/SheetRoutines.h"
+#include "platform/stream/AtomicFile.h"
 
 #include <zip.h>
 
@@ -91,13 +92,44 @@ void SaveStringsToFile(const std::vector<std::string>& lines, const std::string&
   WriteFileAtomic(fileName, text);
 }
 
+namespace {
+
+// The archive libzip built in its buffer source, as bytes.
+std::string ReadZipSource(zip_source_t* source) {
+  std::string bytes;
+  if (zip_source_open(source) != 0) return bytes;
+  char buffer[65536];
+  for (;;) {
+    const zip_int64_t n = zip_source_read(source, buffer, sizeof buffer);
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  zip_source_close(source);
+  return bytes;
+}
+
+}  // namespace
+
 void ZipFiles(const std::string& mask, const std::string& zipFileName) {
   std::vector<std::string> files;
   Norv_FindFiles(mask, files, ffFullPaths);
-  const std::string temp = zipFileName + ".tmp";
-  std::filesystem::remove(temp);
-  int err = 0;
-  zip_t* archive = zip_open(temp.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+  // libzip builds the archive in memory; the file is then replaced the one
+  // way every file is, so that two writers never share a temporary name and
+  // a crash never leaves a truncated archive.
+  zip_error_t error;
+  zip_error_init(&error);
+  zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+  if (!buffer) throw EStreamError("Cannot create the zip file " + zipFileName);
+  zip_source_keep(buffer);
+  struct TRelease {
+    zip_source_t* source;
+    zip_error_t* error;
+    ~TRelease() {
+      zip_source_free(source);
+      zip_error_fini(error);
+    }
+  } release{buffer, &error};
+  zip_t* archive = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
   if (!archive) throw EStreamError("Cannot create the zip file " + zipFileName);
   for (const auto& f : files) {
     zip_source_t* source = zip_source_file(archive, f.c_str(), 0, -1);
@@ -105,23 +137,17 @@ void ZipFiles(const std::string& mask, const std::string& zipFileName) {
     if (!source || zip_file_add(archive, name.c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_GUESS) < 0) {
       if (source) zip_source_free(source);
       zip_discard(archive);
-      std::filesystem::remove(temp);
       throw EStreamError("Cannot add " + f + " to the zip file " + zipFileName);
     }
   }
   if (zip_close(archive) != 0) {
     zip_discard(archive);
-    std::filesystem::remove(temp);
     throw EStreamError("Cannot write the zip file " + zipFileName);
   }
-  std::error_code ec;
-  if (!std::filesystem::exists(temp, ec)) {
-    // libzip writes no file for an empty archive: an empty zip is 22 bytes.
-    WriteFileAtomic(zipFileName, std::string("PK\x05\x06", 4) + std::string(18, '\0'));
-    return;
-  }
-  std::filesystem::rename(temp, zipFileName, ec);
-  if (ec) throw EStreamError("Cannot write the zip file " + zipFileName);
+  std::string bytes = ReadZipSource(buffer);
+  // libzip writes nothing for an empty archive: an empty zip is 22 bytes.
+  if (bytes.empty()) bytes = std::string("PK\x05\x06", 4) + std::string(18, '\0');
+  WriteFileAtomic(zipFileName, bytes);
 }
 
 std::string SetUniqueComponentName(TComponent& component, const std::string& name) {

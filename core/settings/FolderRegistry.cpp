@@ -4,6 +4,7 @@
 
 #include "core/base/TextTrim.h"
 #include "core/base/FolderUtils.h"
+#include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/DateText.h"
 #include "platform/text/NumberText.h"

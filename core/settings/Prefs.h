@@ -17,7 +17,7 @@
 #include <string_view>
 
 #include "core/settings/AutoReg.h"
-#include "core/settings/CommunicationMode.h"
+#include "core/base/CommunicationMode.h"
 #include "platform/text/DateTime.h"
 
 namespace rv {

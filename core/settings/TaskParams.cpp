@@ -1,4 +1,5 @@
 #include "core/settings/TaskParams.h"
+#include "platform/stream/AtomicFile.h"
 
 #include "core/base/ListError.h"
 #include "core/base/NumberUtils.h"

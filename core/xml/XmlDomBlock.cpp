@@ -1,7 +1,7 @@
 // The DOM block: a document inside a request stream (see XmlDom.h).
 #include <limits>
 
-#include "core/base/ZlibStreams.h"
+#include "core/base/Zlib.h"
 #include "core/xml/XmlDom.h"
 #include "core/xml/XmlReader.h"
 #include "core/xml/XmlWriter.h"

@@ -1,4 +1,5 @@
 #include "core/xml/XmlWriter.h"
+#include "platform/stream/AtomicFile.h"
 
 #include <array>
 #include <cerrno>
@@ -147,41 +148,33 @@ void AppendXMLUtf8(std::string& out, std::string_view text) { AppendUtf8<true>(o
 TNorvXMLWriter::TNorvXMLWriter(const std::string& fileName) {
   if (!xmlchars::TrimView(fileName).empty()) {
     fileName_ = fileName;
-    std::string pattern = fileName + ".XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0) throw EStreamError("Cannot create file \"" + fileName + "\": " + std::strerror(errno));
-    ::close(fd);
-    tempName_ = pattern;
-    file_ = std::make_unique<TFileStream>(tempName_, TFileMode::fmCreate);
+    file_ = std::make_unique<TAtomicFile>(fileName);
     fileBuffer_.reserve(FileBlock + 4096);
   }
   Reset(true);
 }
 
-TNorvXMLWriter::~TNorvXMLWriter() {
-  if (file_) {
-    file_.reset();
-    std::remove(tempName_.c_str());
-  }
-}
+TNorvXMLWriter::~TNorvXMLWriter() = default;
 
 void TNorvXMLWriter::FlushFile() {
   if (!fileBuffer_.empty()) {
-    file_->WriteBuffer(fileBuffer_.data(), fileBuffer_.size());
+    file_->Stream().WriteBuffer(fileBuffer_.data(), fileBuffer_.size());
     fileBuffer_.clear();
   }
 }
 
 void TNorvXMLWriter::Close() {
   if (!file_) return;
-  FlushFile();
-  file_->Sync();
-  file_.reset();
-  if (std::rename(tempName_.c_str(), fileName_.c_str()) != 0) {
-    const std::string why = std::strerror(errno);
-    std::remove(tempName_.c_str());
-    throw EStreamError("Cannot write file \"" + fileName_ + "\": " + why);
+  // Whatever happens, the writer is closed afterwards; a failed file is
+  // discarded with the TAtomicFile.
+  try {
+    FlushFile();
+    file_->Commit();
+  } catch (...) {
+    file_.reset();
+    throw;
   }
+  file_.reset();
 }
 
 void TNorvXMLWriter::WriteLine(std::string_view text) {

@@ -16,9 +16,9 @@
 // carry (below 32, other than tab, CR and LF) is refused with ENorvXMLError
 // by the call that writes it.
 //
-// File mode writes into a temporary file in the target's folder; Close()
-// flushes it and renames it over the target, so a failed export never
-// leaves a half-written file behind.  A file writer destroyed without
+// File mode writes through TAtomicFile: Close() syncs the file and renames
+// it over the target, so a failed export never leaves a half-written file
+// behind, and the file gets the permissions of any other replaced file.  A file writer destroyed without
 // Close() removes its temporary file and leaves the target as it was.
 #pragma once
 
@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "core/xml/XmlAttributes.h"
+#include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
 
 namespace rv {
@@ -113,9 +114,8 @@ private:
   std::vector<std::size_t> lineEnds_;
   std::string* line_ = &fileLine_;  // where the line is being built
   std::string fileLine_;             // file mode's line
-  std::unique_ptr<TFileStream> file_;
+  std::unique_ptr<TAtomicFile> file_;
   std::string fileName_;
-  std::string tempName_;
   std::string fileBuffer_;
 };
 

@@ -1,17 +1,22 @@
 #include "engine/clientport/BaseClientPort.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 #include "core/base/DebugTrace.h"
 #include "core/base/PackedStrings.h"
 #include "core/base/TextTrim.h"
-#include "core/data/RVConstants.h"
+#include "engine/protocol/codes/RequestCodes.h"
+#include "engine/protocol/LocalTransport.h"
 #include "engine/protocol/ServerError.h"
-#include "engine/system/EntryPoints.h"
-#include "engine/system/RequestTable.h"
+#include "engine/protocol/codes/RequestTable.h"
 #include "platform/text/DateText.h"
+#include "platform/check/Invariant.h"
+#include "platform/win/ProgramNames.h"
 
 namespace rv {
 namespace {
@@ -22,24 +27,20 @@ long long MillisecondsSince(TClock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(TClock::now() - start).count();
 }
 
-void LocalProgress(void* port, int percent) { static_cast<TRVBaseClientPort*>(port)->DoProgress(percent); }
-
 }  // namespace
 
-// What a re-log-on must not disturb: the interrupted request as it stands.
-struct TRVBaseClientPort::TSavedRequest {
-  std::uint16_t HeaderCode;
-  TRequestHeaderEx Extended;
-  std::string Body;
-};
+std::string DefaultEngineLibrary() {
+  std::error_code error;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", error);
+  const std::string folder = error ? std::string(".") : program.parent_path().string();
+  return folder + "/" + LinuxProgramName("RVSystem.dll");
+}
 
 TRVBaseClientPort::TRVBaseClientPort() = default;
 
 TRVBaseClientPort::~TRVBaseClientPort() {
-  if (localSystem_)
-    ShutdownRVSystem(true);
-  else
-    Disconnect();
+  local_.reset();  // the engine of local mode shuts down at once
+  Disconnect();
 }
 
 void TRVBaseClientPort::SetUserName(std::string_view name) { userName_ = Trim(name); }
@@ -60,16 +61,31 @@ void TRVBaseClientPort::SetIsRemote(bool value) {
   if (value) {
     if (Connected()) return;
     isRemote_ = true;
-    if (localSystem_) {
-      localSystem_ = false;
-      ShutdownRVSystem(true);
-    }
-  } else {
-    InitRVSystem();
-    localSystem_ = true;
-    isRemote_ = false;
-    Disconnect();
+    local_.reset();
+    return;
   }
+  try {
+    local_ = LocalEngine ? LocalEngine() : LoadEngineLibrary(DefaultEngineLibrary());
+  } catch (const std::exception& e) {
+    local_.reset();
+    RaiseServerError(ERROR_DLL_UNINITIALIZED, e.what());
+  }
+  if (!local_) RaiseServerError(ERROR_DLL_UNINITIALIZED, "No engine was given for local mode");
+  isRemote_ = false;
+  Disconnect();
+}
+
+TRVUserID TRVBaseClientPort::Caller() const {
+  TRVUserID caller;
+  caller.UserName = userName_;
+  caller.Address = "127.0.0.1";  // what the engine sees in process; a server takes its own
+  caller.InstanceID = InstanceID;
+  caller.SheetName = sheetName_;
+  caller.SheetVersion = sheetVersion_;
+  caller.MasterVersion = masterVersion_;
+  caller.ClientExeVersion = ClientEXEVersion;
+  caller.ProgressRefinement = progressRefinement_;
+  return caller;
 }
 
 int TRVBaseClientPort::SetSheet(const std::string& sheetName, std::int64_t version) {
@@ -103,9 +119,7 @@ void TRVBaseClientPort::DoProgress(int percent) {
 
 void TRVBaseClientPort::OpenSocket(const char* tracePrefix) {
   const auto started = TClock::now();
-  auto socket = std::make_unique<TRVSocket>();
-  socket->Connect(Host, Address, Port, Service, TimeOut * 1000);
-  socket_ = std::move(socket);
+  socket_.Connect(Host, Address, Port, Service, TimeOut * 1000);
   if (!Tracing) return;
   const std::string where = Service.empty() ? "port " + std::to_string(Port) : "service " + Service;
   DoTrace(std::string(tracePrefix) + where + " at host " + (Host.empty() ? Address : Host) + " completed in " +
@@ -128,7 +142,7 @@ void TRVBaseClientPort::Reconnect() {
     try {
       OpenSocket("Re-connection to ");
     } catch (const std::exception& e) {
-      socket_.reset();
+      socket_.Disconnect();
       if (attempt >= ReconnectTries) {
         Disconnect();
         RaiseServerError(ERROR_REMOTECONNECT, e.what());
@@ -142,24 +156,18 @@ void TRVBaseClientPort::EnsureConnected() {
   if (!Connected()) Reconnect();
 }
 
-void TRVBaseClientPort::Disconnect() { socket_.reset(); }
+void TRVBaseClientPort::Disconnect() { socket_.Disconnect(); }
 
 // ---- Requests ---------------------------------------------------------------
 
 void TRVBaseClientPort::BeginRequest(std::uint16_t code) {
-  extended_.Clear();
-  if (isRemote_) {
-    headerCode_ = kExtendedCodeMark;
-    extended_.Request = code;
-  } else {
-    headerCode_ = code;
-  }
+  // Remote requests always travel with the extended header, which the
+  // socket transport builds from the code and the caller.
+  requestCode_ = code;
   request_.Clear();
 }
 
-std::uint16_t TRVBaseClientPort::GetRequestCode() const {
-  return IsExtendedRequest(headerCode_) ? extended_.Request : headerCode_;
-}
+std::uint16_t TRVBaseClientPort::GetRequestCode() const { return requestCode_; }
 
 void TRVBaseClientPort::RaiseServerError(int resultCode, const std::string& text) {
   const auto result = static_cast<std::uint16_t>(resultCode);
@@ -183,37 +191,11 @@ void TRVBaseClientPort::SendReceive() {
       if (port.OnProgress) port.OnProgress(nullptr, 0);
     }
   } end{*this};
-  if (isRemote_)
+  if (isRemote_) {
     SendReceiveRemote();
-  else
-    SendReceiveLocal();
-}
-
-void TRVBaseClientPort::SendReceiveLocal() {
-  reply_.Clear();
-  request_.SetPosition(0);
-  const auto started = TClock::now();
-  TRVUserID user;
-  user.UserName = userName_;
-  user.Address = "127.0.0.1";
-  user.InstanceID = InstanceID;
-  user.SheetName = sheetName_;
-  user.SheetVersion = sheetVersion_;
-  user.MasterVersion = masterVersion_;
-  user.ClientExeVersion = ClientEXEVersion;
-  user.ProgressRefinement = progressRefinement_;
-  const std::uint16_t code = GetRequestCode();
-  if (Tracing) {
-    DoTrace("Send request - Code: " + RequestCodeToStr(code) + " Size: " + std::to_string(request_.Size()));
-    if (OnTraceCall) OnTraceCall(code, request_.Size());
-  }
-  const int result = RVSystemCommand(user, code, request_, reply_, this, &LocalProgress);
-  resultCode_ = static_cast<std::uint16_t>(result);
-  lastTotal_ = static_cast<std::int32_t>(reply_.Size() + kReplyHeaderSize);
-  if (Tracing) {
-    DoTrace("Receive reply - Code: " + RequestCodeToStr(resultCode_) + " Size: " + std::to_string(reply_.Size()) +
-            " Total Time: " + std::to_string(MillisecondsSince(started)) + " msecs");
-    if (OnTraceResponse) OnTraceResponse(resultCode_, reply_.Size());
+  } else {
+    RV_ASSERT(local_ != nullptr);
+    Exchange();
   }
 }
 
@@ -255,8 +237,7 @@ void TRVBaseClientPort::SendReceiveRemote() {
 }
 
 bool TRVBaseClientPort::ExchangeOnce(std::string& retryInfo) {
-  SendRequestRemote();
-  ReadReplyRemote();
+  Exchange();
   switch (resultCode_) {
     case ERROR_USER_NOTLOGGEDON:
       return LogonAgain();
@@ -280,11 +261,12 @@ bool TRVBaseClientPort::LogonAgain() {
   std::string password;
   OnNotLoggedOn(*this, password);
   if (password.empty()) return false;
-  TSavedRequest saved{headerCode_, extended_, request_.Bytes()};
+  // What the log-on must not disturb: the interrupted request as it stands.
+  const std::uint16_t savedCode = requestCode_;
+  const std::string savedBody = request_.Bytes();
   auto restore = [&] {
-    headerCode_ = saved.HeaderCode;
-    extended_ = saved.Extended;
-    request_.Bytes() = saved.Body;
+    requestCode_ = savedCode;
+    request_.Bytes() = savedBody;
     request_.SetPosition(0);
     unanswered_ = false;  // the interrupted request was answered (3011)
   };
@@ -300,77 +282,65 @@ bool TRVBaseClientPort::LogonAgain() {
   return result == RESULT_OK;
 }
 
-TRequestHeader TRVBaseClientPort::BuildHeader() const {
-  TRequestHeader header;
-  header.UserName = userName_;
-  header.SheetName = sheetName_;
-  header.SheetVersion = sheetVersion_;
-  header.MasterVersion = masterVersion_;
-  header.ClientExeVersion = ClientEXEVersion;
-  header.ProgressRefinement = progressRefinement_;
-  return header;
-}
-
-void TRVBaseClientPort::SendRequestRemote() {
+void TRVBaseClientPort::Exchange() {
+  TRVTransport& road = isRemote_ ? static_cast<TRVTransport&>(socket_) : *local_;
   const auto started = TClock::now();
+  reply_.Clear();
+  request_.SetPosition(0);
   unanswered_ = false;
+  TRVExchangeHooks hooks;
+  hooks.TimeoutMs = TimeOut * 1000;
+  hooks.Limits = Limits;
+  hooks.Progress = [this](int percent) { DoProgress(percent); };
+  if (Tracing) hooks.Trace = [this](const std::string& line) { TraceLog(line); };
+  // Over the network the reply's time counts from the send.  The hook
+  // holds one reference, so that it needs no memory of its own.
+  struct TSendMark {
+    TRVBaseClientPort& port;
+    TRVTransport& road;
+    TClock::time_point started, receiving;
+  } mark{*this, road, started, started};
+  hooks.Sent = [&mark](std::int64_t total) {
+    mark.port.unanswered_ = mark.road.Remote();
+    mark.port.TraceSent(mark.road, total, MillisecondsSince(mark.started));
+    if (mark.road.Remote()) mark.receiving = TClock::now();
+  };
+  if (road.Remote())
+    TraceLog(RequestCodeToStr(GetRequestCode()) + " (" + sheetName_ + ") Size: " + std::to_string(request_.Size()));
+  lastSendTime_ = Now();
+  TReplyHeader header;
   try {
-    // A server closes connections that stayed idle: find that out before a
-    // byte goes, so that the request is sent again on a new connection.
-    if (!socket_ || socket_->PeerGone()) throw ERVConnectionError("Connection closed by the server");
-    TRequestHeader header = BuildHeader();
-    std::string extended;
-    if (IsExtendedRequest(headerCode_)) {
-      extended_.ID = InstanceID;
-      extended_.UserName = userName_;
-      extended_.SheetName = sheetName_;
-      extended = EncodeExtendedHeader(extended_);
-      header.Code = static_cast<std::uint16_t>(kExtendedCodeMark | extended.size());
-    } else {
-      header.Code = headerCode_;
-    }
-    const std::int64_t total = std::int64_t(kRequestHeaderSize + extended.size()) + request_.Size();
-    TraceLog(RequestCodeToStr(GetRequestCode()) + " (" + sheetName_ + ") Size: " + std::to_string(total));
-    lastSendTime_ = Now();
-    TRVFrameTrace trace;
-    if (Tracing) trace = [this](const std::string& line) { TraceLog(line); };
-    SendRequest(*socket_, header, extended, request_.Bytes(), trace);
-    unanswered_ = true;
-    TraceLog("Send Procedure Complete");
-    if (Tracing) {
-      DoTrace("Send request - Code: " + RequestCodeToStr(GetRequestCode()) + " Size: " + std::to_string(total) +
-              " Total Time: " + std::to_string(MillisecondsSince(started)) + " msecs");
-      if (OnTraceCall) OnTraceCall(GetRequestCode(), total);
-    }
-  } catch (const ERVServerError&) {
-    throw;
-  } catch (const std::exception& e) {
+    header = road.Exchange(Caller(), GetRequestCode(), request_.Bytes(), reply_, hooks);
+  } catch (const ERVTransportError& e) {
     Disconnect();
-    RaiseServerError(ERROR_REMOTECOMMLOST, e.what());
-  }
-}
-
-void TRVBaseClientPort::ReadReplyRemote() {
-  const auto started = TClock::now();
-  try {
-    TRVFrameTrace trace;
-    if (Tracing) trace = [this](const std::string& line) { TraceLog(line); };
-    const TReplyHeader header =
-        ReadReply(*socket_, TimeOut * 1000, Limits, reply_, [this](int percent) { DoProgress(percent); }, trace);
-    unanswered_ = false;
-    resultCode_ = header.Result;
-    lastTotal_ = header.Total;
-    TraceLog("Socket Receive Procedure Complete");
-  } catch (const std::exception& e) {
-    Disconnect();
+    unanswered_ = e.RequestSent();
+    if (!e.RequestSent()) RaiseServerError(ERROR_REMOTECOMMLOST, e.what());
     Norv_DebugStr(std::string("Socket Receive Error: ") + e.what());
     RaiseServerError(ERROR_REMOTECOMMLOST, "");
   }
-  if (Tracing) {
-    DoTrace("Receive reply - Code: " + RequestCodeToStr(resultCode_) + " Size: " + std::to_string(lastTotal_) +
-            " Total Time: " + std::to_string(MillisecondsSince(started)) + " msecs");
-    if (OnTraceResponse) OnTraceResponse(resultCode_, lastTotal_);
-  }
+  unanswered_ = false;
+  resultCode_ = header.Result;
+  lastTotal_ = header.Total;
+  TraceReceived(road, MillisecondsSince(mark.receiving));
+}
+
+void TRVBaseClientPort::TraceSent(const TRVTransport& road, std::int64_t total, long long msecs) {
+  if (road.Remote()) TraceLog("Send Procedure Complete");
+  if (!Tracing) return;
+  std::string line = "Send request - Code: " + RequestCodeToStr(GetRequestCode()) + " Size: " + std::to_string(total);
+  if (road.Remote()) line += " Total Time: " + std::to_string(msecs) + " msecs";
+  DoTrace(line);
+  if (OnTraceCall) OnTraceCall(GetRequestCode(), total);
+}
+
+void TRVBaseClientPort::TraceReceived(const TRVTransport& road, long long msecs) {
+  if (road.Remote()) TraceLog("Socket Receive Procedure Complete");
+  if (!Tracing) return;
+  // In process the reply's own size is shown, over the network its Total.
+  const std::int64_t size = road.Remote() ? lastTotal_ : reply_.Size();
+  DoTrace("Receive reply - Code: " + RequestCodeToStr(resultCode_) + " Size: " + std::to_string(size) +
+          " Total Time: " + std::to_string(msecs) + " msecs");
+  if (OnTraceResponse) OnTraceResponse(resultCode_, size);
 }
 
 // ---- Session ----------------------------------------------------------------

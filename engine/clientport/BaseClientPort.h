@@ -1,6 +1,9 @@
 // TRVBaseClientPort: the road by which a program sends requests to the
 // engine, either over TCP to the server (remote mode) or straight into the
-// in-process engine (local mode).
+// engine in this process (local mode).  Both go through one transport
+// interface (engine/protocol/Transport.h): the socket transport, and the
+// local transport over the engine library's C interface, which the port
+// loads with dlopen unless its program gives it another (LocalEngine).
 //
 // Every operation: BeginRequest(code), write the body into RequestStream(),
 // SendReceive(), CheckResult(), read ReplyStream().
@@ -24,7 +27,9 @@
 
 #include "engine/protocol/Framing.h"
 #include "engine/protocol/RequestHeader.h"
-#include "engine/protocol/Socket.h"
+#include "engine/protocol/SocketTransport.h"
+#include "engine/protocol/Transport.h"
+#include "engine/protocol/UserID.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/DateTime.h"
 
@@ -40,6 +45,9 @@ public:
   using TRetryEvent = std::function<void(TRVBaseClientPort& sender, int requestCode, int resultCode,
                                          const std::string& retryInfo, int retryNumber, bool& retryAgain)>;
   using TNotLoggedOnEvent = std::function<void(TRVBaseClientPort& sender, std::string& password)>;
+  // Starts the engine for local mode; empty: the engine library
+  // (DefaultEngineLibrary) loaded with dlopen.
+  using TLocalEngine = std::function<std::unique_ptr<TRVTransport>()>;
 
   TRVBaseClientPort();
   virtual ~TRVBaseClientPort();
@@ -48,7 +56,10 @@ public:
 
   // ---- Settings ----
   bool IsRemote() const { return isRemote_; }
+  // Switching to local mode starts the engine (LocalEngine) and raises
+  // ERVServerError 3007 when it cannot; the port then stays remote.
   virtual void SetIsRemote(bool value);
+  TLocalEngine LocalEngine;
   bool IsLAN = true;       // kept; nothing reads it
   int TimeOut = 60;        // seconds: bounds each wait for data and each write
   std::string Host;        // server host name
@@ -59,7 +70,7 @@ public:
   const std::string& UserName() const { return userName_; }
   void SetUserName(std::string_view name);  // trimmed
   const std::string& Password() const { return password_; }
-  bool Connected() const { return socket_ && socket_->Connected(); }
+  bool Connected() const { return socket_.Connected(); }
   void SetConnected(bool value);
   bool Tracing = false;
   int ReconnectTries = 1;
@@ -113,34 +124,34 @@ public:
   // Request 1004; disconnects afterwards.
   int Logoff();
 
+  // The caller's identity that every request carries, built here only.
+  TRVUserID Caller() const;
+
   // ---- Trace ----
   void TraceLog(const std::string& text);  // debug output, when Tracing
   void DoTrace(const std::string& text);   // OnTrace; its exceptions are swallowed
   void DoProgress(int percent);
 
 private:
-  struct TSavedRequest;
-
   void OpenSocket(const char* tracePrefix);
   void SendReceiveRemote();
-  void SendReceiveLocal();
-  // One send and final read; false when the reply's result asks to send again.
+  // One exchange through the transport of the mode; false when the reply's
+  // result asks to send again.
   bool ExchangeOnce(std::string& retryInfo);
-  void SendRequestRemote();
-  void ReadReplyRemote();
+  void Exchange();
+  void TraceSent(const TRVTransport& road, std::int64_t total, long long msecs);
+  void TraceReceived(const TRVTransport& road, long long msecs);
   bool LogonAgain();
-  TRequestHeader BuildHeader() const;
   void Trace(const std::string& text);  // DoTrace when Tracing
 
   bool isRemote_ = true;
   std::string userName_;
   std::string password_;
   std::uint8_t progressRefinement_ = 0;
-  std::unique_ptr<TRVSocket> socket_;
-  bool localSystem_ = false;  // this port holds the in-process system
+  TRVSocketTransport socket_;
+  std::unique_ptr<TRVTransport> local_;  // the engine of local mode
 
-  std::uint16_t headerCode_ = 0;  // the code field of the next header
-  TRequestHeaderEx extended_;
+  std::uint16_t requestCode_ = 0;
   TMemoryStream request_;
   TMemoryStream reply_;
   std::uint16_t resultCode_ = 0;
@@ -155,5 +166,9 @@ private:
   std::int64_t masterVersion_ = 0;
   TDateTime lastSendTime_ = 0;
 };
+
+// The engine library a port loads for local mode: libRVSystem.so in the
+// folder of the running program.
+std::string DefaultEngineLibrary();
 
 }  // namespace rv

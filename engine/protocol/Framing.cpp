@@ -1,10 +1,12 @@
 #include "engine/protocol/Framing.h"
 
+#include "engine/protocol/CallerIdentity.h"
+
 #include <algorithm>
 #include <vector>
 
 #include "core/base/PackedStrings.h"
-#include "core/data/RVConstants.h"
+#include "engine/protocol/codes/RequestCodes.h"
 
 namespace rv {
 namespace {
@@ -181,10 +183,8 @@ TRVRequestRead ReadRequestFrom(TRVConnection& connection, TRVIncomingRequest& re
     return refuse("Request total " + std::to_string(header.Total) + " exceeds the limit of " +
                   std::to_string(limits.MaxTotal));
 
-  TRVUserID& user = request.UserID;
-  const std::string address = std::move(user.Address);
-  user = TRVUserID{};
-  user.Address = address;
+  // The address is the server's, kept across the requests of a connection.
+  std::string address = request.UserID.Address;
   if (extLength > 0) {
     std::string ext(extLength, '\0');
     if (ReadExactly(connection, ext.data(), extLength, waitTimeoutMs) != TFill::fComplete)
@@ -197,19 +197,11 @@ TRVRequestRead ReadRequestFrom(TRVConnection& connection, TRVIncomingRequest& re
       return refuse(e.what());
     }
     request.Code = fields.Request;
-    user.UserName = fields.UserName;
-    user.SheetName = fields.SheetName;
-    user.InstanceID = fields.ID;
+    request.UserID = CallerOfRequest(header, &fields, std::move(address));
   } else {
     request.Code = header.Code;
-    user.UserName = header.UserName;
-    user.SheetName = header.SheetName;
+    request.UserID = CallerOfRequest(header, nullptr, std::move(address));
   }
-  user.SheetVersion = header.SheetVersion;
-  user.MasterVersion = header.MasterVersion;
-  user.ClientExeVersion = header.ClientExeVersion;
-  user.ProgressRefinement = header.ProgressRefinement;
-  user.HostCall = false;
 
   if (!ReadBody(connection, request.Data.Bytes(), bodyLength, waitTimeoutMs))
     return refuse("Request data incomplete");

@@ -1,7 +1,7 @@
 #include "engine/protocol/ServerError.h"
 
 #include "core/base/TextTrim.h"
-#include "core/data/RVConstants.h"
+#include "engine/protocol/codes/RequestCodes.h"
 
 namespace rv {
 namespace {

@@ -7,6 +7,18 @@
 
 namespace rv {
 
+// Who is asking, as the engine's sessions tell callers apart: the
+// connection a request arrived on (0 for the host's own calls) and whether
+// it is the engine itself.
+struct TRVCallerOrigin {
+  std::uint64_t ConnectionID = 0;
+  bool Internal = false;
+};
+
+// The caller's identity: built in one place on the client (the client
+// port), carried by the request header and extended header (CallerIdentity.h)
+// or by the engine library's C caller record (EngineExports.h), and read
+// back into this one value on the engine's side.
 struct TRVUserID {
   std::string UserName;    // as sent (extended header, else the header field)
   std::string Address;     // the peer address the server sees; "127.0.0.1" in process
@@ -26,6 +38,13 @@ struct TRVUserID {
   // from the wire: a logged-on session belongs to the connection that
   // logged it on.
   std::uint64_t ConnectionID = 0;
+  // True only for the engine's own internal sessions; never read from the
+  // wire or from the C record.
+  bool Internal = false;
+
+  TRVCallerOrigin Origin() const { return {ConnectionID, Internal}; }
+
+  friend bool operator==(const TRVUserID&, const TRVUserID&) = default;
 };
 
 }  // namespace rv

@@ -6,7 +6,7 @@
 #include "core/base/DebugTrace.h"
 #include "core/base/TextTrim.h"
 #include "core/data/DataGridBytes.h"
-#include "engine/storage/RVDBISAMGlobalDataInterface.h"
+#include "engine/storage/RVGlobalTableNames.h"
 #include "engine/storage/RVDBUtils.h"
 #include "engine/storage/RVFieldText.h"
 #include "platform/text/AsciiCase.h"

@@ -103,7 +103,7 @@ std::int32_t TRVDBISAMDataInterface::OpenTables(const TRVFieldDefListObjectList*
       CloseTable(table);
       bool lacksStd = SameText(name, MainTable) && !HasStdFields(stored);
       if (lacksStd || OlderThan(stored, list)) {
-        RestructureTable(table, list, privateDir_, list.Caption, list.VersionTime, list.VersionDate);
+        RestructureTable(table, list, GetPrivateDir(), list.Caption, list.VersionTime, list.VersionDate);
         restructured = true;
       }
     } else {

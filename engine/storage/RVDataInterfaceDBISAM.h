@@ -71,9 +71,6 @@ public:
   TRVDBISAMDataInterface();
   ~TRVDBISAMDataInterface() override;
 
-  // The status last given by SetDatabaseStatus (1 locked); 0 at creation.
-  std::uint8_t Status = 0;
-
   std::uint16_t GetDataVersion() override { return 8191; }
   // Opens the tables the lists describe: 2000, 2015 when a table was
   // restructured, 2006 without lists.  A sheet's lists (a main table other
@@ -123,24 +120,22 @@ public:
   void RaiseEditVersion(std::int64_t value);
   void AddCheckout(const TGUID& checkoutID);
 
-  std::string GetDirectory() const { return database_.Directory(); }
+  std::string GetDirectory() const override { return database_.Directory(); }
   // Closes the database, then points it at the folder.
-  void SetDirectory(const std::string& folder);
-  // The folder for temporary files (kept for the callers; temporary tables
-  // live inside the database file).
-  const std::string& GetPrivateDir() const { return privateDir_; }
-  void SetPrivateDir(const std::string& folder) { privateDir_ = folder; }
+  void SetDirectory(const std::string& folder) override;
+  // The folder for temporary files (GetPrivateDir) is kept for the callers;
+  // temporary tables live inside the database file.
   // 1 closes every table and the database and keeps it closed, so that its
   // files are free; any other value opens it again.
-  void SetDatabaseStatus(std::uint8_t status);
+  void SetDatabaseStatus(std::uint8_t status) override;
   // Empties the table list and adds one table of that name (not opened).
   void OpenSingleTable(const std::string& tableName);
   // Sets the table kind of every column: 0 for a table not in the list, 2
   // for a dynamic table (one with Dyn_Position), 1 for a static one.
-  int SetColumnKinds(TRVDataGrid& grid);
+  int SetColumnKinds(TRVDataGrid& grid) override;
   // Replaces a category in every product of Master_General, stamping the
   // revised date; 2000.
-  std::int32_t ReplaceCategory(const TGUID& oldID, const TGUID& newID);
+  std::int32_t ReplaceCategory(const TGUID& oldID, const TGUID& newID) override;
   // Runs the statement (reading only) into Grid: one column per result
   // field (table "SQL" and the index in four digits), one row per record.
   // A failure clears Grid and passes out.
@@ -168,7 +163,6 @@ private:
 
   db::Database database_;
   TRVDBISAMTableList tables_{database_};
-  std::string privateDir_;
 };
 
 }  // namespace rv

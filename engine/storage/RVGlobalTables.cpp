@@ -8,7 +8,7 @@
 #include "core/base/LocalTime.h"
 #include "core/base/TextTrim.h"
 #include "core/codec/QuickCompress.h"
-#include "engine/storage/RVDBISAMGlobalDataInterface.h"
+#include "engine/storage/RVGlobalTableNames.h"
 #include "engine/storage/RVDBUtils.h"
 #include "engine/storage/RVFieldText.h"
 #include "platform/text/AsciiCase.h"

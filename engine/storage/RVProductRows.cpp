@@ -211,6 +211,9 @@ struct PostFailure {
   std::string message;
 };
 
+// A row names a product that is not stored and new products are not allowed.
+struct MissingProduct {};
+
 struct TableTarget {
   db::Table* table = nullptr;
   bool isMain = false;
@@ -256,123 +259,119 @@ std::int32_t TRVDBISAMDataInterface::SaveProducts(TRVProductDataGrid& grid, bool
   std::vector<TableTarget> targets(static_cast<std::size_t>(perTable.Count()));
   std::string model, dash;
   int step = 0;
-  database_.StartTransaction();
+  // One transaction for the whole grid: WriteAtomically rolls it back and
+  // re-reads the cursors on any failure, so nothing of the call is kept.
   try {
-    for (int r = 0; r < grid.RowCount(); ++r) {
-      model = grid.GetModelNumber(r);
-      dash = grid.GetDashCode(r);
-      step = 0;
-      if (Trim(model).empty()) continue;
-      if (replaceRows) DeleteProductRows(model, dash);
-      std::int64_t storedVersion = 0;
-      // The main table stays ranged on the product for its own rows below.
-      db::Table* rangedMain = nullptr;
-      if (updateVersions) {
-        step = 1;
-        db::Table& main = tables_.FindTable(saveMain);
-        RangeOnProduct(main, model, dash, false);
-        int vf = main.FieldIndex("stdVersion");
-        if (main.RecordCount() > 0 && vf >= 0) {
-          main.First();
-          storedVersion = main.Get(vf).AsInteger();
+    WriteAtomically([&] {
+      for (int r = 0; r < grid.RowCount(); ++r) {
+        model = grid.GetModelNumber(r);
+        dash = grid.GetDashCode(r);
+        step = 0;
+        if (Trim(model).empty()) continue;
+        if (replaceRows) DeleteProductRows(model, dash);
+        std::int64_t storedVersion = 0;
+        // The main table stays ranged on the product for its own rows below.
+        db::Table* rangedMain = nullptr;
+        if (updateVersions) {
+          step = 1;
+          db::Table& main = tables_.FindTable(saveMain);
+          RangeOnProduct(main, model, dash, false);
+          int vf = main.FieldIndex("stdVersion");
+          if (main.RecordCount() > 0 && vf >= 0) {
+            main.First();
+            storedVersion = main.Get(vf).AsInteger();
+          }
+          rangedMain = &main;
+          step = 2;
+          grid.SetCell(revisedCol, r, FloatToStr(now));
+          if (hasStatusCol && grid.GetStatusCode(r) == 0) grid.SetStatusCode(r, 3);
+          if (versionCol >= 0) grid.SetCell(versionCol, r, std::to_string(storedVersion + 1));
         }
-        rangedMain = &main;
-        step = 2;
-        grid.SetCell(revisedCol, r, FloatToStr(now));
-        if (hasStatusCol && grid.GetStatusCode(r) == 0) grid.SetStatusCode(r, 3);
-        if (versionCol >= 0) grid.SetCell(versionCol, r, std::to_string(storedVersion + 1));
-      }
-      step = 3;
-      perTable.SplitRow(grid, r, &groupings, false, saveMain);
-      for (int g = 0; g < perTable.Count(); ++g) {
-        TRVProductDataGrid& part = perTable.GetGrid(g);
-        if (part.RowCount() == 0 || part.ColumnCount() <= 2) continue;
-        step = 4;
-        TableTarget& target = targets[static_cast<std::size_t>(g)];
-        if (!target.table) target.Bind(tables_.FindTable(part.GetColumn(0).TableName()), part, saveMain);
-        db::Table& table = *target.table;
-        const bool isMain = target.isMain;
-        step = 5;
-        OpenTable(table);
-        const bool dynamic = target.dynamic;
-        step = 6;
-        if (&table != rangedMain) table.SetRange({db::Value::Text(model), db::Value::Text(dash)});
-        for (int k = 0; k < part.RowCount(); ++k) {
-          bool appended = false;
-          if (dynamic) {
-            step = 7;
-            db::Value position = db::Value::Integer(k + 1);
-            if (table.FindKey({db::Value::Text(model), db::Value::Text(dash), position})) {
-              table.Edit();
-            } else {
-              if (part.IsRowEmpty(k)) continue;
-              table.Append();
-              table.Set(0, db::Value::Text(model));
-              table.Set(1, db::Value::Text(dash));
-              table.Set(2, position);
-              appended = true;
-            }
-          } else {
-            step = 8;
-            if (table.RecordCount() > 0) {
-              table.First();
-              table.Edit();
-            } else {
-              if (!isMain && part.IsRowEmpty(k)) continue;
-              if (isMain && !allowNew) {
-                database_.Rollback();
-                DiscardCursors();
-                Norv_DebugStr("Post Rollback");
-                return ERROR_NONEXISTENT_PRODUCT;
+        step = 3;
+        perTable.SplitRow(grid, r, &groupings, false, saveMain);
+        for (int g = 0; g < perTable.Count(); ++g) {
+          TRVProductDataGrid& part = perTable.GetGrid(g);
+          if (part.RowCount() == 0 || part.ColumnCount() <= 2) continue;
+          step = 4;
+          TableTarget& target = targets[static_cast<std::size_t>(g)];
+          if (!target.table) target.Bind(tables_.FindTable(part.GetColumn(0).TableName()), part, saveMain);
+          db::Table& table = *target.table;
+          const bool isMain = target.isMain;
+          step = 5;
+          OpenTable(table);
+          const bool dynamic = target.dynamic;
+          step = 6;
+          if (&table != rangedMain) table.SetRange({db::Value::Text(model), db::Value::Text(dash)});
+          for (int k = 0; k < part.RowCount(); ++k) {
+            bool appended = false;
+            if (dynamic) {
+              step = 7;
+              db::Value position = db::Value::Integer(k + 1);
+              if (table.FindKey({db::Value::Text(model), db::Value::Text(dash), position})) {
+                table.Edit();
+              } else {
+                if (part.IsRowEmpty(k)) continue;
+                table.Append();
+                table.Set(0, db::Value::Text(model));
+                table.Set(1, db::Value::Text(dash));
+                table.Set(2, position);
+                appended = true;
               }
-              table.Append();
-              table.Set(0, db::Value::Text(model));
-              table.Set(1, db::Value::Text(dash));
-              appended = true;
+            } else {
+              step = 8;
+              if (table.RecordCount() > 0) {
+                table.First();
+                table.Edit();
+              } else {
+                if (!isMain && part.IsRowEmpty(k)) continue;
+                if (isMain && !allowNew) throw MissingProduct{};
+                table.Append();
+                table.Set(0, db::Value::Text(model));
+                table.Set(1, db::Value::Text(dash));
+                appended = true;
+              }
             }
-          }
-          const int vf = target.versionField;
-          db::Value keptVersion = isMain && vf >= 0 ? table.Get(vf) : db::Value();
-          step = 9;
-          for (int c = 2; c < part.ColumnCount(); ++c) {
-            int f = target.fieldOf[static_cast<std::size_t>(c)];
-            if (f < 0) throw PostFailure{"Field '" + part.GetColumn(c).FieldName() + "' not found"};
-            SetFieldFromText(table, f, target.types[static_cast<std::size_t>(c)], part.GetCell(c, k));
-          }
-          if (isMain) {
-            step = 10;
-            if (vf >= 0) {
-              // Without version updates the stored version stays; only a
-              // new product starts at 1.
-              if (updateVersions)
-                table.Set(vf, db::Value::Integer(storedVersion + 1));
-              else
-                table.Set(vf, appended || keptVersion.IsNull() ? db::Value::Integer(1) : keptVersion);
+            const int vf = target.versionField;
+            db::Value keptVersion = isMain && vf >= 0 ? table.Get(vf) : db::Value();
+            step = 9;
+            for (int c = 2; c < part.ColumnCount(); ++c) {
+              int f = target.fieldOf[static_cast<std::size_t>(c)];
+              if (f < 0) throw PostFailure{"Field '" + part.GetColumn(c).FieldName() + "' not found"};
+              SetFieldFromText(table, f, target.types[static_cast<std::size_t>(c)], part.GetCell(c, k));
             }
-            const int sf = target.statusField;
-            if (sf >= 0) {
-              std::uint16_t status = NormalizeProductStatus(static_cast<std::int32_t>(table.Get(sf).AsInteger()));
-              if ((status & 0xFF) == 0) status = static_cast<std::uint16_t>((status & 0xFF00) | 3);
-              table.Set(sf, db::Value::Integer(status));
+            if (isMain) {
+              step = 10;
+              if (vf >= 0) {
+                // Without version updates the stored version stays; only a
+                // new product starts at 1.
+                if (updateVersions)
+                  table.Set(vf, db::Value::Integer(storedVersion + 1));
+                else
+                  table.Set(vf, appended || keptVersion.IsNull() ? db::Value::Integer(1) : keptVersion);
+              }
+              const int sf = target.statusField;
+              if (sf >= 0) {
+                std::uint16_t status = NormalizeProductStatus(static_cast<std::int32_t>(table.Get(sf).AsInteger()));
+                if ((status & 0xFF) == 0) status = static_cast<std::uint16_t>((status & 0xFF00) | 3);
+                table.Set(sf, db::Value::Integer(status));
+              }
             }
+            step = 11;
+            table.Post();
           }
-          step = 11;
-          table.Post();
+          table.CancelRange();
         }
-        table.CancelRange();
+        if (rangedMain) rangedMain->CancelRange();
       }
-      if (rangedMain) rangedMain->CancelRange();
-    }
-    database_.Commit(true);
+    });
+  } catch (const MissingProduct&) {
+    Norv_DebugStr("Post Rollback");
+    return ERROR_NONEXISTENT_PRODUCT;
   } catch (const PostFailure& e) {
-    database_.Rollback();
-    DiscardCursors();
     Norv_DebugStr("Post Rollback");
     throw ERVPostException("Product " + model + " (" + dash + ") raised Error (" + std::to_string(step) + "): " +
                            e.message);
   } catch (const std::exception& e) {
-    database_.Rollback();
-    DiscardCursors();
     Norv_DebugStr("Post Rollback");
     throw ERVPostException("Product " + model + " (" + dash + ") raised Error (" + std::to_string(step) + "): " +
                            e.what());

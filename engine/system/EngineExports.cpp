@@ -1,4 +1,6 @@
-#include "engine/system/EngineExports.h"
+#include "engine/protocol/EngineExports.h"
+
+#include "engine/protocol/LocalTransport.h"
 
 #include "core/data/RVConstants.h"
 #include "engine/system/EntryPoints.h"
@@ -38,6 +40,11 @@ extern "C" int32_t RVCommand(const RVCallerRecord* caller, int32_t code, const v
     // Nothing may leave through the C boundary.
     return ERROR_GENERICERROR;
   }
+}
+
+std::unique_ptr<rv::TRVTransport> rv::LinkedEngine() {
+  InitRVSystem();
+  return std::make_unique<TRVLocalTransport>(&RVCommand, &RVCallsInSystem, [] { ShutdownRVSystem(true); });
 }
 
 extern "C" int32_t RVCallsInSystem(void) {

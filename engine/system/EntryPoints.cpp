@@ -62,8 +62,7 @@ int RVSystemCommand(const TRVUserID& user, std::uint16_t code, TStream& request,
                     void* progressObject, TRVProgressProc progressProc) {
   const auto manager = CurrentSystemManager();
   if (!manager) return ERROR_DLL_UNINITIALIZED;
-  const TRVUserID copy = user;
-  const int result = manager->ExecuteRequest(copy, code, &request, reply, progressObject, progressProc);
+  const int result = manager->ExecuteRequest(user, code, &request, reply, progressObject, progressProc);
   reply.SetPosition(0);
   return result;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/protocol/Transport.h"
 #include "engine/protocol/UserID.h"
 #include "engine/system/SystemManager.h"
 #include "platform/stream/Stream.h"
@@ -27,6 +28,11 @@ int ShutdownRVSystem(bool force);
 // ERROR_DLL_UNINITIALIZED when there is no manager.
 int RVSystemCommand(const TRVUserID& user, std::uint16_t code, TStream& request, TStream& reply,
                     void* progressObject = nullptr, TRVProgressProc progressProc = nullptr);
+
+// The local transport into the engine linked into this program (the
+// client's in-process engine, and tests): starts the system (InitRVSystem)
+// and shuts it down forced when the transport goes.
+std::unique_ptr<TRVTransport> LinkedEngine();
 
 // The current manager (empty without one), for the engine to register its
 // handlers and for tests.

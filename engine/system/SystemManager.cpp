@@ -1,5 +1,7 @@
 #include "engine/system/SystemManager.h"
 
+#include "platform/check/Invariant.h"
+
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -39,6 +41,9 @@ TRVSystemManager::TRVSystemManager() {
 }
 
 void TRVSystemManager::SetHandler(std::uint16_t code, THandler handler) {
+  // The handler table is read without a lock: it is filled before the
+  // manager serves its first request.
+  RV_ASSERT(callCount_.load() == 0);
   handlers_[code & 0x0FFF] = std::move(handler);
 }
 
@@ -55,6 +60,8 @@ int TRVSystemManager::LockRequest(const std::string& holder, int code, bool ente
         std::lock_guard guard(holderMutex_);
         exclusive_ = THolder{holder, code};
       } else {
+        // Only the request that took the write lock gives it back.
+        RV_ASSERT(lock_.IsWriter());
         {
           std::lock_guard guard(holderMutex_);
           exclusive_ = THolder{};
@@ -68,6 +75,7 @@ int TRVSystemManager::LockRequest(const std::string& holder, int code, bool ente
       break;
   }
   if (!enter) {
+    RV_ASSERT(lock_.ReadDepth() > 0);
     lock_.EndRead();
     return RESULT_OK;
   }

@@ -17,7 +17,7 @@
 
 #include "core/base/ReadWriteLock.h"
 #include "engine/protocol/UserID.h"
-#include "engine/system/RequestTable.h"
+#include "engine/protocol/codes/RequestTable.h"
 #include "platform/stream/Stream.h"
 
 namespace rv {

@@ -1,20 +1,21 @@
 #include "engine/users/AccessCheck.h"
+#include "engine/protocol/codes/RequestCodes.h"
 
 namespace rv {
 
 int CheckRequestRight(const TRVUserList& users, const TRVUserDefList& defs, const TRVUserID& caller,
                       TRVRequestRight right) {
-  if (right == TRVRequestRight::rrNone) return 2000;
-  const TRVUserPtr user = users.FindUser(caller, TRVCallerOrigin{caller.ConnectionID, false});
-  if (!user) return 3011;
+  if (right == TRVRequestRight::rrNone) return RESULT_OK;
+  const TRVUserPtr user = users.FindUser(caller, caller.Origin());
+  if (!user) return ERROR_USER_NOTLOGGEDON;
   switch (right) {
     case TRVRequestRight::rrAdministrator: return defs.CheckAdministrator(user->UserName);
     case TRVRequestRight::rrDatabase: {
       const std::string db = user->GetDatabaseName();
-      if (db.empty()) return 3009;
+      if (db.empty()) return ERROR_INVALID_DATABASE;
       return defs.CheckDatabaseAccess(user->UserName, db);
     }
-    default: return defs.FindName(user->UserName) ? 2000 : 3005;
+    default: return defs.FindName(user->UserName) ? RESULT_OK : ERROR_INVALIDUSER;
   }
 }
 

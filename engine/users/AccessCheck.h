@@ -10,9 +10,11 @@
 
 namespace rv {
 
-// 2000 when the caller has the right; 3011 when it is not logged on through
-// this connection; 3012 without administration rights; 3009 or 3010
-// without access to its current database; 3005 when its definition is gone.
+// RESULT_OK when the caller has the right; ERROR_USER_NOTLOGGEDON when it
+// is not logged on through this connection; ERROR_NOADMINRIGHTS without
+// administration rights; ERROR_INVALID_DATABASE or
+// ERROR_DATABASE_INACCESSIBLE without access to its current database;
+// ERROR_INVALIDUSER when its definition is gone.
 int CheckRequestRight(const TRVUserList& users, const TRVUserDefList& defs, const TRVUserID& caller,
                       TRVRequestRight right);
 

@@ -1,5 +1,8 @@
 #include "engine/users/LoggedOnUsers.h"
 
+#include "engine/storage/RVDataInterfaceDBISAM.h"
+#include "engine/protocol/codes/RequestCodes.h"
+
 #include <filesystem>
 
 #include "core/base/DebugTrace.h"
@@ -30,17 +33,23 @@ std::string NormalUserName(std::string_view name) { return UpperCase(Trim(name))
 // ---- TRVUser --------------------------------------------------------------------
 
 TRVUser::TRVUser(std::string databaseFolder, std::string instanceID, std::string address, std::string userName,
-                 const std::string& tempFolder)
+                 const std::string& tempFolder, const TRVDataInterfaceFactory& makeData)
     : DatabaseFolder(IncludeTrailingSeparator(FromWindowsPath(databaseFolder))),
       Address(Trim(address)),
       UserName(NormalUserName(userName)),
       InstanceID(std::move(instanceID)) {
-  SheetData.SetPrivateDir(tempFolder);
-  MasterData.SetPrivateDir(tempFolder);
+  const auto make = [&]() -> std::unique_ptr<TRVDataInterface> {
+    if (makeData) return makeData();
+    return std::make_unique<TRVDBISAMDataInterface>();
+  };
+  SheetData = make();
+  MasterData = make();
+  SheetData->SetPrivateDir(tempFolder);
+  MasterData->SetPrivateDir(tempFolder);
 }
 
 std::string TRVUser::GetDatabaseName() const {
-  const std::string folder = ExcludeTrailingSeparators(MasterData.GetDirectory());
+  const std::string folder = ExcludeTrailingSeparators(MasterData->GetDirectory());
   return folder.empty() ? std::string() : BaseName(folder);
 }
 
@@ -52,7 +61,7 @@ void TRVUser::GetID(TRVUserID& id) const {
 
 void TRVUser::OpenDatabase(const std::string& name, const TRVFieldDefListObjectList* fieldDefs) {
   if (Trim(name).empty()) {
-    MasterData.SetDirectory({});
+    MasterData->SetDirectory({});
     return;
   }
   // Database folders are found ignoring case (".RV5" and ".rv5" alike).
@@ -63,17 +72,17 @@ void TRVUser::OpenDatabase(const std::string& name, const TRVFieldDefListObjectL
 
 void TRVUser::OpenDatabaseFolder(const std::string& relativeFolder, const TRVFieldDefListObjectList* fieldDefs) {
   const std::string folder = DatabaseFolder + relativeFolder;
-  MasterData.SetDirectory(folder);
-  SheetData.SetDirectory(folder);
-  if (fieldDefs) MasterData.OpenTables(fieldDefs, {});
+  MasterData->SetDirectory(folder);
+  SheetData->SetDirectory(folder);
+  if (fieldDefs) MasterData->OpenTables(fieldDefs, {});
 }
 
 void TRVUser::OpenSheet(const TRVQuoteInfo* header, const TRVFieldDefListObjectList* fieldDefs) {
   if (header) {
     SheetName = BaseName(header->FileName);
-    SheetData.OpenTables(fieldDefs, header->MainTable);
+    SheetData->OpenTables(fieldDefs, header->MainTable);
   } else {
-    SheetData.Close();
+    SheetData->Close();
     SheetName.clear();
   }
 }
@@ -81,7 +90,7 @@ void TRVUser::OpenSheet(const TRVQuoteInfo* header, const TRVFieldDefListObjectL
 std::int32_t TRVUser::LoadProducts(bool master, TRVProductDataGrid& grid, bool allDashCodes, bool withPictures,
                                    const TRVPictureResolver& resolver) {
   const std::int32_t code = Data(master).LoadProducts(grid, master && allDashCodes);
-  if (code == 2000 && withPictures && resolver) resolver(grid, GetDatabaseName());
+  if (code == RESULT_OK && withPictures && resolver) resolver(grid, GetDatabaseName());
   return code;
 }
 
@@ -101,13 +110,13 @@ int TRVUser::SetColumnKinds(bool master, TRVProductDataGrid& grid) { return Data
 
 std::int32_t TRVUser::ReplaceCategory(const TGUID& oldID, const TGUID& newID) {
   TWriteLock lock(Lock);
-  return MasterData.ReplaceCategory(oldID, newID);
+  return MasterData->ReplaceCategory(oldID, newID);
 }
 
 void TRVUser::SetDatabaseStatus(std::uint8_t status) {
   DatabaseStatus = status;
-  SheetData.SetDatabaseStatus(status);
-  MasterData.SetDatabaseStatus(status);
+  SheetData->SetDatabaseStatus(status);
+  MasterData->SetDatabaseStatus(status);
 }
 
 void TRVUser::SetStatus(std::uint8_t status) {
@@ -131,7 +140,7 @@ int TRVUserList::Add(const std::string& databaseFolder, std::string_view userNam
   if (name.empty() || addr.empty()) return -2;
   TWriteLock lock(Sync());
   if (IndexOf(name, addr, instanceID) >= 0) return -1;
-  auto user = std::make_shared<TRVUser>(databaseFolder, std::string(instanceID), addr, name, tempFolder);
+  auto user = std::make_shared<TRVUser>(databaseFolder, std::string(instanceID), addr, name, tempFolder, DataFactory);
   user->LastAccess = Now();
   user->Origin = origin;
   return TRVThreadList::Add(std::move(user));
@@ -159,9 +168,9 @@ TRVUserPtr TRVUserList::FindUser(const TRVUserID& id, TRVCallerOrigin origin) co
 int TRVUserList::Remove(const TRVUserID& id, TRVCallerOrigin origin) {
   TWriteLock lock(Sync());
   const TRVUserPtr user = FindUser(id, origin);
-  if (!user) return 3005;
+  if (!user) return ERROR_INVALIDUSER;
   TRVThreadList::Remove(user);
-  return 2000;
+  return RESULT_OK;
 }
 
 int TRVUserList::NumUsersByDatabase(std::string_view name) const {
@@ -213,7 +222,7 @@ void TRVUserList::CloseSheetForAll(std::string_view sheetFile) {
   const std::string sheet = BaseName(sheetFile);
   TWriteLock lock(Sync());
   for (const auto& u : Items())
-    if (SameText(u->SheetName, sheet)) u->SheetData.Close();
+    if (SameText(u->SheetName, sheet)) u->SheetData->Close();
 }
 
 void TRVUserList::SaveToStream(TStream& stream) const {

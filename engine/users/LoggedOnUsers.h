@@ -19,7 +19,7 @@
 #include "core/base/ReadWriteLock.h"
 #include "core/base/ThreadList.h"
 #include "engine/protocol/UserID.h"
-#include "engine/storage/RVDataInterfaceDBISAM.h"
+#include "core/data/DataInterface.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/DateTime.h"
 
@@ -29,21 +29,17 @@ class TRVQuoteInfo;
 class TRVFieldDefListObjectList;
 class TRVProductDataGrid;
 
-// Who is asking: the connection a request arrived on (0 for the host's own
-// calls) and whether it is the engine itself.
-struct TRVCallerOrigin {
-  std::uint64_t ConnectionID = 0;
-  bool Internal = false;
-};
-
 // Replaces the "Picture" cells of a grid by their picture answers for a
 // database (the engine passes its picture resolution).
 using TRVPictureResolver = std::function<void(TRVProductDataGrid& grid, const std::string& databaseName)>;
 
+// Makes the data interface of a session; by default one on the table layer.
+using TRVDataInterfaceFactory = std::function<std::unique_ptr<TRVDataInterface>()>;
+
 class TRVUser {
 public:
   TRVUser(std::string databaseFolder, std::string instanceID, std::string address, std::string userName,
-          const std::string& tempFolder = {});
+          const std::string& tempFolder = {}, const TRVDataInterfaceFactory& makeData = {});
 
   std::string DatabaseFolder;  // with a trailing "/"
   std::string Address;
@@ -55,8 +51,10 @@ public:
   std::uint8_t DatabaseStatus = 0;
   TDateTime LastAccess = 0;
   std::string InstanceID;
-  TRVDBISAMDataInterface SheetData;
-  TRVDBISAMDataInterface MasterData;
+  // Held as the abstract interface: the engine's sessions work on the table
+  // layer, and handler tests may give them the memory interface.
+  std::unique_ptr<TRVDataInterface> SheetData;
+  std::unique_ptr<TRVDataInterface> MasterData;
   TRVCallerOrigin Origin;
 
   std::string GetDatabaseName() const;
@@ -84,18 +82,21 @@ public:
   void SaveToStream(TStream& stream) const;
 
 private:
-  TRVDBISAMDataInterface& Data(bool master) { return master ? MasterData : SheetData; }
+  TRVDataInterface& Data(bool master) { return master ? *MasterData : *SheetData; }
 };
 
 using TRVUserPtr = std::shared_ptr<TRVUser>;
 
 class TRVUserList : public TRVThreadList<TRVUser> {
 public:
+  // Makes the data interfaces of new entries (empty: the table layer's).
+  TRVDataInterfaceFactory DataFactory;
+
   // -2 for a blank name or address, -1 when the caller has an entry; else
   // the index of the new entry, which belongs to origin.
   int Add(const std::string& databaseFolder, std::string_view userName, std::string_view instanceID,
           std::string_view address, TRVCallerOrigin origin = {}, const std::string& tempFolder = {});
-  // 3005 when no entry of this origin matches, else 2000.
+  // ERROR_INVALIDUSER when no entry of this origin matches, else RESULT_OK.
   int Remove(const TRVUserID& id, TRVCallerOrigin origin);
   // The caller's entry, only when it belongs to the same connection and
   // kind (internal or not); empty otherwise.

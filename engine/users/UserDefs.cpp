@@ -1,4 +1,5 @@
 #include "engine/users/UserDefs.h"
+#include "engine/protocol/codes/RequestCodes.h"
 
 #include <algorithm>
 #include <tuple>
@@ -344,16 +345,16 @@ std::unique_ptr<TRVUserDef> TRVUserDefList::GetEffectiveDef(std::string_view nam
 
 int TRVUserDefList::CheckDatabaseAccess(std::string_view userName, std::string_view databaseName) const {
   const auto def = GetEffectiveDef(userName);
-  if (!def) return 3005;
+  if (!def) return ERROR_INVALIDUSER;
   const int index = def->Rights.IndexOfDatabase(databaseName);
-  if (index < 0) return 3009;
-  return def->Rights.GetItem(index).Access != 0 ? 2000 : 3010;
+  if (index < 0) return ERROR_INVALID_DATABASE;
+  return def->Rights.GetItem(index).Access != 0 ? RESULT_OK : ERROR_DATABASE_INACCESSIBLE;
 }
 
 int TRVUserDefList::CheckAdministrator(std::string_view userName) const {
   const auto def = GetEffectiveDef(userName);
-  if (!def) return 3005;
-  return def->Administrator ? 2000 : 3012;
+  if (!def) return ERROR_INVALIDUSER;
+  return def->Administrator ? RESULT_OK : ERROR_NOADMINRIGHTS;
 }
 
 int TRVUserDefList::GetSheetRights(std::string_view userName, std::string_view databaseName,

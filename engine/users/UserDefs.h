@@ -144,10 +144,12 @@ public:
   // rights in place of its own.  Empty when the name is unknown.
   std::unique_ptr<TRVUserDef> GetEffectiveDef(std::string_view name) const;
 
-  // 3005 unknown user, 3009 no entry for the database, 3010 no access,
-  // else 2000; on the effective definition.
+  // ERROR_INVALIDUSER unknown user, ERROR_INVALID_DATABASE no entry for the
+  // database, ERROR_DATABASE_INACCESSIBLE no access, else RESULT_OK; on the
+  // effective definition.
   int CheckDatabaseAccess(std::string_view userName, std::string_view databaseName) const;
-  // 3005 unknown user, 3012 no administration rights, else 2000.
+  // ERROR_INVALIDUSER unknown user, ERROR_NOADMINRIGHTS no administration
+  // rights, else RESULT_OK.
   int CheckAdministrator(std::string_view userName) const;
   // The effective sheet rights (TRVSheetRight bits); 0 without access.
   int GetSheetRights(std::string_view userName, std::string_view databaseName, std::string_view sheetName) const;

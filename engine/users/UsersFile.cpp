@@ -7,6 +7,7 @@
 
 #include "core/base/FolderUtils.h"
 #include "engine/users/UserDefs.h"
+#include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
 
 namespace rv {

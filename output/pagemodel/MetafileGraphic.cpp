@@ -1,5 +1,6 @@
 #include "output/pagemodel/MetafileGraphic.h"
 
+#include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
 
 namespace rv {

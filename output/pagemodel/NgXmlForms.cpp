@@ -7,18 +7,13 @@
 #include "output/pagemodel/NgBitmap.h"
 #include "output/pagemodel/NgPolyShape.h"
 #include "output/pagemodel/NgText.h"
+#include "core/xml/XmlHelpers.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/NumberText.h"
 
 namespace rv {
 
-std::string NgNumberText(double value) {
-  double scaled = value * 1000;
-  // Beyond 2^53 every double is whole: nothing is left to round.
-  if (std::isfinite(scaled) && std::fabs(scaled) < 9007199254740992.0)
-    value = static_cast<double>(Round(scaled)) / 1000;
-  return FloatToStr(value);
-}
+std::string NgNumberText(double value) { return FloatToStrRounded(3, value); }
 
 double NgTextNumber(const std::string& text) { return StrToFloatTolerant(text); }
 

@@ -1,5 +1,8 @@
 #include "platform/stream/Stream.h"
 
+#include "platform/stream/AtomicFile.h"
+#include "platform/check/Invariant.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -125,6 +128,7 @@ std::size_t TMemoryStream::Read(void* buffer, std::size_t count) {
   const std::size_t n = std::min(count, data_.size() - pos_);
   std::memcpy(buffer, data_.data() + pos_, n);
   pos_ += n;
+  RV_ASSERT(pos_ <= data_.size());
   return n;
 }
 
@@ -192,6 +196,8 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : fileName
   if (fd_ < 0) ThrowErrno(mode == TFileMode::fmCreate ? "Cannot create file" : "Cannot open file", fileName);
 }
 
+TFileStream::TFileStream(int handle, std::string fileName) : fileName_(std::move(fileName)), fd_(handle) {}
+
 TFileStream::~TFileStream() {
   if (fd_ >= 0) ::close(fd_);
 }
@@ -237,45 +243,6 @@ void TFileStream::Sync() {
 }
 
 // ---- whole files -------------------------------------------------------------
-
-void WriteFileAtomic(const std::string& fileName, const std::string& bytes, unsigned mode) {
-  const auto slash = fileName.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : fileName.substr(0, slash);
-  const std::string base = slash == std::string::npos ? fileName : fileName.substr(slash + 1);
-  std::string tmpl = folder + "/." + base + ".XXXXXX";
-  const int fd = ::mkstemp(tmpl.data());
-  if (fd < 0) ThrowErrno("Cannot create a temporary file for", fileName);
-  bool ok = true;
-  std::size_t done = 0;
-  while (ok && done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<std::size_t>(n);
-  }
-  // Keep the permissions of a file being replaced; new files get 0644 less umask.
-  struct stat old {};
-  if (ok) {
-    if (mode != 0) {
-      ::fchmod(fd, static_cast<mode_t>(mode));
-    } else if (::stat(fileName.c_str(), &old) == 0) {
-      ::fchmod(fd, old.st_mode & 07777);
-    } else {
-      const mode_t mask = ::umask(0);
-      ::umask(mask);
-      ::fchmod(fd, 0644 & ~mask);
-    }
-  }
-  ok = ok && ::fsync(fd) == 0;
-  const int savedErrno = errno;
-  ::close(fd);
-  if (!ok || ::rename(tmpl.c_str(), fileName.c_str()) != 0) {
-    errno = ok ? errno : savedErrno;
-    const std::string reason = std::strerror(errno);
-    ::unlink(tmpl.c_str());
-    throw EStreamError("Cannot write file \"" + fileName + "\": " + reason);
-  }
-}
 
 std::string ReadWholeFile(const std::string& fileName) {
   TFileStream f(fileName, TFileMode::fmOpenRead);

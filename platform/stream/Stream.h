@@ -137,6 +137,8 @@ enum class TFileMode {
 class TFileStream : public TStream {
 public:
   TFileStream(const std::string& fileName, TFileMode mode);
+  // Takes over an open handle (closed with the stream).
+  TFileStream(int handle, std::string fileName);
   ~TFileStream() override;
   TFileStream(const TFileStream&) = delete;
   TFileStream& operator=(const TFileStream&) = delete;
@@ -150,18 +152,13 @@ public:
   // Flushes written data to the disk.
   void Sync();
   const std::string& FileName() const { return fileName_; }
+  int Handle() const { return fd_; }
 
 private:
   std::string fileName_;
   int fd_ = -1;
 };
 
-// Writes bytes to fileName atomically: a temporary file in the same folder is
-// written, flushed and renamed over the old one, so a failure never leaves a
-// half-written file behind.  A replaced file keeps its permissions; a new
-// one gets 0644 less the umask, or exactly mode when mode is not 0 (0600
-// for files that hold secrets).  Raises EStreamError on failure.
-void WriteFileAtomic(const std::string& fileName, const std::string& bytes, unsigned mode = 0);
 // Reads the whole file; raises EStreamError when it cannot be read.
 std::string ReadWholeFile(const std::string& fileName);
 

@@ -1,5 +1,6 @@
 #include "platform/win/IniFile.h"
 
+#include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/NumberText.h"
 
@@ -252,11 +253,11 @@ TIniData LoadIfPresent(const std::string& fileName) {
 
 }  // namespace
 
-void ModifyIniFile(const std::string& fileName, const std::function<void(TIniData&)>& change) {
+void ModifyIniFile(const std::string& fileName, const std::function<void(TIniData&)>& change, unsigned mode) {
   const TIniFileLock lock(fileName);
   TIniData data = TIniData::Parse(lock.ReadAll(fileName));
   change(data);
-  WriteFileAtomic(fileName, data.Serialize());
+  WriteFileAtomic(fileName, data.Serialize(), mode);
 }
 
 // ---- TCustomIniFile ------------------------------------------------------------

@@ -163,7 +163,8 @@ private:
 };
 
 // The locked read-change-write cycle both classes write through: locks the
-// file, reads it, lets change edit the content and replaces the file.
-void ModifyIniFile(const std::string& fileName, const std::function<void(TIniData&)>& change);
+// file, reads it, lets change edit the content and replaces the file
+// (mode as WriteFileAtomic takes it).
+void ModifyIniFile(const std::string& fileName, const std::function<void(TIniData&)>& change, unsigned mode = 0);
 
 }  // namespace rv

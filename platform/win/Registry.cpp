@@ -59,6 +59,10 @@ std::string FromHex(std::string_view hex) {
   return out;
 }
 
+// The store holds settings that are secrets (the built-in account's
+// password among them): it is readable by its owner only.
+constexpr unsigned kRegistryMode = 0600;
+
 TRegDataType TypeOf(const std::string& raw) {
   if (raw.starts_with(kString)) return TRegDataType::rdString;
   if (raw.starts_with(kInteger)) return TRegDataType::rdInteger;
@@ -125,11 +129,10 @@ bool TRegistry::OpenKey(std::string_view key, bool canCreate) {
           data.Set(section, "@", "");
           data.DeleteKey(section, "@");
         }
-      });
+      }, kRegistryMode);
     } catch (const std::exception& e) {
       throw ERegistryException(std::string("Cannot create registry key: ") + e.what());
     }
-    ::chmod(fileName_.c_str(), 0600);
   }
   currentPath_ = path;
   open_ = true;
@@ -161,7 +164,7 @@ bool TRegistry::DeleteKey(std::string_view key) {
         found = true;
       }
     }
-  });
+  }, kRegistryMode);
   return found;
 }
 
@@ -205,7 +208,7 @@ bool TRegistry::DeleteValue(std::string_view name) {
   bool found = false;
   ModifyIniFile(fileName_, [&](TIniData& data) {
     found = data.DeleteKey(SectionOf(currentPath_), name.empty() ? "@" : name);
-  });
+  }, kRegistryMode);
   return found;
 }
 
@@ -242,11 +245,12 @@ void TRegistry::WriteRaw(std::string_view name, const std::string& raw) {
   if (!open_) throw ERegistryException("No registry key is open");
   if (readOnly_) throw ERegistryException("The registry key was opened read-only");
   try {
-    ModifyIniFile(fileName_, [&](TIniData& data) { data.Set(SectionOf(currentPath_), name.empty() ? "@" : name, raw); });
+    ModifyIniFile(
+        fileName_, [&](TIniData& data) { data.Set(SectionOf(currentPath_), name.empty() ? "@" : name, raw); },
+        kRegistryMode);
   } catch (const std::exception& e) {
     throw ERegistryException("Failed to set data for '" + std::string(name) + "': " + e.what());
   }
-  ::chmod(fileName_.c_str(), 0600);
 }
 
 void TRegistry::WriteString(std::string_view name, std::string_view value) {

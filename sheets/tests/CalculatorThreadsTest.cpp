@@ -1,6 +1,6 @@
 // Two calculators run on two threads at once, as two output jobs or two
 // request threads do; they share only the batch, which is read-only while
-// runs go on.  The ThreadSanitizer check (scripts/checks/sheets_tsan.sh)
+// runs go on.  The ThreadSanitizer check (scripts/checks/tsan.sh)
 // runs this program.
 #include <gtest/gtest.h>
 

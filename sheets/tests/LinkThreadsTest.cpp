@@ -1,6 +1,6 @@
 // Request threads fill sheets of their own at the same time: nothing in the
 // sheet model may be shared between them.  The ThreadSanitizer check
-// (scripts/checks/sheets_tsan.sh) runs this program.
+// (scripts/checks/tsan.sh) runs this program.
 #include <gtest/gtest.h>
 
 #include <memory>

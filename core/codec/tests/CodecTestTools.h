@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
 #include "testsupport/ShellCommand.h"
 #include "testsupport/TempFolder.h"

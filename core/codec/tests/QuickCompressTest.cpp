@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "core/codec/ZlibBlock.h"
+#include "core/base/Zlib.h"
 
 namespace rv {
 namespace {

@@ -1,4 +1,5 @@
 #include "core/xml/XmlDom.h"
+#include "platform/stream/AtomicFile.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 
 #include "XmlTestSupport.h"
 #include "core/xml/XmlReader.h"
+#include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
 
 namespace rv {

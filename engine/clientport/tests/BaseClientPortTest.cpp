@@ -345,6 +345,7 @@ TEST_F(ClientPortTest, HostileRequestsCloseTheConnectionWithoutAReply) {
 }
 
 TEST_F(ClientPortTest, LocalModeRunsTheEngineInProcess) {
+  port.LocalEngine = LinkedEngine;
   port.SetIsRemote(false);
   Script(REQUEST_GETSERVERTIME, {RESULT_OK}, "now");
   manager->SetAccessCheck([](const TRVUserID&, std::uint16_t, TRVRequestRight) { return RESULT_OK; });

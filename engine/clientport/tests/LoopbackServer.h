@@ -14,7 +14,7 @@
 #include "core/data/RVConstants.h"
 #include "engine/protocol/Framing.h"
 #include "engine/protocol/Socket.h"
-#include "engine/system/EngineExports.h"
+#include "engine/protocol/LocalTransport.h"
 
 namespace rv::test {
 

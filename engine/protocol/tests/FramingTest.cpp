@@ -8,7 +8,7 @@
 
 #include "ConnectionFake.h"
 #include "core/base/PackedStrings.h"
-#include "core/data/RVConstants.h"
+#include "engine/protocol/codes/RequestCodes.h"
 #include "engine/protocol/Framing.h"
 #include "engine/protocol/ServerError.h"
 

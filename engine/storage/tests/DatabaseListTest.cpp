@@ -2,6 +2,7 @@
 // sheets, folders found ignoring case, renaming with the sheets, and the
 // cached addresses.
 #include "ProductDatabaseFixture.h"
+#include "platform/stream/AtomicFile.h"
 #include "engine/storage/RVDatabaseList.h"
 #include "engine/storage/RVFieldText.h"
 

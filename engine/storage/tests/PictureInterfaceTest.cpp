@@ -2,6 +2,7 @@
 // replaced, the replacement decoded by Python's base64 and read back as the
 // server's record followed by the file.
 #include "StorageFixture.h"
+#include "platform/stream/AtomicFile.h"
 #include "engine/storage/RVPictureInterface.h"
 
 #include "core/data/ProductDataGrid.h"

@@ -4,6 +4,7 @@
 
 #include "platform/db/Database.h"
 #include "platform/db/tests/SqliteShell.h"
+#include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
 
 #include "testsupport/ShellCommand.h"

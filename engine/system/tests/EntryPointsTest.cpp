@@ -5,7 +5,7 @@
 
 #include "core/base/PackedStrings.h"
 #include "core/data/RVConstants.h"
-#include "engine/system/EngineExports.h"
+#include "engine/protocol/LocalTransport.h"
 #include "engine/system/EntryPoints.h"
 
 namespace rv {

@@ -1,5 +1,8 @@
 #include "engine/users/LoggedOnUsers.h"
 
+#include "core/data/MemoryDataInterface.h"
+#include "core/data/ProductDataGrid.h"
+
 #include <gtest/gtest.h>
 
 #include "testsupport/TempFolder.h"
@@ -97,6 +100,36 @@ TEST(LoggedOnUsers, StateStream) {
   // -1, 1, "AB", "h", "", "", "I", 0
   EXPECT_EQ(t.Bytes(), std::string("\xFF\xFF\xFF\xFF\x01\0\0\0", 8) + "\x90" "AB" "\x88" "h" "\x80" "\x80" "\x88" "I" +
                            std::string(1, '\0'));
+}
+
+}  // namespace
+}  // namespace rv
+
+namespace rv {
+namespace {
+
+// A session holds its data interfaces as the abstract base, so an engine
+// handler test can give it the memory interface in place of the table layer.
+TEST(LoggedOnUsers, SessionsWorkOnTheDataInterfaceTheyAreGiven) {
+  TRVUserList list;
+  TRVMemoryDataInterface* master = nullptr;
+  int made = 0;
+  list.DataFactory = [&]() -> std::unique_ptr<TRVDataInterface> {
+    auto data = std::make_unique<TRVMemoryDataInterface>();
+    if (made++ == 1) master = data.get();
+    return data;
+  };
+  ASSERT_EQ(list.Add("/db", "ann", "i1", "10.0.0.1"), 0);
+  ASSERT_NE(master, nullptr);
+  TRVUser& user = *list.Get(0);
+  ASSERT_EQ(user.MasterData->OpenTables(nullptr, "Master_General"), RESULT_OK);
+  TRVProductDataGrid grid;
+  grid.AddColumn("Master_General", "stdLastRevised", dtDateTime);
+  grid.AddColumn("Master_General", "stdProductName", dtString);
+  grid.SetCell(1, grid.AddKeyRow("AB", "01", true), "Kettle");
+  EXPECT_EQ(user.SaveProducts(true, grid, false, true, true, false), RESULT_OK);
+  EXPECT_EQ(master->Products.RowCount(), 1);
+  EXPECT_EQ(user.SetColumnKinds(true, grid), RESULT_NOT_IMPLEMENTED);
 }
 
 }  // namespace

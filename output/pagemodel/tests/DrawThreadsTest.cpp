@@ -1,6 +1,6 @@
 // Two threads lay out and draw pages of their own at once; the font service
 // and the glyph outlines are shared.  Each image must equal the one drawn
-// alone.  scripts/checks/pagemodel_tsan.sh runs this under ThreadSanitizer.
+// alone.  scripts/checks/tsan.sh runs this under ThreadSanitizer.
 #include <gtest/gtest.h>
 
 #include <QImage>

@@ -1,3 +1,4 @@
+#include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
 
 #include <gtest/gtest.h>

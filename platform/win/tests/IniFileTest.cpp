@@ -1,5 +1,6 @@
 #include "platform/win/IniFile.h"
 
+#include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
 
 #include <gtest/gtest.h>

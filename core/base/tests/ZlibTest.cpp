@@ -1,4 +1,4 @@
-#include "core/base/ZlibStreams.h"
+#include "core/base/Zlib.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +84,10 @@ TEST(ZlibStreams, DamagedOrShortDataRaises) {
   TMemoryStream garbage(std::string("not zlib at all"));
   EXPECT_THROW(Norv_DecompressStream(garbage, out, 5), EStreamError);
   EXPECT_THROW(Norv_DecompressStream(garbage, out, -1), EStreamError);
+  // Every way in refuses a negative size as a stream error.
+  EXPECT_THROW(ZlibInflateExact(std::string_view(packed.Bytes()), -1), EStreamError);
+  packed.SetPosition(0);
+  EXPECT_THROW(ZlibInflateExact(packed, -1), EStreamError);
 }
 
 }  // namespace

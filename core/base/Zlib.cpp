@@ -1,4 +1,4 @@
-#include "core/codec/ZlibBlock.h"
+#include "core/base/Zlib.h"
 
 #include <zlib.h>
 
@@ -16,6 +16,8 @@ namespace {
 constexpr std::int64_t kMaxInflateRatio = 1032;
 constexpr std::int64_t kRatioSlack = 512;
 constexpr std::size_t kStreamChunk = 65536;
+// The blocks a stream target receives.
+constexpr std::size_t kTargetBlock = 32768;
 // Pieces of a megabyte: each hand-off to a writer thread may wake another
 // processor, which is costly on a busy (or virtual) machine, so there are
 // few of them; the buffers stay bounded all the same.
@@ -37,12 +39,13 @@ struct TInflater {
   TInflater& operator=(const TInflater&) = delete;
 };
 
-// Inflates exactly size bytes, handing the output to sink in order in
-// pieces of at most kOutChunk bytes (the sink may keep a piece).  refill() sets z.next_in/avail_in to
-// more input and returns false when there is none.  compressedBytes bounds
-// what size may be.
+// Inflates size bytes, handing the output to sink in order in pieces of at
+// most kOutChunk bytes (the sink may keep a piece).  refill() sets
+// z.next_in/avail_in to more input and returns false when there is none.
+// compressedBytes bounds what size may be.  mustEnd: the zlib stream must
+// end exactly after size bytes; otherwise inflation stops there.
 void InflateExact(TInflater& inf, std::int64_t size, std::int64_t compressedBytes,
-                  const std::function<bool(z_stream&)>& refill, const TPieceSink& sink) {
+                  const std::function<bool(z_stream&)>& refill, const TPieceSink& sink, bool mustEnd = true) {
   if (size < 0) Fail("negative size " + std::to_string(size));
   if (size > compressedBytes * kMaxInflateRatio + kRatioSlack)
     Fail("size " + std::to_string(size) + " cannot come from " + std::to_string(compressedBytes) +
@@ -66,6 +69,10 @@ void InflateExact(TInflater& inf, std::int64_t size, std::int64_t compressedByte
     // Once the size is reached, room for one byte more catches output
     // beyond it.
     const std::size_t due = total - produced - filled;
+    if (!due && !mustEnd) {
+      if (filled) emit();
+      return;
+    }
     const std::size_t room = due ? std::min(cap - filled, due) : 1;
     z.next_out = reinterpret_cast<Bytef*>(chunk.data() + filled);
     z.avail_out = static_cast<uInt>(std::min<std::size_t>(room, kMaxChunk));
@@ -89,7 +96,8 @@ void InflateExact(TInflater& inf, std::int64_t size, std::int64_t compressedByte
 struct TStringSink {
   std::string out;
   TStringSink(std::int64_t size, std::int64_t compressedBytes) {
-    out.reserve(static_cast<std::size_t>(std::min(size, compressedBytes * 16 + kOutChunkBytes)));
+    // A negative size is refused by InflateExact, not here.
+    out.reserve(static_cast<std::size_t>(std::clamp<std::int64_t>(size, 0, compressedBytes * 16 + kOutChunkBytes)));
   }
   TPieceSink Sink() {
     return [this](std::string& piece) { out += piece; };
@@ -148,19 +156,77 @@ std::string ZlibInflateExact(std::string_view data, std::int64_t size, std::size
   return std::move(out.out);
 }
 
-std::string ZlibInflateExact(TStream& source, std::int64_t size) {
+namespace {
+
+// Inflates from source at its position, which is left right after the end
+// of the compressed bytes used.
+void InflateFromStream(TStream& source, std::int64_t size, const TPieceSink& sink, bool mustEnd) {
   TInflater inf;
-  TStringSink out(size, source.Remaining());
   std::vector<unsigned char> chunk(kStreamChunk);
   InflateExact(inf, size, source.Remaining(), [&](z_stream& z) {
     const std::size_t n = source.Read(chunk.data(), chunk.size());
     z.next_in = chunk.data();
     z.avail_in = static_cast<uInt>(n);
     return n > 0;
-  }, out.Sink());
+  }, sink, mustEnd);
   // Give back what was read beyond the end of the zlib stream.
   if (inf.z.avail_in) source.Seek(-static_cast<std::int64_t>(inf.z.avail_in), TSeekOrigin::soCurrent);
+}
+
+}  // namespace
+
+std::string ZlibInflateExact(TStream& source, std::int64_t size) {
+  TStringSink out(size, source.Remaining());
+  InflateFromStream(source, size, out.Sink(), true);
   return std::move(out.out);
+}
+
+void Norv_CompressStream(TStream& source, TStream& target) {
+  z_stream z{};
+  if (int rc = deflateInit(&z, Z_DEFAULT_COMPRESSION); rc != Z_OK)
+    throw EStreamError("Compression error: " + std::string(zError(rc)));
+  std::vector<unsigned char> in(kTargetBlock), out(kTargetBlock);
+  try {
+    source.SetPosition(0);
+    int flush = Z_NO_FLUSH;
+    do {
+      z.next_in = in.data();
+      z.avail_in = static_cast<uInt>(source.Read(in.data(), in.size()));
+      if (z.avail_in == 0) flush = Z_FINISH;
+      do {
+        z.next_out = out.data();
+        z.avail_out = static_cast<uInt>(out.size());
+        const int rc = deflate(&z, flush);
+        if (rc == Z_STREAM_ERROR) throw EStreamError("Compression error: " + std::string(zError(rc)));
+        target.WriteBuffer(out.data(), out.size() - z.avail_out);
+      } while (z.avail_out == 0);
+    } while (flush != Z_FINISH);
+  } catch (...) {
+    deflateEnd(&z);
+    throw;
+  }
+  deflateEnd(&z);
+}
+
+void Norv_DecompressStream(TStream& source, TStream& target, std::int64_t count,
+                           const TDecompressProgress& progress) {
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&target)) {
+    TStringSink out(count, source.Remaining());
+    InflateFromStream(source, count, out.Sink(), false);
+    const std::int64_t pos = memory->Position();
+    memory->Bytes() = std::move(out.out);
+    memory->SetPosition(pos);
+    return;
+  }
+  std::int64_t done = 0;
+  InflateFromStream(source, count, [&](std::string& piece) {
+    for (std::size_t at = 0; at < piece.size(); at += kTargetBlock) {
+      const std::size_t n = std::min(kTargetBlock, piece.size() - at);
+      target.WriteBuffer(piece.data() + at, n);
+      done += static_cast<std::int64_t>(n);
+      if (progress) progress(done, count);
+    }
+  }, false);
 }
 
 }  // namespace rv

@@ -1,7 +1,8 @@
-// The one table of every request code's rules: how it locks the system
-// against other requests, which right its caller needs, whether only the
-// host program may send it, and whether it only reads.  Handlers live
-// elsewhere; the rules live here and nowhere else.
+// Every request code's rules, as the request table
+// (engine/protocol/codes/RequestCodes.def) gives them: how it locks the
+// system against other requests, which right its caller needs, whether only
+// the host program may send it, and whether it only reads.  Handlers live
+// elsewhere; a handler issue adds or changes one row of the table.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +34,8 @@ struct TRVRequestInfo {
   bool ReadOnly = false;
 };
 
-// The rules of a code; a code that no row names is shared, needs a
-// logged-on caller and is not read-only.
+// The rules of a code (all 16 bits); a code that no row names is shared,
+// needs a logged-on caller and is not read-only.
 const TRVRequestInfo& RequestInfo(std::uint16_t code);
 
 std::string_view LockClassName(TRVLockClass lock);

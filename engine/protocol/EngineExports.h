@@ -65,7 +65,6 @@ __attribute__((visibility("default"))) int32_t RVCallsInSystem(void);
 #include <string>
 
 #include "engine/protocol/UserID.h"
-#include "platform/stream/Stream.h"
 
 namespace rv {
 
@@ -90,23 +89,6 @@ inline TRVUserID FromCallerRecord(const RVCallerRecord& c) {
   user.ProgressRefinement = c.ProgressRefinement;
   user.HostCall = c.HostCall != 0;
   return user;
-}
-
-// Calls an RVCommand (linked or bound from the library) with memory
-// streams: the request's whole content goes in, the reply's content is
-// replaced and positioned at 0.
-inline int32_t CallRVCommand(RVCommandFunc command, const TRVUserID& user, int32_t code, TMemoryStream& request,
-                             TMemoryStream& reply) {
-  const RVCallerRecord caller = ToCallerRecord(user);
-  reply.Clear();
-  RVReplySink sink{&reply, [](void* context, const void* data, int32_t length) -> int32_t {
-                     static_cast<TMemoryStream*>(context)->WriteBuffer(data, static_cast<std::size_t>(length));
-                     return 0;
-                   }};
-  const int32_t result =
-      command(&caller, code, request.Bytes().data(), request.Size(), &sink, nullptr, nullptr);
-  reply.SetPosition(0);
-  return result;
 }
 
 }  // namespace rv

@@ -1,9 +1,9 @@
-// Whole zlib streams (zlib format: header, deflate data, Adler-32) made from
-// and inflated into memory buffers, for the formats that know the size of
-// what they inflate (archive entries, quick-compressed blocks).  Inflation
-// is bounded: the announced size is checked against what the compressed
-// bytes can hold, output beyond it is refused, and the zlib stream must end
-// exactly there.
+// The one zlib wrapper: zlib streams (zlib format: header, deflate data,
+// Adler-32) made from and inflated into memory buffers and streams, for the
+// formats that know the size of what they inflate (archive entries,
+// quick-compressed blocks, DOM blocks).  Inflation is bounded: the announced
+// size is checked against what the compressed bytes can hold before memory
+// is taken, and output beyond it is never produced.
 #pragma once
 
 #include <cstddef>
@@ -39,5 +39,22 @@ void ZlibInflateExactTo(std::string_view data, std::int64_t size, const TPieceSi
 // The same from a stream at its position; the stream is left right after
 // the end of the zlib stream, so other data may follow it.
 std::string ZlibInflateExact(TStream& source, std::int64_t size);
+
+// Called after each inflated block with (bytes done, bytes in all).
+using TDecompressProgress = std::function<void(std::int64_t done, std::int64_t total)>;
+
+// Compresses the whole source (from its position 0) into the target at its
+// position (default level), without holding it all in memory.
+void Norv_CompressStream(TStream& source, TStream& target);
+
+// Inflates count bytes of the zlib stream at the source's position into the
+// target (the stream may go on beyond them).  A memory target is sized to
+// count and filled at offset 0, its position unchanged; any other target
+// receives the bytes at its position in blocks of at most 32,768, progress
+// called after each.  The source is left right after the compressed bytes
+// that were used.  Raises EStreamError when the compressed data is damaged
+// or ends before count bytes came out.
+void Norv_DecompressStream(TStream& source, TStream& target, std::int64_t count,
+                           const TDecompressProgress& progress = {});
 
 }  // namespace rv

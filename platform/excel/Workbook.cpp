@@ -9,6 +9,7 @@
 #include "platform/excel/SheetNameRules.h"
 #include "platform/excel/SpreadsheetBridge.h"
 #include "platform/excel/WorkbookParts.h"
+#include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/AsciiCase.h"
 

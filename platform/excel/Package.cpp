@@ -239,11 +239,4 @@ std::string TOoxmlPackage::RelsPartOf(std::string_view part) {
   return std::string(part.substr(0, slash)) + "/_rels/" + std::string(part.substr(slash + 1)) + ".rels";
 }
 
-std::string TOoxmlPackage::FreeName(std::string_view prefix, std::string_view suffix) const {
-  for (int n = 1;; ++n) {
-    std::string name = std::string(prefix) + std::to_string(n) + std::string(suffix);
-    if (!Has(name)) return name;
-  }
-}
-
 }  // namespace rv

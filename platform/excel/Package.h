@@ -57,8 +57,6 @@ public:
   static std::string RelativeTarget(std::string_view sourcePart, std::string_view targetPart);
   // "xl/_rels/workbook.xml.rels" for "xl/workbook.xml".
   static std::string RelsPartOf(std::string_view part);
-  // A free name "<prefix><n><suffix>" with n counting from 1.
-  std::string FreeName(std::string_view prefix, std::string_view suffix) const;
 
 private:
   struct TEntry {

@@ -75,6 +75,13 @@ void TWorkbook::TImpl::ForgetPart(const std::string& part) {
   }
 }
 
+std::string TWorkbook::TImpl::FreePartName(const std::string& stem, const std::string& ext) const {
+  for (int n = 1;; ++n) {
+    std::string name = stem + std::to_string(n) + ext;
+    if (!Package.Has(name) && !Docs.count(name)) return name;
+  }
+}
+
 std::vector<TRelation> TWorkbook::TImpl::Relations(const std::string& part) {
   std::vector<TRelation> out;
   const std::string rels = TOoxmlPackage::RelsPartOf(part);

@@ -39,6 +39,16 @@ TCellAnchorPoint ReadAnchorPoint(pugi::xml_node n, const std::string& part) {
 
 double AttrNumber(pugi::xml_node n, const char* name) { return n.attribute(name).as_double(0); }
 
+// The rectangle between two cell anchor points (from's corner, to's corner).
+TPointRect CellAnchorRect(TWorkbook::TImpl& d, int sheet, const TCellAnchorPoint& from, const TCellAnchorPoint& to) {
+  TPointRect r;
+  r.Left = d.ColumnLeft(sheet, from.Column + 1) + from.ColumnOffset / kEmuPerPoint;
+  r.Top = d.RowTop(sheet, from.Row + 1) + from.RowOffset / kEmuPerPoint;
+  r.Width = d.ColumnLeft(sheet, to.Column + 1) + to.ColumnOffset / kEmuPerPoint - r.Left;
+  r.Height = d.RowTop(sheet, to.Row + 1) + to.RowOffset / kEmuPerPoint - r.Top;
+  return r;
+}
+
 const char* ObjectName(pugi::xml_node object) {
   for (pugi::xml_node c : object.children()) {
     const std::string_view local = LocalName(c.name());
@@ -112,11 +122,7 @@ std::string TWorkbook::TImpl::DrawingPart(int sheet, bool create) {
   for (const TRelation& r : Relations(part))
     if (r.Type == rel::kDrawing && !r.External && (Package.Has(r.Target) || Docs.count(r.Target))) return r.Target;
   if (!create) return {};
-  std::string drawing;
-  for (int n = 1;; ++n) {
-    drawing = "xl/drawings/drawing" + std::to_string(n) + ".xml";
-    if (!Package.Has(drawing) && !Docs.count(drawing)) break;
-  }
+  const std::string drawing = FreePartName("xl/drawings/drawing", ".xml");
   PutDoc(drawing,
          "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><xdr:wsDr "
          "xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\" "
@@ -141,18 +147,13 @@ std::vector<TDrawnObject> DrawnObjects(TWorkbook::TImpl& d, int sheet) {
   for (pugi::xml_node anchor : d.Doc(part).document_element().children()) {
     const std::string_view kind = LocalName(anchor.name());
     TPointRect r;
-    if (kind == "twoCellAnchor" || kind == "oneCellAnchor") {
+    if (kind == "twoCellAnchor") {
+      r = CellAnchorRect(d, sheet, ReadAnchorPoint(Child(anchor, "from"), part), ReadAnchorPoint(Child(anchor, "to"), part));
+    } else if (kind == "oneCellAnchor") {
       const TCellAnchorPoint from = ReadAnchorPoint(Child(anchor, "from"), part);
-      r.Left = d.ColumnLeft(sheet, from.Column + 1) + from.ColumnOffset / kEmuPerPoint;
-      r.Top = d.RowTop(sheet, from.Row + 1) + from.RowOffset / kEmuPerPoint;
-      if (kind == "twoCellAnchor") {
-        const TCellAnchorPoint to = ReadAnchorPoint(Child(anchor, "to"), part);
-        r.Width = d.ColumnLeft(sheet, to.Column + 1) + to.ColumnOffset / kEmuPerPoint - r.Left;
-        r.Height = d.RowTop(sheet, to.Row + 1) + to.RowOffset / kEmuPerPoint - r.Top;
-      } else {
-        r.Width = AttrNumber(Child(anchor, "ext"), "cx") / kEmuPerPoint;
-        r.Height = AttrNumber(Child(anchor, "ext"), "cy") / kEmuPerPoint;
-      }
+      r = CellAnchorRect(d, sheet, from, from);
+      r.Width = AttrNumber(Child(anchor, "ext"), "cx") / kEmuPerPoint;
+      r.Height = AttrNumber(Child(anchor, "ext"), "cy") / kEmuPerPoint;
     } else if (kind == "absoluteAnchor") {
       r.Left = AttrNumber(Child(anchor, "pos"), "x") / kEmuPerPoint;
       r.Top = AttrNumber(Child(anchor, "pos"), "y") / kEmuPerPoint;
@@ -225,15 +226,8 @@ std::vector<TSheetControl> SheetControls(TWorkbook::TImpl& d, int sheet) {
         sc.Info.Type = r != rels.end() && r->Type == kActiveXRel ? TControlType::ActiveX : TControlType::Other;
       }
       pugi::xml_node anchor = Child(Child(c, "controlPr"), "anchor");
-      if (anchor) {
-        const TCellAnchorPoint from = ReadAnchorPoint(Child(anchor, "from"), part);
-        const TCellAnchorPoint to = ReadAnchorPoint(Child(anchor, "to"), part);
-        TPointRect& rect = sc.Info.Rect;
-        rect.Left = d.ColumnLeft(sheet, from.Column + 1) + from.ColumnOffset / kEmuPerPoint;
-        rect.Top = d.RowTop(sheet, from.Row + 1) + from.RowOffset / kEmuPerPoint;
-        rect.Width = d.ColumnLeft(sheet, to.Column + 1) + to.ColumnOffset / kEmuPerPoint - rect.Left;
-        rect.Height = d.RowTop(sheet, to.Row + 1) + to.RowOffset / kEmuPerPoint - rect.Top;
-      }
+      if (anchor)
+        sc.Info.Rect = CellAnchorRect(d, sheet, ReadAnchorPoint(Child(anchor, "from"), part), ReadAnchorPoint(Child(anchor, "to"), part));
       out.push_back(std::move(sc));
     }
   };
@@ -336,11 +330,7 @@ std::string TWorkbook::AddPicture(int sheet, const std::string& jpeg, const TPoi
     throw EExcelError("the picture is not a JPEG image");
   if (!(at.Width > 0 && at.Height > 0 && at.Left >= 0 && at.Top >= 0)) throw EExcelError("a picture needs a position and a size");
   const std::string drawing = d_->DrawingPart(sheet, true);
-  std::string media;
-  for (int n = 1;; ++n) {
-    media = "xl/media/image" + std::to_string(n) + ".jpeg";
-    if (!d_->Package.Has(media)) break;
-  }
+  const std::string media = d_->FreePartName("xl/media/image", ".jpeg");
   d_->Package.Put(media, jpeg);
   if (d_->ContentType(media) != "image/jpeg") {
     pugi::xml_node types = d_->Doc("[Content_Types].xml").document_element();

@@ -63,6 +63,9 @@ struct TWorkbook::TImpl {
   void PutDoc(const std::string& part, const std::string& xml, const std::string& contentType);
   void FlushDocs();
   void ForgetPart(const std::string& part);
+  // A part name "<stem><n><ext>" that neither the package nor a new part
+  // holds, n counting from 1.
+  std::string FreePartName(const std::string& stem, const std::string& ext) const;
 
   // Relationships of a part.
   std::vector<TRelation> Relations(const std::string& part);

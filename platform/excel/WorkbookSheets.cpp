@@ -94,11 +94,7 @@ std::string TWorkbook::TImpl::CopyPartTree(const std::string& part, TImpl& sourc
   if (auto it = copied.find(part); it != copied.end()) return it->second;
   std::string ext;
   const std::string stem = StemOf(part, ext);
-  std::string name;
-  for (int n = 1;; ++n) {
-    name = stem + std::to_string(n) + ext;
-    if (!Package.Has(name) && !Docs.count(name)) break;
-  }
+  const std::string name = FreePartName(stem, ext);
   copied.emplace(part, name);
   const auto loaded = source.Docs.find(part);
   Package.Put(name, loaded != source.Docs.end() ? WritePart(*loaded->second) : source.Package.Get(part));
@@ -228,11 +224,7 @@ int TWorkbook::AddSheet(std::string_view name, int position) {
   std::string problem = SheetNameProblem(name, SheetNames());
   if (!problem.empty()) throw EExcelError("sheet name \"" + std::string(name) + "\" refused: " + problem);
   position = std::clamp(position, 0, SheetCount());
-  std::string part;
-  for (int n = 1;; ++n) {
-    part = "xl/worksheets/sheet" + std::to_string(n) + ".xml";
-    if (!d_->Package.Has(part) && !d_->Docs.count(part)) break;
-  }
+  const std::string part = d_->FreePartName("xl/worksheets/sheet", ".xml");
   d_->Package.Put(part, "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
                         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
                         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"

@@ -44,7 +44,10 @@ TEST_F(BridgeTest, FilledWorkbooksReadBackThroughTheBridge) {
   book.RenameSheet(2, "Colours");
   const int report = book.AddSheet("Report", 3);
   book.SetCellText(report, 1, 1, "Heading \xE9");
-  book.SetCellStyle(report, 1, 1, book.AddStyle(TCellStyle{.Bold = true, .NumberFormat = "0.00"}));
+  TCellStyle bold;
+  bold.Bold = true;
+  bold.NumberFormat = "0.00";
+  book.SetCellStyle(report, 1, 1, book.AddStyle(bold));
   book.MergeCells(report, {1, 1}, {1, 2});
   const auto csv = ConvertSheetsToCsv(book.SaveToBytes(), "quote.xlsm");
   ASSERT_EQ(csv.size(), 4u);

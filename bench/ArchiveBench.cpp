@@ -1,8 +1,8 @@
 // bench-deps: core_codec ZLIB::ZLIB
 // Archive compression and extraction of mixed data (text records, binary
 // noise, runs of zero bytes) against raw zlib compress2/uncompress of the
-// same bytes at the same level in the same run, and the archive's CRC-32
-// against zlib's crc32.
+// same bytes at the same level in the same run.  (The archive's CRC-32 is
+// zlib's own crc32, so no goal compares the two.)
 //
 // Extraction writes a file, so the zlib side it is measured against writes
 // the same bytes to a file in the same folder too (BM_ZlibUncompressToFile:
@@ -28,7 +28,6 @@
 
 #include "bench/BenchGoals.h"
 #include "platform/stream/AtomicFile.h"
-#include "core/codec/CRC.h"
 #include "core/codec/RVCompression.h"
 
 namespace {
@@ -193,25 +192,10 @@ void BM_ArchiveExtract(benchmark::State& state) {
   SetBytes(state);
 }
 
-void BM_ZlibCrc32(benchmark::State& state) {
-  const std::string& data = Data();
-  for (auto _ : state)
-    benchmark::DoNotOptimize(crc32(0, reinterpret_cast<const Bytef*>(data.data()), static_cast<uInt>(data.size())));
-  SetBytes(state);
-}
-
-void BM_ArchiveCrc32(benchmark::State& state) {
-  const std::string& data = Data();
-  for (auto _ : state)
-    benchmark::DoNotOptimize(rv::CalcCRC(rv::kCRC32Model, data.data(), static_cast<std::ptrdiff_t>(data.size())));
-  SetBytes(state);
-}
-
-// Each benchmark runs five times and its fastest run counts, which keeps the
-// ratios steady from one run to the next on a shared machine.
+// Each benchmark runs five times, interleaved with the others, and the
+// goals compare medians.
 void Setup(benchmark::internal::Benchmark* b, double minTime) {
-  b->Unit(benchmark::kMillisecond)->MinTime(minTime)->Repetitions(5)->ComputeStatistics("min", rv::bench::Fastest)
-      ->ReportAggregatesOnly(true);
+  rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)->MinTime(minTime));
 }
 
 BENCHMARK(BM_ZlibCompress2)->Apply([](auto* b) { Setup(b, 0.1); });
@@ -219,16 +203,15 @@ BENCHMARK(BM_ArchiveCompress)->Apply([](auto* b) { Setup(b, 0.1); });
 BENCHMARK(BM_ZlibUncompress)->Apply([](auto* b) { Setup(b, 0.05); });
 BENCHMARK(BM_ZlibUncompressToFile)->Apply([](auto* b) { Setup(b, 0.05); });
 BENCHMARK(BM_ArchiveExtract)->Apply([](auto* b) { Setup(b, 0.05); });
-BENCHMARK(BM_ZlibCrc32)->Apply([](auto* b) { Setup(b, 0.03); });
-BENCHMARK(BM_ArchiveCrc32)->Apply([](auto* b) { Setup(b, 0.03); });
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  if (!InitializeShortRun(argc, argv)) return 1;
+  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
   ArchiveImage();  // data, files and archive are made before timing starts
-  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kFastest);
+  KeepFreedMemory(4 * Data().size());
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   // The ratio is zlib's time over ours for the same bytes: the share of raw
   // zlib's throughput that the archive reaches.
@@ -236,7 +219,6 @@ int main(int argc, char** argv) {
   PrintTimeGoal(reporter, "archive-compress-vs-zlib", "BM_ArchiveCompress", "BM_ZlibCompress2", TGoalBound::kAtLeast, 0.9, 4);
   PrintTimeGoal(reporter, "archive-extract-vs-zlib", "BM_ArchiveExtract", "BM_ZlibUncompressToFile",
                 TGoalBound::kAtLeast, 0.9, 4);
-  PrintTimeGoal(reporter, "crc32-vs-zlib", "BM_ArchiveCrc32", "BM_ZlibCrc32", TGoalBound::kAtLeast, 0.95, 4);
   const double extract = reporter.Seconds("BM_ArchiveExtract"), inMemory = reporter.Seconds("BM_ZlibUncompress");
   if (extract > 0 && inMemory > 0)
     std::printf("extraction against uncompress into memory (no file written): ratio %.4f\n", inMemory / extract);

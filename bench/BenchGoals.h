@@ -4,8 +4,10 @@
 #pragma once
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -14,6 +16,35 @@
 #include <vector>
 
 namespace rv::bench {
+
+// Freed memory stays with the allocator instead of going back to the
+// system, for every side of every comparison alike: otherwise a side whose
+// large buffers come fresh from the kernel on each run (pugixml's pages, a
+// peer's copy of the input) pays page faults that depend on what ran before
+// it.  Blocks up to largest bytes come from the heap, not from their own
+// mappings; beyond what one setting can hold, no block is mapped apart.
+inline void KeepFreedMemory(std::size_t largest) {
+  constexpr std::size_t kDefault = std::size_t{256} << 20;
+  const std::size_t threshold = std::max(largest, kDefault);
+  if (threshold > static_cast<std::size_t>(INT_MAX)) {
+    mallopt(M_MMAP_MAX, 0);
+  } else {
+    // Only ever raised: a program that names a larger input keeps it.
+    static std::size_t current = 0;
+    if (threshold > current) {
+      mallopt(M_MMAP_THRESHOLD, static_cast<int>(threshold));
+      current = threshold;
+    }
+  }
+  mallopt(M_TRIM_THRESHOLD, INT_MAX);
+}
+
+// Repetitions of every benchmark whose goals compare medians: at least five,
+// interleaved by InitializeShortRun, only the aggregates shown.
+template <typename TBenchmark>
+void MedianOfRuns(TBenchmark* b, int repetitions = 5) {
+  b->Repetitions(std::max(repetitions, 5))->ReportAggregatesOnly(true);
+}
 
 // Initialises Google Benchmark.  Unless the command line sets
 // --benchmark_min_time itself, each benchmark without a fixed iteration count
@@ -24,6 +55,7 @@ namespace rv::bench {
 // repetitions of all benchmarks run in a random order, so that a slow phase
 // of a shared machine falls on all of them alike.
 inline bool InitializeShortRun(int argc, char** argv, bool interleave = false) {
+  KeepFreedMemory(0);
   static char minTime[] = "--benchmark_min_time=0.1";
   static char interleaving[] = "--benchmark_enable_random_interleaving=true";
   std::vector<char*> args(argv, argv + argc);
@@ -57,6 +89,7 @@ enum class TGoalTime {
 enum class TGoalRuns {
   kEach,     // every run's time per iteration (the last repetition wins)
   kFastest,  // the "min" aggregate of repeated runs (see Fastest below)
+  kMedian,   // the "median" aggregate of repeated runs (see MedianOfRuns)
 };
 
 // The smallest of a benchmark's repetitions: on a machine that others use
@@ -78,7 +111,8 @@ public:
     ConsoleReporter::ReportRuns(runs);
     for (const Run& r : runs) {
       const bool counts = runs_ == TGoalRuns::kEach ? r.run_type == Run::RT_Iteration
-                                                     : r.run_type == Run::RT_Aggregate && r.aggregate_name == "min";
+                                                     : r.run_type == Run::RT_Aggregate &&
+                                                           r.aggregate_name == (runs_ == TGoalRuns::kFastest ? "min" : "median");
       if (!counts) continue;
       const std::string name = GoalName(r);
       const double t = time_ == TGoalTime::kReal ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();

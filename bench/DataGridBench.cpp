@@ -17,6 +17,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -66,6 +67,14 @@ const TRows& Rows(int n) {
 // charged to whichever run comes next.
 void Settle() { malloc_trim(0); }
 
+// What a run freed is merged by the allocator at the next large request:
+// one made outside timing does it there, for both sides alike.
+void Consolidate() {
+  void* block = std::malloc(std::size_t{4} << 20);
+  benchmark::DoNotOptimize(block);
+  std::free(block);
+}
+
 void AddColumns(rv::TRVProductDataGrid& g) {
   for (int f = 0; f < kFields; ++f) {
     const int col = g.AddColumn(f < 5 ? "Master_General" : "Master_Assortments", "Field" + std::to_string(f),
@@ -92,6 +101,7 @@ void BM_Load(benchmark::State& state) {
     // Freeing the rows is not loading them.
     state.PauseTiming();
     g.reset();
+    Consolidate();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -106,6 +116,7 @@ void BM_SortKeys(benchmark::State& state) {
     benchmark::DoNotOptimize(keys->data());
     state.PauseTiming();
     keys.reset();
+    Consolidate();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -198,7 +209,7 @@ bool gLarge = false;
 void Sizes(benchmark::internal::Benchmark* b) {
   b->Arg(10000)->Arg(100000);
   if (gLarge) b->Arg(1000000);
-  b->Unit(benchmark::kMillisecond);
+  rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond));
 }
 
 void Register() {
@@ -210,14 +221,35 @@ void Register() {
   benchmark::RegisterBenchmark("BM_ProductXML", BM_ProductXML)->Apply(Sizes);
 }
 
+// The heap a loaded grid of 1M rows takes over the bytes of its cells'
+// text: every row is one buffer, so the rest is one separator a cell, the
+// buffer's own header and the allocator's rounding.
+void GridMemoryGoal() {
+  constexpr int kRows = 1000000;
+  const TRows& rows = Rows(kRows);
+  std::size_t text = 0;
+  for (const auto& v : rows.values)
+    for (const auto& cell : v) text += cell.size();
+  malloc_trim(0);
+  const std::size_t before = mallinfo2().uordblks;
+  {
+    rv::TRVProductDataGrid g;
+    AddColumns(g);
+    Load(g, rows);
+    const std::size_t held = mallinfo2().uordblks - before;
+    rv::bench::PrintRatioGoal("grid-1m-memory-vs-cell-text", static_cast<double>(held) / static_cast<double>(text),
+                              rv::bench::TGoalBound::kAtMost, 2);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
   gLarge = TakeFlag(argc, argv, "--large");
   Register();
-  if (!InitializeShortRun(argc, argv)) return 1;
-  TGoalReporter reporter(TGoalTime::kCpu);
+  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
+  TGoalReporter reporter(TGoalTime::kCpu, TGoalRuns::kMedian);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto at = [&](const char* name, int rows) { return reporter.Seconds(std::string(name) + "/" + std::to_string(rows)); };
   const auto ratioGoal = [&](const char* goal, const char* work, const char* base, int rows, double target) {
@@ -233,11 +265,12 @@ int main(int argc, char** argv) {
     PrintGoal(goal, "per-row growth 10k->" + std::to_string(largest / 1000) + "k " + Fixed((large / largest) / (small / 10000), 2),
               TGoalBound::kAtMost, target);
   };
-  ratioGoal("load-vs-sort-100k", "BM_Load", "BM_SortKeys", 100000, 3);
+  ratioGoal("load-vs-sort-100k", "BM_Load", "BM_SortKeys", 100000, 1.5);
   ratioGoal("stream-vs-copy-and-zlib-100k", "BM_Stream", "BM_CopyAndZlib", 100000, 2);
   growthGoal("load-not-quadratic", "BM_Load", 3);
   growthGoal("stream-not-quadratic", "BM_Stream", 3);
   growthGoal("xml-not-quadratic", "BM_ProductXML", 3);
+  GridMemoryGoal();
   benchmark::Shutdown();
   return 0;
 }

@@ -53,16 +53,21 @@ void BM_OpenSSLBase64(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * data.size()));
 }
 
-BENCHMARK(BM_Ascii85)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OpenSSLBase64)->Unit(benchmark::kMillisecond)->Iterations(5);
+// Five iterations a run, five runs interleaved; the goal compares medians.
+void Repeat(benchmark::internal::Benchmark* b) {
+  rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)->Iterations(5));
+}
+
+BENCHMARK(BM_Ascii85)->Apply(Repeat);
+BENCHMARK(BM_OpenSSLBase64)->Apply(Repeat);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  if (!InitializeShortRun(argc, argv)) return 1;
+  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
   PictureBytes();  // built before timing
-  TGoalReporter reporter;
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   PrintTimeGoal(reporter, "ascii85-vs-base64", "BM_Ascii85", "BM_OpenSSLBase64", TGoalBound::kAtMost, 2);

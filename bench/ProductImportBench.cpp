@@ -1,7 +1,8 @@
 // bench-deps: core_data pugixml
 // Importing product XML into product grids (500 rows per chunk, the
 // client's default) against pugixml parsing the same bytes into its DOM in
-// the same run, at three sizes to show that a chunked import stays linear.
+// the same run, at three sizes to show that a chunked import stays linear;
+// and every product into one grid, at two sizes, against the chunked import.
 //
 // The document is made by a generator below: each product about 2.5 KB
 // (general information, measurements, assortment and material items,
@@ -11,7 +12,9 @@
 // 20,000 and 80,000.  The goal compares the largest file's import with
 // pugixml's parse of it (20,000 products, about 60 MB, in the default run).
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -22,6 +25,8 @@
 #include "core/data/ProductDataGrid.h"
 #include "core/data/ProductXmlImport.h"
 #include "core/xml/XmlReader.h"
+#include "platform/stream/AtomicFile.h"
+#include "testsupport/TempFolder.h"
 
 namespace {
 
@@ -109,6 +114,25 @@ void BM_Import(benchmark::State& state) {
   state.counters["products"] = Products(state);
 }
 
+// Every product into one grid, as an importer that does not save chunks
+// does: the grid's key look-ups must not grow with its rows.
+void BM_ImportOneGrid(benchmark::State& state) {
+  const std::string& doc = Document(Products(state));
+  TRVXmlFeedSubList none;
+  for (auto _ : state) {
+    TRVXmlFeeder feeder;
+    auto grid = std::make_unique<TRVProductDataGrid>();
+    TMemoryStream stream(doc);
+    const int n = feeder.ImportProducts(stream, none, none, *grid, 0, Products(state) + 1, {});
+    if (n != Products(state) || grid->RowCount() != n) state.SkipWithError("not every product was imported");
+    // Freeing the grid is not importing it.
+    state.PauseTiming();
+    grid.reset();
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
+}
+
 void BM_PugixmlParse(benchmark::State& state) {
   const std::string& doc = Document(Products(state));
   for (auto _ : state) {
@@ -133,31 +157,67 @@ void BM_ReaderOnly(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
 }
 
-BENCHMARK(BM_Import)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond)->Iterations(1);
+// Repeated and interleaved, and the goals compare medians.
+void Setup(benchmark::internal::Benchmark* b) {
+  rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)->Iterations(1));
+}
+
+BENCHMARK(BM_Import)->Arg(5000)->Arg(20000)->Arg(80000)->Apply(Setup);
+BENCHMARK(BM_ImportOneGrid)->Arg(8000)->Arg(80000)->Apply(Setup);
 // Against the largest file: 20,000 products (about 60 MB) in the default run.
-BENCHMARK(BM_ReaderOnly)->Arg(80000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PugixmlParse)->Arg(80000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaderOnly)->Arg(80000)->Apply(Setup);
+BENCHMARK(BM_PugixmlParse)->Arg(80000)->Apply(Setup);
+
+// The import's heap from a file stream, sampled at every product, over the
+// file's size: the file is never held whole.
+double ImportPeakOverFile(int products) {
+  const test::TempFolder folder("rvimportbench");
+  const std::string file = folder / "products.xml";
+  WriteFileAtomic(file, Document(products));
+  malloc_trim(0);
+  const std::size_t before = mallinfo2().uordblks;
+  std::size_t peak = 0;
+  TRVXmlFeeder feeder;
+  feeder.OnReadProgress = [&](const std::string&, std::int64_t, std::int64_t) {
+    peak = std::max(peak, mallinfo2().uordblks - before);
+  };
+  TRVXmlFeedSubList none;
+  TRVProductDataGrid grid;
+  TFileStream stream(file, TFileMode::fmOpenRead);
+  feeder.ImportProductChunks(stream, none, none, grid, 500, {}, [](TRVProductDataGrid&) {});
+  return static_cast<double>(peak) / static_cast<double>(Document(products).size());
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  if (!InitializeShortRun(argc, argv)) return 1;
-  for (int n : {5000, 20000, 80000}) Document(n / Scale());  // made before timing starts
+  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
+  for (int n : {5000, 8000, 20000, 80000}) Document(n / Scale());  // made before timing starts
+  // Both sides keep freed memory alike: pugixml's copy of the document and
+  // its pages, the import's grids.
+  KeepFreedMemory(4 * Document(80000 / Scale()).size());
   // CPU time: on a machine that others use too, it is the less disturbed measure.
-  TGoalReporter reporter(TGoalTime::kCpu);
+  TGoalReporter reporter(TGoalTime::kCpu, TGoalRuns::kMedian);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const int s = Scale();
   std::printf("documents: %d, %d and %d products; the largest %.1f MB%s\n", 5000 / s, 20000 / s, 80000 / s,
               static_cast<double>(Document(80000 / s).size()) / 1e6,
               s == 1 ? "" : " (a quarter of the full sizes; RV_BENCH_FULL=1 for 5k, 20k, 80k)");
   const std::string small = "BM_Import/5000", large = "BM_Import/80000";
-  PrintTimeGoal(reporter, "import-vs-pugixml", large, "BM_PugixmlParse/80000", TGoalBound::kAtMost, 4);
+  PrintTimeGoal(reporter, "import-vs-pugixml", large, "BM_PugixmlParse/80000", TGoalBound::kAtMost, 3);
+  PrintTimeGoal(reporter, "import-one-grid-vs-chunked", "BM_ImportOneGrid/80000", large, TGoalBound::kAtMost, 1.3);
+  if (const double one = reporter.Seconds("BM_ImportOneGrid/8000"), ten = reporter.Seconds("BM_ImportOneGrid/80000");
+      one > 0 && ten > 0)
+    PrintGoal("import-one-grid-linear", "time per product " + std::to_string(80 / s) + "k/" + std::to_string(8 / s) +
+                                            "k ratio " + Fixed((ten / 10.0) / one, 2),
+              TGoalBound::kAtMost, 1.3);
   const double importTime = reporter.Seconds(large), readerTime = reporter.Seconds("BM_ReaderOnly/80000");
   if (importTime > 0 && readerTime > 0) std::printf("import over the bare reader: ratio %.2f\n", importTime / readerTime);
   if (importTime > 0 && reporter.Seconds(small) > 0)
     PrintGoal("import-linear", "time per product 80k/5k ratio " + Fixed((importTime / 16.0) / reporter.Seconds(small), 2),
               TGoalBound::kAtMost, 1.5);
+  PrintRatioGoal("import-peak-vs-file", ImportPeakOverFile(80000 / s), TGoalBound::kAtMost, 0.05, 3);
   benchmark::Shutdown();
   return 0;
 }

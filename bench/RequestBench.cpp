@@ -197,20 +197,30 @@ void BM_RawClients(benchmark::State& state) {
   ManyClients(state, raws, [](std::unique_ptr<TRaw>& r) { RawRoundTrip(r->socket, r->request, r->reply); });
 }
 
-int Cores() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+// The most clients the benchmark runs at once; the loopback test server
+// gives each its own thread.
+constexpr int kMaxClients = 64;
 
-// Single round trips are at the mercy of the scheduler on a busy machine:
-// the goal takes the best of three runs of each.
-// Fixed counts keep the run short whatever the latency of the moment.
-BENCHMARK(BM_RawPingPong)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->Iterations(2000);
-BENCHMARK(BM_FramingRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->Iterations(2000);
-BENCHMARK(BM_PortRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(3)->Iterations(2000);
-BENCHMARK(BM_PortClients)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Apply([](auto* b) {
+// The machine's core count, at most kMaxClients.
+int Cores() {
+  return std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, kMaxClients);
+}
+
+// Every benchmark runs five times, interleaved with the others, and the goals
+// compare the medians of their rates.  Fixed counts keep the run short
+// whatever the latency of the moment.
+void Repeat(benchmark::internal::Benchmark* b) { rv::bench::MedianOfRuns(b->UseRealTime()); }
+
+BENCHMARK(BM_RawPingPong)->Unit(benchmark::kMicrosecond)->Iterations(2000)->Apply(Repeat);
+BENCHMARK(BM_FramingRoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(2000)->Apply(Repeat);
+BENCHMARK(BM_PortRoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(2000)->Apply(Repeat);
+BENCHMARK(BM_PortClients)->Unit(benchmark::kMillisecond)->Iterations(3)->Apply([](auto* b) {
   for (int n : {1, 4}) b->Arg(n);
-  b->Arg(Cores());
-  b->Arg(64);
+  if (Cores() != 1 && Cores() != 4 && Cores() != kMaxClients) b->Arg(Cores());
+  b->Arg(kMaxClients);
+  Repeat(b);
 });
-BENCHMARK(BM_RawClients)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5)->Arg(64);
+BENCHMARK(BM_RawClients)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kMaxClients)->Apply(Repeat);
 
 }  // namespace
 }  // namespace rv
@@ -218,12 +228,12 @@ BENCHMARK(BM_RawClients)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 int main(int argc, char** argv) {
   using namespace rv;
   using namespace rv::bench;
-  if (!InitializeShortRun(argc, argv)) return 1;
+  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
   Setup();
   RawEcho();
-  TGoalReporter reporter;
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  // Each benchmark's best items per second over its runs.
+  // Each benchmark's median items per second over its runs.
   const auto rate = [&](const std::string& name) { return reporter.Counter(name, "items_per_second"); };
   const auto goal = [](const char* name, double ratio, double target) {
     PrintRatioGoal(name, ratio, TGoalBound::kAtLeast, target, 3);
@@ -237,6 +247,7 @@ int main(int argc, char** argv) {
          0.95);
   if (rate("BM_PortClients/1/real_time") > 0 && rate(cores) > 0 && rate("BM_PortClients/64/real_time") > 0) {
     // Throughput with as many clients as cores, and with 64, over one client.
+    std::printf("clients at core count: %d\n", Cores());
     goal("clients-at-core-count-vs-one", rate(cores) / rate("BM_PortClients/1/real_time"), 4.0);
     goal("64-clients-vs-one", rate("BM_PortClients/64/real_time") / rate("BM_PortClients/1/real_time"), 2.0);
   }

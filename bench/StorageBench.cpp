@@ -125,6 +125,19 @@ struct TRaw {
   void Exec(const std::string& sql) { sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr); }
 };
 
+// Every text the raw side binds, made before timing as the grid is.
+const std::vector<std::vector<std::string>>& RawTexts() {
+  static const auto texts = [] {
+    std::vector<std::vector<std::string>> t(kProducts);
+    for (int p = 0; p < kProducts; ++p) {
+      t[p].push_back("M" + std::to_string(p));
+      for (int f = 0; f < 58; ++f) t[p].push_back(Text(p, f));
+    }
+    return t;
+  }();
+  return texts;
+}
+
 void InsertRaw(TRaw& raw) {
   std::string sql = "INSERT INTO t VALUES (?, ?";
   for (int i = 0; i < 58; ++i) sql += ", ?";
@@ -132,14 +145,11 @@ void InsertRaw(TRaw& raw) {
   sqlite3_stmt* st = nullptr;
   sqlite3_prepare_v2(raw.db, sql.c_str(), -1, &st, nullptr);
   raw.Exec("BEGIN IMMEDIATE");
+  const auto& texts = RawTexts();
   for (int p = 0; p < kProducts; ++p) {
-    std::string model = "M" + std::to_string(p);
-    sqlite3_bind_text(st, 1, model.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 1, texts[p][0].c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_bind_text(st, 2, "D", -1, SQLITE_STATIC);
-    for (int f = 0; f < 58; ++f) {
-      std::string v = Text(p, f);
-      sqlite3_bind_text(st, f + 3, v.c_str(), -1, SQLITE_TRANSIENT);
-    }
+    for (int f = 0; f < 58; ++f) sqlite3_bind_text(st, f + 3, texts[p][f + 1].c_str(), -1, SQLITE_TRANSIENT);
     sqlite3_step(st);
     sqlite3_reset(st);
   }
@@ -168,8 +178,7 @@ void BM_RawSelect(benchmark::State& state) {
     raw.Exec("BEGIN");
     std::size_t bytes = 0;
     for (int p = 0; p < kProducts; ++p) {
-      std::string model = "M" + std::to_string(p);
-      sqlite3_bind_text(st, 1, model.c_str(), -1, SQLITE_TRANSIENT);
+      sqlite3_bind_text(st, 1, RawTexts()[p][0].c_str(), -1, SQLITE_TRANSIENT);
       sqlite3_bind_text(st, 2, "D", -1, SQLITE_STATIC);
       while (sqlite3_step(st) == SQLITE_ROW) {
         for (int c = 0; c < 60; ++c) {
@@ -186,22 +195,29 @@ void BM_RawSelect(benchmark::State& state) {
   sqlite3_finalize(st);
 }
 
-BENCHMARK(BM_SaveThroughGrids)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_RawInsert)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_LoadThroughGrids)->Unit(benchmark::kMillisecond)->Iterations(2);
-BENCHMARK(BM_RawSelect)->Unit(benchmark::kMillisecond)->Iterations(2);
+// One save or load a run, five runs interleaved with the other side's; the
+// goals compare medians.
+void Setup(benchmark::internal::Benchmark* b) {
+  rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)->Iterations(1));
+}
+
+BENCHMARK(BM_SaveThroughGrids)->Apply(Setup);
+BENCHMARK(BM_RawInsert)->Apply(Setup);
+BENCHMARK(BM_LoadThroughGrids)->Apply(Setup);
+BENCHMARK(BM_RawSelect)->Apply(Setup);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  if (!InitializeShortRun(argc, argv)) return 1;
-  TGoalReporter reporter;
+  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
+  RawTexts();
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   // The ratio is raw SQLite's time over ours for the same rows: the share
   // of raw SQLite's rate that the product grids reach.
-  PrintTimeGoal(reporter, "save-products-vs-raw-sqlite", "BM_SaveThroughGrids", "BM_RawInsert", TGoalBound::kAtLeast, 0.5);
-  PrintTimeGoal(reporter, "load-products-vs-raw-sqlite", "BM_LoadThroughGrids", "BM_RawSelect", TGoalBound::kAtLeast, 0.5);
+  PrintTimeGoal(reporter, "save-products-vs-raw-sqlite", "BM_SaveThroughGrids", "BM_RawInsert", TGoalBound::kAtLeast, 0.7);
+  PrintTimeGoal(reporter, "load-products-vs-raw-sqlite", "BM_LoadThroughGrids", "BM_RawSelect", TGoalBound::kAtLeast, 0.7);
   benchmark::Shutdown();
   return 0;
 }

@@ -8,7 +8,6 @@
 #include <pugixml.hpp>
 
 #include <cstdio>
-#include <malloc.h>
 #include <string>
 #include <vector>
 
@@ -133,12 +132,9 @@ void BM_Writer(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * size));
 }
 
-// Each benchmark runs five times, interleaved with the others, and its
-// fastest run counts: the ratios then stay steady on a shared machine.
-void Setup(benchmark::internal::Benchmark* b) {
-  b->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", rv::bench::Fastest)
-      ->ReportAggregatesOnly(true);
-}
+// Each benchmark runs five times, interleaved with the others, and the
+// goals compare medians.
+void Setup(benchmark::internal::Benchmark* b) { rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)); }
 
 BENCHMARK(BM_EventReader)->Apply(Setup);
 BENCHMARK(BM_DomReader)->Apply(Setup);
@@ -149,16 +145,12 @@ BENCHMARK(BM_Writer)->Apply(Setup);
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  // Freed memory stays with the allocator instead of going back to the
-  // system, so that no parser pays for page faults that depend on what ran
-  // before it: pugixml, whose 20 MB buffer copy and pages otherwise come
-  // fresh from the system on each parse, runs about four times slower then,
-  // and its speed is the reference of the goals.
-  mallopt(M_MMAP_THRESHOLD, 256 << 20);
-  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
-  Document();  // made before timing starts
-  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kFastest);
+  // pugixml, whose buffer copy and pages otherwise come fresh from the
+  // system on each parse, runs about four times slower without it: its
+  // speed is the reference of the goals.
+  KeepFreedMemory(4 * Document().size());  // made before timing starts
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const double mb = static_cast<double>(Document().size()) / 1e6;
   std::printf("document: %.1f MB of product XML\n", mb);

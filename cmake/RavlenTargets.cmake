@@ -11,12 +11,20 @@
 #   rv_shared_library(<name> [QT] [PLUGIN] [DEPS <targets>...])
 #       A shared library (lib<name>.so) of every *.cpp in the current folder;
 #       PLUGIN names it <name>.rtp, the suffix of task plug-ins.
+#   rv_fuzzers(<name> [DEPS <targets>...])
+#       With RV_FUZZ on, one libFuzzer program per fuzz/*.cpp.
 #   rv_add_layers(<folder>...)
 #       add_subdirectory for each folder that has a CMakeLists.txt.
 #
 # Every program and shared library (tests and benchmarks too) carries the
 # project's four-part version in its ELF section "rv_version", readable from
 # the file on disk (platform/win/VersionStamp.h).
+
+# The top of the source tree, whichever project includes this file.  Tests
+# find the outside checkers beside their sources through RV_SOURCE_DIR, set
+# to it for every test: __FILE__ may be relative to the build folder when a
+# compiler cache rewrites paths.
+get_filename_component(RV_TREE_TOP "${CMAKE_CURRENT_LIST_DIR}/.." ABSOLUTE)
 
 function(rv_add_layers)
   foreach(dir IN LISTS ARGN)
@@ -130,7 +138,26 @@ function(rv_tests name)
       TEST_PREFIX "${exe}."
       WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                 ENVIRONMENT_MODIFICATION "RV_SOURCE_DIR=set:${RV_TREE_TOP}"
       DISCOVERY_TIMEOUT 60)
+  endforeach()
+endfunction()
+
+# The libFuzzer programs of a library, built only when RV_FUZZ is on (the
+# fuzz checks of scripts/checks configure a build of their own with it):
+# one program per fuzz/*.cpp, named <library>_<stem>, linked with the
+# library, the given DEPS and the shared test helpers.
+function(rv_fuzzers name)
+  if(NOT RV_FUZZ)
+    return()
+  endif()
+  cmake_parse_arguments(RV "" "" "DEPS" ${ARGN})
+  file(GLOB fuzzers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/fuzz/*.cpp")
+  foreach(src IN LISTS fuzzers)
+    get_filename_component(stem ${src} NAME_WE)
+    add_executable(${name}_${stem} ${src})
+    target_link_libraries(${name}_${stem} PRIVATE ${name} ${RV_DEPS} rv_testsupport)
+    target_link_options(${name}_${stem} PRIVATE -fsanitize=fuzzer)
   endforeach()
 endfunction()
 

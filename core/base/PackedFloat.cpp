@@ -1,6 +1,9 @@
 #include "core/base/PackedFloat.h"
 
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "core/base/NorvError.h"
@@ -10,16 +13,82 @@ namespace rv {
 namespace {
 
 constexpr std::uint32_t kScale[4] = {1, 10, 100, 1000};
+constexpr double kDivisor[4] = {1, 10, 100, 1000};
 
-// Rounds to the nearest integer, ties to even.  Whole numbers (every
-// length and count) need no rounding at all.
-double RoundHalfEven(double x) {
-  const double floor = std::floor(x);
+// The scaled magnitude rounded to the nearest integer, ties to even, or
+// kMaxPackedMagnitude + 1 for anything larger than fits.  Whole numbers
+// (every length and count) need no rounding at all.
+std::uint32_t RoundHalfEven(double x) {
+  if (!(x < 2.0 * kMaxPackedMagnitude)) return kMaxPackedMagnitude + 1;
+  const auto floor = static_cast<std::uint32_t>(x);  // x >= 0: truncation is the floor
   const double diff = x - floor;
-  if (diff == 0) return floor;
-  if (diff < 0.5) return floor;
-  if (diff > 0.5) return floor + 1;
-  return std::fmod(floor, 2.0) == 0 ? floor : floor + 1;
+  // Without branches: the fractions of a record's numbers are all different.
+  const std::uint32_t r = floor + static_cast<std::uint32_t>(diff > 0.5) +
+                          (static_cast<std::uint32_t>(diff == 0.5) & (floor & 1));
+  return r > kMaxPackedMagnitude ? kMaxPackedMagnitude + 1 : r;
+}
+
+// A record moves between functions as two registers, its first eight
+// bytes (the count and four bytes) and its last four.  It is written and
+// read in those same two pieces: pieces of another size or place would make
+// each read wait for the writes before it to reach memory.
+static_assert(sizeof(TRVPackedFloat) == 12 && offsetof(TRVPackedFloat, Bytes) == 4);
+
+TRVPackedFloat MakeRecord(int count, std::uint64_t bytes) {
+  const std::uint64_t first = static_cast<std::uint32_t>(count) | (bytes << 32);
+  const auto last = static_cast<std::uint32_t>(bytes >> 32);
+  TRVPackedFloat p;
+  std::memcpy(static_cast<void*>(&p), &first, sizeof first);
+  std::memcpy(reinterpret_cast<char*>(&p) + sizeof first, &last, sizeof last);
+  return p;
+}
+
+std::uint64_t RecordBytes(const TRVPackedFloat& p) {
+  std::uint64_t first = 0;
+  std::uint32_t last = 0;
+  std::memcpy(&first, static_cast<const void*>(&p), sizeof first);
+  std::memcpy(&last, reinterpret_cast<const char*>(&p) + sizeof first, sizeof last);
+  return (first >> 32) | (static_cast<std::uint64_t>(last) << 32);
+}
+
+TRVPackedFloat PackWord(std::uint32_t w) {
+  const int count = 1 + (w >= 1u << 7) + (w >= 1u << 14) + (w >= 1u << 21) + (w >= 1u << 28);
+  const std::uint64_t x = w;
+  std::uint64_t bytes = (x & 0x7F) | ((x << 1) & 0x7F00) | ((x << 2) & 0x7F0000) | ((x << 3) & 0x7F000000) |
+                        ((x << 4) & 0x7F00000000ull);
+  bytes |= std::uint64_t{0x80} << (8 * (count - 1));
+  return MakeRecord(count, bytes);
+}
+
+// The word of the first ByteCount bytes (at most five), without a branch per
+// byte.
+std::uint32_t Word(const TRVPackedFloat& packed) {
+  const int count = packed.ByteCount < 0 ? 0 : (packed.ByteCount > 5 ? 5 : packed.ByteCount);
+  std::uint64_t b = RecordBytes(packed);
+  b &= ((std::uint64_t{1} << (8 * count)) - 1) & 0x7F7F7F7F7Full;
+  return static_cast<std::uint32_t>((b & 0x7F) | ((b >> 1) & (0x7Fu << 7)) | ((b >> 2) & (0x7Fu << 14)) |
+                                    ((b >> 3) & (0x7Fu << 21)) | ((b >> 4) & (0x7Full << 28)));
+}
+
+[[noreturn]] void TooLarge(double value, int decimals) {
+  throw ENorvError("PackFloat: " + std::to_string(value) + " with " + std::to_string(decimals) +
+                   " decimals does not fit in a packed number");
+}
+
+// Byte by byte through Read: a number that crosses the end of the stream's
+// read window, or a stream without one.
+TRVPackedFloat ReadPackedFloatBytes(TStream& stream) {
+  TRVPackedFloat p;
+  for (int k = 0; k < 5; ++k) {
+    std::uint8_t b = 0;
+    if (stream.Read(&b, 1) != 1) throw EStreamError("Stream read error: the stream ended early");
+    p.Bytes[k] = b & 0x7F;
+    if (b & 0x80) {
+      p.ByteCount = k + 1;
+      return p;
+    }
+  }
+  throw EStreamError("Stream read error: packed number without an end byte");
 }
 
 }  // namespace
@@ -36,37 +105,36 @@ TRVPackedFloat PackFloat(int decimals, double value) {
   // precision, the double nearest 0.05 would give 0.50000000000000002 and
   // round up.)
   const double product = std::fabs(value) * static_cast<double>(kScale[decimals]);
-  const double scaled = RoundHalfEven(product);
-  if (scaled > static_cast<double>(kMaxPackedMagnitude))
-    throw ENorvError("PackFloat: " + std::to_string(value) + " with " + std::to_string(decimals) +
-                     " decimals does not fit in a packed number");
+  std::uint32_t m = RoundHalfEven(product);
+  if (m > kMaxPackedMagnitude) TooLarge(value, decimals);
 
-  std::uint32_t m = static_cast<std::uint32_t>(scaled);
   std::uint32_t n = static_cast<std::uint32_t>(decimals);
-  while (n > 0 && m % 10 == 0) {
-    m /= 10;
-    --n;
+  for (int k = 0; k < 3; ++k) {  // at most three zero decimals, without branches
+    const bool zero = n > 0 && m % 10 == 0;
+    m = zero ? m / 10 : m;
+    n -= zero;
   }
-  const std::uint32_t w = (m << 3) | (negative ? 4u : 0u) | n;
-
-  TRVPackedFloat p;
-  int count = 1;
-  for (int k = 1; k < 5; ++k)
-    if ((w >> (7 * k)) != 0) count = k + 1;
-  for (int k = 0; k < count; ++k) p.Bytes[k] = static_cast<std::uint8_t>((w >> (7 * k)) & 0x7F);
-  p.Bytes[count - 1] |= 0x80;
-  p.ByteCount = count;
-  return p;
+  return PackWord((m << 3) | (negative ? 4u : 0u) | n);
 }
 
 double UnpackFloat(const TRVPackedFloat& packed) {
-  std::uint32_t w = 0;
-  const int count = packed.ByteCount < 0 ? 0 : (packed.ByteCount > 5 ? 5 : packed.ByteCount);
-  for (int k = 0; k < count; ++k) w += static_cast<std::uint32_t>(packed.Bytes[k] & 0x7F) << (7 * k);
-  const std::uint32_t n = w & 3;
-  double v = static_cast<double>(w >> 3);
-  if (w & 4) v = -v;
-  return v / kScale[n];
+  const std::uint32_t w = Word(packed);
+  // Sign and scale without a branch: numbers of a record mix them freely.
+  const auto m = static_cast<std::int64_t>(w >> 3);
+  const double v = static_cast<double>(w & 4 ? -m : m);
+  return v / kDivisor[w & 3];
+}
+
+TRVPackedFloat PackCount(std::uint64_t count) {
+  if (count > kMaxPackedMagnitude) TooLarge(static_cast<double>(count), 0);
+  return PackWord(static_cast<std::uint32_t>(count) << 3);
+}
+
+std::int64_t UnpackCount(const TRVPackedFloat& packed) {
+  const std::uint32_t w = Word(packed);
+  if ((w & 3) != 0) return static_cast<std::int64_t>(std::nearbyint(UnpackFloat(packed)));
+  const auto m = static_cast<std::int64_t>(w >> 3);
+  return w & 4 ? -m : m;
 }
 
 void WritePackedFloat(TStream& stream, const TRVPackedFloat& packed) {
@@ -76,17 +144,35 @@ void WritePackedFloat(TStream& stream, const TRVPackedFloat& packed) {
 }
 
 TRVPackedFloat ReadPackedFloat(TStream& stream) {
+  const std::string_view window = stream.ReadWindow();
+  if (window.size() >= 8) {
+    // Eight bytes at once: the end byte is the first of the five with bit 7.
+    std::uint64_t b = 0;
+    std::memcpy(&b, window.data(), sizeof b);
+    const std::uint64_t ends = b & 0x8080808080ull;
+    if (ends != 0) {
+      const int count = std::countr_zero(ends) / 8 + 1;  // at most five
+      b &= ((std::uint64_t{1} << (8 * count)) - 1) & 0x7F7F7F7F7Full;
+      stream.SkipWindow(static_cast<std::size_t>(count));
+      return MakeRecord(count, b);
+    }
+  }
+  const std::size_t n = window.size() < 5 ? window.size() : 5;
   TRVPackedFloat p;
-  for (int k = 0; k < 5; ++k) {
-    std::uint8_t b = 0;
-    if (stream.Read(&b, 1) != 1) throw EStreamError("Stream read error: the stream ended early");
+  for (std::size_t k = 0; k < n; ++k) {
+    const auto b = static_cast<std::uint8_t>(window[k]);
     p.Bytes[k] = b & 0x7F;
     if (b & 0x80) {
-      p.ByteCount = k + 1;
+      p.ByteCount = static_cast<std::int32_t>(k + 1);
+      stream.SkipWindow(k + 1);
       return p;
     }
   }
-  throw EStreamError("Stream read error: packed number without an end byte");
+  if (n == 5) {
+    stream.SkipWindow(5);  // as far as a byte-by-byte read gets
+    throw EStreamError("Stream read error: packed number without an end byte");
+  }
+  return ReadPackedFloatBytes(stream);
 }
 
 }  // namespace rv

@@ -27,9 +27,17 @@ inline constexpr std::uint32_t kMaxPackedMagnitude = (1u << 29) - 1;
 TRVPackedFloat PackFloat(int decimals, double value);
 double UnpackFloat(const TRVPackedFloat& packed);
 
+// A count or length as PackFloat(0, count) packs it, without the
+// floating-point path; raises as PackFloat does when it does not fit.
+TRVPackedFloat PackCount(std::uint64_t count);
+// What UnpackFloat gives, rounded to the nearest integer (a count or
+// length: the whole numbers need no floating-point path).
+std::int64_t UnpackCount(const TRVPackedFloat& packed);
+
 void WritePackedFloat(TStream& stream, const TRVPackedFloat& packed);
 // Reads bytes up to the end byte (at most five).  Raises EStreamError when
-// the stream ends first or five bytes pass without an end byte.
+// the stream ends first or five bytes pass without an end byte.  A number
+// inside the stream's read window is decoded in place.
 TRVPackedFloat ReadPackedFloat(TStream& stream);
 
 }  // namespace rv

@@ -22,14 +22,23 @@ std::int32_t ListCount(std::size_t size, const char* who) {
 }  // namespace
 
 void Norv_WritePackedStr(const std::string& s, TStream& stream) {
-  WritePackedFloat(stream, PackFloat(0, static_cast<double>(s.size())));
+  WritePackedFloat(stream, PackCount(s.size()));
   stream.WriteBytes(s);
 }
 
 std::string Norv_ReadPackedStr(TStream& stream) {
-  const double length = UnpackFloat(ReadPackedFloat(stream));
-  // ReadBytes refuses a negative length and one beyond the stream's end.
-  return stream.ReadBytes(static_cast<std::int64_t>(std::nearbyint(length)));
+  const std::int64_t length = UnpackCount(ReadPackedFloat(stream));
+  // Bytes inside the read window are taken from it; otherwise ReadBytes
+  // refuses a negative length and one beyond the stream's end.
+  if (length >= 0) {
+    const std::string_view window = stream.ReadWindow();
+    if (static_cast<std::uint64_t>(length) <= window.size()) {
+      std::string s(window.substr(0, static_cast<std::size_t>(length)));
+      stream.SkipWindow(static_cast<std::size_t>(length));
+      return s;
+    }
+  }
+  return stream.ReadBytes(length);
 }
 
 void Norv_WritePackedStrings(const std::vector<std::string>& list, TStream& stream) {

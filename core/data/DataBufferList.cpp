@@ -40,6 +40,31 @@ std::string_view ValueAt(std::string_view row, int position) {
   return row.substr(start, end - start);
 }
 
+// Grids this small are searched row by row: an index would not pay.
+constexpr std::size_t kIndexedFrom = 16;
+// The index slot's upper half holds the hash's upper half.
+constexpr std::uint64_t kTagMask = 0xFFFFFFFF00000000ull;
+
+// The length of a row's first n values with their $1F, or npos when the row
+// holds fewer values.
+std::size_t KeyLength(std::string_view row, int n) {
+  std::size_t end = 0;
+  for (int i = 0; i < n; ++i) {
+    const std::size_t p = row.find(kValueEnd, end);
+    if (p == std::string_view::npos) return std::string_view::npos;
+    end = p + 1;
+  }
+  return end;
+}
+
+// FNV-1a over the bytes folded to upper case: texts equal ignoring ASCII
+// case hash alike.
+std::uint64_t FoldedHash(std::string_view text) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const char c : text) h = (h ^ static_cast<unsigned char>(AsciiUpper(c))) * 1099511628211ull;
+  return h ^ (h >> 29);
+}
+
 }  // namespace
 
 // ---- TNorvStringList -------------------------------------------------------
@@ -112,6 +137,14 @@ void TRVDataBufferList::RowChanged(int row) {
 
 void TRVDataBufferList::SetRowText(int row, std::string text) {
   CheckRow(row);
+  if (index_.Values >= 0 && static_cast<std::size_t>(row) < index_.Covered) {
+    // Posting a row rewrites it whole; the index stays when its key did not
+    // change (the usual case: only other cells were filled in).
+    const std::size_t a = KeyLength(rows_[row], index_.Values), b = KeyLength(text, index_.Values);
+    if (a != b || (a != std::string_view::npos && !SameText(std::string_view(rows_[row]).substr(0, a),
+                                                            std::string_view(text).substr(0, b))))
+      DropKeyIndex();
+  }
   rows_[row] = std::move(text);
   RowChanged(row);
 }
@@ -130,17 +163,20 @@ int TRVDataBufferList::InsertSorted(std::string buffer) {
                              [this](const std::string& v, const std::string& r) {
                                return CompareKeys(v, r, keyCount_) < 0;
                              });
+  if (static_cast<std::size_t>(it - rows_.begin()) < index_.Covered) DropKeyIndex();
   it = rows_.insert(it, std::move(buffer));
   return static_cast<int>(it - rows_.begin());
 }
 
 void TRVDataBufferList::Delete(int row) {
   CheckRow(row);
+  if (static_cast<std::size_t>(row) < index_.Covered) DropKeyIndex();
   rows_.erase(rows_.begin() + row);
 }
 
 void TRVDataBufferList::Clear() {
   rows_.clear();
+  DropKeyIndex();
   keyOrdered_ = true;
 }
 
@@ -164,6 +200,7 @@ void TRVDataBufferList::DeleteRowField(int row, int position) {
     start = p + 1;
   }
   if (start >= r.size() || r[start] == kRowEnd) return;  // no value there
+  if (static_cast<std::size_t>(row) < index_.Covered && position < index_.Values) DropKeyIndex();
   const std::size_t end = r.find(kValueEnd, start);
   if (end != std::string::npos) {
     r.erase(start, end + 1 - start);
@@ -179,7 +216,9 @@ void TRVDataBufferList::DeleteRowField(int row, int position) {
 
 int TRVDataBufferList::FindRow(const std::vector<std::string>& values) const {
   std::string prefix;
+  bool plain = true;  // no value holds a separator of its own
   for (const auto& v : values) {
+    plain = plain && v.find(kValueEnd) == std::string::npos;
     prefix += v;
     prefix += kValueEnd;
   }
@@ -197,8 +236,54 @@ int TRVDataBufferList::FindRow(const std::vector<std::string>& values) const {
       if (matches(*it)) return static_cast<int>(it - rows_.begin());
     return -1;
   }
+  // A few rows, no values (every row matches) or a value that itself holds
+  // a separator: a plain scan.
+  if (k > 0 && plain && rows_.size() >= kIndexedFrom) return FindIndexed(prefix, k);
   for (int i = 0; i < Count(); ++i)
     if (matches(rows_[i])) return i;
+  return -1;
+}
+
+// ---- The key index ------------------------------------------------------------
+
+void TRVDataBufferList::UpdateKeyIndex(int k) const {
+  if (index_.Values != k) {
+    index_.Drop();
+    index_.Values = k;
+  }
+  const std::size_t rows = rows_.size();
+  if (index_.Slots.size() < 2 * rows) {
+    // Growing rehashes every covered row, in ascending order (see TKeyIndex).
+    std::size_t capacity = 64;
+    while (capacity < 4 * rows) capacity *= 2;
+    index_.Slots.assign(capacity, 0);
+    const std::size_t covered = index_.Covered;
+    for (std::size_t r = 0; r < covered; ++r) IndexRow(static_cast<std::uint32_t>(r));
+  }
+  for (; index_.Covered < rows; ++index_.Covered) IndexRow(static_cast<std::uint32_t>(index_.Covered));
+}
+
+void TRVDataBufferList::IndexRow(std::uint32_t row) const {
+  const std::size_t len = KeyLength(rows_[row], index_.Values);
+  if (len == std::string_view::npos) return;  // fewer values: no search matches it
+  const std::uint64_t h = FoldedHash(std::string_view(rows_[row]).substr(0, len));
+  const std::size_t mask = index_.Slots.size() - 1;
+  std::size_t i = h & mask;
+  while (index_.Slots[i] != 0) i = (i + 1) & mask;
+  index_.Slots[i] = (h & kTagMask) | (static_cast<std::uint64_t>(row) + 1);
+}
+
+int TRVDataBufferList::FindIndexed(const std::string& prefix, int k) const {
+  UpdateKeyIndex(k);
+  const std::uint64_t h = FoldedHash(prefix);
+  const std::size_t mask = index_.Slots.size() - 1;
+  for (std::size_t i = h & mask; index_.Slots[i] != 0; i = (i + 1) & mask) {
+    const std::uint64_t slot = index_.Slots[i];
+    if ((slot & kTagMask) != (h & kTagMask)) continue;
+    const std::string& r = rows_[static_cast<std::size_t>(slot & ~kTagMask) - 1];
+    if (r.size() >= prefix.size() && SameText(std::string_view(r).substr(0, prefix.size()), prefix))
+      return static_cast<int>((slot & ~kTagMask) - 1);
+  }
   return -1;
 }
 
@@ -243,6 +328,7 @@ void TRVDataBufferList::Sort() {
     sorted.reserve(rows_.size());
     for (const TEntry& e : order) sorted.push_back(std::move(rows_[e.Row]));
     rows_.swap(sorted);
+    DropKeyIndex();
   }
   keyOrdered_ = true;
 }
@@ -265,11 +351,13 @@ void TRVDataBufferList::SortByPositions(const std::vector<int>& positions) {
   sorted.reserve(rows_.size());
   for (std::size_t i : order) sorted.push_back(std::move(rows_[i]));
   rows_.swap(sorted);
+  DropKeyIndex();
   keyOrdered_ = keyCount_ <= 0;
 }
 
 void TRVDataBufferList::Assign(const TRVDataBufferList& other) {
   rows_ = other.rows_;
+  DropKeyIndex();
   keyCount_ = other.keyCount_;
   keyOrdered_ = other.keyOrdered_;
   Updating = other.Updating;

@@ -65,7 +65,10 @@ public:
   void DeleteRowField(int row, int position);
 
   // The first row whose buffer begins with the values, each followed by $1F
-  // (ignoring ASCII case over that length), or -1.
+  // (ignoring ASCII case over that length), or -1.  Rows in key order are
+  // searched by halving; otherwise (an update in progress, AutoSort off, more
+  // values than keys) a hash index of the rows' first values answers, so
+  // the search costs the same at any time.
   int FindRow(const std::vector<std::string>& values) const;
 
   // Sorts by the first KeyCount values; rows with equal keys keep their order.
@@ -98,9 +101,37 @@ public:
   const std::string& RowRef(int row) const { return rows_[row]; }
   // Takes rows in place of the current ones; ordered tells whether they are in
   // key order.
-  void Swap(std::vector<std::string>& rows, bool ordered) { rows_.swap(rows); keyOrdered_ = ordered; }
+  void Swap(std::vector<std::string>& rows, bool ordered) {
+    rows_.swap(rows);
+    keyOrdered_ = ordered;
+    DropKeyIndex();
+  }
 
 private:
+  // A hash index of the rows' first Values values, folded to upper case,
+  // built when a search first needs it.  It covers the rows [0, Covered):
+  // appending a row leaves it valid (the next search adds the new rows), a
+  // row whose indexed values change, move or go drops it.  Open addressing
+  // with linear probing: a slot holds the hash's upper half and the row + 1
+  // (0 = empty).  Rows are added in ascending order and never removed, so
+  // the first match along a probe sequence is the first matching row.
+  struct TKeyIndex {
+    int Values = -1;  // -1: no index
+    std::size_t Covered = 0;
+    std::vector<std::uint64_t> Slots;
+    void Drop() {
+      Values = -1;
+      Covered = 0;
+      Slots.clear();
+      Slots.shrink_to_fit();
+    }
+  };
+  void DropKeyIndex() const { if (index_.Values >= 0) index_.Drop(); }
+  // Brings the index for k values up to every row.
+  void UpdateKeyIndex(int k) const;
+  void IndexRow(std::uint32_t row) const;
+  int FindIndexed(const std::string& prefix, int k) const;
+
   void CheckRow(int row) const;
   // Keeps keyOrdered_ right after row changed in place.
   void RowChanged(int row);
@@ -108,6 +139,8 @@ private:
   std::vector<std::string> rows_;
   int keyCount_ = 0;
   bool keyOrdered_ = true;
+  // Searching is const; the index it builds is a cache of the rows.
+  mutable TKeyIndex index_;
 };
 
 }  // namespace rv

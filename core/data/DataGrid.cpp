@@ -96,12 +96,6 @@ void TRVDataGrid::SortRows() {
 }
 
 int TRVDataGrid::AddRow(const std::vector<std::string>& values, bool forceNew) {
-  for (const auto& v : values) CheckCellValue(v, "AddRow");
-  if (!forceNew) {
-    const int found = FindRow(values);
-    if (found >= 0) return found;
-  }
-  DropCursor();
   const std::size_t n = std::min<std::size_t>(values.size(), ColumnCount());
   std::size_t len = 1;
   for (std::size_t i = 0; i < n; ++i) len += values[i].size() + 1;
@@ -112,6 +106,16 @@ int TRVDataGrid::AddRow(const std::vector<std::string>& values, bool forceNew) {
     buffer += kValueEnd;
   }
   buffer += kRowEnd;
+  // The row's bytes are checked in one pass: it holds exactly its own
+  // separators unless a value brought more.  Every value is refused alike,
+  // those beyond the columns too.
+  if (CountRowSeparators(buffer) != n + 1 || values.size() > n)
+    for (const auto& v : values) CheckCellValue(v, "AddRow");
+  if (!forceNew) {
+    const int found = FindRow(values);
+    if (found >= 0) return found;
+  }
+  DropCursor();
   if (autoSort_ && !updating_ && keyCount_ > 0) {
     // Sorting the rows once and inserting the new one in its place gives the
     // order a full re-sort would, and tells where the new row went.
@@ -270,7 +274,24 @@ void TRVDataGrid::SetDataInCol(int col, int row, std::string_view text, int item
   CheckCellValue(text, "SetDataInCol");
   SetCurrentRow(row);
   CheckColumn(col);
-  std::vector<std::string> items = SplitItems(TrimControl(columns_.Get(col)->Value()));
+  const std::string_view current = TrimControl(columns_.Get(col)->Value());
+  if (current.empty() || current.back() == kItemSep) {
+    // Every item already followed by $B6 and the new one behind them (items
+    // filled in order, as importers and loads do): append, padding with
+    // null items, without splitting the cell.
+    const auto have = static_cast<int>(std::count(current.begin(), current.end(), kItemSep));
+    if (item > have) {
+      std::string cell(current);
+      for (int i = have; i < item - 1; ++i) {
+        cell += nullValue_;
+        cell += kItemSep;
+      }
+      cell += text;
+      cell += kItemSep;
+      return SetCell(col, row, cell);
+    }
+  }
+  std::vector<std::string> items = SplitItems(current);
   if (static_cast<int>(items.size()) < item) items.resize(item, nullValue_);
   items[item - 1].assign(text);
   std::string cell;

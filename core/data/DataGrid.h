@@ -196,4 +196,23 @@ private:
   bool autoSort_ = true;
 };
 
+// BeginUpdate unless the grid already updates, and EndUpdate on every way out
+// of the scope (an exception too) when it began one: bulk loads nest inside
+// callers that may have begun the update themselves.
+class TRVGridUpdate {
+public:
+  explicit TRVGridUpdate(TRVDataGrid& grid) : grid_(grid), own_(!grid.Updating()) {
+    if (own_) grid_.BeginUpdate();
+  }
+  ~TRVGridUpdate() {
+    if (own_) grid_.EndUpdate();
+  }
+  TRVGridUpdate(const TRVGridUpdate&) = delete;
+  TRVGridUpdate& operator=(const TRVGridUpdate&) = delete;
+
+private:
+  TRVDataGrid& grid_;
+  bool own_;
+};
+
 }  // namespace rv

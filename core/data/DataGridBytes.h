@@ -5,6 +5,10 @@
 //   a multi-item cell; $AC alone, like the empty text, is a null value.
 #pragma once
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 #include <string>
 #include <string_view>
 
@@ -34,6 +38,22 @@ inline bool HasRowSeparator(std::string_view s) {
   bool found = false;
   for (const char c : s) found |= static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x1E) < 2;
   return found;
+}
+
+// How many $1E and $1F bytes s holds, eight bytes at a time: a byte is one
+// of them when it equals $1E once its lowest bit is cleared, and the
+// classic zero-byte test is exact on bytes whose lowest bit is clear.
+inline std::size_t CountRowSeparators(std::string_view s) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  std::size_t count = 0, i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, s.data() + i, 8);
+    const std::uint64_t y = (x & ~kOnes) ^ (0x1Eull * kOnes);
+    count += static_cast<std::size_t>(std::popcount((y - kOnes) & ~y & kHigh));
+  }
+  for (; i < s.size(); ++i) count += static_cast<unsigned char>(static_cast<unsigned char>(s[i]) - 0x1E) < 2;
+  return count;
 }
 
 // Raises EDataGridError naming what when value holds $1E or $1F.

@@ -1,7 +1,8 @@
 // The binary form of a grid, the one form in which grids cross process and
 // network boundaries.  Little-endian, inside a "QCMP" block:
 //   Name, NullValue        packed strings
-//   ColumnCount, RowCount  int32 (RowCount 0 when there are no columns)
+//   ColumnCount, RowCount  int32 (RowCount 0 when there are no columns, and
+//                          a stream with rows but no columns is refused)
 //   columns                definition order: TableName, FieldName (packed
 //                          strings), DataType, TableKind (uint8)
 //   rows                   current order: word-or-long length, the buffer
@@ -55,6 +56,10 @@ TGridImage ReadBody(TStream& in) {
     c.DataType = in.ReadU8();
     c.TableKind = in.ReadU8();
   }
+  // The format writes no rows without columns; a stream that holds some is
+  // damaged, and loading its rows would lose them on the next save.
+  if (columnCount == 0 && rowCount != 0)
+    throw EStreamError("Data grid stream: " + std::to_string(rowCount) + " rows without columns");
   const std::size_t rows = in.CheckCount(rowCount, kMinRowBytes);
   g.Rows.reserve(rows);
   for (std::size_t r = 0; r < rows; ++r) {

@@ -42,20 +42,6 @@ private:
   TRVProductList& list_;
 };
 
-class TGridUpdate {
-public:
-  explicit TGridUpdate(TRVDataGrid& grid) : grid_(grid), own_(!grid.Updating()) {
-    if (own_) grid_.BeginUpdate();
-  }
-  ~TGridUpdate() {
-    if (own_) grid_.EndUpdate();
-  }
-
-private:
-  TRVDataGrid& grid_;
-  bool own_;
-};
-
 // The index of the field of that name, appended (without caption) when the
 // entry does not define it, so no value of the grid is lost.
 int FieldIndex(TRVAddressInfo& info, const std::string& fieldName) {
@@ -195,7 +181,7 @@ std::int32_t TRVMemoryDataInterface::LoadExchangeRates(TRVExchangeRateList& exch
 
 std::int32_t TRVMemoryDataInterface::LoadProducts(TRVProductDataGrid& grid, bool allDashCodes) {
   if (!open_) return RESULT_NOT_IMPLEMENTED;
-  TGridUpdate update(grid);
+  TRVGridUpdate update(grid);
   bool picturesOnly = true;
   for (int c = grid.KeyCount(); c < grid.ColumnCount(); ++c) picturesOnly = picturesOnly && IsPictureColumn(grid.GetColumn(c));
   if (picturesOnly)
@@ -233,7 +219,7 @@ std::int32_t TRVMemoryDataInterface::SaveProducts(TRVProductDataGrid& grid, bool
   TRVProductDataGrid staging;
   staging.Assign(Products);
   const TDateTime now = Norv_NowUTC();
-  TGridUpdate update(grid);
+  TRVGridUpdate update(grid);
   for (int row = 0; row < grid.RowCount(); ++row) {
     const std::string model = grid.GetModelNumber(row), dash = grid.GetDashCode(row);
     if (Trim(model).empty()) continue;

@@ -151,8 +151,22 @@ std::string TRVPictureInfo::StorageFileName(const std::string& pictureRoot, cons
                        TNameCase::IgnoreCase);
 }
 
-std::string TRVPictureInfo::LocalFileName(const std::string& pictureRoot) const {
-  return ResolveInside(ExcludeTrailingSeparators(pictureRoot), RelativeName, TNameCase::IgnoreCase);
+std::string TRVPictureInfo::LocalFileName(const std::string& pictureRoot, const std::string& folder) const {
+  const std::string own = PictureFolderName(folder);
+  std::string name = FromWindowsPath(RelativeName);
+  // RelativeName starts with the folder it was found in; only this one's
+  // is taken, so a record never reaches another database's pictures.
+  if (const auto slash = name.find('/'); slash != std::string::npos && SameText(name.substr(0, slash), own))
+    name.erase(0, slash + 1);
+  if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos)
+    throw EPathRefused("The picture name \"" + RelativeName + "\" names no file in the folder \"" + own + "\"");
+  // The folder itself goes through the guard too: a database name from
+  // outside must not lead out of the root.
+  return ResolveInside(ExcludeTrailingSeparators(pictureRoot), own + "/" + name, TNameCase::IgnoreCase);
+}
+
+std::string TRVPictureInfo::FoundFolder(const std::string& database) const {
+  return FoundStep >= 5 && FoundStep <= 8 ? std::string(kCommonPicturesFolder) : database;
 }
 
 void TRVPictureInfo::SaveToStream(TStream& stream) const {

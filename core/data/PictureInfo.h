@@ -9,8 +9,8 @@
 //
 // Names are found ignoring case, as the file system the pictures were first
 // kept on did.  Every name a record brings is resolved through the path
-// guard inside the picture root: a record never leads a read or a write
-// outside it.
+// guard inside one database's picture folder: a record never leads a read
+// or a write outside it.
 //
 // The record (little-endian; strings are packed strings):
 //   "PNFO" | TableName | ModelNumber | DashCode | RootFolder | RelativeName
@@ -99,10 +99,16 @@ public:
   // Raises EPathRefused when the database's folder would lie outside
   // pictureRoot.
   std::string StorageFileName(const std::string& pictureRoot, const std::string& database) const;
-  // The local file RelativeName names below pictureRoot (the record's own
-  // RootFolder is the sender's and is not used).  Raises EPathRefused when
-  // RelativeName is empty or leads out of pictureRoot.
-  std::string LocalFileName(const std::string& pictureRoot) const;
+  // The local file RelativeName names in the picture folder of folder (a
+  // database, or kCommonPicturesFolder for the shared pictures) below
+  // pictureRoot; the record's own RootFolder is the sender's and is not
+  // used.  RelativeName may start with that folder's name and ".PC5\".
+  // Raises EPathRefused when RelativeName is empty, names another folder or
+  // leads out of that folder.
+  std::string LocalFileName(const std::string& pictureRoot, const std::string& folder) const;
+  // The folder a search of the database found the picture in: "Common
+  // Pictures" for steps 5-8, else the database.
+  std::string FoundFolder(const std::string& database) const;
 
   void SaveToStream(TStream& stream) const;
   // 2000, or -5 when the first four bytes are not "PNFO" (nothing else is

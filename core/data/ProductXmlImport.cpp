@@ -43,77 +43,125 @@ std::size_t PrefixBefore(std::string_view name, std::string_view word) {
   return pos == std::string::npos || pos == 0 ? std::string::npos : pos;
 }
 
-bool HasElementChildren(const TNorvXMLNode& node) {
-  for (int i = 0; i < node.ChildCount(); ++i) {
-    const TNorvXMLNode* c = node.GetChildNode(i);
-    if (c && c->NodeType == ntElement) return true;
-  }
-  return false;
+// The import's rules read a product through one of two node views with the
+// same few calls: a DOM element (ImportProductNode) or an element of the
+// light tree below (the streaming import).
+
+struct TNameFacts;
+
+// A node's text as GetText gives it (trimmed), without a copy.
+std::string_view TrimmedText(std::string_view s) {
+  while (!s.empty() && IsTrimmedByte(s.front())) s.remove_prefix(1);
+  while (!s.empty() && IsTrimmedByte(s.back())) s.remove_suffix(1);
+  return s;
 }
 
-template <typename F>
-void ForEachElement(const TNorvXMLNode& node, F&& f) {
-  for (int i = 0; i < node.ChildCount(); ++i) {
-    const TNorvXMLNode* c = node.GetChildNode(i);
-    if (c && c->NodeType == ntElement) f(*c);
-  }
-}
-
-}  // namespace
-
-// Column indexes found during one chunk, by table and field ignoring case.
-// Valid while the grid's columns are not re-sorted: the importer clears it
-// whenever it ends an update.
-struct TRVImportColumnCache {
-  using TFields = std::unordered_map<std::string, int, TextHash, TextEqual>;
-  // A product touches a handful of tables: a short list beats a hash.
-  std::vector<std::pair<std::string, TFields>> tables;
-  TFields& Table(const std::string& name) {
-    for (auto& t : tables)
-      if (SameText(t.first, name)) return t.second;
-    return tables.emplace_back(name, TFields()).second;
-  }
-  void Clear() { tables.clear(); }
-};
-
-namespace {
-
-// One product's cells: columns added as they are met (only for names that
-// are plain identifiers), values set through the grid.
-class ProductWriter {
+// A DOM element; only its element children count.
+class TDomNode {
 public:
-  ProductWriter(TRVProductDataGrid& grid, int row, TRVImportColumnCache* cache)
-      : grid_(grid), row_(row), cache_(cache) {}
-
-  int Column(const std::string& table, const std::string& field, TRVDataType type = dtUnknown) {
-    TRVImportColumnCache::TFields* fields = nullptr;
-    if (cache_) {
-      fields = &cache_->Table(table);
-      const auto f = fields->find(std::string_view(field));
-      if (f != fields->end()) return f->second;
-    }
-    if (!IsSafeColumnName(field)) {
-      Norv_DebugStr("Product import: element name refused as a column: " + field);
-      return -1;
-    }
-    int col = grid_.IndexOfColumn(table, field);
-    if (col < 0) col = grid_.AddColumn(table, field, type);
-    if (fields) fields->emplace(field, col);
-    return col;
+  explicit TDomNode(const TNorvXMLNode& node) : node_(node) {}
+  const std::string& Name() const { return node_.Name; }
+  const TNameFacts* Facts() const { return nullptr; }
+  bool IsNamed(std::string_view name) const { return node_.IsNamed(name); }
+  std::string_view GetText() const { return TrimmedText(node_.Text); }
+  std::string GetAttribute(std::string_view name, std::string_view def = {}) const {
+    return node_.GetAttribute(name, def);
   }
-  void Set(const std::string& table, const std::string& field, const std::string& value) {
-    const int col = Column(table, field);
-    if (col >= 0) grid_.SetCell(col, row_, value);
+  bool HasAttribute(std::string_view name) const { return node_.HasAttribute(name); }
+  bool HasElementChildren() const {
+    bool found = false;
+    ForEachElement([&](const TDomNode&) { found = true; });
+    return found;
   }
-  void SetItem(const std::string& table, const std::string& field, const std::string& value, int item) {
-    const int col = Column(table, field);
-    if (col >= 0) grid_.SetDataInCol(col, row_, value, item);
+  template <typename F>
+  void ForEachElement(F&& f) const {
+    for (int i = 0; i < node_.ChildCount(); ++i) {
+      const TNorvXMLNode* c = node_.GetChildNode(i);
+      if (c && c->NodeType == ntElement) f(TDomNode(*c));
+    }
   }
 
 private:
-  TRVProductDataGrid& grid_;
-  int row_;
-  TRVImportColumnCache* cache_;
+  const TNorvXMLNode& node_;
+};
+
+// One product's elements as the reader reports them, kept in a list that
+// the next product reuses: clearing it keeps every string's and list's
+// room, so a streaming import builds and frees nothing per product once the
+// first few products have passed.
+class TProductTree {
+public:
+  struct TElement {
+    std::string Name;
+    const TNameFacts* Facts = nullptr;  // of the name, resolved when it was read
+    std::string Text;
+    std::vector<TNorvXMLAttribute> Attributes;
+    int Parent = -1, FirstChild = -1, LastChild = -1, Next = -1;
+  };
+
+  void Clear() { count_ = 0; }
+  // Adds an element under parent (-1: the product itself); returns its index.
+  int Add(int parent, std::string_view name, const TNorvXMLAttributeList* attributes) {
+    if (count_ == elements_.size()) elements_.emplace_back();
+    const int index = static_cast<int>(count_++);
+    TElement& e = elements_[index];
+    // Products share their layout: the element in this place usually has
+    // the name it had in the product before, and keeps that name's facts.
+    if (e.Name != name) {
+      e.Name.assign(name);
+      e.Facts = nullptr;
+    }
+    e.Text.clear();
+    const std::size_t n = attributes ? attributes->Items().size() : 0;
+    e.Attributes.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      e.Attributes[i].Name = attributes->Items()[i].Name;
+      e.Attributes[i].Value = attributes->Items()[i].Value;
+    }
+    e.Parent = parent;
+    e.FirstChild = e.LastChild = e.Next = -1;
+    if (parent >= 0) {
+      TElement& p = elements_[parent];
+      if (p.LastChild < 0) p.FirstChild = index;
+      else elements_[p.LastChild].Next = index;
+      p.LastChild = index;
+    }
+    return index;
+  }
+  TElement& At(int index) { return elements_[index]; }
+  const TElement& At(int index) const { return elements_[index]; }
+
+private:
+  std::vector<TElement> elements_;
+  std::size_t count_ = 0;
+};
+
+class TTreeNode {
+public:
+  TTreeNode(const TProductTree& tree, int index) : tree_(tree), e_(tree.At(index)) {}
+  const std::string& Name() const { return e_.Name; }
+  const TNameFacts* Facts() const { return e_.Facts; }
+  bool IsNamed(std::string_view name) const { return SameText(e_.Name, name); }
+  std::string_view GetText() const { return TrimmedText(e_.Text); }
+  std::string GetAttribute(std::string_view name, std::string_view def = {}) const {
+    for (const auto& a : e_.Attributes)
+      if (SameText(a.Name, name)) return a.Value;
+    return std::string(def);
+  }
+  bool HasAttribute(std::string_view name) const {
+    for (const auto& a : e_.Attributes)
+      if (SameText(a.Name, name)) return true;
+    return false;
+  }
+  bool HasElementChildren() const { return e_.FirstChild >= 0; }
+  template <typename F>
+  void ForEachElement(F&& f) const {
+    for (int c = e_.FirstChild; c >= 0; c = tree_.At(c).Next) f(TTreeNode(tree_, c));
+  }
+
+private:
+  const TProductTree& tree_;
+  const TProductTree::TElement& e_;
 };
 
 }  // namespace
@@ -150,10 +198,100 @@ TGeneralKind GeneralKindOf(std::string_view element) {
   return it == kinds.end() ? TGeneralKind::Plain : it->second;
 }
 
+
+// Exact bytes: the names of one document repeat letter for letter, so a
+// look-up needs no case folding; a name met in another case is one more
+// entry, filled by the same case-insensitive rules.
+struct TExactHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <typename T>
+using TExactMap = std::unordered_map<std::string, T, TExactHash, std::equal_to<>>;
+
+// What the import does with an element of a name, worked out once.
+struct TNameFacts {
+  TTextKind Text = TTextKind::Plain;
+  TGeneralKind General = TGeneralKind::Plain;
+  std::string GeneralField;  // the field a GeneralInfo child goes into
+};
+
+TNameFacts FactsOf(std::string_view name) {
+  return {TextKindOf(name), GeneralKindOf(name), Translate(GeneralInfoTranslations(), name)};
+}
+
 }  // namespace
 
-std::string AdjustProductXmlText(std::string_view element, const std::string& text) {
-  switch (TextKindOf(element)) {
+// What one streaming import has worked out: column indexes by table and
+// field, valid while the grid's columns are not re-sorted (the importer
+// clears them whenever it ends an update), and the facts of every element
+// name met.
+struct TRVImportColumnCache {
+  using TFields = TExactMap<int>;
+  // A product touches a handful of tables: a short list beats a hash.
+  std::vector<std::pair<std::string, TFields>> tables;
+  TExactMap<TNameFacts> names;
+  TFields& Table(std::string_view name) {
+    for (auto& t : tables)
+      if (t.first == name) return t.second;
+    for (auto& t : tables)
+      if (SameText(t.first, name)) return t.second;
+    return tables.emplace_back(std::string(name), TFields()).second;
+  }
+  const TNameFacts& Facts(std::string_view name) {
+    auto it = names.find(name);
+    if (it == names.end()) it = names.emplace(std::string(name), FactsOf(name)).first;
+    return it->second;
+  }
+  void Clear() { tables.clear(); }
+};
+
+namespace {
+
+// One product's cells: columns added as they are met (only for names that
+// are plain identifiers), values set through the grid.
+class ProductWriter {
+public:
+  ProductWriter(TRVProductDataGrid& grid, int row, TRVImportColumnCache* cache)
+      : grid_(grid), row_(row), cache_(cache) {}
+
+  int Column(std::string_view table, std::string_view field, TRVDataType type = dtUnknown) {
+    TRVImportColumnCache::TFields* fields = nullptr;
+    if (cache_) {
+      fields = &cache_->Table(table);
+      const auto f = fields->find(field);
+      if (f != fields->end()) return f->second;
+    }
+    if (!IsSafeColumnName(field)) {
+      Norv_DebugStr("Product import: element name refused as a column: " + std::string(field));
+      return -1;
+    }
+    int col = grid_.IndexOfColumn(table, field);
+    if (col < 0) col = grid_.AddColumn(std::string(table), std::string(field), type);
+    if (fields) fields->emplace(std::string(field), col);
+    return col;
+  }
+  void Set(std::string_view table, std::string_view field, std::string_view value) {
+    const int col = Column(table, field);
+    if (col >= 0) grid_.SetCell(col, row_, value);
+  }
+  void SetItem(std::string_view table, std::string_view field, std::string_view value, int item) {
+    const int col = Column(table, field);
+    if (col >= 0) grid_.SetDataInCol(col, row_, value, item);
+  }
+
+private:
+  TRVProductDataGrid& grid_;
+  int row_;
+  TRVImportColumnCache* cache_;
+};
+
+}  // namespace
+
+namespace {
+
+std::string AdjustText(TTextKind kind, const std::string& text) {
+  switch (kind) {
     case TTextKind::DigitsOnly:
       return Norv_DigitsOnly(text);
     case TTextKind::Gender:
@@ -164,6 +302,12 @@ std::string AdjustProductXmlText(std::string_view element, const std::string& te
       break;
   }
   return text;
+}
+
+}  // namespace
+
+std::string AdjustProductXmlText(std::string_view element, const std::string& text) {
+  return AdjustText(TextKindOf(element), text);
 }
 
 bool IsSafeColumnName(std::string_view name) {
@@ -342,8 +486,8 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
                           const std::function<bool(TRVProductDataGrid&)>& onFull) {
   grid.SetNullValue(kNullText);
   columnCache_ = std::make_unique<TRVImportColumnCache>();
-  TNorvXMLDom doc;
-  TNorvXMLNode* current = nullptr;
+  TProductTree tree;
+  int current = -1;  // the element being read, -1 outside a product
   int counter = -1, imported = 0;
   TNorvXMLReader reader;
 
@@ -354,15 +498,14 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
   const auto finishProduct = [&](TNorvXMLReader& r) {
     if (!grid.Updating()) grid.BeginUpdate();
     const int columns = grid.ColumnCount();
-    ImportProductNode(*current, grid, {}, {});
+    ImportProduct(TTreeNode(tree, 0), grid, {}, {});
     if (grid.ColumnCount() != columns) {
       grid.EndUpdate();
       grid.BeginUpdate();
       columnCache_->Clear();
     }
     ++imported;
-    doc.Clear();
-    current = nullptr;
+    current = -1;
     if (cancelled_) {
       r.Stop();
     } else if (grid.RowCount() >= maxRows) {
@@ -373,30 +516,38 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
   };
   reader.OnStartTag = [&](TNorvXMLReader& r, const std::string&, const std::string& name,
                           const TNorvXMLAttributeList* attrs, bool isEmpty) {
-    if (!current) {
+    if (current < 0) {
       if (!SameText(name, "Product")) return;
       Progress(name, attrs, r.GetStreamPosition(), r.GetStreamSize());
       if (++counter < skip) return;
-      current = doc.AddElement("Product", attrs, "");
-      current->NodeType = ntElement;
+      tree.Clear();
+      current = tree.Add(-1, "Product", attrs);
+      if (!tree.At(current).Facts) tree.At(current).Facts = &columnCache_->Facts("Product");
       if (isEmpty) finishProduct(r);
       return;
     }
     if (isEmpty) return;
-    current = current->AddElement(name, attrs, "");
-    current->NodeType = ntElement;
+    current = tree.Add(current, name, attrs);
+    if (!tree.At(current).Facts) tree.At(current).Facts = &columnCache_->Facts(name);
   };
   reader.OnText = [&](TNorvXMLReader&, const std::string& raw) {
-    if (!current) return;
-    std::string text = AdjustProductXmlText(current->Name, raw);
+    if (current < 0) return;
+    TProductTree::TElement& e = tree.At(current);
+    const TTextKind kind = e.Facts->Text;
+    const bool refs = raw.find("&#") != std::string::npos;
+    if (kind == TTextKind::Plain && !refs) {
+      e.Text += raw;  // most texts: taken as they stand
+      return;
+    }
+    std::string text = AdjustText(kind, raw);
     if (text.find("&#") != std::string::npos) text = XMLDecodeCharRefs(text);
-    if (current->Text.empty()) current->Text = std::move(text);
-    else current->Text += text;
+    e.Text += text;
   };
   reader.OnEndTag = [&](TNorvXMLReader& r, const std::string&, const std::string&) {
-    if (!current) return;
-    if (current->GetParent() == &doc) finishProduct(r);
-    else current = static_cast<TNorvXMLNode*>(current->GetParent());
+    if (current < 0) return;
+    const int parent = tree.At(current).Parent;
+    if (parent < 0) finishProduct(r);
+    else current = parent;
   };
   try {
     reader.Parse(stream);
@@ -455,8 +606,9 @@ std::future<int> ImportProductChunksAsync(TRVXmlFeeder& feeder, TStream& stream,
 
 // ---- One product ---------------------------------------------------------------------
 
-void TRVXmlFeeder::ImportPicture(const TNorvXMLNode& child, TRVProductDataGrid& grid, int row,
-                                 const std::string& model, const std::string& dash, bool packed) {
+template <typename TNode>
+void TRVXmlFeeder::ImportPicture(const TNode& child, TRVProductDataGrid& grid, int row, const std::string& model,
+                                 const std::string& dash, bool packed) {
   ProductWriter w(grid, row, nullptr);
   std::string name = Trim(child.GetAttribute("Name"));
   if (name.empty()) name = kMainPictureField;
@@ -511,15 +663,20 @@ void TRVXmlFeeder::ImportPicture(const TNorvXMLNode& child, TRVProductDataGrid& 
 
 void TRVXmlFeeder::ImportProductNode(const TNorvXMLNode& node, TRVProductDataGrid& grid,
                                      const std::string& modelNumber, const std::string& dashCode) {
+  ImportProduct(TDomNode(node), grid, modelNumber, dashCode);
+}
+
+template <typename TNode>
+void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, const std::string& modelNumber,
+                                 const std::string& dashCode) {
   std::string model = modelNumber, dash = dashCode;
   if (model.empty()) {
     model = node.GetAttribute("ModelNumber");
     dash = node.GetAttribute("DashCode");
   }
   const int row = grid.AddKeyRow(model, dash, true);
-  const bool ownUpdate = !grid.Updating();
-  if (ownUpdate) grid.BeginUpdate();
-  try {
+  const TRVGridUpdate update(grid);
+  {
     ProductWriter w(grid, row, columnCache_.get());
     const std::string status = LowerCase(Trim(node.GetAttribute("status")));
     int statusCode = 0;
@@ -535,27 +692,32 @@ void TRVXmlFeeder::ImportProductNode(const TNorvXMLNode& node, TRVProductDataGri
     // Items are numbered by their order; an item that says its Position
     // (as the exporter writes it) takes that place, so items the exporter
     // left out as empty keep the later ones where they were.
-    const auto itemIndex = [](const TNorvXMLNode& item, int& counter) {
+    const auto itemIndex = [](const TNode& item, int& counter) {
       std::int32_t pos = -1;
       if (TryStrToInt(Trim(item.GetAttribute("Position")), pos) && pos >= 0 && pos < 100000 && pos + 1 >= counter)
         counter = pos + 1;
       return counter++;
     };
-    const auto items = [&](const TNorvXMLNode& item, const char* table, int& counter,
+    const auto items = [&](const TNode& item, const char* table, int& counter,
                            const std::vector<TRVXmlFeedTranslation>* names) {
       const int n = itemIndex(item, counter);
-      ForEachElement(item, [&](const TNorvXMLNode& c) {
-        w.SetItem(table, names ? Translate(*names, c.Name) : c.Name, c.GetText(), n);
+      item.ForEachElement([&](const TNode& c) {
+        w.SetItem(table, names ? Translate(*names, c.Name()) : c.Name(), c.GetText(), n);
       });
     };
 
-    ForEachElement(node, [&](const TNorvXMLNode& child) {
+    node.ForEachElement([&](const TNode& child) {
       if (child.IsNamed("GeneralInfo")) {
-        ForEachElement(child, [&](const TNorvXMLNode& c) {
-          const std::string field = Translate(GeneralInfoTranslations(), c.Name);
-          const TGeneralKind kind = GeneralKindOf(c.Name);
+        child.ForEachElement([&](const TNode& c) {
+          TNameFacts own;
+          const TNameFacts* known = c.Facts();
+          const TNameFacts& facts = known          ? *known
+                                    : columnCache_ ? columnCache_->Facts(c.Name())
+                                                   : (own = FactsOf(c.Name()));
+          const std::string& field = facts.GeneralField;
+          const TGeneralKind kind = facts.General;
           if (kind == TGeneralKind::Category) {
-            w.Set(kTblGeneral, field, subText(categorySubs_, c.GetText()));
+            w.Set(kTblGeneral, field, subText(categorySubs_, std::string(c.GetText())));
           } else if (kind == TGeneralKind::Weight) {
             w.Set(kTblGeneral, field, c.GetText());
             std::string uom = Trim(c.GetAttribute("UOM"));
@@ -569,9 +731,9 @@ void TRVXmlFeeder::ImportProductNode(const TNorvXMLNode& node, TRVProductDataGri
           }
         });
       } else if (child.IsNamed("DollSpecificInfo")) {
-        ForEachElement(child, [&](const TNorvXMLNode& c) { w.Set(kTblDolls, c.Name, c.GetText()); });
+        child.ForEachElement([&](const TNode& c) { w.Set(kTblDolls, c.Name(), c.GetText()); });
       } else if (child.IsNamed("AdditionalFields")) {
-        ForEachElement(child, [&](const TNorvXMLNode& c) { w.Set(kTblExtras, c.Name, c.GetText()); });
+        child.ForEachElement([&](const TNode& c) { w.Set(kTblExtras, c.Name(), c.GetText()); });
       } else if (child.IsNamed("Assortment")) {
         items(child, kTblAssortments, asst, nullptr);
       } else if (child.IsNamed("Battery")) {
@@ -579,22 +741,22 @@ void TRVXmlFeeder::ImportProductNode(const TNorvXMLNode& node, TRVProductDataGri
       } else if (child.IsNamed("Material")) {
         items(child, kTblMaterials, mat, nullptr);
       } else if (child.IsNamed("ComponentBreakdown_NorthAmerica")) {
-        ForEachElement(child, [&](const TNorvXMLNode& c) { items(c, kTblComponent, compNA, nullptr); });
+        child.ForEachElement([&](const TNode& c) { items(c, kTblComponent, compNA, nullptr); });
       } else if (child.IsNamed("ComponentBreakdown_Europe")) {
-        ForEachElement(child, [&](const TNorvXMLNode& c) {
+        child.ForEachElement([&](const TNode& c) {
           items(c, kTblComponentEUR, compEU, &EuropeComponentTranslations());
         });
       } else if (child.IsNamed("ComponentBreakdown_OtherRegions")) {
-        ForEachElement(child, [&](const TNorvXMLNode& c) {
+        child.ForEachElement([&](const TNode& c) {
           items(c, kTblComponentOther, compOther, &OtherComponentTranslations());
         });
       } else if (child.IsNamed("Measurements")) {
-        ForEachElement(child, [&](const TNorvXMLNode& c) {
+        child.ForEachElement([&](const TNode& c) {
           // Each grandchild goes into prefix + its name; in a weight group its
           // own unit names the gross weight's unit.
           const auto grandchildren = [&](const std::string& prefix, bool weight) {
-            ForEachElement(c, [&](const TNorvXMLNode& g) {
-              w.Set(kTblGeneral, prefix + g.Name, Lbs(g.GetText()));
+            c.ForEachElement([&](const TNode& g) {
+              w.Set(kTblGeneral, prefix + g.Name(), Lbs(std::string(g.GetText())));
               const std::string uom = Trim(g.GetAttribute("UOM"));
               if (weight && !uom.empty()) w.Set(kTblGeneral, prefix + "WeightUOM", Lbs(uom));
             });
@@ -602,34 +764,34 @@ void TRVXmlFeeder::ImportProductNode(const TNorvXMLNode& node, TRVProductDataGri
           const bool hasUOM = c.HasAttribute("UOM");
           const std::string uom = Lbs(c.GetAttribute("UOM"));
           std::size_t p;
-          if ((p = PrefixBefore(c.Name, "Dimensions")) != std::string::npos) {
-            const std::string prefix = c.Name.substr(0, p);
+          if ((p = PrefixBefore(c.Name(), "Dimensions")) != std::string::npos) {
+            const std::string prefix = c.Name().substr(0, p);
             if (hasUOM) w.Set(kTblGeneral, prefix + "DimUOM", uom);
             grandchildren(prefix, false);
-          } else if ((p = PrefixBefore(c.Name, "Cube")) != std::string::npos) {
-            const std::string prefix = c.Name.substr(0, p);
+          } else if ((p = PrefixBefore(c.Name(), "Cube")) != std::string::npos) {
+            const std::string prefix = c.Name().substr(0, p);
             if (hasUOM) w.Set(kTblGeneral, prefix + "CubeUOM", uom);
             grandchildren(prefix, false);
-          } else if ((p = PrefixBefore(c.Name, "Weight")) != std::string::npos) {
-            const std::string prefix = c.Name.substr(0, p);
+          } else if ((p = PrefixBefore(c.Name(), "Weight")) != std::string::npos) {
+            const std::string prefix = c.Name().substr(0, p);
             if (hasUOM) {
               w.Set(kTblGeneral, prefix + "WeightUOM", uom);
               w.Set(kTblGeneral, prefix + "NetWeightUOM", uom);
             }
             grandchildren(prefix, true);
           } else {
-            w.Set(kTblGeneral, c.Name, Lbs(c.GetText()));
+            w.Set(kTblGeneral, c.Name(), Lbs(std::string(c.GetText())));
           }
         });
       } else if (child.IsNamed("AddressInfo")) {
-        ForEachElement(child, [&](const TNorvXMLNode& c) {
-          w.Set(kTblGeneral, c.Name, subText(addressSubs_, Trim(c.GetText())));
+        child.ForEachElement([&](const TNode& c) {
+          w.Set(kTblGeneral, c.Name(), subText(addressSubs_, Trim(c.GetText())));
         });
       } else if (child.IsNamed("AdditionalFactory")) {
-        if (HasElementChildren(child)) {
+        if (child.HasElementChildren()) {
           int n = 1;
-          ForEachElement(child, [&](const TNorvXMLNode& c) {
-            w.SetItem(kTblFactories, c.Name, subText(addressSubs_, Trim(c.GetText())), n++);
+          child.ForEachElement([&](const TNode& c) {
+            w.SetItem(kTblFactories, c.Name(), subText(addressSubs_, Trim(c.GetText())), n++);
           });
         } else if (!Trim(child.GetText()).empty()) {
           // The exporter's form: one leaf per factory.
@@ -647,11 +809,7 @@ void TRVXmlFeeder::ImportProductNode(const TNorvXMLNode& node, TRVProductDataGri
       const std::uint16_t word = grid.GetStatus(row);
       grid.SetStatus(row, static_cast<std::uint16_t>((statusCode << 8) | (word & 0xFF)));
     }
-  } catch (...) {
-    if (ownUpdate) grid.EndUpdate();
-    throw;
   }
-  if (ownUpdate) grid.EndUpdate();
 }
 
 }  // namespace rv

@@ -1,9 +1,9 @@
 // TRVXmlFeeder: reads product XML (a database export or an outside feed)
 // into product grids.  The file is never held whole: products are read one
 // at a time while the reader streams through it, each into a small
-// one-product document that is then imported into the grid with
-// ImportProductNode (which batch files use too, for their master
-// overrides).
+// one-product tree that the import reuses from product to product, and
+// imported into the grid by the same rules as ImportProductNode (which batch
+// files use, for their master overrides).
 //
 // The client's database import runs: ReadDatabaseName; optionally a first
 // pass to list the products; ReadAddressesAndCategories, whose addresses
@@ -144,7 +144,13 @@ private:
   struct CallScope;
   int Collect(TStream& stream, TRVProductDataGrid& grid, int skip, int maxRows,
               const std::function<bool(TRVProductDataGrid&)>& onFull);
-  void ImportPicture(const TNorvXMLNode& child, TRVProductDataGrid& grid, int row, const std::string& model,
+  // One product's rules, over a DOM node (ImportProductNode) or the light
+  // tree a streaming import reuses for every product (see the source).
+  template <typename TNode>
+  void ImportProduct(const TNode& node, TRVProductDataGrid& grid, const std::string& modelNumber,
+                     const std::string& dashCode);
+  template <typename TNode>
+  void ImportPicture(const TNode& child, TRVProductDataGrid& grid, int row, const std::string& model,
                      const std::string& dash, bool packed);
   void Progress(const std::string& name, const TNorvXMLAttributeList* attrs, std::int64_t pos, std::int64_t size);
 

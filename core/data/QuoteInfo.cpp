@@ -13,6 +13,7 @@
 #include "platform/text/AsciiCase.h"
 #include "platform/text/DateText.h"
 #include "platform/text/NumberText.h"
+#include "platform/text/PathGuard.h"
 #include "platform/text/WinPath.h"
 
 namespace rv {
@@ -308,8 +309,16 @@ void TRVQuoteInfo::LoadHeader(const std::string& path, bool followTemplate) {
   if (wanted == ".rvx") return;
   const auto found = FindNameInFolder(folder, wanted);
   if (!found) return;
+  // The name found may be a link: like any outside name it must resolve
+  // inside the folder, or the template is not followed.
+  std::string templatePath;
+  try {
+    templatePath = ResolveInside(folder, *found);
+  } catch (const EPathRefused&) {
+    return;
+  }
   TRVQuoteInfo templ;
-  templ.LoadHeader(folder + "/" + *found, false);
+  templ.LoadHeader(templatePath, false);
   FileVersion = templ.FileVersion;
 }
 

@@ -83,14 +83,15 @@ int LoadPictureFromPackedData(const std::string& packed, TRVPicture& picture, TR
   return 0;
 }
 
-int LoadJPEGFromPackedData(const std::string& packed, std::string& jpeg, const std::string& pictureRoot) {
+int LoadJPEGFromPackedData(const std::string& packed, std::string& jpeg, const std::string& pictureRoot,
+                           const std::string& folder) {
   TRVPicture picture;
   TRVPictureInfo info;
   const int result = LoadPictureFromPackedData(packed, picture, &info);
   if (result == -3) {
     // The header names a file: only one inside the picture folder is read.
     try {
-      LoadPictureFile(info.LocalFileName(pictureRoot), picture, nullptr);
+      LoadPictureFile(info.LocalFileName(pictureRoot, folder), picture, nullptr);
     } catch (const EPathRefused&) {
     }
   }
@@ -98,13 +99,13 @@ int LoadJPEGFromPackedData(const std::string& packed, std::string& jpeg, const s
   return result;
 }
 
-void StorePackedPicture(const std::string& packed, const std::string& pictureRoot) {
+void StorePackedPicture(const std::string& packed, const std::string& pictureRoot, const std::string& folder) {
   Unpacked u = Unpack(packed);
   if (u.image.empty()) {
     if (u.result == -3) return;  // a header without image bytes
     throw EPathRefused("The packed picture names no file.");
   }
-  const std::string target = u.info.LocalFileName(pictureRoot);
+  const std::string target = u.info.LocalFileName(pictureRoot, folder);
   Norv_ForceFolder(std::filesystem::path(target).parent_path().string());
   WriteFileAtomic(target, u.image);
 }

@@ -8,7 +8,8 @@
 // every 76 characters) of a TRVPictureInfo record ("PNFO", core/data/
 // PictureInfo.h) followed by the image bytes, when there are any.  A packed
 // picture never leads a read or a write outside the picture folder: the
-// file it names is resolved through the record's LocalFileName.
+// file it names is resolved through the record's LocalFileName, inside
+// the one picture folder the caller names.
 #pragma once
 
 #include <QImage>
@@ -45,14 +46,17 @@ int LoadPictureFile(const std::string& fileName, TRVPicture& picture, TRVPicture
 // answers 0.  info (when given) receives the header.
 int LoadPictureFromPackedData(const std::string& packed, TRVPicture& picture, TRVPictureInfo* info = nullptr);
 // The same, giving the picture as JPEG bytes; a header without image bytes
-// (-3) loads the file the header names inside pictureRoot instead.  Answers
-// the first result.
-int LoadJPEGFromPackedData(const std::string& packed, std::string& jpeg, const std::string& pictureRoot);
+// (-3) loads the file the header names in the picture folder of folder (a
+// database, or the common pictures) below pictureRoot instead.  Answers the
+// first result.
+int LoadJPEGFromPackedData(const std::string& packed, std::string& jpeg, const std::string& pictureRoot,
+                           const std::string& folder);
 // Saves the image bytes of a packed picture unchanged as the file its
-// header names inside pictureRoot (folders created).  Nothing without image
-// bytes.  Raises EPathRefused for a header naming no file or one outside
-// the folder, EStreamError when the file cannot be written.
-void StorePackedPicture(const std::string& packed, const std::string& pictureRoot);
+// header names in the picture folder of folder below pictureRoot (folders
+// created).  Nothing without image bytes.  Raises EPathRefused for a header
+// naming no file or one outside that folder, EStreamError when the file
+// cannot be written.
+void StorePackedPicture(const std::string& packed, const std::string& pictureRoot, const std::string& folder);
 
 // The packed text of a header and image bytes.
 std::string PackPicture(const TRVPictureInfo& info, const std::string& imageBytes);

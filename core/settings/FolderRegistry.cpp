@@ -23,7 +23,9 @@ constexpr std::string_view kDatePattern = "mm/dd/yyyy hh:nn:ss";
 
 // Splits the file into its three lines.  A string value may itself hold line
 // breaks: its size line tells how many bytes the value has, so it is read
-// whole when the size fits what the file holds.
+// whole when the size fits what the file holds.  Only a string's size line
+// counts bytes (an integer's says 4, a float's 8), and the file's own line
+// end after the value is never part of it.
 struct ValueLines {
   std::string type, size, value;
 };
@@ -48,13 +50,15 @@ ValueLines SplitValueFile(const std::string& text) {
   lines.size = text.substr(pos, end - pos);
   pos = next;
   std::int64_t size = -1;
-  if (TryStrToInt64(Trim(lines.size), size) && size >= 0 &&
+  if (lines.type == "String" && TryStrToInt64(Trim(lines.size), size) && size >= 0 &&
       pos + static_cast<std::size_t>(size) <= text.size()) {
     const std::string whole = text.substr(pos, static_cast<std::size_t>(size));
     const std::size_t after = pos + whole.size();
-    // Only take the sized form when the value is followed by its line end
-    // (or the end of the file), so a wrong size never yields a torn value.
-    if (after == text.size() || text.compare(after, 2, "\r\n") == 0 || text[after] == '\n') {
+    // Only take the sized form when the value is followed by its line end,
+    // or by the end of a file whose last line has none, so a wrong size
+    // never yields a torn value or one that swallowed the line end.
+    const bool atEnd = after == text.size() && (whole.empty() || whole.back() != '\n');
+    if (atEnd || text.compare(after, 2, "\r\n") == 0 || (after < text.size() && text[after] == '\n')) {
       lines.value = whole;
       return lines;
     }
@@ -149,7 +153,7 @@ std::string TNorvRegFolder::ReadData(std::string_view name, TNorvRegFolderDataTy
   if (!std::filesystem::is_regular_file(file, ec)) return {};
   const ValueLines lines = SplitValueFile(ReadWholeFile(file));
   if (expected != TNorvRegFolderDataType::rsdUnknown && lines.type != RegFolderTypeName(expected))
-    throw ENorvRegFolderException("TNorvRegFolder.ReadData: Expected DataType of rsd" +
+    throw ENorvRegFolderException("TNorvRegFolder.ReadData: Expected DataType ofrsd" +
                                   RegFolderTypeName(expected) + " found DataType of rsd" + lines.type);
   return lines.value;
 }

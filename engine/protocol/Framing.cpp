@@ -3,6 +3,7 @@
 #include "engine/protocol/CallerIdentity.h"
 
 #include <algorithm>
+#include <chrono>
 #include <vector>
 
 #include "core/base/PackedStrings.h"
@@ -41,24 +42,58 @@ std::size_t WritePartsAll(TRVConnection& connection, const std::string_view* par
   return count;
 }
 
-enum class TFill { fComplete, fClosed, fIdle };
+enum class TFill { fComplete, fClosed, fIdle, fLate };
+
+// The whole time one request may take to arrive, counted from its first
+// byte: without it a peer sending a byte now and then would hold a server
+// thread for as long as it liked, each wait being short.
+class TRequestClock {
+public:
+  explicit TRequestClock(int totalMs) : totalMs_(totalMs) {}
+  void Start() {
+    if (started_) return;
+    started_ = true;
+    end_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(totalMs_);
+  }
+  bool Spent() const { return started_ && totalMs_ > 0 && std::chrono::steady_clock::now() >= end_; }
+  // The wait to use in place of waitMs (0: no bound): no longer than what
+  // is left of the total.
+  int Limit(int waitMs) const {
+    if (!started_ || totalMs_ <= 0) return waitMs;
+    const std::int64_t left = std::max<std::int64_t>(
+        1, std::chrono::duration_cast<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now()).count());
+    return static_cast<int>(waitMs > 0 ? std::min<std::int64_t>(waitMs, left) : left);
+  }
+  int TotalMs() const { return totalMs_; }
+
+private:
+  int totalMs_;
+  bool started_ = false;
+  std::chrono::steady_clock::time_point end_;
+};
 
 // Reads exactly count bytes into buffer.  Each wait is bounded by
 // waitTimeoutMs and repeated, except that the first wait gives up after
-// firstWaitMs when that is not 0.
+// firstWaitMs when that is not 0; with a clock, no wait runs past its total.
 TFill ReadExactly(TRVConnection& connection, char* buffer, std::size_t count, int waitTimeoutMs,
-                  int firstWaitMs = 0, const TRVFrameTrace& trace = {}) {
+                  int firstWaitMs = 0, const TRVFrameTrace& trace = {}, TRequestClock* clock = nullptr) {
   std::size_t got = 0;
   bool first = true;
   while (got < count) {
     if (!connection.Connected()) return TFill::fClosed;
+    int wait = first && firstWaitMs ? firstWaitMs : waitTimeoutMs;
+    if (clock) {
+      if (clock->Spent()) return TFill::fLate;
+      wait = clock->Limit(wait);
+    }
     Trace(trace, "Socket Receive Waiting For Data");
-    const long n = connection.ReadSome(buffer + got, count - got, first && firstWaitMs ? firstWaitMs : waitTimeoutMs);
+    const long n = connection.ReadSome(buffer + got, count - got, wait);
     if (n == TRVConnection::kTimedOut) {
       if (first && firstWaitMs) return TFill::fIdle;
       continue;
     }
     if (n == 0) return TFill::fClosed;
+    if (clock) clock->Start();
     got += static_cast<std::size_t>(n);
     first = false;
   }
@@ -66,8 +101,8 @@ TFill ReadExactly(TRVConnection& connection, char* buffer, std::size_t count, in
 }
 
 // Reads length bytes in chunks into bytes, growing it only as data arrives.
-bool ReadBody(TRVConnection& connection, std::string& bytes, std::int64_t length, int waitTimeoutMs,
-              const TRVFrameTrace& trace = {}) {
+TFill ReadBody(TRVConnection& connection, std::string& bytes, std::int64_t length, int waitTimeoutMs,
+               const TRVFrameTrace& trace = {}, TRequestClock* clock = nullptr) {
   bytes.clear();
   bytes.reserve(static_cast<std::size_t>(std::min<std::int64_t>(length, std::int64_t{1} << 20)));
   while (static_cast<std::int64_t>(bytes.size()) < length) {
@@ -76,13 +111,14 @@ bool ReadBody(TRVConnection& connection, std::string& bytes, std::int64_t length
     const std::size_t old = bytes.size();
     bytes.resize(old + chunk);
     Trace(trace, "Socket Receive Reading Data " + std::to_string(chunk));
-    if (ReadExactly(connection, bytes.data() + old, chunk, waitTimeoutMs) != TFill::fComplete) {
+    if (const TFill fill = ReadExactly(connection, bytes.data() + old, chunk, waitTimeoutMs, 0, {}, clock);
+        fill != TFill::fComplete) {
       bytes.resize(old);
-      return false;
+      return fill;
     }
     Trace(trace, "Socket Receive Data Read " + std::to_string(chunk));
   }
-  return true;
+  return TFill::fComplete;
 }
 
 }  // namespace
@@ -150,7 +186,8 @@ TReplyHeader ReadReply(TRVConnection& connection, int timeoutMs, const TRVFrameL
     Trace(trace, RequestCodeToStr(header.Result) + " Size:" + std::to_string(header.Total));
     if (header.Total < static_cast<std::int32_t>(kReplyHeaderSize) || header.Total > limits.MaxTotal)
       throw ERVConnectionError("Receive reply error");
-    if (!ReadBody(connection, body.Bytes(), header.Total - std::int64_t{kReplyHeaderSize}, timeoutMs, trace))
+    if (ReadBody(connection, body.Bytes(), header.Total - std::int64_t{kReplyHeaderSize}, timeoutMs, trace) !=
+        TFill::fComplete)
       throw ERVConnectionError("Receive reply error");
     body.SetPosition(0);
     Trace(trace, "Socket Receive Complete");
@@ -167,13 +204,18 @@ TRVRequestRead ReadRequestFrom(TRVConnection& connection, TRVIncomingRequest& re
     request.Refusal = std::move(why);
     return TRVRequestRead::rrRefused;
   };
+  TRequestClock clock(limits.MaxRequestMs);
+  const auto late = [&] {
+    return refuse("Request not complete within " + std::to_string(clock.TotalMs()) + " ms");
+  };
   request.Refusal.clear();
   request.Data.Clear();
   char raw[kRequestHeaderSize];
-  switch (ReadExactly(connection, raw, sizeof raw, waitTimeoutMs, idleTimeoutMs)) {
+  switch (ReadExactly(connection, raw, sizeof raw, waitTimeoutMs, idleTimeoutMs, {}, &clock)) {
     case TFill::fComplete: break;
     case TFill::fIdle: return TRVRequestRead::rrIdle;
     case TFill::fClosed: return TRVRequestRead::rrClosed;
+    case TFill::fLate: return late();
   }
   const TRequestHeader header = TRequestHeader::Decode(std::string_view(raw, sizeof raw));
   const std::size_t extLength = IsExtendedRequest(header.Code) ? ExtendedHeaderLength(header.Code) : 0;
@@ -187,8 +229,9 @@ TRVRequestRead ReadRequestFrom(TRVConnection& connection, TRVIncomingRequest& re
   std::string address = request.UserID.Address;
   if (extLength > 0) {
     std::string ext(extLength, '\0');
-    if (ReadExactly(connection, ext.data(), extLength, waitTimeoutMs) != TFill::fComplete)
-      return refuse("Extended request header incomplete");
+    if (const TFill fill = ReadExactly(connection, ext.data(), extLength, waitTimeoutMs, 0, {}, &clock);
+        fill != TFill::fComplete)
+      return fill == TFill::fLate ? late() : refuse("Extended request header incomplete");
     TRequestHeaderEx fields;
     try {
       TMemoryStream stream(std::move(ext));
@@ -203,8 +246,9 @@ TRVRequestRead ReadRequestFrom(TRVConnection& connection, TRVIncomingRequest& re
     request.UserID = CallerOfRequest(header, nullptr, std::move(address));
   }
 
-  if (!ReadBody(connection, request.Data.Bytes(), bodyLength, waitTimeoutMs))
-    return refuse("Request data incomplete");
+  if (const TFill fill = ReadBody(connection, request.Data.Bytes(), bodyLength, waitTimeoutMs, {}, &clock);
+      fill != TFill::fComplete)
+    return fill == TFill::fLate ? late() : refuse("Request data incomplete");
   request.Data.SetPosition(0);
   return TRVRequestRead::rrRequest;
 }

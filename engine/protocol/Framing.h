@@ -23,6 +23,9 @@ namespace rv {
 struct TRVFrameLimits {
   // The largest Total accepted in a request or reply header.
   std::int64_t MaxTotal = kDefaultMaxMessageTotal;
+  // The longest a request may take to arrive, from its first byte to its
+  // last (0: no bound); each wait within it is bounded on its own too.
+  int MaxRequestMs = kDefaultMaxRequestMs;
 };
 
 // Receives the framing's trace lines (nothing when empty).
@@ -70,7 +73,8 @@ struct TRVIncomingRequest {
 };
 
 // Reads one request.  The first byte must come within idleTimeoutMs; later
-// waits are bounded by waitTimeoutMs and repeated while the peer stays.
+// waits are bounded by waitTimeoutMs and repeated while the peer stays, and
+// the whole request by limits.MaxRequestMs (refused when it runs over).
 TRVRequestRead ReadRequest(TRVConnection& connection, TRVIncomingRequest& request, const TRVFrameLimits& limits,
                            int idleTimeoutMs, int waitTimeoutMs);
 

@@ -25,6 +25,9 @@ inline constexpr std::size_t kHeaderSheetNameWidth = 32;
 // The largest Total a reader accepts in a header unless told otherwise.
 // Anything above it is refused before a byte of the body is allocated.
 inline constexpr std::int64_t kDefaultMaxMessageTotal = std::int64_t{256} << 20;
+// The longest a request may take to arrive once it has begun, unless told
+// otherwise: ten minutes, room for the largest request over a slow line.
+inline constexpr int kDefaultMaxRequestMs = 10 * 60 * 1000;
 
 constexpr bool IsExtendedRequest(std::uint16_t code) { return (code & 0xF000) == 0xF000; }
 constexpr std::size_t ExtendedHeaderLength(std::uint16_t code) { return code & 0x0FFF; }

@@ -71,7 +71,12 @@ int ConnectOne(const addrinfo& ai, int timeoutMs) {
 
 }  // namespace
 
-TRVSocket::TRVSocket(int fd) : fd_(fd) { TuneConnected(fd_); }
+TRVSocket::TRVSocket(int fd, int sendTimeoutMs) : fd_(fd) {
+  TuneConnected(fd_);
+  // A peer that never reads its replies must not hold the thread that
+  // writes them: every write of an accepted socket is bounded too.
+  SetTimeout(fd_, SO_SNDTIMEO, sendTimeoutMs);
+}
 
 TRVSocket::~TRVSocket() { Close(); }
 
@@ -216,7 +221,7 @@ std::unique_ptr<TRVSocket> TRVListenSocket::Accept() {
     const int listenFd = fd_;
     if (listenFd < 0) return nullptr;
     const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd >= 0) return std::make_unique<TRVSocket>(fd);
+    if (fd >= 0) return std::make_unique<TRVSocket>(fd, sendTimeoutMs_);
     if (errno == EINTR || errno == ECONNABORTED) continue;
     return nullptr;  // closed, or out of descriptors
   }

@@ -11,11 +11,16 @@
 
 namespace rv {
 
+// How long a write may wait for the peer to take bytes, unless told
+// otherwise.
+inline constexpr int kDefaultSendTimeoutMs = 60000;
+
 class TRVSocket : public TRVConnection {
 public:
   TRVSocket() = default;
-  // Takes over an accepted descriptor.
-  explicit TRVSocket(int fd);
+  // Takes over an accepted descriptor; every write waits at most
+  // sendTimeoutMs.
+  TRVSocket(int fd, int sendTimeoutMs);
   ~TRVSocket() override;
   TRVSocket(const TRVSocket&) = delete;
   TRVSocket& operator=(const TRVSocket&) = delete;
@@ -57,6 +62,8 @@ public:
   // one).  Raises ERVConnectionError.
   void Listen(const std::string& address, int port);
   int Port() const { return port_; }
+  // The bound of every write on the sockets Accept answers from now on.
+  void SetSendTimeout(int timeoutMs) { sendTimeoutMs_ = timeoutMs; }
   // Waits for the next connection; nothing once the socket is closed.
   std::unique_ptr<TRVSocket> Accept();
   // Closes the socket; a thread blocked in Accept returns.
@@ -65,6 +72,7 @@ public:
 private:
   std::atomic<int> fd_{-1};  // Close may come from another thread than Accept
   int port_ = 0;
+  int sendTimeoutMs_ = kDefaultSendTimeoutMs;
 };
 
 }  // namespace rv

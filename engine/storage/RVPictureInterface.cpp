@@ -23,13 +23,13 @@ bool ServerIsNewer(const TRVPictureInfo& server, const TRVPictureInfo& client) {
 
 // The server's record followed by its picture file; false (with a trace)
 // when the file cannot be read or exceeds the limit.
-bool ReplacePacket(const std::string& pictureRoot, const TRVPictureInfo& server, std::int64_t maxFileBytes,
-                   std::string& packet) {
+bool ReplacePacket(const std::string& pictureRoot, const std::string& database, const TRVPictureInfo& server,
+                   std::int64_t maxFileBytes, std::string& packet) {
   TMemoryStream stream;
   server.SaveToStream(stream);
   if (!server.RelativeName.empty()) {
     try {
-      TFileStream file(server.LocalFileName(pictureRoot), TFileMode::fmOpenRead);
+      TFileStream file(server.LocalFileName(pictureRoot, server.FoundFolder(database)), TFileMode::fmOpenRead);
       const std::int64_t size = file.Size();
       if (size > maxFileBytes) {
         Norv_DebugStr("Picture not sent, " + std::to_string(size) + " bytes exceed the limit: " +
@@ -63,7 +63,7 @@ std::string ResolvePicturePacket(const std::string& pictureRoot, const std::stri
   TRVPictureInfo server;
   server.Locate(root, database, client.TableName, client.ModelNumber, client.DashCode, client.FieldName);
   std::string packet;
-  if (ServerIsNewer(server, client) && ReplacePacket(root, server, maxFileBytes, packet)) return packet;
+  if (ServerIsNewer(server, client) && ReplacePacket(root, database, server, maxFileBytes, packet)) return packet;
   return Keep(clientText);
 }
 

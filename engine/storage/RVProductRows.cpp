@@ -22,21 +22,6 @@ constexpr const char* kAssortments = "Master_Assortments";
 
 bool IsDynamic(db::Table& t) { return t.FieldIndex("Dyn_Position") >= 0; }
 
-// BeginUpdate unless the grid already updates; EndUpdate on the way out.
-class GridUpdate {
-public:
-  explicit GridUpdate(TRVDataGrid& grid) : grid_(grid), own_(!grid.Updating()) {
-    if (own_) grid_.BeginUpdate();
-  }
-  ~GridUpdate() {
-    if (own_) grid_.EndUpdate();
-  }
-
-private:
-  TRVDataGrid& grid_;
-  bool own_;
-};
-
 // Ranges the table on the product: the model alone for the assortments of
 // every dash code, else model and dash code.
 void RangeOnProduct(db::Table& t, const std::string& model, const std::string& dash, bool allDashCodes) {
@@ -87,7 +72,7 @@ void SetCellOf(TRVDataGrid& grid, int col, int row, db::Table& t, int field, boo
 }  // namespace
 
 std::int32_t TRVDBISAMDataInterface::LoadProducts(TRVProductDataGrid& grid, bool allDashCodes) {
-  GridUpdate update(grid);
+  TRVGridUpdate update(grid);
   // One read transaction for all products: a snapshot per product would
   // cost more than reading its rows.
   database_.Read([&] { LoadProductRows(grid, allDashCodes); });
@@ -245,7 +230,7 @@ std::int32_t TRVDBISAMDataInterface::SaveProducts(TRVProductDataGrid& grid, bool
   int revisedCol = grid.IndexOfColumn("*", "stdLastRevised");
   if (revisedCol < 0) return ERROR_MISSING_REVISED_DATE;
   const std::string saveMain = grid.GetColumn(revisedCol).TableName();
-  GridUpdate update(grid);
+  TRVGridUpdate update(grid);
   TRVProductDataGridList perTable;
   perTable.SplitColumns(saveMain, grid);
   for (int i = 0; i < perTable.Count(); ++i) perTable.GetGrid(i).SetAutoSort(false);

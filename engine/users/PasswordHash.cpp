@@ -4,7 +4,9 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "core/codec/Base64.h"
@@ -42,12 +44,16 @@ bool Parse(std::string_view stored, TParsedHash& out) {
   if (d1 == std::string_view::npos) return false;
   const auto d2 = stored.find('$', d1 + 1);
   if (d2 == std::string_view::npos) return false;
-  int iterations = 0;
+  // The count is checked against the cap after every digit, so neither a
+  // long count nor one just under the int range passes: a stored count
+  // decides how long each log-on check takes.
+  std::int64_t iterations = 0;
   for (char c : stored.substr(0, d1)) {
-    if (c < '0' || c > '9' || iterations > 100000000) return false;
+    if (c < '0' || c > '9') return false;
     iterations = iterations * 10 + (c - '0');
+    if (iterations > kMaxPasswordHashIterations) return false;
   }
-  out.iterations = iterations;
+  out.iterations = static_cast<int>(iterations);
   out.salt = Base64Decode(stored.substr(d1 + 1, d2 - d1 - 1), 64);
   out.hash = Base64Decode(stored.substr(d2 + 1), 64);
   return iterations > 0 && !out.salt.empty() && out.hash.size() == kHashBytes;
@@ -56,6 +62,8 @@ bool Parse(std::string_view stored, TParsedHash& out) {
 }  // namespace
 
 std::string HashPassword(std::string_view password, int iterations) {
+  if (iterations < 1 || iterations > kMaxPasswordHashIterations)
+    throw std::invalid_argument("Password hash iterations out of range: " + std::to_string(iterations));
   std::string salt(kSaltBytes, '\0');
   if (RAND_bytes(reinterpret_cast<unsigned char*>(salt.data()), kSaltBytes) != 1)
     throw std::runtime_error("No random bytes for a password salt");
@@ -72,6 +80,9 @@ bool VerifyPassword(std::string_view password, std::string_view stored) {
   if (password.empty() || stored.empty()) return false;
   TParsedHash parsed;
   if (Parse(stored, parsed)) return SameBytes(Derive(password, parsed.salt, parsed.iterations), parsed.hash);
+  // A value in the hash form that does not parse is a damaged hash, not a
+  // clear password: it matches nothing.
+  if (stored.starts_with(kPrefix)) return false;
   return SameBytes(password, stored);
 }
 

@@ -9,13 +9,18 @@
 namespace rv {
 
 inline constexpr int kPasswordHashIterations = 60000;
+// The most iterations a stored hash may name; one with more is damaged
+// (each log-on check would take seconds).
+inline constexpr int kMaxPasswordHashIterations = 2000000;
 
-// A new hash of the password with a fresh random salt.
+// A new hash of the password with a fresh random salt; iterations from 1 to
+// kMaxPasswordHashIterations (std::invalid_argument otherwise).
 std::string HashPassword(std::string_view password, int iterations = kPasswordHashIterations);
 bool IsPasswordHash(std::string_view stored);
 // Whether the password matches the stored value: the hash form is checked
 // by hashing, a legacy clear value by comparison; both in constant time.
-// An empty password never matches.
+// An empty password never matches, nor does a damaged hash (the hash form
+// with a count outside 1..kMaxPasswordHashIterations, a bad salt or hash).
 bool VerifyPassword(std::string_view password, std::string_view stored);
 
 }  // namespace rv

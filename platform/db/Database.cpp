@@ -1,6 +1,7 @@
 #include "platform/db/Database.h"
 
 #include "platform/db/DbError.h"
+#include "platform/db/FreeQuery.h"
 #include "platform/db/KeyEncoding.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/NumberText.h"
@@ -70,18 +71,6 @@ std::string DefaultFromLiteral(const std::string& literal) {
   return literal;
 }
 
-int ReadOnlyAuthorizer(void*, int action, const char*, const char*, const char*, const char*) {
-  switch (action) {
-    case SQLITE_SELECT:
-    case SQLITE_READ:
-    case SQLITE_FUNCTION:
-    case SQLITE_RECURSIVE:
-      return SQLITE_OK;
-    default:
-      return SQLITE_DENY;
-  }
-}
-
 QueryColumn ColumnOf(const Statement& st, int i) {
   QueryColumn c;
   c.name = st.ColumnName(i);
@@ -89,7 +78,7 @@ QueryColumn ColumnOf(const Statement& st, int i) {
   return c;
 }
 
-QueryResult RunQueryOn(Statement& st) {
+QueryResult RunQueryOn(Statement& st, TFreeQueryGuard* guard = nullptr) {
   QueryResult r;
   int n = st.ColumnCount();
   for (int i = 0; i < n; ++i) r.columns.push_back(ColumnOf(st, i));
@@ -100,6 +89,7 @@ QueryResult RunQueryOn(Statement& st) {
       const QueryColumn& c = r.columns[static_cast<std::size_t>(i)];
       row.push_back(c.type == FieldType::ftUnknown ? st.Column(i) : st.ColumnAs(i, c.type));
     }
+    if (guard) guard->CountRow(row);
     r.rows.push_back(std::move(row));
   }
   // Expressions have no declared type: take it from the first value.
@@ -149,6 +139,7 @@ bool Database::TableExistsIn(const std::string& folder, const std::string& name)
   std::string path = (fs::path(folder) / kFileName).string();
   bool found = false;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
+    HardenConnection(db);
     sqlite3_busy_timeout(db, SessionSettings{}.lockRetryCount * SessionSettings{}.lockWaitTimeMs);
     try {
       Statement st(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ? COLLATE NOCASE");
@@ -182,6 +173,7 @@ void Database::Open() {
     throw EDbError("Cannot open database \"" + FilePath() + "\": " + msg, rc);
   }
   db_ = db;
+  HardenConnection(db_);
   sqlite3_extended_result_codes(db_, 1);
   // The busy time-out stands for the original lock retry count and wait.
   sqlite3_busy_timeout(db_, settings_.lockRetryCount * settings_.lockWaitTimeMs);
@@ -714,13 +706,23 @@ void Database::ForgetIndexes(const std::string& table) {
   std::vector<std::string> names;
   while (list.Step()) names.push_back(list.ColumnText(0));
   list.Reset();
-  Exec("PRAGMA writable_schema=ON");
-  for (const std::string& n : names) {
-    Statement del(db_, "DELETE FROM sqlite_schema WHERE type = 'index' AND name = ?");
-    del.Bind(1, Value::Text(n));
-    del.Run();
+  // The repair is the one place that edits the schema table itself: the
+  // defensive mode every connection runs in is lifted for it alone (the
+  // connection is opened afresh, hardened again, right below).
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 0, nullptr);
+  try {
+    Exec("PRAGMA writable_schema=ON");
+    for (const std::string& n : names) {
+      Statement del(db_, "DELETE FROM sqlite_schema WHERE type = 'index' AND name = ?");
+      del.Bind(1, Value::Text(n));
+      del.Run();
+    }
+    Exec("PRAGMA writable_schema=OFF");
+  } catch (...) {
+    sqlite3_exec(db_, "PRAGMA writable_schema=OFF", nullptr, nullptr, nullptr);
+    HardenConnection(db_);
+    throw;
   }
-  Exec("PRAGMA writable_schema=OFF");
   // The connection's view of the schema is stale now: open it afresh.
   Close();
   Open();
@@ -773,19 +775,41 @@ void Database::OpenReadOnly() {
     sqlite3_close_v2(db);
     throw EDbError("Cannot open database \"" + FilePath() + "\" for reading: " + msg, rc);
   }
+  HardenConnection(db);
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, settings_.lockRetryCount * settings_.lockWaitTimeMs);
   sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
-  sqlite3_set_authorizer(db, ReadOnlyAuthorizer, nullptr);
+  try {
+    PrepareFreeQueryConnection(db, settings_.freeQuery);
+  } catch (...) {
+    sqlite3_close_v2(db);
+    throw;
+  }
   ro_ = db;
 }
 
 QueryResult Database::RunReadOnly(const std::string& sql, const std::vector<Value>& params) {
+  // SQLite would end the text at a NUL, and the single-statement check
+  // with it: the rest would never be looked at.
+  if (sql.find('\0') != std::string::npos) throw EDbError("A query may not hold a NUL byte");
   OpenReadOnly();
-  Statement st(ro_, Win1252ToUtf8(sql));
-  if (!st.ReadOnly()) throw EDbError("Only reading statements may be run here: " + sql);
-  st.BindAll(params);
-  return RunQueryOn(st);
+  const FreeQueryLimits& limits = settings_.freeQuery;
+  TFreeQueryGuard guard(ro_, limits);
+  try {
+    Statement st(ro_, Win1252ToUtf8(sql));
+    if (!st.ReadOnly()) throw EDbError("Only reading statements may be run here: " + sql);
+    st.BindAll(params);
+    return RunQueryOn(st, &guard);
+  } catch (const EDbError& e) {
+    if (guard.expired)
+      throw EDbError("The query ran longer than its time limit of " + std::to_string(limits.timeLimitMs) + " ms",
+                     e.Code());
+    if ((e.Code() & 0xFF) == SQLITE_TOOBIG)
+      throw EDbError("A value of the query exceeds the length limit of " + std::to_string(limits.maxValueBytes) +
+                         " bytes",
+                     e.Code());
+    throw;
+  }
 }
 
 }  // namespace rv::db

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "platform/db/FieldTypes.h"
+#include "platform/db/FreeQuery.h"
 #include "platform/db/Statement.h"
 #include "platform/db/Value.h"
 
@@ -32,6 +33,7 @@ namespace rv::db {
 struct SessionSettings {
   int lockRetryCount = 15;
   int lockWaitTimeMs = 100;
+  FreeQueryLimits freeQuery;
 };
 
 struct QueryColumn {
@@ -140,7 +142,11 @@ public:
   std::int64_t Execute(const std::string& sql, const std::vector<Value>& params,
                        const std::vector<std::string>& changedTables);
   // Free SQL from users and scripts: one statement, run on the read-only
-  // connection; anything but reading is refused with EDbError.
+  // connection; anything but reading is refused with EDbError, and so are a
+  // NUL byte in the text and any function outside the core scalar,
+  // aggregate, date and window functions.  The query is bounded by the
+  // settings' FreeQueryLimits: an overrun raises EDbError naming the limit,
+  // and the rows collected so far are dropped.
   QueryResult RunReadOnly(const std::string& sql, const std::vector<Value>& params = {});
 
   // For the table cursors of the layer.

@@ -134,8 +134,13 @@ std::size_t TMemoryStream::Read(void* buffer, std::size_t count) {
 
 std::size_t TMemoryStream::Write(const void* buffer, std::size_t count) {
   if (count == 0) return 0;
-  if (pos_ + count > data_.size()) data_.resize(pos_ + count);
-  std::memcpy(data_.data() + pos_, buffer, count);
+  if (pos_ == data_.size()) {
+    // Writing at the end, the common case: no filling before the copy.
+    data_.append(static_cast<const char*>(buffer), count);
+  } else {
+    if (pos_ + count > data_.size()) data_.resize(pos_ + count);
+    std::memcpy(data_.data() + pos_, buffer, count);
+  }
   pos_ += count;
   return count;
 }
@@ -202,7 +207,11 @@ TFileStream::~TFileStream() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-std::size_t TFileStream::Read(void* buffer, std::size_t count) {
+namespace {
+constexpr std::size_t kFileBuffer = 64 * 1024;
+}  // namespace
+
+std::size_t TFileStream::ReadFile(void* buffer, std::size_t count) {
   for (;;) {
     const ssize_t n = ::read(fd_, buffer, count);
     if (n >= 0) return static_cast<std::size_t>(n);
@@ -210,7 +219,47 @@ std::size_t TFileStream::Read(void* buffer, std::size_t count) {
   }
 }
 
+void TFileStream::DropBuffer() {
+  if (length_ == 0) return;
+  const std::int64_t pos = start_ + static_cast<std::int64_t>(at_);
+  length_ = at_ = 0;
+  if (::lseek(fd_, pos, SEEK_SET) < 0) ThrowErrno("Cannot seek in file", fileName_);
+}
+
+bool TFileStream::Refill() {
+  // The buffer is empty: the descriptor's offset is the position.
+  if (buffer_.empty()) buffer_.resize(kFileBuffer);
+  const off_t pos = ::lseek(fd_, 0, SEEK_CUR);
+  if (pos < 0) ThrowErrno("Cannot seek in file", fileName_);
+  start_ = pos;
+  length_ = ReadFile(buffer_.data(), buffer_.size());
+  return length_ > 0;
+}
+
+std::size_t TFileStream::Read(void* buffer, std::size_t count) {
+  if (count == 0) return 0;
+  if (at_ == length_) {
+    length_ = at_ = 0;  // read to its end: the descriptor's offset is the position
+    // Large reads go straight to the caller's memory.
+    if (count >= kFileBuffer) return ReadFile(buffer, count);
+    if (!Refill()) return 0;
+  }
+  const std::size_t n = std::min(count, length_ - at_);
+  std::memcpy(buffer, buffer_.data() + at_, n);
+  at_ += n;
+  return n;
+}
+
+std::string_view TFileStream::ReadWindow() {
+  if (at_ == length_) {
+    length_ = at_ = 0;
+    if (!Refill()) return {};
+  }
+  return std::string_view(buffer_.data() + at_, length_ - at_);
+}
+
 std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
+  DropBuffer();
   for (;;) {
     const ssize_t n = ::write(fd_, buffer, count);
     if (n >= 0) return static_cast<std::size_t>(n);
@@ -219,6 +268,16 @@ std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
 }
 
 std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
+  if (length_ > 0 && origin != TSeekOrigin::soEnd) {
+    // Inside the buffered bytes (or at their end) the buffer stays.
+    const std::int64_t pos = start_ + static_cast<std::int64_t>(at_);
+    const std::int64_t target = origin == TSeekOrigin::soCurrent ? pos + offset : offset;
+    if (target >= start_ && target <= start_ + static_cast<std::int64_t>(length_)) {
+      at_ = static_cast<std::size_t>(target - start_);
+      return target;
+    }
+  }
+  DropBuffer();
   const int whence = origin == TSeekOrigin::soBeginning ? SEEK_SET
                      : origin == TSeekOrigin::soCurrent ? SEEK_CUR
                                                         : SEEK_END;
@@ -234,6 +293,7 @@ std::int64_t TFileStream::Size() {
 }
 
 void TFileStream::SetSize(std::int64_t newSize) {
+  DropBuffer();
   if (::ftruncate(fd_, newSize) != 0) ThrowErrno("Cannot resize file", fileName_);
   if (Position() > newSize) SetPosition(newSize);
 }

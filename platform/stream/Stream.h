@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -35,6 +36,16 @@ public:
   virtual std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) = 0;
   virtual std::int64_t Size() = 0;
   virtual void SetSize(std::int64_t newSize) = 0;
+
+  // The bytes at the position that can be read in place (a memory stream's
+  // content behind it, a file stream's read buffer), empty when the stream
+  // has none or is at its end.  They may be fewer than remain: readers of
+  // small items take them from the window with one bounds check and fall
+  // back to Read for an item that crosses its end.  The view is valid until
+  // the stream is next used; SkipWindow moves the position past bytes of it.
+  virtual std::string_view ReadWindow() { return {}; }
+  // count must not exceed the last window's size.
+  virtual void SkipWindow(std::size_t count) { Seek(static_cast<std::int64_t>(count), TSeekOrigin::soCurrent); }
 
   std::int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
   void SetPosition(std::int64_t pos) { Seek(pos, TSeekOrigin::soBeginning); }
@@ -106,6 +117,10 @@ public:
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
   std::int64_t Size() override { return static_cast<std::int64_t>(data_.size()); }
   void SetSize(std::int64_t newSize) override;
+  std::string_view ReadWindow() override {
+    return pos_ < data_.size() ? std::string_view(data_).substr(pos_) : std::string_view();
+  }
+  void SkipWindow(std::size_t count) override { pos_ += count; }
 
   void Clear();
   char* Memory() { return data_.data(); }
@@ -134,6 +149,9 @@ enum class TFileMode {
 };
 
 // A stream over an open file (POSIX descriptor, closed on destruction).
+// Reads go through a buffer of its own, so that readers of small items make
+// no system call per item; a write, a resize or a seek outside the buffered
+// bytes drops it, so written bytes are always on the file.
 class TFileStream : public TStream {
 public:
   TFileStream(const std::string& fileName, TFileMode mode);
@@ -148,6 +166,8 @@ public:
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
   std::int64_t Size() override;
   void SetSize(std::int64_t newSize) override;
+  std::string_view ReadWindow() override;
+  void SkipWindow(std::size_t count) override { at_ += count; }
 
   // Flushes written data to the disk.
   void Sync();
@@ -155,8 +175,22 @@ public:
   int Handle() const { return fd_; }
 
 private:
+  // The descriptor's own read, retried on EINTR.
+  std::size_t ReadFile(void* buffer, std::size_t count);
+  // Puts the descriptor's offset back at the position and empties the
+  // buffer.
+  void DropBuffer();
+  // Refills the empty buffer from the position; false at the end.
+  bool Refill();
+
   std::string fileName_;
   int fd_ = -1;
+  // buffer_[0, length_) holds the file's bytes from start_; the position is
+  // start_ + at_ and the descriptor's offset start_ + length_.
+  std::vector<char> buffer_;
+  std::int64_t start_ = 0;
+  std::size_t length_ = 0;
+  std::size_t at_ = 0;
 };
 
 // Reads the whole file; raises EStreamError when it cannot be read.

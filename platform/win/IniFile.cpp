@@ -27,7 +27,9 @@ std::string_view Trim(std::string_view s) {
 bool HasLineBreak(std::string_view s) { return s.find_first_of("\r\n") != std::string_view::npos; }
 
 void CheckSection(std::string_view section) {
-  if (Trim(section).empty() || HasLineBreak(section))
+  // Readers end a section name at its first "]", so one holding it would
+  // read back as another section.
+  if (Trim(section).empty() || HasLineBreak(section) || section.find(']') != std::string_view::npos)
     throw EIniFileError("Invalid INI section name \"" + std::string(section) + "\"");
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/FuzzSeed.h"
+
 #include <cmath>
 #include <limits>
 
@@ -28,6 +30,7 @@ std::string Packed(int decimals, double value) {
 }
 
 double ReadBack(const std::string& bytes) {
+  test::AddFuzzSeed("packed", "\x05" + bytes);
   TMemoryStream s(bytes);
   return UnpackFloat(ReadPackedFloat(s));
 }
@@ -119,6 +122,7 @@ TEST(PackedStrings, LengthsTakeOneTwoOrThreeBytes) {
     Norv_WritePackedStr(text, s);
     const std::string prefix = s.Bytes().substr(0, s.Bytes().size() - c.length);
     EXPECT_EQ(Hex(prefix), c.lengthBytes) << c.length;
+    test::AddFuzzSeed("packed", std::string(1, '\0') + s.Bytes());
     s.SetPosition(0);
     EXPECT_EQ(Norv_ReadPackedStr(s), text);
   }
@@ -172,6 +176,8 @@ TEST(StringLists, PackedListClearsWordListAppends) {
   TMemoryStream packed, word;
   Norv_WritePackedStrings(items, packed);
   Norv_WriteWordStrings(items, word);
+  test::AddFuzzSeed("packed", "\x01" + packed.Bytes());
+  test::AddFuzzSeed("packed", "\x03" + word.Bytes());
   EXPECT_EQ(Hex(packed.Bytes().substr(0, 5)), "04 00 00 00 98");
   EXPECT_EQ(Hex(word.Bytes().substr(0, 6)), "04 00 00 00 03 00");
 

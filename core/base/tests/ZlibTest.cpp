@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <functional>
 #include <random>
 
 namespace rv {
@@ -88,6 +89,29 @@ TEST(ZlibStreams, DamagedOrShortDataRaises) {
   EXPECT_THROW(ZlibInflateExact(std::string_view(packed.Bytes()), -1), EStreamError);
   packed.SetPosition(0);
   EXPECT_THROW(ZlibInflateExact(packed, -1), EStreamError);
+}
+
+// Whatever size a caller passes, the bounded inflater answers with its own
+// error, never with a container's.
+TEST(ZlibInflateExact, EverySizeErrorIsAStreamError) {
+  const std::string body = ZlibCompress(MixedBytes(1000));
+  for (const std::int64_t size : {std::int64_t{-1}, std::int64_t{INT32_MIN}, INT64_MIN, std::int64_t{999},
+                                  std::int64_t{1001}, std::int64_t{1} << 40}) {
+    SCOPED_TRACE(size);
+    const auto expectStreamError = [&](const std::function<void()>& inflate) {
+      try {
+        inflate();
+        ADD_FAILURE() << "no error";
+      } catch (const EStreamError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Decompression error: ", 0), 0u) << e.what();
+      }
+    };
+    expectStreamError([&] { ZlibInflateExact(std::string_view(body), size); });
+    expectStreamError([&] {
+      TMemoryStream in(body);
+      ZlibInflateExact(in, size);
+    });
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -14,8 +15,11 @@
 
 namespace rv::testing {
 
-// A file of this tests folder (the sources are compiled with full paths).
+// A file of this tests folder: below RV_SOURCE_DIR when the run sets it
+// (a compiler cache may make __FILE__ relative to the build folder).
 inline std::string TestsFile(const std::string& name) {
+  if (const char* top = std::getenv("RV_SOURCE_DIR"))
+    return (std::filesystem::path(top) / "core/codec/tests" / name).string();
   return (std::filesystem::path(__FILE__).parent_path() / name).string();
 }
 

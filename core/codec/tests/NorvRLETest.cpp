@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/FuzzSeed.h"
+
 #include <random>
 #include <string>
 
@@ -13,6 +15,7 @@ using namespace std::string_literals;
 std::string Pack(const std::string& input) {
   TMemoryStream source(input), target;
   TNorvRLE().CompressStream(target, source);
+  test::AddFuzzSeed("rle", target.Bytes());
   return target.Bytes();
 }
 

@@ -1,6 +1,8 @@
 #include "core/codec/QuickCompress.h"
 
 #include <gtest/gtest.h>
+
+#include "testsupport/FuzzSeed.h"
 #include <zlib.h>
 
 #include <random>
@@ -50,6 +52,7 @@ TEST(QuickCompress, BlocksAtTheThresholdAndTheirLayout) {
   for (const auto& c : cases) {
     const std::string payload = Payload(c.size);
     const std::string block = Block(payload, c.compress, c.minimum);
+    if (c.size < 20000) test::AddFuzzSeed("qcmp", block);
     TMemoryStream s(block);
     EXPECT_EQ(s.ReadBytes(4), "QCMP");
     EXPECT_EQ(s.ReadI32(), c.flag) << c.size << " min " << c.minimum;

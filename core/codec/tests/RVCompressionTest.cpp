@@ -1,6 +1,8 @@
 #include "core/codec/RVCompression.h"
 
 #include <gtest/gtest.h>
+
+#include "testsupport/FuzzSeed.h"
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -222,6 +224,7 @@ TEST_F(Archive, ExtractionOptionsPlaceFilesAndRestoreAttributes) {
   TMemoryStream image;
   a.SaveToStream(image);
   a.CloseFile();
+  test::AddFuzzSeed("archive", image.Bytes());
   EXPECT_EQ(a.GetFileHeader(0).Attributes, kAttrArchive | kAttrReadOnly);
 
   TRVCompression r;
@@ -261,6 +264,8 @@ TEST_F(Archive, SaveToStreamGivesCompleteImagesWhileWriting) {
   TMemoryStream second;
   a.SaveToStream(second);
   Write("first.rvz", first.Bytes());
+  test::AddFuzzSeed("archive", first.Bytes());
+  test::AddFuzzSeed("archive", second.Bytes());
   Write("second.rvz", second.Bytes());
   EXPECT_EQ(Check(Path("first.rvz")).size(), 2u);
   EXPECT_EQ(Check(Path("second.rvz")).size(), 3u);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/FuzzSeed.h"
+
 #include "testsupport/HexText.h"
 #include "testsupport/TempFolder.h"
 
@@ -44,6 +46,7 @@ bool Has(const std::string& json, const std::string& piece) { return json.find(p
 std::string Content(TRVDataGrid& g) {
   TMemoryStream s;
   g.SaveToStream(s);
+  if (s.Size() < 20000) test::AddFuzzSeed("grid", s.Bytes());
   return s.Bytes();
 }
 
@@ -254,6 +257,16 @@ std::vector<THostileCase> HostileCases() {
   const std::size_t firstRowLengthAt = body.size() - 4 - 6 - 10;
   std::string longNegative = body;
   longNegative.replace(firstRowLengthAt, 2, Unhex("ffff" "ffffff80"));
+  // What a saver that kept the rows of a grid without columns would write:
+  // a loader taking it would lose the rows on its own next save.
+  TMemoryStream rowsOnly;
+  Norv_WritePackedStr("G", rowsOnly);
+  Norv_WritePackedStr("", rowsOnly);
+  rowsOnly.WriteI32(0);
+  rowsOnly.WriteI32(1);
+  Norv_WriteWordOrLong(static_cast<std::int32_t>(("a" + US + RS).size()), rowsOnly);
+  rowsOnly.WriteBytes("a" + US + RS);
+  rowsOnly.WriteI32(0);
   std::string longHuge = body;
   longHuge.replace(firstRowLengthAt, 2, Unhex("ffff" "ffffff7f"));
   return {
@@ -273,6 +286,7 @@ std::vector<THostileCase> HostileCases() {
       {"negative block size", qcmp(0, -1, body)},
       {"damaged zlib body", qcmp(-1, 80, std::string(40, 'z'))},
       {"empty input", std::string()},
+      {"rows without columns", rowsOnly.Bytes()},
   };
 }
 

@@ -126,6 +126,23 @@ TEST_F(ThreeColumns, SeparatorBytesInValuesAreRefused) {
   EXPECT_EQ(BlankRowSeparators("a" + US + "b" + RS), "a b ");
 }
 
+TEST_F(ThreeColumns, ASeparatorAnywhereInALongRowIsRefused) {
+  // Rows are checked eight bytes at a time: every place in a word, the
+  // bytes next to the separators ($1C, $1D, $20, $9E, $9F) and the tail.
+  const std::string near = std::string("\x1C\x1D\x20\x9E\x9F", 5);
+  for (std::size_t at = 0; at < 21; ++at) {
+    for (const char bad : {kValueEnd, kRowEnd}) {
+      std::string value(21, 'v');
+      value[at] = bad;
+      EXPECT_THROW(g.AddRow({"k", value, near}, true), EDataGridError) << at;
+      EXPECT_THROW(g.AddRow({"k", near, value}, true), EDataGridError) << at;
+    }
+    std::string fine(at, 'v');
+    EXPECT_NO_THROW(g.AddRow({fine, near + fine, fine}, true)) << at;
+  }
+  EXPECT_EQ(g.RowCount(), 21);
+}
+
 TEST_F(ThreeColumns, CursorFollowsItsRowAcrossDeletes) {
   for (const char* k : {"a", "b", "c", "d"}) g.AddRow({k, std::string("v") + k}, true);
   EXPECT_EQ(g.GetCell(1, 3), "vd");
@@ -167,6 +184,9 @@ TEST(DataGridItems, SetDataInColTable) {
       {" a" + B6 + " ", 2, "X", "a" + B6 + "X" + B6},
       {"whole", 0, "new", "new"},
       {B6, 1, "X", "X" + B6},
+      {"a" + B6, 2, "X", "a" + B6 + "X" + B6},
+      {"a" + B6 + "b" + B6, 4, "X", "a" + B6 + "b" + B6 + AC + B6 + "X" + B6},
+      {B6 + B6, 3, "", B6 + B6 + B6},
   };
   for (const auto& c : cases) {
     TRVDataGrid g;

@@ -140,13 +140,30 @@ TEST_F(PictureSearch, NamesFromOutsideStayInsideThePictureRoot) {
   EXPECT_EQ(info.StorageFileName(root_.string(), "Shop"),
             (root_ / "shop.pc5" / "..%..%etc (^x) - Master_General.jpg").string());
   EXPECT_THROW(info.StorageFileName(root_.string(), "../Elsewhere"), EPathRefused);
-  EXPECT_THROW(info.LocalFileName(root_.string()), EPathRefused);
-  info.RelativeName = "";
-  EXPECT_THROW(info.LocalFileName(root_.string()), EPathRefused);
+  // A received name is a name in the one folder the caller names: never
+  // outside it, nor in another database's folder beside it.
+  fs::create_directories(root_ / "Other.PC5");
+  std::ofstream(root_ / "Other.PC5" / "x.jpg") << "x";
+  for (const char* name : {"..\\..\\etc\\passwd", "", "Other.PC5\\x.jpg", "Shop.PC5\\..\\Other.PC5\\x.jpg",
+                           "Shop.PC5/sub/x.jpg", "Shop.PC5\\", "/etc/passwd", "..\\Other.PC5\\x.jpg"}) {
+    info.RelativeName = name;
+    EXPECT_THROW(info.LocalFileName(root_.string(), "Shop"), EPathRefused) << name;
+  }
+  info.RelativeName = "x.jpg";
+  EXPECT_EQ(info.LocalFileName(root_.string(), "Other"), (root_ / "Other.PC5" / "x.jpg").string());
+  EXPECT_THROW(info.LocalFileName(root_.string(), "../Elsewhere"), EPathRefused);
 
   PutStepFile(1, "Sheet_A");
   ASSERT_EQ(Locate("Sheet_A"), 1);
-  EXPECT_TRUE(fs::exists(info_.LocalFileName(root_.string() + "/")));
+  EXPECT_EQ(info_.FoundFolder("Shop"), "Shop");
+  EXPECT_TRUE(fs::exists(info_.LocalFileName(root_.string() + "/", info_.FoundFolder("Shop"))));
+  SetUp();
+  RVVersionInfo().CommonPicturesSearch = true;
+  PutStepFile(8, "Sheet_A");
+  ASSERT_EQ(Locate("Sheet_A"), 8);
+  EXPECT_EQ(info_.FoundFolder("Shop"), kCommonPicturesFolder);
+  EXPECT_TRUE(fs::exists(info_.LocalFileName(root_.string(), info_.FoundFolder("Shop"))));
+  EXPECT_THROW(info_.LocalFileName(root_.string(), "Shop"), EPathRefused);
 }
 
 TRVPictureInfo SampleRecord() {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "testsupport/FuzzSeed.h"
+
 #include "testsupport/TempFolder.h"
 
 #include <cstdlib>
@@ -39,7 +41,9 @@ std::string Document(const Lines& products, const std::string& dbName = "Toys &a
   Lines all = {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>", "<RVDatabase DBName=\"" + dbName + "\">"};
   all.insert(all.end(), products.begin(), products.end());
   all.push_back("</RVDatabase>");
-  return Win1252ToUtf8(Joined(all));
+  const std::string document = Win1252ToUtf8(Joined(all));
+  test::AddFuzzSeed("productxml", document);
+  return document;
 }
 
 bool XmllintAccepts(const std::string& bytes) {

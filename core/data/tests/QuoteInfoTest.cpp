@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "testsupport/FuzzSeed.h"
+
 #include "testsupport/TempFolder.h"
 
 #include <cstdlib>
@@ -23,6 +25,7 @@ protected:
   std::string Write(const std::string& name, const std::string& bytes) {
     const std::string path = (dir_ / name).string();
     std::ofstream(path, std::ios::binary) << bytes;
+    test::AddFuzzSeed("sheetheader", bytes);
     return path;
   }
   test::TempFolder folder_{"rv_quoteinfo_"};
@@ -265,6 +268,38 @@ TEST_F(QuoteInfoFiles, TemplateIsANameFollowedOneLevel) {
   TRVQuoteInfo l;
   l.LoadFromFile(Write("Lost.rvx", RvfmFile(lost)));
   EXPECT_EQ(l.GetVersionMajor(), 0x1234);
+}
+
+TEST_F(QuoteInfoFiles, ATemplateLinkLeadingOutOfTheFolderIsNotFollowed) {
+  TRVQuoteInfo outside = SampleHeader();
+  outside.Template.clear();
+  outside.SetVersionMajor(0x4000);
+  fs::create_directories(dir_ / "forms");
+  fs::create_directories(dir_ / "elsewhere");
+  const fs::path secret = dir_ / "elsewhere" / "Secret.rvx";
+  {
+    std::ofstream f(secret, std::ios::binary);
+    f << RvfmFile(outside);
+  }
+  fs::create_symlink(secret, dir_ / "forms" / "Base.rvx");
+  TRVQuoteInfo quote = SampleHeader();
+  quote.Template = "Base";
+  const fs::path path = dir_ / "forms" / "Quote.rvx";
+  {
+    std::ofstream f(path, std::ios::binary);
+    f << RvfmFile(quote);
+  }
+  TRVQuoteInfo back;
+  back.LoadFromFile(path.string());
+  EXPECT_EQ(back.GetVersionMajor(), 0x1234);  // the quote's own version, not the outside file's
+
+  // A link that stays inside the folder is followed as the name it has.
+  fs::remove(dir_ / "forms" / "Base.rvx");
+  fs::copy_file(secret, dir_ / "forms" / "Real.rvx");
+  fs::create_symlink("Real.rvx", dir_ / "forms" / "Base.rvx");
+  TRVQuoteInfo inside;
+  inside.LoadFromFile(path.string());
+  EXPECT_EQ(inside.GetVersionMajor(), 0x4000);
 }
 
 }  // namespace

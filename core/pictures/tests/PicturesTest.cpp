@@ -75,28 +75,42 @@ TEST_F(PictureFolder, PackedPicturesLoadStoreAndStayInsideTheFolder) {
   EXPECT_EQ(picture.Graphic.height(), 8);
   EXPECT_EQ(info.ModelNumber, "M1");
 
-  StorePackedPicture(packed, pics_);
+  StorePackedPicture(packed, pics_, "Toys");
   EXPECT_EQ(ReadWholeFile(pics_ + "Toys.PC5/M1.jpg"), png);  // saved unchanged
 
   // A header alone: -3, and the JPEG form loads the file it names.
   const std::string headerOnly = PackPicture(Header("Toys.PC5\\M1.jpg"), "");
   EXPECT_EQ(LoadPictureFromPackedData(headerOnly, picture, nullptr), -3);
   std::string jpeg;
-  EXPECT_EQ(LoadJPEGFromPackedData(headerOnly, jpeg, pics_), -3);
+  EXPECT_EQ(LoadJPEGFromPackedData(headerOnly, jpeg, pics_, "toys"), -3);
   ASSERT_FALSE(jpeg.empty());
   EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8");
-  StorePackedPicture(headerOnly, pics_);  // nothing to write, no error
+  StorePackedPicture(headerOnly, pics_, "Toys");  // nothing to write, no error
 
-  // Headers naming a file outside the picture folder are never followed.
+  // A name without its folder is a name in the folder the caller gives.
+  std::string bare;
+  EXPECT_EQ(LoadJPEGFromPackedData(PackPicture(Header("M1.jpg"), ""), bare, pics_, "Toys"), -3);
+  EXPECT_FALSE(bare.empty());
+
+  // Headers naming a file outside the database's own picture folder are
+  // never followed, another database's folder included.
   fs::create_directories(root_ / "outside");
   SavePng(root_ / "outside" / "secret.png", 4, 4);
-  for (const char* outside : {"..\\outside\\secret.png", "/etc/passwd", "Toys.PC5/../../outside/secret.png"}) {
+  fs::create_directories(fs::path(pics_) / "Other.PC5");
+  const std::string other = ReadWholeFile(SavePng(fs::path(pics_) / "Other.PC5" / "x.jpg", 4, 4));
+  for (const char* outside : {"..\\outside\\secret.png", "/etc/passwd", "Toys.PC5/../../outside/secret.png",
+                              "Other.PC5\\x.jpg", "Toys.PC5\\..\\Other.PC5\\x.jpg", "Toys.PC5\\sub\\x.jpg"}) {
     std::string leaked;
-    EXPECT_EQ(LoadJPEGFromPackedData(PackPicture(Header(outside), ""), leaked, pics_), -3);
+    EXPECT_EQ(LoadJPEGFromPackedData(PackPicture(Header(outside), ""), leaked, pics_, "Toys"), -3);
     EXPECT_TRUE(leaked.empty()) << outside;
-    EXPECT_THROW(StorePackedPicture(PackPicture(Header(outside), png), pics_), EPathRefused) << outside;
+    EXPECT_THROW(StorePackedPicture(PackPicture(Header(outside), png), pics_, "Toys"), EPathRefused) << outside;
   }
-  EXPECT_THROW(StorePackedPicture(Base64Encode("no header at all"), pics_), EPathRefused);
+  EXPECT_EQ(ReadWholeFile(pics_ + "Other.PC5/x.jpg"), other);
+  EXPECT_FALSE(fs::exists(fs::path(pics_) / "Toys.PC5" / "sub"));
+  // A folder named explicitly is reached: the shared pictures.
+  StorePackedPicture(PackPicture(Header("Common Pictures.PC5\\C.jpg"), png), pics_, kCommonPicturesFolder);
+  EXPECT_EQ(ReadWholeFile(pics_ + "Common Pictures.PC5/C.jpg"), png);
+  EXPECT_THROW(StorePackedPicture(Base64Encode("no header at all"), pics_, "Toys"), EPathRefused);
 
   EXPECT_EQ(LoadPictureFromPackedData(Base64Encode("XXXX and more"), picture), -5);
   EXPECT_EQ(LoadPictureFromPackedData(Base64Encode("PNFO"), picture), -2);

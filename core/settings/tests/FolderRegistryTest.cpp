@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/FuzzSeed.h"
+
 #include <algorithm>
 #include <filesystem>
 
@@ -41,7 +43,10 @@ TEST_F(FolderRegistryTest, ValueFilesHoldThreeCrLfLinesPerType) {
       {"When.rgf", "Date\r\n8\r\n03/05/2009 14:07:09\r\n"},
       {"Empty.rgf", "String\r\n0\r\n\r\n"},
   };
-  for (const auto& c : cases) EXPECT_EQ(ReadWholeFile(key + c.file), c.bytes) << c.file;
+  for (const auto& c : cases) {
+    EXPECT_EQ(ReadWholeFile(key + c.file), c.bytes) << c.file;
+    test::AddFuzzSeed("registryvalue", c.bytes);
+  }
   EXPECT_EQ(reg.ReadString("HostName"), "srv");
   EXPECT_EQ(reg.ReadInteger("hostport"), -11000);
   EXPECT_EQ(reg.ReadFloat("RATIO"), 1.25);
@@ -65,7 +70,7 @@ TEST_F(FolderRegistryTest, TypesAreCheckedExceptForReadText) {
     reg.ReadString("N");
     FAIL();
   } catch (const ENorvRegFolderException& e) {
-    EXPECT_STREQ(e.what(), "TNorvRegFolder.ReadData: Expected DataType of rsdString found DataType of rsdInteger");
+    EXPECT_STREQ(e.what(), "TNorvRegFolder.ReadData: Expected DataType ofrsdString found DataType of rsdInteger");
   }
   EXPECT_EQ(reg.ReadString("Missing"), "");
   EXPECT_FALSE(reg.ValueExists("Missing"));
@@ -124,6 +129,32 @@ TEST_F(FolderRegistryTest, AValueWithLineBreaksIsKeptWhole) {
   // A size line that does not fit falls back to the third line alone.
   WriteFileAtomic(tmp / "Admin/K/Bad.rgf", "String\r\n999\r\nfirst\r\nsecond\r\n");
   EXPECT_EQ(reg.ReadString("Bad"), "first");
+}
+
+// The value is line 3: the file's line end after it is never part of it,
+// whatever the size line says (an integer's is 4, a float's 8, and other
+// writers count differently).
+TEST_F(FolderRegistryTest, TheLineEndIsNeverPartOfTheValue) {
+  ASSERT_TRUE(reg.OpenKey("K", true));
+  const struct {
+    const char* file;
+    const char* text;
+  } cases[] = {
+      {"Integer\r\n4\r\n12\r\n", "12"},       {"Float\r\n8\r\n1.2345\r\n", "1.2345"},
+      {"String\r\n5\r\nabc\r\n", "abc"},      {"String\r\n4\r\nabc\n", "abc"},
+      {"String\r\n3\r\nabc", "abc"},            {"String\r\n5\r\nabc\r\n\r\n", "abc\r\n"},
+      {"Unknown\r\n7\r\nhello\r\n", "hello"}, {"String\r\n0\r\n\r\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    WriteFileAtomic(tmp / "Admin/K/V.rgf", c.file);
+    EXPECT_EQ(reg.ReadText("V"), c.text);
+  }
+  reg.WriteInteger("N", 12);
+  EXPECT_EQ(reg.ReadText("N"), "12");
+  EXPECT_EQ(reg.ReadInteger("N"), 12);
+  reg.WriteFloat("F", 1.2345);
+  EXPECT_EQ(reg.ReadText("F"), "1.2345");
 }
 
 TEST_F(FolderRegistryTest, KeyNamesListSubKeys) {

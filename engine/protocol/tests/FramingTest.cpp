@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "testsupport/FuzzSeed.h"
+
 #include "testsupport/HexText.h"
 #include "testsupport/ShellCommand.h"
 
@@ -266,6 +268,7 @@ TEST(ReadRequestTest, ExtendedRequestTakesCodeAndNamesFromItsPairs) {
   h.ProgressRefinement = 9;
   TFakeConnection client;
   SendRequest(client, h, extended, std::string(9000, 'q'));
+  test::AddFuzzSeed("request", "\x3f" + client.Written());
 
   TFakeConnection server;
   server.Feed(client.Written(), 1000);
@@ -290,6 +293,7 @@ TEST(ReadRequestTest, PlainRequestTakesCodeAndNamesFromTheHeader) {
   h.SheetName = "Master";
   TFakeConnection client;
   SendRequest(client, h, {}, "data");
+  test::AddFuzzSeed("request", "\x07" + client.Written());
   TFakeConnection server;
   server.Feed(client.Written());
   TRVIncomingRequest in;
@@ -359,6 +363,7 @@ TEST(ReadRequestTest, SilenceIsIdleAndAWaitMidRequestIsRepeated) {
 TEST(SendReplyTest, HeaderThenBodyInChunks) {
   TFakeConnection c;
   ASSERT_TRUE(SendReply(c, RESULT_OK, std::string(20000, 'r')));
+  test::AddFuzzSeed("request", "\x10" + c.Written());
   ASSERT_EQ(c.Writes.size(), 4u);
   EXPECT_EQ(Hex(c.Writes[0]), Python("import struct;print(struct.pack('<iH',20006,2000).hex())"));
   EXPECT_EQ(c.Writes[1].size(), 8192u);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/FuzzSeed.h"
+
 #include "testsupport/ShellCommand.h"
 #include "testsupport/TempFolder.h"
 
@@ -23,7 +25,12 @@ std::string Shell(const std::string& command) {
   return r.output + (r.exitCode != 0 ? "(failed)" : "");
 }
 
-std::string Script() { return (fs::path(__FILE__).parent_path() / "users_file.py").string(); }
+// The script beside this file; the tests' run sets RV_SOURCE_DIR, since
+// __FILE__ may be relative to the build folder.
+std::string Script() {
+  if (const char* top = std::getenv("RV_SOURCE_DIR")) return (fs::path(top) / "engine/users/tests/users_file.py").string();
+  return (fs::path(__FILE__).parent_path() / "users_file.py").string();
+}
 
 struct TRightsCase {
   const char* name;
@@ -141,6 +148,7 @@ TEST_F(GroupFixture, StreamRoundTripWithoutPasswordsInReplies) {
   list.HiddenUserName = "staff";
   TMemoryStream reply;
   list.SaveToStream(reply, true, 5, true, false);
+  test::AddFuzzSeed("users", reply.Bytes());
   reply.SetPosition(0);
   TRVUserDefList copy;
   copy.LoadFromStream(reply, true);
@@ -229,6 +237,7 @@ TEST_F(UsersFileTest, LegacyFileIsReadAndResavedWithHashes) {
 
   list.HiddenUserName = "Oldie";
   list.SaveToFile(file);
+  test::AddFuzzSeed("users", ReadWholeFile(file));
   EXPECT_EQ(Shell("python3 '" + Script() + "' dump '" + file + "'"), "USR1 5 Member hash URGT -\n");
   struct stat st {};
   ASSERT_EQ(::stat(file.c_str(), &st), 0);

@@ -2,6 +2,8 @@
 // with xmllint on saved files and by reading them back.
 #include <gtest/gtest.h>
 
+#include "testsupport/FuzzSeed.h"
+
 #include "testsupport/ShellCommand.h"
 #include "testsupport/TempFolder.h"
 
@@ -48,6 +50,7 @@ protected:
     doc.SaveToXML(writer);
     std::string path = (dir / ("doc" + std::to_string(++saved) + ".xml")).string();
     writer.SaveToFile(path);
+    test::AddFuzzSeed("pagemodel", Raw(path));
     int rc = 0;
     std::string out = RunCommand("xmllint --noout '" + path + "'", &rc);
     EXPECT_EQ(rc, 0) << out;

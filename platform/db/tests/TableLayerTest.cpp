@@ -188,6 +188,63 @@ TEST_F(TableLayer, IdentifiersAreCheckedAndFreeSqlOnlyReads) {
   EXPECT_TRUE(db.TableExists("Retail_A"));
 }
 
+// Hostile free queries and what each must answer: an error naming the
+// limit or the refusal, never a hang, an address or gigabytes.
+TEST_F(TableLayer, FreeQueriesAreBoundedAndCallOnlyCoreFunctions) {
+  SessionSettings settings;
+  settings.freeQuery.timeLimitMs = 300;
+  settings.freeQuery.maxRows = 1000;
+  settings.freeQuery.maxResultBytes = 1 << 20;
+  settings.freeQuery.maxValueBytes = 1 << 20;
+  Database db(folder_, settings);
+  db.CreateTable(Products());
+  Fill(db, 3);
+  const std::string endless = "WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c) ";
+  const struct {
+    std::string sql;
+    const char* error;  // a piece of the message; nullptr: the query runs
+  } cases[] = {
+      {endless + "SELECT count(*) FROM c", "time limit of 300 ms"},
+      {endless + "SELECT x FROM c", "result exceeds the limit of 1000 rows"},
+      {endless + "SELECT x FROM c LIMIT 1000", nullptr},
+      {endless + "SELECT printf('%.*c', 2000, 'x') FROM c LIMIT 900", "result exceeds the limit of 1048576 bytes"},
+      {"SELECT zeroblob(1000000000)", "length limit of 1048576 bytes"},
+      {"SELECT printf('%.*c', 2000000000, 'x')", "length limit of 1048576 bytes"},
+      {"SELECT randomblob(2000000)", "length limit of 1048576 bytes"},
+      {"SELECT fts3_tokenizer('simple')", "not authorized"},
+      {"SELECT load_extension('/tmp/x.so')", "not authorized"},
+      {"SELECT sqlite_compileoption_get(0)", "not authorized"},
+      {std::string("SELECT 1;\0 DELETE FROM Retail_A", 32), "NUL byte"},
+      {std::string("SELECT 1\0", 9), "NUL byte"},
+      {"SELECT upper(ModelNumber), length(Note), coalesce(Price, 0), abs(-1), substr('abc', 2), "
+       "strftime('%Y', '2024-01-02'), date('now') IS NOT NULL FROM Retail_A",
+       nullptr},
+      {"SELECT ModelNumber, row_number() OVER (ORDER BY ModelNumber), lag(ModelNumber) OVER () FROM Retail_A",
+       nullptr},
+      {"SELECT count(*), group_concat(ModelNumber), max(ModelNumber), total(Dyn_Position) FROM Retail_A", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sql);
+    if (!c.error) {
+      EXPECT_NO_THROW(db.RunReadOnly(c.sql));
+      continue;
+    }
+    try {
+      db.RunReadOnly(c.sql);
+      ADD_FAILURE() << "no error";
+    } catch (const EDbError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+    }
+  }
+  // The connection stays usable after each overrun, and the system's own
+  // connection registers no tokenizer from a pointer either.
+  EXPECT_EQ(db.RunReadOnly("SELECT count(*) FROM Retail_A").rows.at(0).at(0).AsInteger(), 3);
+  EXPECT_EQ(db.RunReadOnly("SELECT printf('%5.2f|%-3s|%d', 3.14159, 'a', 7), format('%*d', 4, 2)").rows.at(0).at(0).Str(),
+            " 3.14|a  |7");
+  EXPECT_THROW(db.Query("SELECT fts3_tokenizer('evil', x'0100000000000000')"), EDbError);
+  EXPECT_EQ(db.RunReadOnly("SELECT count(*) FROM Retail_A").rows.at(0).at(0).AsInteger(), 3);
+}
+
 TEST_F(TableLayer, RestructureKeepsValuesByMappingAndRenamesSafely) {
   Database db(folder_);
   db.CreateTable(Products());

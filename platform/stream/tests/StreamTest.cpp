@@ -84,5 +84,51 @@ TEST(FileStream, AtomicWriteReplacesAndReadsBack) {
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 }
 
+// Reads are buffered; writes, resizes and seeks mixed with them must see and
+// leave the file exactly as unbuffered calls would.
+TEST(FileStream, BufferedReadsMixWithSeeksWritesAndResizes) {
+  const test::TempFolder folder("rvstream");
+  const std::string name = folder / "mixed.bin";
+  std::string model(200000, '\0');
+  for (std::size_t i = 0; i < model.size(); ++i) model[i] = static_cast<char>(i * 7 + i / 251);
+  WriteFileAtomic(name, model);
+
+  TFileStream f(name, TFileMode::fmOpenReadWrite);
+  std::string got(10, '\0');
+  f.ReadBuffer(got.data(), 10);
+  EXPECT_EQ(got, model.substr(0, 10));
+  EXPECT_EQ(f.Position(), 10);
+  f.Seek(70000, TSeekOrigin::soBeginning);  // outside the buffered bytes
+  EXPECT_EQ(f.ReadU8(), static_cast<std::uint8_t>(model[70000]));
+  f.Seek(-1, TSeekOrigin::soCurrent);  // inside them
+  EXPECT_EQ(f.ReadU8(), static_cast<std::uint8_t>(model[70000]));
+  // A write lands at the read position, and a read after it sees the file.
+  f.WriteBuffer("WXYZ", 4);
+  model.replace(70001, 4, "WXYZ");
+  EXPECT_EQ(f.Position(), 70005);
+  EXPECT_EQ(f.ReadU8(), static_cast<std::uint8_t>(model[70005]));
+  f.SetPosition(69999);
+  got.assign(8, '\0');
+  f.ReadBuffer(got.data(), 8);
+  EXPECT_EQ(got, model.substr(69999, 8));
+  // A large read straight into the caller's memory, across buffers.
+  f.SetPosition(5);
+  std::string big(150000, '\0');
+  f.ReadBuffer(big.data(), big.size());
+  EXPECT_EQ(big, model.substr(5, big.size()));
+  EXPECT_EQ(f.Seek(0, TSeekOrigin::soEnd), 200000);
+  EXPECT_EQ(f.Read(got.data(), 1), 0u);
+  f.SetPosition(100);
+  f.ReadU8();
+  f.SetSize(50);
+  EXPECT_EQ(f.Position(), 50);
+  EXPECT_EQ(f.Read(got.data(), 1), 0u);
+  f.SetPosition(40);
+  got.assign(10, '\0');
+  f.ReadBuffer(got.data(), 10);
+  EXPECT_EQ(got, model.substr(40, 10));
+  EXPECT_EQ(ReadWholeFile(name), model.substr(0, 50));
+}
+
 }  // namespace
 }  // namespace rv

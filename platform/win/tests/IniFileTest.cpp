@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "testsupport/FuzzSeed.h"
+
 #include "testsupport/TempFolder.h"
 
 #include <sys/wait.h>
@@ -21,7 +23,10 @@ namespace fs = std::filesystem;
 
 class IniFileTest : public ::testing::Test {
 protected:
-  void Put(const std::string& bytes) { WriteFileAtomic(file_, bytes); }
+  void Put(const std::string& bytes) {
+    test::AddFuzzSeed("ini", bytes);
+    WriteFileAtomic(file_, bytes);
+  }
   std::string Get() const { return ReadWholeFile(file_); }
   std::vector<std::string> FolderEntries() const {
     std::vector<std::string> names;
@@ -136,7 +141,7 @@ TEST_F(IniFileTest, RefusesWhatWouldChangeTheFileStructure) {
     const char *section, *key, *value;
   } bad[] = {
       {"S", "k", "a\r\n[Admin]\r\nPassword=x"}, {"S", "k", "a\nb"}, {"S\n[T]", "k", "v"}, {"S", "k=x", "v"},
-      {"S", "[k]", "v"}, {"S", ";k", "v"}, {"S", "", "v"}, {"", "k", "v"},
+      {"S", "[k]", "v"}, {"S", ";k", "v"}, {"S", "", "v"}, {"", "k", "v"}, {"S]x", "k", "v"}, {"S]", "k", "v"},
   };
   for (const auto& b : bad) {
     EXPECT_THROW(ini.WriteString(b.section, b.key, b.value), EIniFileError) << b.key << "=" << b.value;

@@ -158,7 +158,10 @@ TEST(UserControlsTest, WritesTheFileFormWithEscapedValues) {
 
 class UserControlFolderTest : public ::testing::Test {
 protected:
-  void SetUp() override { folder = dir.path() + "/Admin/Custom/Controls"; std::filesystem::create_directories(folder); }
+  void SetUp() override {
+    folder = dir.path() + "/Admin/Custom/Controls";
+    std::filesystem::create_directories(folder);
+  }
   void Write(const std::string& name, const std::string& text) { WriteFile(folder + "/" + name, text); }
   // The folder loaded, with the trace lines it gave.
   std::vector<std::string> Load() {

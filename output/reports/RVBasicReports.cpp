@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/base/TextFields.h"
 #include "core/base/TextTrim.h"
 #include "platform/text/AsciiCase.h"
 
@@ -24,23 +25,25 @@ struct TStyleName {
 constexpr std::array<TStyleName, 4> kStyleNames = {
     {{"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}}};
 
-// Calls f for every trimmed, non-blank name of a "[a, b]" set text.
+// Calls f for every name of a "[a, b]" set text.
 template <class F>
 void EachSetName(std::string_view text, F f) {
   std::string body = Trim(text);
   if (!body.empty() && body.front() == '[') body.erase(0, 1);
   if (!body.empty() && body.back() == ']') body.pop_back();
-  std::size_t start = 0;
-  while (start <= body.size()) {
-    std::size_t comma = body.find(',', start);
-    if (comma == std::string::npos) comma = body.size();
-    const std::string name = Trim(std::string_view(body).substr(start, comma - start));
-    if (!name.empty()) f(name);
-    start = comma + 1;
-  }
+  for (const std::string& name : SplitNames(body, ',')) f(name);
 }
 
 }  // namespace
+
+std::vector<std::string> SplitNames(std::string_view text, char delimiter) {
+  std::vector<std::string> pieces;
+  Norv_StrToStrings(text, std::string_view(&delimiter, 1), pieces);
+  std::vector<std::string> names;
+  for (const std::string& piece : pieces)
+    if (std::string name = Trim(piece); !name.empty()) names.push_back(std::move(name));
+  return names;
+}
 
 TRVReportOptions ReportOptionsFromText(std::string_view text) {
   TRVReportOptions options = 0;

@@ -26,6 +26,10 @@ enum TRVReportOption : unsigned {
 using TRVReportOptions = unsigned;  // bit (1 << option) per option
 constexpr TRVReportOptions ReportOptionBit(TRVReportOption option) { return 1u << option; }
 
+// The trimmed, non-blank pieces of a list such as "a; ;b" (the form of
+// report types, data names and set texts).
+std::vector<std::string> SplitNames(std::string_view text, char delimiter);
+
 // "[roPortrait, roShowHeadings]" and back; an unknown name raises
 // ERVReportException.
 TRVReportOptions ReportOptionsFromText(std::string_view text);

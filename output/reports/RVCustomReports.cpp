@@ -81,9 +81,10 @@ std::string HeaderWithExpressions(std::string_view text) {
     const TNorvWildcardString m = Norv_FindWildcard(rest, "{%", "%}");
     if (m.StartPos < 0) break;
     CheckHeaderExpression(m.Text);
-    out += LiteralBody(rest.substr(0, static_cast<std::size_t>(m.StartPos)));
+    const auto start = static_cast<std::size_t>(m.StartPos - 1);  // StartPos counts from 1
+    out += LiteralBody(rest.substr(0, start));
     out += "\" + " + m.Text + "+ \"";
-    rest.erase(0, static_cast<std::size_t>(m.StartPos + m.MatchLength));
+    rest.erase(0, start + static_cast<std::size_t>(m.MatchLength));
   }
   return out + LiteralBody(rest);
 }
@@ -94,9 +95,10 @@ std::string HeaderScriptText(const std::string& header) {
   for (;;) {
     const TNorvWildcardString m = Norv_FindWildcard(rest, "{{", "}}");
     if (m.StartPos < 0) break;
-    out += HeaderWithExpressions(rest.substr(0, static_cast<std::size_t>(m.StartPos)));
+    const auto start = static_cast<std::size_t>(m.StartPos - 1);  // StartPos counts from 1
+    out += HeaderWithExpressions(rest.substr(0, start));
     out += "\"+ dgData.GetData(InputRow," + Literal(Trim(m.Text)) + ",0) +\"";
-    rest.erase(0, static_cast<std::size_t>(m.StartPos + m.MatchLength));
+    rest.erase(0, start + static_cast<std::size_t>(m.MatchLength));
   }
   return out + HeaderWithExpressions(rest);
 }

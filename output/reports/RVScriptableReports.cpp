@@ -18,20 +18,6 @@ constexpr const char* kFieldConstants[] = {
     "FIELD_INTERNALCOST=Cost_Internal",
 };
 
-// The trimmed, non-blank parts of a ";" list.
-std::vector<std::string> SplitList(std::string_view text) {
-  std::vector<std::string> parts;
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t semi = text.find(';', start);
-    if (semi == std::string_view::npos) semi = text.size();
-    std::string part = Trim(text.substr(start, semi - start));
-    if (!part.empty()) parts.push_back(std::move(part));
-    start = semi + 1;
-  }
-  return parts;
-}
-
 double Inches(const TNorvXMLNode& node) { return Norv_StrToFloat(Trim(node.GetText())); }
 
 void LoadFont(TRVReport& report, const TNorvXMLNode& node) {
@@ -100,7 +86,7 @@ void TRVScriptableReport::LoadFromXML(const TNorvXMLNode& node) {
   if (Trim(ShortTitle).empty()) ShortTitle = Title;
   DisplayTitle = node.GetAttribute("DisplayTitle");
   if (Trim(DisplayTitle).empty()) DisplayTitle = Title;
-  ReportTypes = SplitList(node.GetAttribute("Type"));
+  ReportTypes = SplitNames(node.GetAttribute("Type"), ';');
   if (node.HasAttribute("Priority")) Priority = StrToInt(Trim(node.GetAttribute("Priority")));
 
   for (int i = 0; i < node.ChildCount(); ++i) {
@@ -119,7 +105,7 @@ void TRVScriptableReport::LoadFromXML(const TNorvXMLNode& node) {
     else if (c.IsNamed("Script")) Script = ScriptLines(c.Text);
     else if (c.IsNamed("DataNames")) {
       DataNames.clear();
-      for (const std::string& name : SplitList(c.GetText())) DataNames.push_back(ResolveFieldConstant(name));
+      for (const std::string& name : SplitNames(c.GetText(), ';')) DataNames.push_back(ResolveFieldConstant(name));
     } else if (c.IsNamed("Column")) {
       const double width = c.HasAttribute("Width") ? Norv_StrToFloat(Trim(c.GetAttribute("Width"))) : 1.0;
       const TAlignment align = c.HasAttribute("Alignment") ? AlignmentFromName(c.GetAttribute("Alignment")) : taLeftJustify;

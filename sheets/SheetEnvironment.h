@@ -110,10 +110,9 @@ struct SheetEnvironment {
   std::string DateFormat = "dd-MMM-yy";
   char DateSeparator = '-';
   std::string DisplayDateFormat = "dd-MMM-yy";
-  // Where sheets and their rate files live, and the picture folder: the
-  // folders a sheet's background may name picture files in.
+  // Where sheets and their rate files live; with the picture root below,
+  // the folders a sheet's background may name picture files in.
   std::string FormsFolder;
-  std::string PictureFolder;
   // The display's pixels per inch (96 headless).
   int PixelsPerInchX = 96;
   int PixelsPerInchY = 96;

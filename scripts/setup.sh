@@ -13,19 +13,33 @@ packages=(
   libxlsxwriter-dev qt6-base-dev libgl-dev
   fonts-liberation libxml2-utils qpdf poppler-utils locales
   clang-14 libclang-rt-14-dev libpugixml-dev liblua5.4-dev lua5.4 python3-pil
-  libfreetype-dev libfontconfig-dev libharfbuzz-dev python3-fonttools python3-stdnum
+  libfreetype-dev libfontconfig-dev libharfbuzz-dev python3-fonttools python3-stdnum iso-codes
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  echo "setup: installing ${missing[*]}"
+# The spreadsheet bridge (.xls and .xlt workbooks through a headless
+# LibreOffice) and the metric twin of the default workbook font; installed
+# without recommendations, which would pull in the whole office suite.
+bridge_packages=(libreoffice-calc-nogui fonts-crosextra-carlito)
+
+missing_of() {
+  local p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || echo "$p"
+  done
+}
+mapfile -t missing < <(missing_of "${packages[@]}")
+mapfile -t missing_bridge < <(missing_of "${bridge_packages[@]}")
+if ((${#missing[@]} + ${#missing_bridge[@]})); then
+  echo "setup: installing ${missing[*]} ${missing_bridge[*]}"
   sudo_cmd=""
   [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
   $sudo_cmd apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
+  if ((${#missing[@]})); then
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
+  fi
+  if ((${#missing_bridge[@]})); then
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${missing_bridge[@]}" >/dev/null
+  fi
 fi
 
 # The number and date tests compare stored texts under a German locale.

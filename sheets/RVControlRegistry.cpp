@@ -4,13 +4,19 @@
 #include <stdexcept>
 
 #include "platform/text/AsciiCase.h"
+#include "sheets/RVAddressControls.h"
 #include "sheets/RVCalendarEdits.h"
 #include "sheets/RVCategoryEdit.h"
+#include "sheets/RVCheckMark.h"
 #include "sheets/RVCodeEdits.h"
 #include "sheets/RVControls.h"
+#include "sheets/RVLinkedGrid.h"
 #include "sheets/RVMultiSelectEdit.h"
 #include "sheets/RVNumberEdits.h"
+#include "sheets/RVPictureHolder.h"
 #include "sheets/RVPopupListEdits.h"
+#include "sheets/RVURLLabel.h"
+#include "sheets/RVXmlFragmentEdits.h"
 
 namespace rv {
 
@@ -33,20 +39,20 @@ constexpr std::array<ClassInfoOf, kSheetControlClassNames.size()> kClassInfos = 
     &TRvcBarcodeEdit::StaticClassInfo,
     &TRvcSKNEdit::StaticClassInfo,
     &TRvcCalendarEdit::StaticClassInfo,
-    nullptr,  // TRvcDraw
-    nullptr,  // TrvcPicture
-    nullptr,  // TrvcGrid
-    nullptr,  // TrvcAddressGrid
-    nullptr,  // TrvcEnterpriseAddressGrid
+    &TRvcDraw::StaticClassInfo,
+    &TrvcPicture::StaticClassInfo,
+    &TrvcGrid::StaticClassInfo,
+    &TrvcAddressGrid::StaticClassInfo,
+    &TrvcEnterpriseAddressGrid::StaticClassInfo,
     &TrvcCategoryEdit::StaticClassInfo,
     &TRvcCalendarStringEdit::StaticClassInfo,
-    nullptr,  // TNorvURLLabel
+    &TNorvURLLabel::StaticClassInfo,
     &TrvcProductPopupListEdit::StaticClassInfo,
-    nullptr,  // TrvcEnterpriseAddressLabel
+    &TrvcEnterpriseAddressLabel::StaticClassInfo,
     &TRvcISBNEdit::StaticClassInfo,
     &TRvcMultiSelectEdit::StaticClassInfo,
-    nullptr,  // TRvcKWXFabricEdit
-    nullptr,  // TRvcPointFormEdit
+    &TRvcKWXFabricEdit::StaticClassInfo,
+    &TRvcPointFormEdit::StaticClassInfo,
 };
 
 }  // namespace

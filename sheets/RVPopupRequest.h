@@ -7,7 +7,7 @@
 
 namespace rv {
 
-enum class TRvcPopupKind { ChoiceMenu, Calendar, Categories, CheckList };
+enum class TRvcPopupKind { ChoiceMenu, Calendar, Categories, CheckList, FabricGrid, PointForm };
 
 // Which date a calendar shows when it opens.
 enum class TRvcCalendarStart { KeepLast, Today, Value };

@@ -10,11 +10,13 @@
 // answer at once with the default result.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "core/data/RVConstants.h"
+#include "sheets/PictureResizeQuestion.h"
 
 namespace rv {
 
@@ -78,6 +80,22 @@ public:
   virtual int TextHeight(const TMeasureFont& font, const std::string& text) const = 0;
 };
 
+// Asks whether a picture larger than the preferred maximum is to be shrunk
+// (the view shows the resize question); prefs may change as the user
+// answers.  SavePreferences stores what the question changed.
+class IPictureResizeService {
+public:
+  virtual ~IPictureResizeService() = default;
+  virtual bool Ask(int width, int height, TPictureResizeChoice& prefs) = 0;
+  virtual void SavePreferences(const TPictureResizeChoice&) {}
+};
+
+// Nobody to ask: the picture stays as loaded.
+class THeadlessPictureResizeService : public IPictureResizeService {
+public:
+  bool Ask(int, int, TPictureResizeChoice&) override { return false; }
+};
+
 struct SheetEnvironment {
   // Which kind of user works with the sheet; controls of another kind hide.
   TRvcUserType UserType = utVendor;
@@ -92,6 +110,9 @@ struct SheetEnvironment {
   std::string DateFormat = "dd-MMM-yy";
   char DateSeparator = '-';
   std::string DisplayDateFormat = "dd-MMM-yy";
+  // Where sheets and their rate files live; with the picture root below,
+  // the folders a sheet's background may name picture files in.
+  std::string FormsFolder;
   // The display's pixels per inch (96 headless).
   int PixelsPerInchX = 96;
   int PixelsPerInchY = 96;
@@ -104,6 +125,15 @@ struct SheetEnvironment {
   // The logged-on user's company (scripts see it as UserCompany);
   // RVDefaultUserName until someone logs on.
   std::string UserCompany = std::string(RVDefaultUserName);
+  // The picture root (TRVDirs), the database whose picture folder below it
+  // holds the sheet's pictures, and the client's picture preferences.
+  std::string PictureFolder;
+  std::string PictureDatabase;
+  int MaximumPictureResolution = 1200;
+  TRVResizePicOption ResizePictures = rsAskResize;
+  std::shared_ptr<IPictureResizeService> PictureResize = std::make_shared<THeadlessPictureResizeService>();
+  // Opens an address with the desktop; unset headless (nothing opens).
+  std::function<void(const std::string& url)> OpenURL;
 
   // The one every model object starts with until its sheet gives it another.
   static const SheetEnvironment& Headless();

@@ -1,6 +1,8 @@
 #include "core/codec/Base64.h"
 
+#include <algorithm>
 #include <array>
+#include <cassert>
 #include <stdexcept>
 
 namespace rv {
@@ -17,9 +19,50 @@ constexpr std::array<signed char, 256> MakeDecodeTable() {
 }
 constexpr auto kDecode = MakeDecodeTable();
 
+// Lines of whole 4-character groups (76, the picture text's, among them):
+// the text is written into its final size, a group at a time.
+std::string EncodeInGroups(std::string_view bytes, std::size_t lineLength, std::string_view lineBreak) {
+  const std::size_t chars = (bytes.size() + 2) / 3 * 4;
+  const std::size_t breaks = lineLength && chars ? (chars - 1) / lineLength : 0;
+  std::string out(chars + breaks * lineBreak.size(), '\0');
+  char* o = out.data();
+  const std::size_t groupsPerLine = lineLength / 4;
+  std::size_t group = 0;
+  auto startGroup = [&] {
+    if (groupsPerLine && group == groupsPerLine) {
+      o = std::copy(lineBreak.begin(), lineBreak.end(), o);
+      group = 0;
+    }
+    ++group;
+  };
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    startGroup();
+    const unsigned v = p[i] << 16 | p[i + 1] << 8 | p[i + 2];
+    o[0] = kAlphabet[v >> 18];
+    o[1] = kAlphabet[(v >> 12) & 63];
+    o[2] = kAlphabet[(v >> 6) & 63];
+    o[3] = kAlphabet[v & 63];
+    o += 4;
+  }
+  if (const std::size_t rest = bytes.size() - i) {
+    startGroup();
+    const unsigned v = p[i] << 16 | (rest == 2 ? p[i + 1] << 8 : 0);
+    o[0] = kAlphabet[v >> 18];
+    o[1] = kAlphabet[(v >> 12) & 63];
+    o[2] = rest == 2 ? kAlphabet[(v >> 6) & 63] : '=';
+    o[3] = '=';
+    o += 4;
+  }
+  assert(o == out.data() + out.size());
+  return out;
+}
+
 }  // namespace
 
 std::string Base64Encode(std::string_view bytes, std::size_t lineLength, std::string_view lineBreak) {
+  if (lineLength % 4 == 0) return EncodeInGroups(bytes, lineLength, lineBreak);
   std::string out;
   const std::size_t chars = (bytes.size() + 2) / 3 * 4;
   out.reserve(chars + (lineLength ? chars / lineLength * lineBreak.size() : 0));

@@ -3,9 +3,11 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QImageReader>
 #include <QPainter>
 #include <QTransform>
 #include <filesystem>
+#include <fstream>
 
 #include "core/base/FileTime.h"
 #include "core/base/FolderUtils.h"
@@ -18,11 +20,37 @@ namespace rv {
 
 namespace {
 
-QImage DecodeImage(const std::string& bytes, const std::string& what) {
-  QImage image;
-  if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())))
-    throw ERVPictureError("The picture " + what + " cannot be decoded.");
-  return image;
+// Decodes with an explicit allocation limit, so a small file that claims a
+// huge size cannot exhaust memory.
+TRVPicture DecodeImage(const std::string& bytes, const std::string& what) {
+  QByteArray raw = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  QBuffer buffer(&raw);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
+  reader.setAllocationLimit(kMaxDecodedPictureMegabytes);
+  TRVPicture picture;
+  picture.Format = UpperCase(reader.format().toStdString());
+  if (picture.Format == "JPG") picture.Format = "JPEG";
+  picture.Graphic = reader.read();
+  if (picture.Graphic.isNull()) throw ERVPictureError("The picture " + what + " cannot be decoded.");
+  if (picture.Format == "JPEG") picture.Encoded = bytes;
+  return picture;
+}
+
+std::string ReadPictureFile(const std::string& fileName) {
+  std::ifstream in(fileName, std::ios::binary);
+  std::string bytes;
+  if (in) {
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0 || static_cast<std::uint64_t>(size) > kMaxPackedPictureBytes)
+      throw ERVPictureError("The picture " + fileName + " is too large.");
+    in.seekg(0);
+    bytes.resize(static_cast<std::size_t>(size));
+    in.read(bytes.data(), size);
+  }
+  if (!in) throw ERVPictureError("The picture " + fileName + " cannot be loaded.");
+  return bytes;
 }
 
 struct Unpacked {
@@ -61,10 +89,7 @@ Unpacked Unpack(const std::string& packed) {
 int LoadPictureFile(const std::string& fileName, TRVPicture& picture, TRVPictureInfo* info) {
   std::error_code ec;
   if (Trim(fileName).empty() || !std::filesystem::is_regular_file(fileName, ec)) return -4;
-  QImage image;
-  if (!image.load(QString::fromStdString(fileName)))
-    throw ERVPictureError("The picture " + fileName + " cannot be loaded.");
-  picture.Graphic = std::move(image);
+  picture = DecodeImage(ReadPictureFile(fileName), fileName);
   if (info) {
     info->Clear();
     const std::filesystem::path p(fileName);
@@ -79,7 +104,7 @@ int LoadPictureFromPackedData(const std::string& packed, TRVPicture& picture, TR
   Unpacked u = Unpack(packed);
   if (info && (u.result == 0 || u.result == -3)) *info = u.info;
   if (u.result != 0) return u.result;
-  picture.Graphic = DecodeImage(u.image, "data of " + u.info.RelativeName);
+  picture = DecodeImage(u.image, "data of " + u.info.RelativeName);
   return 0;
 }
 

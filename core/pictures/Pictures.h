@@ -17,6 +17,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/base/PictureLimits.h"
 #include "core/data/PictureInfo.h"
 
 namespace rv {
@@ -27,9 +28,14 @@ public:
   using std::runtime_error::runtime_error;
 };
 
-// The picture slot: one image (null until something is loaded).
+// The picture slot: one image (null until something is loaded), the format
+// it was decoded from ("JPEG", "BMP", "PNG", "GIF" ...; empty for an image
+// made in memory) and, for a JPEG, the bytes it was decoded from, so that
+// it is stored again as it came.  Whoever changes Graphic clears Encoded.
 struct TRVPicture {
   QImage Graphic;
+  std::string Format;
+  std::string Encoded;
 };
 
 // Packed texts larger than this are refused before decoding.

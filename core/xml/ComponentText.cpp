@@ -83,10 +83,24 @@ void WriteProperties(const TPersistent& object, const std::string& prefix, const
   }
 }
 
+// "Name = (" then each list as "(" and its quoted strings, each on a line.
+void WriteDefinedProperties(const TPersistent& object, const std::string& indent, std::string& out) {
+  for (const TDefinedProperty* d : object.GetClassInfo().DefinedProperties()) {
+    out += indent + d->Name + " = (";
+    for (const auto& list : d->Write(object)) {
+      out += "\r\n" + indent + "  (";
+      for (const auto& item : list) out += "\r\n" + indent + "    " + QuoteString(item);
+      out += ')';
+    }
+    out += ")\r\n";
+  }
+}
+
 void WriteObject(const TComponent& c, const std::string& indent, std::string& out, int depth) {
   if (depth > MaxXMLDepth) throw EPropertyError("Components nested too deep");
   out += indent + "object " + (c.Name.empty() ? "" : c.Name + ": ") + c.GetClassInfo().Name + "\r\n";
   WriteProperties(c, "", indent + "  ", out, 0);
+  WriteDefinedProperties(c, indent + "  ", out);
   for (int i = 0; i < c.ComponentCount(); ++i) WriteObject(*c.GetComponent(i), indent + "  ", out, depth + 1);
   out += indent + "end\r\n";
 }
@@ -134,7 +148,8 @@ public:
       }
       if (!PeekSymbol('=')) Fail("expecting = after " + p.text);
       Next();
-      Property(*component, p.text);
+      if (const TDefinedProperty* d = component->GetClassInfo().FindDefinedProperty(p.text)) DefinedProperty(*component, *d);
+      else Property(*component, p.text);
     }
   }
 
@@ -320,6 +335,26 @@ private:
     } catch (const EPropertyError& e) {
       if (std::string_view(e.what()).starts_with("Error reading")) throw;
       Fail(e.what());
+    }
+  }
+
+  // "(" then lists of strings in parentheses, then ")".
+  void DefinedProperty(TComponent& component, const TDefinedProperty& d) {
+    TDefinedValue value;
+    const Token open = Next();
+    if (open.kind != Tok::Symbol || open.text != "(") Fail("expecting ( for " + d.Name);
+    for (Token list = Next(); !(list.kind == Tok::Symbol && list.text == ")"); list = Next()) {
+      if (!(list.kind == Tok::Symbol && list.text == "(")) Fail("expecting a list in " + d.Name);
+      auto& items = value.emplace_back();
+      for (Token item = Next(); !(item.kind == Tok::Symbol && item.text == ")"); item = Next()) {
+        if (item.kind != Tok::String) Fail("expecting a string in " + d.Name);
+        items.push_back(std::move(item.text));
+      }
+    }
+    try {
+      d.Read(component, std::move(value));
+    } catch (const std::exception& e) {
+      Fail(d.Name + ": " + e.what());
     }
   }
 

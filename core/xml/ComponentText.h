@@ -11,6 +11,10 @@
 //       'second')
 //     Data = {
 //       0A0B0C}
+//     Headers = (                 (a defined property: lists of strings,
+//       (                          written after the published ones)
+//         'TRvcEdit'
+//         'ColumnWidth = 120'))
 //     object Child: TChildClass
 //     end
 //   end

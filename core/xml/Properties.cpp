@@ -102,6 +102,19 @@ std::vector<const TPropInfo*> TClassInfo::Properties() const {
   return out;
 }
 
+std::vector<const TDefinedProperty*> TClassInfo::DefinedProperties() const {
+  std::vector<const TDefinedProperty*> out = Parent ? Parent->DefinedProperties() : std::vector<const TDefinedProperty*>();
+  for (const auto& d : OwnDefinedProperties) out.push_back(&d);
+  return out;
+}
+
+const TDefinedProperty* TClassInfo::FindDefinedProperty(std::string_view name) const {
+  for (const TClassInfo* c = this; c; c = c->Parent)
+    for (const auto& d : c->OwnDefinedProperties)
+      if (SameText(d.Name, name)) return &d;
+  return nullptr;
+}
+
 const TPropInfo* TClassInfo::FindProperty(std::string_view name) const {
   for (const TClassInfo* c = this; c; c = c->Parent)
     for (const auto& p : c->OwnProperties)

@@ -131,11 +131,22 @@ struct TPropInfo {
   bool IsDefault(const TPersistent& object) const;
 };
 
+// A property the class streams itself, after its published ones, as a list
+// of string lists (the component text's "Name = ( ( 'a' 'b' ) ( ... ) )").
+// Read raises what the class refuses; the reader names the line.
+using TDefinedValue = std::vector<std::vector<std::string>>;
+struct TDefinedProperty {
+  std::string Name;
+  std::function<TDefinedValue(const TPersistent&)> Write;
+  std::function<void(TPersistent&, TDefinedValue)> Read;
+};
+
 class TClassInfo {
 public:
   std::string Name;
   const TClassInfo* Parent = nullptr;
   std::vector<TPropInfo> OwnProperties;
+  std::vector<TDefinedProperty> OwnDefinedProperties;
   // Makes an instance for reading by class name; empty for classes that
   // cannot be created that way.
   std::function<std::unique_ptr<TPersistent>()> Factory;
@@ -145,6 +156,9 @@ public:
   // By name, ignoring case; the most derived declaration wins.
   const TPropInfo* FindProperty(std::string_view name) const;
   bool InheritsFrom(const TClassInfo& other) const;
+  // Defined properties, ancestors first; by name ignoring case.
+  std::vector<const TDefinedProperty*> DefinedProperties() const;
+  const TDefinedProperty* FindDefinedProperty(std::string_view name) const;
 };
 
 // Registration of classes that are read back by name (component text).
@@ -281,6 +295,16 @@ public:
     info_.OwnProperties.back().Stored = [stored](const TPersistent& o) {
       return static_cast<bool>(stored(static_cast<const T&>(o)));
     };
+    return *this;
+  }
+
+  // A defined property: write(const T&) gives its lists, read(T&, lists)
+  // takes them.
+  template <class W, class R>
+  TClassBuilder& Defined(std::string name, W write, R read) {
+    info_.OwnDefinedProperties.push_back(
+        {std::move(name), [write](const TPersistent& o) { return TDefinedValue(write(static_cast<const T&>(o))); },
+         [read](TPersistent& o, TDefinedValue v) { read(static_cast<T&>(o), std::move(v)); }});
     return *this;
   }
 

@@ -9,6 +9,8 @@
 
 #include <QImage>
 
+#include "core/base/PictureLimits.h"
+
 namespace rv {
 
 class TNgPicture {
@@ -16,7 +18,7 @@ public:
   // Largest encoded picture accepted (bytes).
   static constexpr std::size_t kMaxEncodedBytes = 64u * 1024u * 1024u;
   // Largest decoded image accepted (megabytes, as the image reader counts).
-  static constexpr int kMaxDecodedMegabytes = 256;
+  static constexpr int kMaxDecodedMegabytes = kMaxDecodedPictureMegabytes;
 
   bool Empty() const { return image_.isNull(); }
   // "BMP", "JPEG", "PNG", ... ; empty for an empty picture.

@@ -23,4 +23,9 @@ const TRVFont& TRVFontList::GetFont(int index) const {
   return fonts_[static_cast<std::size_t>(index)];
 }
 
+void TRVFontList::SetName(int index, const std::string& name) {
+  CheckListIndex(index, fonts_.size());
+  fonts_[static_cast<std::size_t>(index)].Name = name;
+}
+
 }  // namespace rv

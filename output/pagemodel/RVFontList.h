@@ -22,6 +22,9 @@ public:
   int IndexOfFont(const std::string& name, std::uint8_t style) const;
   // Raises EListError for an index outside the list.
   const TRVFont& GetFont(int index) const;
+  // Renames an entry in place (its number stays); EListError for an index
+  // outside the list.
+  void SetName(int index, const std::string& name);
   int Count() const { return static_cast<int>(fonts_.size()); }
   void Clear() { fonts_.clear(); }
 

@@ -36,6 +36,7 @@ targets=(
 
 if [ ! -f "$build/build.ninja" ] || ! grep -q '^RV_FUZZ:.*=ON' "$build/CMakeCache.txt" 2>/dev/null; then
   rm -rf "$build"
+  mkdir -p "$(dirname "$build")"
   launcher=()
   if command -v ccache >/dev/null; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)

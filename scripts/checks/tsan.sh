@@ -9,7 +9,8 @@ set -euo pipefail
 
 # The read/write lock, the guarded lists, the trace sink, the XML DOM's node
 # blocks (freed on other threads) and the sheet model (eight threads fill
-# sheets of their own at once, and two calculators run side by side).
+# sheets of their own at once, eight load and save sheet files of their own,
+# and two calculators run side by side).
 default_targets=(
   core_base_ReadWriteLockTest
   core_base_ThreadListTest
@@ -17,6 +18,7 @@ default_targets=(
   core_xml_NodeArenaTest
   sheets_LinkThreadsTest
   sheets_CalculatorThreadsTest
+  sheets_SheetFileThreadsTest
 )
 
 top=${RV_TOP:-$(cd "$(dirname "$0")/../.." && pwd)}

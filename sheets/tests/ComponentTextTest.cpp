@@ -161,7 +161,12 @@ TEST_F(ComponentTextTest, ControlClassesByName) {
   ASSERT_NE(edit, nullptr);
   EXPECT_EQ(edit->GetClassInfo().Name, "TRvcEdit");
   EXPECT_EQ(dynamic_cast<TRvcEdit&>(*edit).Width, 120);
-  EXPECT_EQ(CreateSheetControl("TRvcDraw"), nullptr);  // its class comes with the drawings
+  // Every slot is filled: each name makes a control of that class.
+  for (std::string_view name : kSheetControlClassNames) {
+    auto control = CreateSheetControl(name);
+    ASSERT_NE(control, nullptr) << name;
+    EXPECT_EQ(control->GetClassInfo().Name, name);
+  }
   EXPECT_EQ(CreateSheetControl("TButton"), nullptr);
   EXPECT_NE(FindClass("TRvcEdit"), nullptr);
 }

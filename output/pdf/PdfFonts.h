@@ -1,0 +1,46 @@
+// The fonts of a PDF document: TrueType fonts named, never embedded, with
+// WinAnsiEncoding and the widths of codes 32 to 255, measured through the
+// font service (platform/fonts) so that a PDF measures as the page model
+// lays it out.  Also the text measuring that report output places its
+// texts with.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "output/pagemodel/NgFont.h"
+#include "output/pagemodel/RVFontList.h"
+
+namespace rv {
+
+// The font name with every blank removed, then ",BoldItalic", ",Bold" or
+// ",Italic" as the style bits say.
+std::string PDFBaseFontName(const TRVFont& font);
+
+// Measures the font named: the face is the text before the first comma,
+// bold when the rest holds "Bold", italic when it holds "Italic" (a name
+// without a comma is the upright regular face).  Fills the descriptor's
+// dictionary lines and the lines of the widths array; firstChar and
+// lastChar are 32 and 255.  A family that is not installed is measured
+// with Arial's substitute, as the page model lays it out.
+void BuildFontDescriptor(const std::string& name, std::vector<std::string>& descriptor,
+                         std::vector<std::string>& widths, int& firstChar, int& lastChar);
+
+// Units of the measuring routines.
+enum TPDFUnits : unsigned char { puPixels = 0, puInches = 1, puPoints = 2 };
+
+struct TPDFFontMetrics {
+  double Height = 0;  // ascent + descent
+  double Ascent = 0;
+  double Descent = 0;  // positive, below the baseline
+  double InternalLeading = 0;
+  double ExternalLeading = 0;
+};
+
+// The font (name, size in points, bold and italic bits) measured at ten
+// times its size on a display of 96 pixels per inch, divided by ten (and by
+// the pixels per inch for inches, by them over 72 for points).
+TPDFFontMetrics GetPDFFontMetrics(const TNgFont& font, TPDFUnits units);
+double GetPDFTextWidth(const std::string& text, const TNgFont& font, TPDFUnits units);
+
+}  // namespace rv

@@ -1,0 +1,74 @@
+// What the PDF tests share: documents written to files of a temporary
+// folder, the outside tools that read them back, and small page-model pages.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "output/pagemodel/NgGraphicsDocument.h"
+#include "output/pdf/PdfClasses.h"
+#include "testsupport/ShellCommand.h"
+#include "testsupport/TempFolder.h"
+
+namespace rv::test {
+
+inline std::string ReadFileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// Runs a tool on a file and gives what it printed; the tool must succeed.
+inline std::string Tool(const std::string& command, const std::string& file, const std::string& after = "") {
+  const TCommandResult r = RunCommand(command + " " + ShellQuote(file) + " " + after + " 2>&1");
+  EXPECT_EQ(r.exitCode, 0) << command << ": " << r.output;
+  return r.output;
+}
+
+// A document written into the folder: fill adds its content between
+// BeginDoc and EndDoc.  qpdf must find it clean.  Gives the file's name.
+inline std::string WritePdf(const TempFolder& folder, const std::string& name,
+                            const std::function<void(TPDFDocument&)>& fill, const std::string& title = "") {
+  const std::string path = folder / name;
+  TPDFDocument doc;
+  doc.Title = title;
+  EXPECT_EQ(doc.BeginDoc(path), 0);
+  fill(doc);
+  EXPECT_EQ(doc.EndDoc(), 0);
+  const std::string check = Tool("qpdf --check", path);
+  EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+  EXPECT_EQ(check.find("WARNING"), std::string::npos) << check;
+  return path;
+}
+
+// A page of one layer with the objects given.
+inline std::unique_ptr<TNgGraphicsPage> PageOf(std::vector<std::unique_ptr<TNgGraphicsObject>> objects,
+                                               double width = 8.5, double height = 11) {
+  auto page = std::make_unique<TNgGraphicsPage>();
+  page->Width = width;
+  page->Height = height;
+  page->AddLayer("Layer");
+  for (auto& o : objects) page->GetLayer(0).Add(std::move(o));
+  return page;
+}
+
+// A page as a PDF page of the document.
+inline void AddPageModelPage(TPDFDocument& doc, TNgGraphicsPage& page, const std::string& title = "") {
+  const int index = doc.AddPage();
+  doc.AddGraphicsPage(index, page, page.Width, page.Height, title, false);
+}
+
+inline QImage FilledImage(int width, int height, QRgb colour) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(colour);
+  return image;
+}
+
+}  // namespace rv::test

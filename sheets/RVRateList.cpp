@@ -232,18 +232,9 @@ void TRVInternalRateList::WriteXML(TNorvXMLWriter& writer) {
 }
 
 std::string TRVInternalRateList::ReadFileVersion(const std::string& fileName) {
-  std::string version;
-  bool found = false;
-  TNorvXMLReader reader;
-  reader.OnStartTag = [&](TNorvXMLReader& sender, const std::string&, const std::string& name,
-                          const TNorvXMLAttributeList* attributes, bool) {
-    if (found || !SameText(name, "RateList")) return;
-    found = true;
-    if (attributes) version = attributes->GetValue("FileVersion");
-    sender.Stop();
-  };
-  reader.ParseFile(fileName);
-  if (!found) return {};
+  const std::optional<TNorvXMLAttributeList> attributes = ReadElementAttributes(fileName, "RateList");
+  if (!attributes) return {};
+  const std::string version = attributes->GetValue("FileVersion");
   const std::string dayPart = version.size() > 4 ? version.substr(4, 4) : std::string();
   return dayPart + version.substr(0, 4);
 }

@@ -405,4 +405,18 @@ void TNorvXMLReader::DoProcessing(std::string_view text) {
   if (toDom) current_->AddProcessingInstruction(target_, text_);
 }
 
+std::optional<TNorvXMLAttributeList> ReadElementAttributes(const std::string& fileName, std::string_view name) {
+  std::optional<TNorvXMLAttributeList> found;
+  TNorvXMLReader reader;
+  reader.OnStartTag = [&](TNorvXMLReader& sender, const std::string&, const std::string& element,
+                          const TNorvXMLAttributeList* attributes, bool) {
+    if (found || !SameText(element, name)) return;
+    found.emplace();
+    if (attributes) found->AssignFrom(*attributes);
+    sender.Stop();
+  };
+  reader.ParseFile(fileName);
+  return found;
+}
+
 }  // namespace rv

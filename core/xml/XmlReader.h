@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -143,5 +144,10 @@ private:
   std::size_t keptLast_ = 0;  // the entry found last
   std::size_t keptNext_ = 0;  // the entry a new element name replaces
 };
+
+// The attributes of the first element named name (ignoring case) in the
+// file; nothing when none comes before the end.  The reader stops at that
+// element, so a version stamp in a large file costs one tag.
+std::optional<TNorvXMLAttributeList> ReadElementAttributes(const std::string& fileName, std::string_view name);
 
 }  // namespace rv

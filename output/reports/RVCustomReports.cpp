@@ -370,16 +370,10 @@ void TRVCustomReport::SaveToFile(const std::string& fileName) const {
 
 TRVCustomReportFileInfo TRVCustomReport::ReadCustomReportFileInfo(const std::string& fileName) {
   TRVCustomReportFileInfo info;
-  TNorvXMLReader reader;
-  reader.OnStartTag = [&info](TNorvXMLReader& sender, const std::string&, const std::string& name,
-                              const TNorvXMLAttributeList* attributes, bool) {
-    if (SameText(name, "RVCustomReport") && attributes) {
-      if (const TNorvXMLAttribute* a = attributes->FindAttribute("rvx")) info.SheetFile = a->Value;
-      if (const TNorvXMLAttribute* a = attributes->FindAttribute("title")) info.Title = a->Value;
-    }
-    sender.Stop();  // the root element says all
-  };
-  reader.ParseFile(fileName);
+  if (const std::optional<TNorvXMLAttributeList> attributes = ReadElementAttributes(fileName, "RVCustomReport")) {
+    info.SheetFile = attributes->GetValue("rvx");
+    info.Title = attributes->GetValue("title");
+  }
   return info;
 }
 

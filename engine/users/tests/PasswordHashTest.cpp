@@ -31,7 +31,7 @@ TEST(PasswordHash, AGoodHashVerifiesAndLegacyClearValuesCompare) {
 TEST(PasswordHash, CountsOutsideTheRangeAreDamagedHashes) {
   const std::string stored = HashPassword("secret", 1000);
   const std::string cap = std::to_string(kMaxPasswordHashIterations);
-  for (const std::string count :
+  for (const std::string& count :
        {std::string("0"), std::to_string(kMaxPasswordHashIterations + 1), std::string("999999999"),
         std::string("1000000000"), std::string("2147483647"), std::string("4294968296"),
         std::string("99999999999999999999"), cap + "0", std::string(""), std::string("-5"), std::string("1e3")}) {

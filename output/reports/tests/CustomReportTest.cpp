@@ -351,7 +351,9 @@ TEST_F(CustomReportFileTest, LoadErrors) {
       report.LoadFromFile(file, false);
       ADD_FAILURE() << "loaded: " << c.xml;
     } catch (const std::exception& e) {
-      if (*c.message) EXPECT_STREQ(e.what(), c.message);
+      if (*c.message) {
+        EXPECT_STREQ(e.what(), c.message);
+      }
     }
   }
   EXPECT_ANY_THROW(TRVCustomReport().LoadFromFile(dir_ / "missing.xml", false));

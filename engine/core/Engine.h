@@ -91,6 +91,27 @@ public:
     return ResolveRequestName(databaseDir_, name, kDatabaseFolderExt);
   }
 
+  // Sheets (EngineSheets.cpp).  A sheet or template name passes the name
+  // rule (one path component, inside the forms folder) or is refused.
+  int OpenQuoteSheet(const TRVUserID& id, const std::string& sheetName);
+  // Under OpenSheetSection: leaves the user's current sheet, opens the
+  // named one in the database (3017 when it cannot be read), and brings
+  // the database's rates in line with it.
+  int OpenSheet(const std::string& sheetName, TRVUser& user, const std::shared_ptr<TRVDatabase>& database);
+  // Stored rates the sheet lacks go, rates it adds come in with its
+  // default, friendly names follow the sheet's; the rates are saved only
+  // when one of these changed something.  2000.
+  static int SyncDatabaseRates(TRVDatabase& database, const TRVRateDataGrid& sheetRates);
+  // 2000 with the new file's name, 3040 for a blank or refused name.
+  int CreateCustomSheet(const std::string& templateName, const std::string& company, const std::string& name,
+                        const std::string& description, std::string& fileName);
+  // 2000, or 3013 (see TRVOpenFormDataList::UpdateSheetInfo).
+  int UpdateCustomSheet(const std::string& sheetName, const std::string& company, const std::string& name,
+                        const std::string& description);
+  // The forms folder's file of the name's base name with ext, when the
+  // name passes the name rule.
+  std::optional<std::string> ResolveSheetName(const std::string& name, const char* ext) const;
+
   // Internal sessions and the database status (InternalSession.cpp).
   // id becomes the session's identity (an internal one of the caller's
   // user); the session's entry and database are answered.
@@ -104,6 +125,7 @@ public:
 private:
   void AddServerAccount();
   void RegisterHandlers(TRVSystemManager& manager);
+  void RegisterSheetHandlers(TRVSystemManager& manager);
   int CheckCredentials(const std::string& name, const std::string& password, bool comparePassword) const;
   int LogonAs(const TRVUserID& id, const std::string& password, bool comparePassword,
               std::vector<std::string>& databases, bool& isAdministrator);

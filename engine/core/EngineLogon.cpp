@@ -174,6 +174,8 @@ int TRVEngine::OpenDatabase(TRVUser& user, const std::string& name) {
   if (Users.NumUsersByDatabase(name) == 0) {
     Norv_DebugStr(trace + " Open Master Form");
     database->OpenQuoteData(master->Header, master->FieldDefs);
+    Norv_DebugStr(trace + " CheckRateDefs");
+    SyncDatabaseRates(*database, master->Rates);
   }
   Norv_DebugStr(trace + " SetCurrentDB");
   user.OpenDatabase(database->Name, &master->FieldDefs);

@@ -89,6 +89,7 @@ void TRVEngine::RegisterHandlers(TRVSystemManager& manager) {
     if (const int access = CheckNamedDatabase(id, name); access != RESULT_OK) return access;
     return DeleteQuotes(id, name, flags);
   });
+  RegisterSheetHandlers(manager);
 }
 
 }  // namespace rv

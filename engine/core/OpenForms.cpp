@@ -68,7 +68,18 @@ TRVOpenFormData::TRVOpenFormData(const std::string& fileName) {
 TRVOpenFormDataList::TRVOpenFormDataList(const std::string& formsFolder)
     : FormsFolder(WithSlash(formsFolder)), SheetList(FormsFolder + "FormsList.xml") {}
 
-void TRVOpenFormDataList::UpdateSheetList(bool force) { SheetList.EnumSheets(FormsFolder, force); }
+// The sheet list has no lock of its own: it is read and changed under the
+// open sheets' lock.
+void TRVOpenFormDataList::UpdateSheetList(bool force) {
+  TWriteLock lock(Sync());
+  SheetList.EnumSheets(FormsFolder, force);
+}
+
+void TRVOpenFormDataList::RefreshSheet(const std::string& fileName, bool force) {
+  TWriteLock lock(Sync());
+  const std::string name = Trim(fileName);
+  SheetList.RefreshFile(FormsFolder + name.substr(name.rfind('/') + 1), force);
+}
 
 int TRVOpenFormDataList::IndexOfForm(const std::string& name) const {
   const std::string wanted = SheetBaseName(Trim(name));
@@ -95,6 +106,7 @@ bool TRVOpenFormDataList::IsOpen(const std::string& fileName) const {
 }
 
 std::uint64_t TRVOpenFormDataList::GetSheetVersion(const std::string& name) const {
+  TReadLock lock(Sync());
   const int index = SheetList.IndexOfFileName(name);
   return index < 0 ? 0 : SheetList.GetItem(index).FileVersion;
 }

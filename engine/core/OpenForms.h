@@ -20,6 +20,12 @@
 
 namespace rv {
 
+struct TGUID;
+class TRVProductDataGrid;
+
+// A custom sheet's template file.
+inline constexpr const char* kTemplateExt = ".rvt";
+
 class TRVOpenFormData {
 public:
   TRVRateDataGrid Rates;
@@ -67,9 +73,31 @@ public:
   std::shared_ptr<TRVOpenFormData> GetMasterData() const;
   bool IsOpen(const std::string& fileName) const;
   std::uint64_t GetSheetVersion(const std::string& name) const;
+  void RefreshSheet(const std::string& fileName, bool force);
+
+  // Sheet files (OpenFormFiles.cpp); the names are base names that passed
+  // the name rule.  Files are replaced whole or not at all.
+  //
+  // A sheet holding only a header that names templateName + ".rvt", with
+  // the trimmed texts, its main table "Custom_" + the identifier (id, else
+  // a new one); fileName receives its file name.  A missing template raises.
+  void CreateCustomSheet(const std::string& templateName, const std::string& company, const std::string& name,
+                         const std::string& description, std::string& fileName, const std::string& id);
+  // Replaces each text of a custom sheet's header that is not "nil"
+  // (ignoring case) and stamps its version; 2000, or 3013 when the file is
+  // missing or is no custom sheet (a sheet with contents is never
+  // rewritten from its header alone).
+  int UpdateSheetInfo(const std::string& sheetName, const std::string& company, const std::string& name,
+                      const std::string& description);
 
 private:
+  std::string SheetFile(const std::string& sheetName, const char* ext) const;
   int CreateEntry(const std::string& fileName, std::shared_ptr<TRVOpenFormData>& data, const std::string& what);
 };
+
+// The custom sheet identifier of a GUID: for each group of four of its
+// sixteen bytes (memory layout), the byte sum modulo 256 as two upper-case
+// hexadecimal digits.
+std::string FoldGuidToSheetID(const TGUID& guid);
 
 }  // namespace rv

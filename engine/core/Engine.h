@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -135,7 +136,20 @@ private:
   const TRVFieldDefListObjectList* MasterFieldDefs() const;
   void BringRightsInLine();
 
+  // Under OpenSheetSection: whether the session's sheet tables are open on
+  // this entry in this database, and whether the database's rates were
+  // brought in line with it (once per loaded sheet and open database).
+  bool SessionHasSheet(const TRVUser& user, const std::shared_ptr<TRVOpenFormData>& entry,
+                       const std::shared_ptr<TRVDatabase>& database) const;
+  bool RatesInLine(const std::shared_ptr<TRVOpenFormData>& entry, const std::shared_ptr<TRVDatabase>& database);
+
   std::string rootDir_, adminDir_, databaseDir_, binDir_, tempDir_;
+  struct TSheetInDatabase {
+    std::weak_ptr<TRVOpenFormData> entry;
+    std::weak_ptr<TRVDatabase> database;
+  };
+  std::map<const TRVUser*, TSheetInDatabase> sessionSheets_;
+  std::vector<TSheetInDatabase> ratesInLine_;
   int initResult_ = 0;
   // Private databases of internal sessions on folders outside the list.
   std::mutex privateMutex_;

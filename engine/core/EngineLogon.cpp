@@ -87,6 +87,10 @@ int TRVEngine::Logoff(const TRVUserID& id) {
   if (!user) return ERROR_INVALIDUSER;
   DisconnectFromSheet(*user);
   DisconnectFromDB(*user);
+  {
+    std::lock_guard sheets(OpenSheetSection);
+    sessionSheets_.erase(user.get());
+  }
   return Users.Remove(id, id.Origin());
 }
 

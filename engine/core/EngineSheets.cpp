@@ -85,7 +85,13 @@ int TRVEngine::OpenSheet(const std::string& sheetName, TRVUser& user, const std:
       OpenForms.RemoveOpenForm(user.SheetName);
     user.OpenSheet(nullptr, nullptr);
   }
-  const auto file = ResolveSheetName(sheetName, ".rvx");
+  // An open sheet's file was found when it was opened; only a name that
+  // is not open is looked up in the forms folder.
+  const std::string trimmed = Trim(sheetName);
+  std::optional<std::string> file;
+  if (IsOnePathComponent(trimmed) && IsOnePathComponent(SheetBaseName(trimmed)))
+    file = OpenForms.OpenFormPath(SheetBaseName(trimmed));
+  if (!file || file->empty()) file = ResolveSheetName(sheetName, ".rvx");
   if (!file) {
     Norv_DebugStr("Cannot Open Form (refused name): " + sheetName);
     return ERROR_CANNOT_OPEN_FORMFILE;
@@ -99,9 +105,29 @@ int TRVEngine::OpenSheet(const std::string& sheetName, TRVUser& user, const std:
   int result = database->OpenQuoteData(entry->Header, entry->FieldDefs);
   // 0: another request opened the sheet's data meanwhile.
   if (result == 0) result = RESULT_OK;
-  user.OpenSheet(&entry->Header, &entry->FieldDefs);
-  SyncDatabaseRates(*database, entry->Rates);
+  // The same unchanged sheet asked for again keeps its open tables.
+  if (!SessionHasSheet(user, entry, database)) {
+    user.OpenSheet(&entry->Header, &entry->FieldDefs);
+    sessionSheets_[&user] = {entry, database};
+  }
+  if (!RatesInLine(entry, database)) SyncDatabaseRates(*database, entry->Rates);
   return result;
+}
+
+bool TRVEngine::SessionHasSheet(const TRVUser& user, const std::shared_ptr<TRVOpenFormData>& entry,
+                                const std::shared_ptr<TRVDatabase>& database) const {
+  const auto it = sessionSheets_.find(&user);
+  return it != sessionSheets_.end() && it->second.entry.lock() == entry && it->second.database.lock() == database &&
+         SameText(user.SheetName, SheetBaseName(entry->FileName));
+}
+
+bool TRVEngine::RatesInLine(const std::shared_ptr<TRVOpenFormData>& entry,
+                            const std::shared_ptr<TRVDatabase>& database) {
+  std::erase_if(ratesInLine_, [](const TSheetInDatabase& s) { return s.entry.expired() || s.database.expired(); });
+  for (const TSheetInDatabase& s : ratesInLine_)
+    if (s.entry.lock() == entry && s.database.lock() == database) return true;
+  ratesInLine_.push_back({entry, database});
+  return false;
 }
 
 int TRVEngine::CreateCustomSheet(const std::string& templateName, const std::string& company,

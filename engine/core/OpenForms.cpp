@@ -90,6 +90,12 @@ int TRVOpenFormDataList::IndexOfForm(const std::string& name) const {
   return -1;
 }
 
+std::string TRVOpenFormDataList::OpenFormPath(const std::string& name) const {
+  TReadLock lock(Sync());
+  const int index = IndexOfForm(name);
+  return index < 0 ? std::string() : FormsFolder + Items()[static_cast<std::size_t>(index)]->FileName;
+}
+
 void TRVOpenFormDataList::RemoveOpenForm(const std::string& name) {
   TWriteLock lock(Sync());
   const int index = IndexOfForm(name);

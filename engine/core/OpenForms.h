@@ -68,6 +68,9 @@ public:
   // the entry whenever the answer is not a failure.
   int AddOpenForm(const std::string& fileName, std::shared_ptr<TRVOpenFormData>& data);
   int IndexOfForm(const std::string& name) const;
+  // FormsFolder + the file name of the open entry of that name; "" when
+  // none is open.
+  std::string OpenFormPath(const std::string& name) const;
   void RemoveOpenForm(const std::string& name);
   // The master sheet's entry (the first); empty when none is open.
   std::shared_ptr<TRVOpenFormData> GetMasterData() const;

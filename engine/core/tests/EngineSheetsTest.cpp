@@ -207,6 +207,13 @@ TEST_F(EngineSheets, DatabaseRatesFollowTheSheet) {
   TRVEngine::SyncDatabaseRates(*database, e.OpenForms.Get(e.OpenForms.IndexOfForm("Quote1"))->Rates);
   EXPECT_EQ(RateDates(), dates);
 
+  // A new version of the sheet with another rate is brought in on its
+  // next open.
+  sheetRates_["QUOTE1"].push_back({"Quote1", "Handling", "Handling", 4});
+  WriteSheet("Quote1", 0x0001000200000000ull, "Quote1_Data");
+  ASSERT_EQ(e.OpenQuoteSheet(boss_, "Quote1"), RESULT_OK);
+  EXPECT_EQ(Rates(), "Quote1|Duty|Duty rate|5.0\nQuote1|Freight|Freight|2.5\nQuote1|Handling|Handling|4.0\n");
+
   // A stored value stays; a renamed rate follows the sheet; a rate the sheet
   // dropped goes; a new one comes in with its default; a second rate table
   // of the sheet keeps its own stored values.

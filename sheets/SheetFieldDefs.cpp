@@ -5,6 +5,7 @@
 #include "core/data/QuoteInfo.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/text/AsciiCase.h"
+#include "sheets/RVForm.h"
 #include "sheets/RVLinkList.h"
 
 namespace rv {
@@ -68,6 +69,10 @@ int BuildFieldDefListsFromLinks(TRVFieldDefListObjectList& lists, const TRVContr
   }
   for (int i = 0; i < lists.GetCount(); ++i) lists.GetList(i).Normalize();
   return 0;
+}
+
+int BuildFieldDefListsFromForm(TRVFieldDefListObjectList& lists, TRVForm& form) {
+  return BuildFieldDefListsFromLinks(lists, form.GetLinks(), form.QuoteInfo());
 }
 
 }  // namespace rv

@@ -19,5 +19,7 @@ class TRVQuoteInfo;
 // raises EDbError naming it, and lists are left as they were.  Answers 0.
 int BuildFieldDefListsFromLinks(TRVFieldDefListObjectList& lists, const TRVControlLinkList& links,
                                 const TRVQuoteInfo& header);
+// The same for a prepared sheet: its link lists and its header.
+int BuildFieldDefListsFromForm(TRVFieldDefListObjectList& lists, TRVForm& form);
 
 }  // namespace rv

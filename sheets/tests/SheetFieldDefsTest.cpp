@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -17,7 +18,9 @@
 #include "platform/db/tests/SqliteShell.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
+#include "sheets/RVForm.h"
 #include "sheets/RVLinkList.h"
+#include "sheets/tests/SheetFormFixture.h"
 #include "testsupport/ShellCommand.h"
 #include "testsupport/TempFolder.h"
 
@@ -166,6 +169,26 @@ TEST(SheetFieldDefs, ANameTheTableLayerRefusesIsNamedAndChangesNothing) {
     ASSERT_EQ(bad.lists.GetCount(), 1);
     EXPECT_EQ(SheetLinks::Names(bad.lists.GetList(0)), (std::vector<std::string>{"ModelNumber", "DashCode", "Width"}));
   }
+}
+
+TEST(SheetFieldDefs, APreparedSheetGivesTheTableOfItsFields) {
+  auto sheet = test::LoadedSheet();
+  sheet->QuoteInfo().Company = "Acme";
+  TRVFieldDefListObjectList lists;
+  BuildFieldDefListsFromForm(lists, *sheet);
+  ASSERT_EQ(lists.GetCount(), 1);
+  const TRVFieldDefList& defs = lists.GetList(0);
+  EXPECT_EQ(defs.TableName(), test::kTable);
+  EXPECT_EQ(defs.Caption, "Acme: ");
+  const std::vector<std::string> names = SheetLinks::Names(defs);
+  ASSERT_GE(names.size(), 4u);
+  EXPECT_EQ(names[0], "ModelNumber");
+  EXPECT_EQ(names[1], "DashCode");
+  // Two edits of Price are one column; the edit without a field is none.
+  EXPECT_EQ(std::count(names.begin(), names.end(), "Price"), 1);
+  EXPECT_NE(defs.IndexOfField("Supplier"), -1);
+  EXPECT_NE(defs.IndexOfField("stdLastRevised"), -1);
+  for (const std::string& n : names) EXPECT_FALSE(n.empty());
 }
 
 class SheetTables : public ::testing::Test {

@@ -14,16 +14,6 @@
 #include "platform/text/AsciiCase.h"
 
 namespace rv {
-namespace {
-
-// A copy the caller may move the cursor of: the entries' rates are shared
-// by every request that opens that sheet.
-void CopyRates(const TRVRateDataGrid& from, TRVRateDataGrid& to) {
-  to.Clear();
-  for (int r = 0; r < from.RowCount(); ++r) to.AppendRowFrom(from, r);
-}
-
-}  // namespace
 
 std::optional<std::string> TRVEngine::ResolveSheetName(const std::string& name, const char* ext) const {
   const std::string trimmed = Trim(name);
@@ -35,8 +25,10 @@ std::optional<std::string> TRVEngine::ResolveSheetName(const std::string& name, 
 
 int TRVEngine::SyncDatabaseRates(TRVDatabase& database, const TRVRateDataGrid& sheetRatesIn) {
   if (sheetRatesIn.RowCount() == 0) return RESULT_OK;
+  // A copy whose cursor may move: the entries' rates are shared by every
+  // request that opens that sheet.
   TRVRateDataGrid sheetRates, stored;
-  CopyRates(sheetRatesIn, sheetRates);
+  sheetRates.Assign(sheetRatesIn);
   // Every rate table the sheet names is read, not only the first row's:
   // the save below replaces the stored rates of every table in the grid,
   // so a table left unread would lose its stored values.

@@ -1,7 +1,10 @@
-// The sheet files the open-sheet list makes and rewrites on the server:
-// custom sheets (a header naming a template) and their header updates.
-// Every file is written by the sheet's own save, which replaces the file
-// whole or leaves the old one.
+// The sheet files on the server as the engine reads them (the open sheets'
+// contents, a sheet's tables and product columns), makes (custom sheets: a
+// header naming a template) and rewrites (their header updates).  Every
+// file is written by the sheet's own save, which replaces the file whole or
+// leaves the old one.  The engine never shows a sheet: each is a headless
+// one made and freed on the calling thread.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -11,7 +14,11 @@
 #include "engine/core/OpenForms.h"
 #include "engine/protocol/codes/RequestCodes.h"
 #include "platform/text/AsciiCase.h"
+#include "core/data/ProductDataGrid.h"
 #include "sheets/RVForm.h"
+#include "sheets/RVLinkList.h"
+#include "sheets/SheetFieldDefs.h"
+#include "sheets/SheetGridRoutines.h"
 
 namespace rv {
 namespace {
@@ -20,6 +27,27 @@ std::shared_ptr<const SheetEnvironment> EnvironmentFor(const std::string& formsF
   auto env = std::make_shared<SheetEnvironment>(SheetEnvironment::Headless());
   env->FormsFolder = formsFolder;
   return env;
+}
+
+std::string FolderOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string("./") : path.substr(0, slash + 1);
+}
+
+// What the engine reads of a sheet: no graphics, controls rescaled to the
+// environment (nothing moves headless), prepared.
+LoadOptions EngineLoad(bool reset) {
+  LoadOptions options;
+  options.WithGraphics = false;
+  options.ScaleToScreen = true;
+  options.Reset = reset;
+  return options;
+}
+
+std::unique_ptr<TRVForm> LoadHiddenSheet(const std::string& file) {
+  auto form = std::make_unique<TRVForm>(EnvironmentFor(FolderOf(file)));
+  form->LoadFromFile(file, EngineLoad(true));
+  return form;
 }
 
 // "nil" leaves the header's text as it is.
@@ -44,6 +72,38 @@ std::string FoldGuidToSheetID(const TGUID& guid) {
     id += digits;
   }
   return id;
+}
+
+void LoadSheetContent(const std::string& sheetFile, const std::vector<std::string>& addOnFiles,
+                      TRVOpenFormData& data) {
+  const auto form = LoadHiddenSheet(sheetFile);
+  if (!addOnFiles.empty()) {
+    for (const std::string& addOn : addOnFiles) form->LoadFromFile(addOn, EngineLoad(false));
+    form->PrepareAfterLoad(false, true);
+  }
+  data.Rates.Assign(form->GetRates());
+  BuildFieldDefListsFromForm(data.FieldDefs, *form);
+  data.Header = form->QuoteInfo();
+}
+
+void TRVOpenFormDataList::GetSheetTables(const std::string& sheetName, std::vector<std::string>& list) const {
+  const auto form = LoadHiddenSheet(SheetFile(sheetName, ".rvx"));
+  const TRVControlLinkList& links = form->GetLinks();
+  for (int i = 0; i < links.Count(); ++i) {
+    const TRVLinkList* fieldLinks = links.GetLinkList(i);
+    if (!fieldLinks || fieldLinks->Count() == 0) continue;
+    const std::string& table = fieldLinks->GetLink(0)->DataTable();
+    if (Trim(table).empty()) continue;
+    if (std::none_of(list.begin(), list.end(), [&](const std::string& t) { return SameText(t, table); }))
+      list.push_back(table);
+  }
+}
+
+void TRVOpenFormDataList::LoadSheetProductColumns(const std::string& sheetName, TRVProductDataGrid& grid) const {
+  const auto form = LoadHiddenSheet(SheetFile(sheetName, ".rvx"));
+  TFormToGridOptions options;
+  options.Mode = 1;
+  FormToNewProductGrid(grid, *form, options);
 }
 
 std::string TRVOpenFormDataList::SheetFile(const std::string& sheetName, const char* ext) const {

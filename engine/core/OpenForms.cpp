@@ -17,7 +17,7 @@ TRVSheetContentLoader gLoader;
 
 TRVSheetContentLoader ContentLoader() {
   std::lock_guard guard(gLoaderMutex);
-  return gLoader;
+  return gLoader ? gLoader : TRVSheetContentLoader(LoadSheetContent);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -59,7 +59,6 @@ TRVOpenFormData::TRVOpenFormData(const std::string& fileName) {
   const std::string path = Trim(fileName);
   FileName = path.substr(path.rfind('/') + 1);
   const TRVSheetContentLoader loader = ContentLoader();
-  if (!loader) throw std::runtime_error("No sheet reader is installed: " + FileName + " cannot be opened.");
   Header.LoadFromFile(path);
   const bool master = SameText(SheetBaseName(path), RVVersionInfo().MasterSheetName);
   loader(path, master ? MasterAddOns(FolderOf(path)) : std::vector<std::string>{}, *this);

@@ -2,10 +2,9 @@
 // open, its header, field definitions and rates, taken from the sheet file
 // once, and the header list of the forms folder (FormsList.xml).
 //
-// Reading a sheet's rates and field definitions needs the quote-sheet
-// model, which lives above the engine: it installs the one content loader
-// (InstallSheetContentLoader).  Until then no sheet can be opened, and
-// AddOpenForm answers kOpenFormFailed.
+// A sheet file is read into a headless sheet made and freed on the calling
+// thread (LoadSheetContent); tests may stand in for that reader
+// (InstallSheetContentLoader).
 #pragma once
 
 #include <functional>
@@ -44,7 +43,12 @@ public:
 // (the master sheet's; empty for every other sheet).  Raises on failure.
 using TRVSheetContentLoader = std::function<void(const std::string& sheetFile,
                                                  const std::vector<std::string>& addOnFiles, TRVOpenFormData& data)>;
-// Installed once by the program, before the engine starts.
+// The reader of the sheet files: a sheet without graphics, the add-ons
+// merged into it and the sheet prepared again, its rate grid copied, the
+// field definitions of its links, its header.
+void LoadSheetContent(const std::string& sheetFile, const std::vector<std::string>& addOnFiles,
+                      TRVOpenFormData& data);
+// A stand-in for LoadSheetContent; an empty one restores it.
 void InstallSheetContentLoader(TRVSheetContentLoader loader);
 
 // AddOpenForm's answers below this are failures.
@@ -92,6 +96,11 @@ public:
   // rewritten from its header alone).
   int UpdateSheetInfo(const std::string& sheetName, const std::string& company, const std::string& name,
                       const std::string& description);
+  // The table of the first link of each of the sheet's fields, appended
+  // when list lacks it (ignoring case).  A sheet that cannot be read raises.
+  void GetSheetTables(const std::string& sheetName, std::vector<std::string>& list) const;
+  // grid: the sheet's product columns and one row of its values.
+  void LoadSheetProductColumns(const std::string& sheetName, TRVProductDataGrid& grid) const;
 
 private:
   std::string SheetFile(const std::string& sheetName, const char* ext) const;

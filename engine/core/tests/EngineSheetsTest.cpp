@@ -14,6 +14,7 @@
 #include "engine/core/tests/EngineFixture.h"
 #include "engine/protocol/codes/RequestCodes.h"
 #include "sheets/RVForm.h"
+#include "sheets/RVNumberEdits.h"
 #include "testsupport/ShellCommand.h"
 
 namespace rv {
@@ -412,6 +413,83 @@ TEST_F(EngineSheets, CustomSheetLoadsItsTemplate) {
   e.OpenForms.UpdateSheetList(true);
   e.OpenForms.UpdateSheetList(false);
   EXPECT_GE(e.OpenForms.SheetList.IndexOfFileName(SheetBaseName(file)), 0);
+}
+
+// A sheet designed in code: one float edit per field of table (the first
+// carrying a rate), saved as a plain sheet file.
+void DesignedSheet(const std::string& file, const std::string& name, const std::string& table,
+                   const std::vector<std::string>& fields) {
+  TRVForm sheet;
+  sheet.QuoteInfo().Name = name;
+  sheet.QuoteInfo().MainTable = table;
+  TRVPage& page = sheet.AddPage("Page");
+  int top = 10;
+  for (const std::string& field : fields) {
+    auto edit = std::make_unique<TRvcFloatEdit>();
+    edit->Name = "ed" + field;
+    edit->Top = top += 30;
+    edit->RVLink().SetDataName(field);
+    edit->RVLink().SetDataTable(table);
+    if (top == 40) {
+      edit->RateName = field + "Rate";
+      edit->RateDefault = 5;
+    }
+    page.AddControl(std::move(edit));
+  }
+  sheet.SaveToFile(file, false, true);
+}
+
+TEST_F(EngineSheets, SheetFilesAreReadForTheirTablesRatesAndColumns) {
+  InstallSheetContentLoader({});  // the engine's own reader
+  DesignedSheet(Forms() + "RVMaster.rvx", "RVMaster", "Master_General", {"Price", "Cost"});
+  DesignedSheet(Forms() + "Extras.rvx", "Extras", "Master_Packing", {"Carton"});
+  DesignedSheet(Forms() + "Quote1.rvx", "Quote1", "Quote1_Data", {"Retail", "Margin"});
+  TRVEngine& e = StartOnAlpha();
+  ASSERT_EQ(e.InitResult(), RESULT_OK);
+
+  // The master sheet with its add-on merged: both tables, the keys first.
+  const auto master = e.OpenForms.GetMasterData();
+  ASSERT_TRUE(master);
+  std::vector<std::string> tables;
+  master->FieldDefs.GetTableNames(tables);
+  EXPECT_EQ(tables, (std::vector<std::string>{"Master_General", "Master_Packing"}));
+  const TRVFieldDefList* general = nullptr;
+  for (int l = 0; l < master->FieldDefs.GetCount(); ++l)
+    if (master->FieldDefs.GetList(l).TableName() == "Master_General") general = &master->FieldDefs.GetList(l);
+  ASSERT_TRUE(general);
+  EXPECT_EQ(general->GetFieldDef(0).FieldName, "ModelNumber");
+  EXPECT_GE(general->IndexOfField("Price"), 0);
+  EXPECT_EQ(master->Header.Name, "RVMaster");
+  // The sheet's rate grid (one row per rate edit, the add-on's included)
+  // is what the database stores.
+  EXPECT_EQ(master->Rates.RowCount(), 2);
+  std::string sheetRates;
+  for (int r = 0; r < master->Rates.RowCount(); ++r)
+    sheetRates += master->Rates.GetRateTable(r) + "|" + master->Rates.GetRateName(r) + "\n";
+  const std::string storedRates = "SELECT RateSheetName, RateFieldName FROM Master_Rates ORDER BY 1, 2;";
+  EXPECT_EQ(Shell("Alpha", storedRates), sheetRates);
+  EXPECT_NE(Shell("Alpha", "SELECT name FROM pragma_table_info('Master_Packing');").find("Carton"),
+            std::string::npos);
+
+  // A sheet opened for a user: its table in the database, its rate stored.
+  ASSERT_EQ(e.OpenQuoteSheet(clerk_, "quote1"), RESULT_OK);
+  EXPECT_EQ(User(clerk_)->SheetName, "Quote1");
+  const std::string columns = Shell("Alpha", "SELECT name FROM pragma_table_info('Quote1_Data');");
+  EXPECT_NE(columns.find("Retail"), std::string::npos);
+  EXPECT_NE(columns.find("Margin"), std::string::npos);
+  EXPECT_NE(Shell("Alpha", storedRates).find("Quote1_Data|Retail\n"), std::string::npos);
+
+  // The sheet alone (no add-on): its tables, appended once; its columns.
+  std::vector<std::string> list{"master_general"};
+  e.OpenForms.GetSheetTables("RVMaster", list);
+  e.OpenForms.GetSheetTables("Quote1", list);
+  EXPECT_EQ(list, (std::vector<std::string>{"master_general", "Quote1_Data"}));
+  TRVProductDataGrid grid;
+  e.OpenForms.LoadSheetProductColumns("Quote1", grid);
+  EXPECT_GE(grid.IndexOfColumn("Quote1_Data", "Retail"), 0);
+  EXPECT_EQ(grid.RowCount(), 1);
+  EXPECT_THROW(e.OpenForms.GetSheetTables("Missing", list), std::exception);
+  EXPECT_THROW(e.OpenForms.GetSheetTables("../Forms/Quote1", list), std::exception);
 }
 
 }  // namespace

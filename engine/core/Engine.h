@@ -24,6 +24,7 @@
 #include "engine/system/SystemManager.h"
 #include "engine/users/LoggedOnUsers.h"
 #include "engine/users/UserDefs.h"
+#include "sheets/RVUserControls.h"
 
 namespace rv {
 
@@ -48,6 +49,9 @@ public:
   // The staged client program's version, -1 when none is staged.
   std::int64_t ClientExeVersion = -1;
   std::vector<std::string> ObsoleteSheets, DeletedSheets;
+  // The user-defined choice controls of Admin/Custom/Controls; used only
+  // under UserControlSection.
+  TRVUserControlManager UserControlManager;
 
   std::recursive_mutex LogonSection, LogoffSection, OpenSheetSection, UserControlSection;
 

@@ -50,9 +50,22 @@ TEST_F(EngineFixture, StoredServerAccountKeepsItsPasswordAndGetsFullRights) {
   EXPECT_EQ(e.UserDefs.FindName("clerk")->Rights.Count(), 2);
 }
 
-TEST_F(EngineFixture, MissingMasterSheetOrReaderStartsWith3037) {
+TEST_F(EngineFixture, UserControlsComeFromTheAdminFolder) {
+  const std::string folder = prefs_.Dirs.GetAdminDir() + "Custom/Controls/";
+  std::filesystem::create_directories(folder);
+  WriteFileAtomic(folder + "Colour.RVUC",
+                  "<RavlenUserControlDefinition type=\"choice\" field=\"Colour\"><Choice value=\"Red\"/>"
+                  "</RavlenUserControlDefinition>");
+  WriteFileAtomic(folder + "broken.rvuc", "<RavlenUserControlDefinition type=\"choice\"");
+  TRVEngine& e = Start();
+  ASSERT_EQ(e.UserControlManager.Count(), 1);
+  EXPECT_EQ(e.UserControlManager.Folder(), folder);
+}
+
+TEST_F(EngineFixture, MissingOrUnreadableMasterSheetStartsWith3037) {
   std::filesystem::remove(Forms() + "RVMaster.rvx");
   EXPECT_EQ(Start().InitResult(), ERROR_CANNOT_INIT_SERVER);
+  // A header alone is no sheet the engine's own reader can read.
   WriteSheet("RVMaster", 1);
   InstallSheetContentLoader({});
   EXPECT_EQ(Start().InitResult(), ERROR_CANNOT_INIT_SERVER);

@@ -146,6 +146,8 @@ private:
   bool SessionHasSheet(const TRVUser& user, const std::shared_ptr<TRVOpenFormData>& entry,
                        const std::shared_ptr<TRVDatabase>& database) const;
   bool RatesInLine(const std::shared_ptr<TRVOpenFormData>& entry, const std::shared_ptr<TRVDatabase>& database);
+  // Forgets both for every sheet in that database.
+  void ForgetOpenSheets(const std::string& databaseName);
 
   std::string rootDir_, adminDir_, databaseDir_, binDir_, tempDir_;
   struct TSheetInDatabase {

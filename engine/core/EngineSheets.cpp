@@ -140,6 +140,16 @@ int TRVEngine::UpdateCustomSheet(const std::string& sheetName, const std::string
   return OpenForms.UpdateSheetInfo(SheetBaseName(Trim(sheetName)), Trim(company), Trim(name), Trim(description));
 }
 
+void TRVEngine::ForgetOpenSheets(const std::string& databaseName) {
+  std::lock_guard section(OpenSheetSection);
+  const auto on = [&](const TSheetInDatabase& s) {
+    const auto database = s.database.lock();
+    return !database || SameText(database->Name, databaseName);
+  };
+  std::erase_if(sessionSheets_, [&](const auto& entry) { return on(entry.second); });
+  std::erase_if(ratesInLine_, on);
+}
+
 void TRVEngine::RegisterSheetHandlers(TRVSystemManager& manager) {
   using R = TStream;
   manager.SetHandler(REQUEST_OPENQUOTESHEET, [this](const TRVUserID& id, R& request, R&) {

@@ -237,6 +237,21 @@ TEST_F(EngineSheets, DatabaseRatesFollowTheSheet) {
   EXPECT_EQ(Rates(), "Other|Levy|Levy|9.0\nQuote1|Duty|Customs duty|7.0\nQuote1|Insurance|Insurance|1.0\n");
 }
 
+TEST_F(EngineSheets, EmptiedDatabaseGetsTheOpenSheetBack) {
+  WriteSheet("Quote1", 0x0001000100000000ull, "Quote1_Data");
+  sheetRates_["QUOTE1"] = {{"Quote1", "Duty", "Duty rate", 5}};
+  TRVEngine& e = StartOnAlpha();
+  ASSERT_EQ(e.OpenQuoteSheet(clerk_, "Quote1"), RESULT_OK);
+  ASSERT_EQ(e.OpenQuoteSheet(boss_, "Quote1"), RESULT_OK);
+  // The sheet's table and the rates go; asking for the sheet again brings
+  // both back.
+  ASSERT_EQ(e.DeleteQuotes(boss_, "Alpha", 8), RESULT_OK);
+  ASSERT_EQ(Shell("Alpha", ".tables").find("Quote1_Data"), std::string::npos);
+  ASSERT_EQ(e.OpenQuoteSheet(clerk_, "Quote1"), RESULT_OK);
+  EXPECT_NE(Shell("Alpha", ".tables").find("Quote1_Data"), std::string::npos);
+  EXPECT_EQ(Rates(), "Quote1|Duty|Duty rate|5.0\n");
+}
+
 TEST_F(EngineSheets, OpeningADatabaseBringsInTheMasterRates) {
   sheetRates_["RVMASTER"] = {{"RVMaster", "Markup", "Mark-up", 1.25}};
   WriteUsersFile();

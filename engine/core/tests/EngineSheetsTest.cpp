@@ -503,6 +503,14 @@ TEST_F(EngineSheets, SheetFilesAreReadForTheirTablesRatesAndColumns) {
   e.OpenForms.LoadSheetProductColumns("Quote1", grid);
   EXPECT_GE(grid.IndexOfColumn("Quote1_Data", "Retail"), 0);
   EXPECT_EQ(grid.RowCount(), 1);
+  // A custom sheet opens as its template with its own main table.
+  DesignedSheet(Forms() + "Catalogue.rvt", "Catalogue", "Catalogue_Data", {"Retail"});
+  std::string custom;
+  ASSERT_EQ(e.CreateCustomSheet("Catalogue", "ACME", "Spring", "", custom), RESULT_OK);
+  ASSERT_EQ(e.OpenQuoteSheet(clerk_, custom), RESULT_OK);
+  const std::string table = "Custom_" + custom.substr(7, 8);
+  EXPECT_NE(Shell("Alpha", "SELECT name FROM pragma_table_info('" + table + "');").find("Retail"), std::string::npos);
+
   EXPECT_THROW(e.OpenForms.GetSheetTables("Missing", list), std::exception);
   EXPECT_THROW(e.OpenForms.GetSheetTables("../Forms/Quote1", list), std::exception);
 }

@@ -150,6 +150,11 @@ private:
   void ForgetOpenSheets(const std::string& databaseName);
 
   std::string rootDir_, adminDir_, databaseDir_, binDir_, tempDir_;
+  // The sessions' placement: every change of a session's database or
+  // sheet, and every count of sessions by database or sheet, holds it, so a
+  // count never reads a session that another request is moving.  Taken
+  // after LogonSection, LogoffSection or OpenSheetSection, never before.
+  std::recursive_mutex placement_;
   struct TSheetInDatabase {
     std::weak_ptr<TRVOpenFormData> entry;
     std::weak_ptr<TRVDatabase> database;

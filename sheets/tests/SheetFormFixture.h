@@ -41,7 +41,7 @@ inline void DesignSheet(TRVForm& sheet) {
   TRVPage& costs = sheet.AddPage("Costs");
   auto& price = AddControl<TRvcFloatEdit>(costs, "edPrice", "Price", 10);
   price.RVLink().Required = true;
-  AddControl<TRvcFloatEdit>(costs, "edPriceAgain", "Price", 40);
+  AddControl<TRvcFloatEdit>(costs, "edPriceAgain", "Price", 40).RVLink().Required = true;
   AddControl<TRvcFloatEdit>(costs, "edCost", "Cost", 70).RVLink().CalcProc = "ForwardCalcs";
   AddControl<TRvcFloatEdit>(costs, "edTotal", "Total", 100);
   auto& duty = AddControl<TRvcFloatEdit>(costs, "edDuty", "DutyRate", 130);

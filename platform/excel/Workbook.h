@@ -151,6 +151,14 @@ public:
   void SetCellStyle(int sheet, int row, int column, int style);
   void SetRowHeight(int sheet, int row, double points);
   void SetColumnWidth(int sheet, int column, double characters);
+  // Widths and heights fitted to what the cells show, measured in their
+  // fonts, as the spreadsheet program's auto-fit does: a column gets the
+  // width of its widest line, a row the height of its tallest cell (wrapped
+  // cells broken at word breaks into their column).  Merged cells count for
+  // neither; a column showing nothing keeps its width, a row showing
+  // nothing gets the default height.
+  void AutoFitColumns(int sheet, int first, int last);
+  void AutoFitRows(int sheet, int first, int last);
 
   // Ranges and geometry.  ResolveRange takes "A1:B2" (on sheet),
   // "Sheet!A1", "'My Sheet'!A1:A9" or a defined name; nullopt when none.

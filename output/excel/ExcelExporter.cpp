@@ -20,6 +20,7 @@
 #include "core/settings/Prefs.h"
 #include "output/excel/ExcelScriptLibrary.h"
 #include "platform/excel/ExcelError.h"
+#include "platform/excel/SheetNameRules.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/PathGuard.h"
 
@@ -431,14 +432,7 @@ bool TRVExcelExporter::FillWorkbook(TRun& run, TRVProductDataGrid& batch) {
       AddLog("Filling Ctrl Pos List");
       FillCtrlPosList();
       run.Zoom = workbook_->Zoom(sheet_);
-      if (copySheets) {
-        AddLog("Copying Sheet");
-        workbook_->CopySheet(t, 1);
-        AddLog("Activating Sheet");
-        SetCurrentSheet(1);
-        AddLog("Renaming Sheet");
-        AddLog("Renamed Sheet: " + SetUniqueSheetName(Trim(SafeSheetName(md.ModelNumber + "_" + page.Name))));
-      }
+      if (copySheets) AddLog("Renamed Sheet: " + CopyTemplateSheet(t, Trim(SafeSheetName(md.ModelNumber + "_" + page.Name))));
       if (p == 0) productSheet = workbook_->SheetName(sheet_);
       run.Sheet.SetQuoteData(batch, row);
       SkipItem = false;
@@ -488,11 +482,7 @@ void TRVExcelExporter::NewSheet(TRun& run, int pageIndex, const std::string& mod
   run.Zoom = workbook_->Zoom(sheet_);
   Row = 1;
   Col = 1;
-  if (run.Defs.RenamePages) {
-    workbook_->CopySheet(t, 1);
-    SetCurrentSheet(1);
-    AddLog("Renamed Sheet: " + SetUniqueSheetName(Trim(SafeSheetName(modelNumber + "_" + page.Name))));
-  }
+  if (run.Defs.RenamePages) AddLog("Renamed Sheet: " + CopyTemplateSheet(t, Trim(SafeSheetName(modelNumber + "_" + page.Name))));
 }
 
 bool TRVExcelExporter::FillWorkbookMultiLine(TRun& run, TRVProductDataGrid& batch) {
@@ -600,21 +590,18 @@ bool TRVExcelExporter::FillWorkbookMultiLine(TRun& run, TRVProductDataGrid& batc
 
 std::string TRVExcelExporter::SetUniqueSheetName(const std::string& name) {
   const std::string requested = name.substr(0, kMaxSheetName);
-  if (requested == workbook_->SheetName(sheet_)) return requested;
-  for (int n = 1; n < 10000; ++n) {
-    std::string candidate = requested;
-    if (n > 1) {
-      const std::string suffix = " (" + std::to_string(n) + ")";
-      candidate = name.substr(0, kMaxSheetName - suffix.size()) + suffix;
-    }
-    try {
-      workbook_->RenameSheet(sheet_, candidate);
-      return requested;
-    } catch (const EExcelError&) {
-      // taken or refused: the next suffix
-    }
-  }
-  throw EExcelError("no name like \"" + requested + "\" is free for the worksheet");
+  workbook_->RenameSheet(sheet_, UniqueSheetName(name, workbook_->SheetNames(), sheet_));
+  return requested;
+}
+
+std::string TRVExcelExporter::CopyTemplateSheet(int templateSheet, const std::string& name) {
+  // Named at once: the copy's name is new, so no formula needs rewriting.
+  AddLog("Copying Sheet");
+  const int copy = workbook_->CopySheet(templateSheet, 1, UniqueSheetName(name, workbook_->SheetNames()));
+  AddLog("Activating Sheet");
+  SetCurrentSheet(copy);
+  AddLog("Renaming Sheet");
+  return name.substr(0, kMaxSheetName);
 }
 
 std::string TRVExcelExporter::ResolveScriptFile(const std::string& fileName) const {

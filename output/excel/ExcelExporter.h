@@ -140,6 +140,9 @@ public:
   // Renames the current sheet to the first 31 characters of name, or with
   // " (2)", " (3)" ... when that is taken; answers the name given.
   std::string SetUniqueSheetName(const std::string& name);
+  // Copies the template sheet after the first sheet under a unique form of
+  // name and makes the copy current; answers the name asked for.
+  std::string CopyTemplateSheet(int templateSheet, const std::string& name);
   // The sheet of the running export; null outside Execute.
   IExcelOutputSheet* CurrentOutputSheet() const;
   // Where SavePicture may write: the folder of the output file and TempFolder.

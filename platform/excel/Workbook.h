@@ -123,11 +123,14 @@ public:
   std::vector<std::string> SheetNames() const;
   int FindSheet(std::string_view name) const;  // ignoring case; -1
   // A copy of sheet placed at position (0-based tab index) with everything
-  // the sheet owns; named as the spreadsheet program names copies
-  // ("Sheet1 (2)").  Returns the copy's index.
-  int CopySheet(int sheet, int position);
+  // the sheet owns; named name, or the sheet's own name when name is "",
+  // made unique as the spreadsheet program names copies ("Sheet1 (2)").
+  // Naming the copy here spares a rename, which rewrites the workbook's
+  // formulas.  Returns the copy's index; raises EExcelError for a name the
+  // program refuses.
+  int CopySheet(int sheet, int position, std::string_view name = {});
   // Copies a sheet of another workbook with its styles and texts.
-  int CopySheetFrom(TWorkbook& source, int sheet, int position);
+  int CopySheetFrom(TWorkbook& source, int sheet, int position, std::string_view name = {});
   // A new empty sheet.
   int AddSheet(std::string_view name, int position);
   // Renames, updating formulas and defined names; raises EExcelError for a

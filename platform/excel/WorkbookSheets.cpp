@@ -247,14 +247,14 @@ void TWorkbook::TImpl::InsertSheetEntry(const std::string& part, const std::stri
   Touch(WorkbookPart);
 }
 
-int TWorkbook::CopySheet(int sheet, int position) { return CopySheetFrom(*this, sheet, position); }
+int TWorkbook::CopySheet(int sheet, int position, std::string_view name) { return CopySheetFrom(*this, sheet, position, name); }
 
-int TWorkbook::CopySheetFrom(TWorkbook& source, int sheet, int position) {
+int TWorkbook::CopySheetFrom(TWorkbook& source, int sheet, int position, std::string_view name) {
   TImpl& src = *source.d_;
   src.CheckSheet(sheet);
   position = std::clamp(position, 0, SheetCount());
   const std::string srcName = source.SheetName(sheet);
-  const std::string newName = UniqueSheetName(srcName, SheetNames());
+  const std::string newName = UniqueSheetName(name.empty() ? std::string_view(srcName) : name, SheetNames());
   const std::string srcNameUtf8 = Text1252ToPart(srcName), newNameUtf8 = Text1252ToPart(newName);
 
   // The names local to the source sheet, taken before any index moves.

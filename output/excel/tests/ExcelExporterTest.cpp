@@ -12,6 +12,7 @@
 #include <QImage>
 
 #include "core/pictures/Pictures.h"
+#include "core/settings/Prefs.h"
 #include "output/excel/ExcelExporter.h"
 #include "platform/excel/Package.h"
 #include "platform/excel/SpreadsheetBridge.h"
@@ -395,6 +396,36 @@ TEST_F(ExcelExporterTest, ScriptsReachTheWorkbookOnlyThroughTheSubset) {
   page->OnAfterDataScript = "excel.Quit";
   ASSERT_TRUE(Run());
   EXPECT_NE(Joined(exporter.Errors).find("\"Quit\""), std::string::npos) << Joined(exporter.Errors);
+}
+
+TEST_F(ExcelExporterTest, TheLocaleComesFromTheEnvironmentAndCancelStopsTheExport) {
+  TRVClientPrefs prefs("Client", nullptr);
+  int saves = 0;
+  exporter.Prefs = &prefs;
+  exporter.SavePrefs = [&] { ++saves; };
+  Cell(*page, "B", 1, "Q.Price");
+  AddProduct("M-1", "Bike", "1.234,5");
+  const char* old = std::getenv("LC_ALL");
+  const std::string kept = old ? old : "";
+  setenv("LC_ALL", "de_DE.UTF-8", 1);
+  const bool ok = Run();
+  if (old) setenv("LC_ALL", kept.c_str(), 1);
+  else unsetenv("LC_ALL");
+  ASSERT_TRUE(ok) << Joined(exporter.Errors);
+  EXPECT_EQ(prefs.ExcelLCID, 1031);
+  EXPECT_EQ(prefs.ExcelVersion, "16.0");
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(Check(out, "print(cell('Quote', 'B1'))"), "1234.5");  // a German number
+
+  // A cancel before the products writes nothing.
+  fs::remove(out);
+  exporter.OnProgress = [](int, int, bool& cancel, const std::string& text) {
+    if (text.rfind("Exporting", 0) == 0) cancel = true;
+  };
+  EXPECT_FALSE(Run());
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(exporter.Log.back(), "Excel Output Cancelled by User");
+  EXPECT_EQ(saves, 1);
 }
 
 TEST_F(ExcelExporterTest, PicturesAreFittedAndCentredIntoTheirRange) {

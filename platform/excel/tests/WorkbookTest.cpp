@@ -344,6 +344,15 @@ print(len(ids[0] & ids[1]), controls <= ids[1], min(ids[1]), checked)
             "0 True _x0000_s2049 ['_x0000_s2049', '_x0000_s2050']");
 }
 
+TEST_F(WorkbookTest, CopiesTakeTheNameAskedForMadeUnique) {
+  EXPECT_EQ(book.SheetName(book.CopySheet(0, 1, "Priced")), "Priced");
+  EXPECT_EQ(book.SheetName(book.CopySheet(0, 1, "lists")), "lists (2)");
+  EXPECT_EQ(book.SheetName(book.CopySheet(0, 1, std::string(40, 'n'))), std::string(31, 'n'));
+  EXPECT_THROW(book.CopySheet(0, 1, "a/b"), EExcelError);
+  EXPECT_EQ(book.SheetCount(), 5);
+  EXPECT_EQ(book.DefinedName("_xlnm.Print_Area", book.FindSheet("Priced")), "Priced!$A$1:$F$30");
+}
+
 TEST_F(WorkbookTest, RenameAndDeleteUpdateReferences) {
   book.RenameSheet(1, "Colour List");
   EXPECT_EQ(book.Cell(0, 2, 1).Formula, "'Colour List'!A1");

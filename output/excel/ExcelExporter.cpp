@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "core/base/DebugTrace.h"
+#include "core/base/SystemFolders.h"
 #include "core/base/TextTrim.h"
 #include "core/data/BatchFiles.h"
 #include "core/pictures/SheetRoutines.h"
@@ -78,6 +79,7 @@ TRVExcelExporter::TRVExcelExporter()
   e.BindVariable("ProcessingMultilineData", ProcessingMultilineData);
   e.DefineConstant("NULL", script::Value(std::string("NULL")));
   e.AddLibrary(library_);
+  SetTempFolder(Norv_GetTempDir());
 }
 
 TRVExcelExporter::~TRVExcelExporter() = default;

@@ -90,7 +90,8 @@ public:
   std::function<void()> SavePrefs;
 
   // The folder of the temporary template copy, Debug.txt and outputs
-  // without a file name; a trailing "/" is added.
+  // without a file name; a trailing "/" is added.  The system's temporary
+  // folder until the caller sets the install's (TRVDirs::GetTempDir).
   void SetTempFolder(const std::string& folder);
   const std::string& TempFolder() const { return tempFolder_; }
 

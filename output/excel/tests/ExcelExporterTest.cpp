@@ -262,6 +262,21 @@ for s in names[:-1]:
             "M_1_Quote one one 1.5! None None");
 }
 
+TEST_F(ExcelExporterTest, TheOffsetRoutinePlacesBlocksAndTheOpenRoutineRunsFirst) {
+  // Two blocks side by side, placed by the page's own offset routine.
+  page->ColCount = 2;
+  page->RowCount = 1;
+  page->MultiLineScript = "XOffset = 3 * (Col - 1)\r\nYOffset = 0";
+  Cell(*page, "A", 10, "Q.Name & \" #\" & ItemNum", true);
+  sheet.Defs.OnAfterOpenScript = "excel.SetCellValue(\"A\", 20, \"opened\")";
+  sheet.Defs.RenamePages = false;  // the template sheet itself is filled
+  AddProduct("M-1", "one");
+  AddProduct("M-2", "two");
+  ASSERT_TRUE(Run(kExcelMultiLine)) << Joined(exporter.Errors);
+  EXPECT_EQ(Check(out, "print([n for n, p in sheets()], cell('Quote', 'A10'), cell('Quote', 'D10'), cell('Quote', 'A20'))"),
+            "['Quote', 'Lists'] one #1 two #2 opened");
+}
+
 TEST_F(ExcelExporterTest, FailuresAreRecordedAndTheExportGoesOn) {
   Cell(*page, "1", 1, "Q.Name");  // no column: fails
   Cell(*page, "B", 2, "Q.Name");

@@ -66,6 +66,8 @@ public:
   }
   TRVControlLinkList* CalcLinks() override { return &Links; }
   const SheetEnvironment& CalcEnvironment() override { return Env; }
+  script::Limits CalcLimits() override { return Limits; }
+  script::Limits Limits;
 
 private:
   std::vector<std::unique_ptr<TRVLink>> links_;
@@ -344,6 +346,15 @@ TEST_F(ExcelExporterTest, ScriptsReachTheWorkbookOnlyThroughTheSubset) {
   page->OnAfterDataScript = "excel.Quit";
   ASSERT_TRUE(Run());
   EXPECT_NE(Joined(exporter.Errors).find("\"Quit\""), std::string::npos) << Joined(exporter.Errors);
+
+  // A downloaded sheet's endless script stops at the step budget; the
+  // commands of that product still run.
+  sheet.Limits.maxSteps = 10000;
+  page->OnAfterDataScript.clear();
+  page->OnBeforeDataScript = "WHILE 1 = 1\r\nWEND";
+  ASSERT_TRUE(Run());
+  EXPECT_NE(Joined(exporter.Errors).find("OnBeforeData_Page0"), std::string::npos) << Joined(exporter.Errors);
+  EXPECT_EQ(Check(out, "print(cell('Quote', 'B1'))"), "Bike");
 }
 
 TEST_F(ExcelExporterTest, TheLocaleComesFromTheEnvironmentAndCancelStopsTheExport) {
@@ -389,7 +400,12 @@ TEST_F(ExcelExporterTest, PicturesAreFittedAndCentredIntoTheirRange) {
   info.FieldName = "MainPicture";
   info.ModelNumber = "M-1";
   AddProduct("M-1", "Bike", "1", "", "", PackPicture(info, EncodeJPEG(image)));
+  page->OnAfterDataScript = "SavePicture(Q.Notes, \"pics/small.jpg\", 100, 100)";
   ASSERT_TRUE(Run()) << Joined(exporter.Errors);
+  QImage saved;
+  ASSERT_TRUE(saved.load(QString::fromStdString(target / "pics/small.jpg"), "JPEG"));
+  EXPECT_EQ(saved.width(), 100);
+  EXPECT_EQ(saved.height(), 50);
   // B:E is 4 x 48 points wide and rows 12-20 are 9 x 15 points high: the
   // picture shrinks to the width (192 x 96) and is centred in the height,
   // 2 points in from the range's corner.

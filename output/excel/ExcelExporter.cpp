@@ -456,7 +456,7 @@ bool TRVExcelExporter::FillWorkbook(TRun& run, TRVProductDataGrid& batch) {
       if (!page.OnAfterDataScript.empty()) {
         RunPageRoutine(run, "OnAfterData_Page" + n, where);
         if (TabTitle != workbook_->SheetName(sheet_)) {
-          SetUniqueSheetName(TabTitle);
+          RenameToTabTitle(where);
           if (p == 0) productSheet = workbook_->SheetName(sheet_);
         }
       }
@@ -568,7 +568,7 @@ bool TRVExcelExporter::FillWorkbookMultiLine(TRun& run, TRVProductDataGrid& batc
         run.Sheet.SetQuoteData(batch, row);
         AddLog("OnAfterData");
         RunPageRoutine(run, "OnAfterData_Page" + n, where);
-        if (TabTitle != workbook_->SheetName(sheet_)) SetUniqueSheetName(TabTitle);
+        if (TabTitle != workbook_->SheetName(sheet_)) RenameToTabTitle(where);
       }
       ++Row;
       if (Cancelled) {
@@ -594,6 +594,17 @@ std::string TRVExcelExporter::SetUniqueSheetName(const std::string& name) {
   const std::string requested = name.substr(0, kMaxSheetName);
   workbook_->RenameSheet(sheet_, UniqueSheetName(name, workbook_->SheetNames(), sheet_));
   return requested;
+}
+
+void TRVExcelExporter::RenameToTabTitle(const std::string& where) {
+  // A title the program refuses (a "/", "History") keeps the sheet's name.
+  try {
+    SetUniqueSheetName(TabTitle);
+  } catch (const EExcelError& e) {
+    const std::string line = where + ": TabTitle \"" + TabTitle + "\" " + e.what();
+    AddLog(line);
+    Errors.push_back(line);
+  }
 }
 
 std::string TRVExcelExporter::CopyTemplateSheet(int templateSheet, const std::string& name) {

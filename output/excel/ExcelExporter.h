@@ -161,6 +161,7 @@ private:
                    const std::string& where);
   void Progress(int position, int max, const std::string& text);
   std::string SaveWorkbook(TRun& run, const std::string& fileName);
+  void RenameToTabTitle(const std::string& where);
   void SaveLog();
 
   std::unique_ptr<TRVInternalCalculator> calculator_;

@@ -343,6 +343,11 @@ TEST_F(ExcelExporterTest, ScriptsReachTheWorkbookOnlyThroughTheSubset) {
   EXPECT_FALSE(fs::exists(fs::path(target.path()).parent_path() / "x.jpg"));
   EXPECT_FALSE(fs::exists(fs::path(temp.path()).parent_path() / "x.jpg"));
 
+  page->OnAfterDataScript = "TabTitle = \"a/b\"";  // a name the program refuses
+  ASSERT_TRUE(Run());
+  EXPECT_NE(Joined(exporter.Errors).find("TabTitle \"a/b\""), std::string::npos) << Joined(exporter.Errors);
+  EXPECT_EQ(Check(out, "print([n for n, p in sheets()])"), "['Quote', 'Lists']");
+
   page->OnAfterDataScript = "excel.Quit";
   ASSERT_TRUE(Run());
   EXPECT_NE(Joined(exporter.Errors).find("\"Quit\""), std::string::npos) << Joined(exporter.Errors);

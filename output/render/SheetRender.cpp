@@ -15,6 +15,7 @@
 #include "output/pagemodel/NgText.h"
 #include "output/render/OutputScriptObjects.h"
 #include "output/render/RenderParts.h"
+#include "output/render/SheetLinks.h"
 #include "platform/text/AsciiCase.h"
 #include "sheets/RVAddressControls.h"
 #include "sheets/RVCalculator.h"
@@ -146,19 +147,6 @@ void RenderPicture(TrvcPicture& slot, TNgGraphicsList& layer, const std::string&
   bitmap->Description =
       prefix + FormatCaptionWithNote(info.ModelNumber, info.DashCode, "") + " - " + slot.RVLink().DataName();
   layer.Add(std::move(bitmap));
-}
-
-// The first link of a field of the sheet at position 0, or nullptr.
-TRVLink* FindSheetField(const TRVForm& sheet, const std::string& name) {
-  TRVLink* found = nullptr;
-  for (int p = 0; p < sheet.PageCount() && !found; ++p)
-    sheet.GetPage(p).ForEachControl([&](TComponent& c) {
-      if (found) return;
-      auto* control = dynamic_cast<IRvcControlInterface*>(&c);
-      TRVLink* link = control ? control->GetLink(0, 0) : nullptr;
-      if (link && link->DataPosition() == 0 && SameText(link->DataName(), name)) found = link;
-    });
-  return found;
 }
 
 // "<UPC or EAN> - " before picture descriptions of the sheets that ask

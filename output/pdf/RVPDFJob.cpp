@@ -73,7 +73,10 @@ void FillSheetLinksFromRow(TRVForm& sheet, TRVProductDataGrid& products, int row
     const std::string& table = link.DataTable().empty() ? mainTable : link.DataTable();
     int col = products.IndexOfColumn(table, link.DataName());
     if (col < 0) col = products.IndexOfColumn("", link.DataName());
-    link.SetData(col < 0 ? std::string() : products.GetDataInCol(col, row, link.DataPosition()));
+    std::string value = col < 0 ? std::string() : products.GetDataInCol(col, row, link.DataPosition());
+    // The grid's null marker stands for a value the product lacks.
+    if (value == products.NullValue()) value.clear();
+    link.SetData(value);
   });
 }
 

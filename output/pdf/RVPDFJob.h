@@ -92,7 +92,7 @@ std::string PerProductPDFName(const std::string& fileName, const std::string& mo
 
 // Every link of the sheet set from the row: the link's table (the sheet's
 // main table when it names none) and field, at the link's position.  A
-// field the grid lacks empties the link.
+// field the grid lacks, or a value it holds as null, empties the link.
 void FillSheetLinksFromRow(TRVForm& sheet, TRVProductDataGrid& products, int row);
 
 }  // namespace rv

@@ -82,6 +82,7 @@ struct TBenchSheet {
       slot->RVLink().SetDataTable("Picture");
       page.AddControl(std::move(slot));
     }
+    Form.PrepareAfterLoad(true, false);
     for (int p = 0; p < kSheetPages; ++p)
       for (int row = 0; row < kValuesPerPage; ++row) Products.AddColumn("Master_General", FieldName(p, row), rv::dtString);
     Products.AddColumn("Master_General", "stdProductName", rv::dtString);
@@ -148,7 +149,7 @@ void BM_QPdfWriter(benchmark::State& state) {
     QPainter painter(&writer);
     rv::TNgGraphicsDocument pages;
     for (int r = 0; r < products.RowCount(); ++r) {
-      rv::FillSheetLinksFromRow(sheet.Form, products, r);
+      sheet.Form.SetQuoteData(products, nullptr, nullptr, r);
       pages.Clear();
       rv::RenderSheet(sheet.Form, pages, rv::rfBackground | rv::rfSingleLine | rv::rfMultiLine | rv::rfPictures, 0, 0,
                       false);

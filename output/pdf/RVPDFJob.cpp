@@ -12,11 +12,9 @@
 #include "core/pictures/SheetRoutines.h"
 #include "output/pagemodel/NgGraphicsDocument.h"
 #include "output/pdf/PdfClasses.h"
-#include "output/render/SheetLinks.h"
 #include "output/render/SheetRender.h"
 #include "platform/text/PathGuard.h"
 #include "sheets/RVForm.h"
-#include "sheets/RVLink.h"
 
 namespace rv {
 
@@ -65,22 +63,6 @@ std::string PerProductPDFName(const std::string& fileName, const std::string& mo
   const std::string folder = path.has_parent_path() ? path.parent_path().string() : std::string(".");
   return ResolveInside(folder, path.stem().string() + "_" + part + ".pdf");
 }
-
-void FillSheetLinksFromRow(TRVForm& sheet, TRVProductDataGrid& products, int row) {
-  const std::string mainTable = sheet.QuoteInfo().MainTable;
-  ForEachSheetLink(sheet, [&](TRVLink& link) {
-    if (link.DataName().empty()) return;
-    const std::string& table = link.DataTable().empty() ? mainTable : link.DataTable();
-    int col = products.IndexOfColumn(table, link.DataName());
-    if (col < 0) col = products.IndexOfColumn("", link.DataName());
-    std::string value = col < 0 ? std::string() : products.GetDataInCol(col, row, link.DataPosition());
-    // The grid's null marker stands for a value the product lacks.
-    if (value == products.NullValue()) value.clear();
-    link.SetData(value);
-  });
-}
-
-TRVPDFJob::TRVPDFJob() : FillSheet(FillSheetLinksFromRow) {}
 
 std::string TRVPDFJob::Execute(TRVForm& form, TRVProductDataGrid& products, const std::string& fileName,
                                std::uint8_t options, TRVProductDataGrid* attachmentProducts) {
@@ -140,7 +122,7 @@ void TRVPDFJob::ExportProducts(TRVForm& form, TRVProductDataGrid& products, cons
       }
     }
     if (OnBeforeProduct) OnBeforeProduct(*this, pair.ModelNumber, pair.DashCode);
-    FillSheet(form, products, row);
+    form.SetQuoteData(products, nullptr, nullptr, row);
     pages.Clear();
     RenderSheet(form, pages, dataFlags, 0, 0, false);
     for (int p = 0; p < form.PageCount(); ++p) {

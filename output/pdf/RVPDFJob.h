@@ -40,8 +40,6 @@ public:
   using TProgress = std::function<void(TRVPDFJob& sender, const std::string& text, bool& cont, int percent)>;
   using TProductEvent =
       std::function<void(TRVPDFJob& sender, const std::string& modelNumber, const std::string& dashCode)>;
-  // Fills the sheet from one row of the product grid.
-  using TFillSheet = std::function<void(TRVForm& sheet, TRVProductDataGrid& products, int row)>;
 
   TProgress OnProgress;
   TProductEvent OnBeforeProduct;
@@ -56,13 +54,11 @@ public:
   TRVProductDataGrid* AttachmentProducts = nullptr;
   // The document being written; nullptr outside ExportProducts.
   TPDFDocument* Document = nullptr;
-  // How the sheet is filled from a product row; the default fills every
-  // link of the sheet from the row.
-  TFillSheet FillSheet;
-
-  TRVPDFJob();
-
-  // Writes fileName, or with pdoFilePerProduct and more than one product
+  // The sheet must be prepared (loaded, or PrepareAfterLoad after building
+// it); it is filled product by product (SetQuoteData: its calculations
+// run) and left filled with the last.
+//
+// Writes fileName, or with pdoFilePerProduct and more than one product
   // "<name>_<model> (<dash>).pdf" per product in its folder.  Answers ""
   // when written (a cancel included), else the message for the user
   // (kMultilinePDFMessage) with nothing written.  Errors raise.
@@ -89,10 +85,5 @@ private:
 // folder.
 std::string PerProductPDFName(const std::string& fileName, const std::string& modelNumber,
                               const std::string& dashCode);
-
-// Every link of the sheet set from the row: the link's table (the sheet's
-// main table when it names none) and field, at the link's position.  A
-// field the grid lacks, or a value it holds as null, empties the link.
-void FillSheetLinksFromRow(TRVForm& sheet, TRVProductDataGrid& products, int row);
 
 }  // namespace rv

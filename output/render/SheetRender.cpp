@@ -15,13 +15,13 @@
 #include "output/pagemodel/NgText.h"
 #include "output/render/OutputScriptObjects.h"
 #include "output/render/RenderParts.h"
-#include "output/render/SheetLinks.h"
 #include "platform/text/AsciiCase.h"
 #include "sheets/RVAddressControls.h"
 #include "sheets/RVCalculator.h"
 #include "sheets/RVCheckMark.h"
 #include "sheets/RVControls.h"
 #include "sheets/RVForm.h"
+#include "sheets/RVLinkList.h"
 #include "sheets/RVLinkedGrid.h"
 #include "sheets/RVPictureHolder.h"
 
@@ -154,8 +154,9 @@ void RenderPicture(TrvcPicture& slot, TNgGraphicsList& layer, const std::string&
 std::string PicturePrefix(TRVForm& sheet) {
   const std::string& name = sheet.QuoteInfo().FileName;
   if (name.size() < 4 || !SameText(std::string_view(name).substr(0, 4), "KWX_")) return "";
-  TRVLink* code = FindSheetField(sheet, "UPCorEAN");
-  return code ? Trim(code->GetDataString()) + " - " : "";
+  const int field = sheet.GetLinks().IndexOf("UPCorEAN", 0);
+  if (field < 0 || sheet.GetLinks().GetLinkList(field)->Count() == 0) return "";
+  return Trim(sheet.GetLinks().GetLinkList(field)->GetLink(0)->GetDataString()) + " - ";
 }
 
 TRenderPlacement PagePlacement(const TRVPage& page, double offsetX, double offsetY) {

@@ -38,6 +38,7 @@ TEST(DemoQuote, WritesTheFilledQuote) {
   for (const char* value : {"Ravlen Demo Kettle", "RVD-100", "24.95", "Stainless steel", "Base and cord", "Carton",
                             "Cost Breakdown"})
     EXPECT_NE(text.find(value), std::string::npos) << value << "\n" << text;
+  EXPECT_EQ(text.find("\xC2\xAC"), std::string::npos) << "no null marks on the page";
   EXPECT_NE(Tool("pdfimages -list", out).find(" jpeg "), std::string::npos) << "the drawn picture";
   // Only the file itself, no temporary beside it.
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);

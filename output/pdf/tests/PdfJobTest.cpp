@@ -38,6 +38,7 @@ protected:
       page.AddControl(std::move(edit));
     }
     products.AddColumn("Products", "stdProductName", dtString);
+    sheet.PrepareAfterLoad(true, false);
   }
   void AddProduct(const std::string& model, const std::string& dash, const std::string& name) {
     const int row = products.AddKeyRow(model, dash, false);
@@ -184,12 +185,11 @@ TEST_F(PdfJob, AnErrorKeepsTheOlderFile) {
   AddProduct("RVD-200", "", "Toaster");
   const std::string path = folder / "keep.pdf";
   { std::ofstream(path) << "older"; }
-  int filled = 0;
-  job.FillSheet = [&](TRVForm& form, TRVProductDataGrid& grid, int row) {
-    if (++filled == 2) throw std::runtime_error("page script failed");
-    FillSheetLinksFromRow(form, grid, row);
-  };
-  EXPECT_THROW(job.Execute(sheet, products, path, 0), std::runtime_error);
+  // The sheet's script fails while the second product fills it.
+  sheet.CalcBlocks().Add("OnSetQuoteData", "If Q.stdProductName = \"Toaster\" Then\r\n  Q.ModelNumber = 1 / 0\r\nEnd If",
+                         cdirAll);
+  sheet.PrepareAfterLoad(true, false);
+  EXPECT_THROW(job.Execute(sheet, products, path, 0), std::exception);
   EXPECT_EQ(job.Document, nullptr);
   EXPECT_EQ(test::ReadFileBytes(path), "older");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1) << "no temporary left";

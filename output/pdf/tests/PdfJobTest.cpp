@@ -5,12 +5,16 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/data/PictureInfo.h"
 #include "core/data/ProductDataGrid.h"
+#include "core/pictures/Pictures.h"
 #include "output/pagemodel/NgShape.h"
 #include "output/pdf/tests/PdfTestFiles.h"
+#include "sheets/RVCalculator.h"
 #include "sheets/RVControlRegistry.h"
 #include "sheets/RVControls.h"
 #include "sheets/RVForm.h"
+#include "sheets/RVPictureHolder.h"
 
 namespace rv {
 namespace {
@@ -189,7 +193,10 @@ TEST_F(PdfJob, AnErrorKeepsTheOlderFile) {
   sheet.CalcBlocks().Add("OnSetQuoteData", "If Q.stdProductName = \"Toaster\" Then\r\n  Q.ModelNumber = 1 / 0\r\nEnd If",
                          cdirAll);
   sheet.PrepareAfterLoad(true, false);
-  EXPECT_THROW(job.Execute(sheet, products, path, 0), std::exception);
+  int done = 0;
+  job.OnAfterProduct = [&](TRVPDFJob&, const std::string&, const std::string&) { ++done; };
+  EXPECT_THROW(job.Execute(sheet, products, path, 0), ERVScriptError);
+  EXPECT_EQ(done, 1) << "the first product was written before the script failed";
   EXPECT_EQ(job.Document, nullptr);
   EXPECT_EQ(test::ReadFileBytes(path), "older");
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1) << "no temporary left";
@@ -203,6 +210,33 @@ TEST_F(PdfJob, MultiLineSheetsAreRefused) {
   EXPECT_FALSE(fs::exists(path));
   EXPECT_EQ(job.Execute(sheet, products, path, 0), "") << "without grouping the sheet is written";
   EXPECT_EQ(Pages(path), 2);
+}
+
+TEST_F(PdfJob, PicturesOnlyWithTheirOption) {
+  auto slot = std::make_unique<TrvcPicture>();
+  slot->Left = 96, slot->Top = 300, slot->Width = 192, slot->Height = 96;
+  slot->RVLink().SetDataName("MainPicture");
+  slot->RVLink().SetDataTable("Picture");
+  sheet.GetPage(0).AddControl(std::move(slot));
+  sheet.PrepareAfterLoad(true, false);
+  const int col = products.AddPictureColumn("MainPicture");
+  AddProduct("RVD-100", "A", "Kettle");
+  TRVPictureInfo info;
+  info.ModelNumber = "RVD-100";
+  products.SetCell(col, 0, PackPicture(info, EncodeJPEG(test::FilledImage(300, 150, qRgb(200, 0, 0)))));
+  struct Case {
+    std::uint8_t options;
+    int images;
+  };
+  for (const Case& c : {Case{pdoPictures, 1}, Case{0, 0}}) {
+    SCOPED_TRACE(c.options);
+    const std::string path = folder / "pictures.pdf";
+    job.Execute(sheet, products, path, c.options);
+    const std::string list = Tool("pdfimages -list", path);
+    int images = 0;
+    for (std::size_t at = list.find(" jpeg "); at != std::string::npos; at = list.find(" jpeg ", at + 1)) ++images;
+    EXPECT_EQ(images, c.images) << list;
+  }
 }
 
 TEST_F(PdfJob, LandscapePagesKeepTheirSize) {

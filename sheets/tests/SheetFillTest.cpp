@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/data/BatchFiles.h"
+#include "sheets/RVAddressControls.h"
 #include "sheets/RVCalculator.h"
 #include "sheets/tests/SheetFormFixture.h"
 
@@ -55,6 +56,29 @@ TEST_F(SheetFill, ItemsOfAMultiItemCellGoToTheirPositions) {
   ProductRow(grid, {{"Sizes", "S" + sep + "M" + sep + "L" + sep}});
   sheet->SetQuoteData(grid, nullptr, nullptr, 0);
   EXPECT_EQ(links().GetData("Sizes", 2), "M");
+}
+
+TEST_F(SheetFill, AddressGridsAskForTheirListsOnlyOutsideAFill) {
+  auto design = [](TRVForm& s) {
+    test::DesignSheet(s);
+    auto address = std::make_unique<TrvcEnterpriseAddressGrid>();
+    address->Name = "agFactory";
+    address->CompanyLink().SetDataName("FactoryID");
+    address->CompanyLink().SetDataTable(test::kTable);
+    address->ContactLink().SetDataName("FactoryContactID");
+    address->ContactLink().SetDataTable(test::kTable);
+    s.GetPage(1).AddControl(std::move(address));
+  };
+  sheet = LoadedSheet(nullptr, design);
+  int asked = 0;
+  sheet->Events.OnGetAddressLists = [&](TRVForm&, TAddressListPtr&, TAddressListPtr&) { ++asked; };
+  const std::string id = "{12345678-1234-1234-1234-123456789ABC}";
+  ProductRow(grid, {{"FactoryID", id}});
+  sheet->SetQuoteData(grid, nullptr, nullptr, 0);
+  EXPECT_EQ(links().GetData("FactoryID", 0), id);
+  EXPECT_EQ(asked, 0);
+  links().SetData("{87654321-1234-1234-1234-123456789ABC}", "FactoryID", 0);
+  EXPECT_EQ(asked, 1);
 }
 
 TEST_F(SheetFill, DecimalPlacesOfTheProductRowWidenTheShownPrecision) {

@@ -82,8 +82,11 @@ void EachFirstLink(const TRVControlLinkList& links, F f) {
 int FormToProductGrid(TRVProductDataGrid& grid, const TRVControlLinkList& links, const TRVQuoteInfo& header,
                       const TFormToGridOptions& options) {
   TRVGridUpdate update(grid);
+  // Renaming re-sorts the columns: only done when the name differs (the
+  // import writes thousands of rows into one grid).
   for (int key = 0; key < 2 && key < grid.ColumnCount(); ++key)
-    grid.RenameColumn(key, header.MainTable, grid.GetColumn(key).FieldName());
+    if (grid.GetColumn(key).TableName() != header.MainTable)
+      grid.RenameColumn(key, header.MainTable, grid.GetColumn(key).FieldName());
   int row = -1;
   if (options.Mode != 0) row = grid.AddKeyRow(links.GetData("ModelNumber", 0), links.GetData("DashCode", 0), true);
   int count = 0;

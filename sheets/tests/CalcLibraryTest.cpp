@@ -190,7 +190,9 @@ TEST_F(CalcLibraryTest, SheetMembers) {
       {"r = Header.Title", "String:X : Y"},
       {"r = Header.MainTable()", "String:Retail_A"},
       {"Set C = XLDefs.Command(0, 0)\r\nC.Data = 7\r\nr = XLDefs.Command(0, 0).Data", "String:7"},
-      {"r = XLDefs.Command(0, 1).Data", "error: "},
+      // A command the definitions lack reads as no value and takes no writes.
+      {"r = XLDefs.Command(0, 1).Data", "Empty:"},
+      {"XLDefs.Command(3, 0).Data = \"x\"\r\nr = XLDefs.Command(3, 0).Data", "Empty:"},
   });
   EXPECT_EQ(host.name->Name, "edName");
 }

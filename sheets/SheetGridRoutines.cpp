@@ -47,7 +47,9 @@ bool WantsColumn(const TRVLink& first, const TFormToGridOptions& options, const 
   if (options.Mode != 2) return options.IncludePictures || !IsPictureField(first);
   if (IsStandardOrCategory(first.DataName())) return true;
   if (!first.Modified()) return false;
-  if (IsPictureField(first) && options.IncludePictures) return PictureOfTable(first, mainTable);
+  // A changed picture goes only with IncludePictures, as in the other
+  // modes, and only a picture of the sheet's own table.
+  if (IsPictureField(first)) return options.IncludePictures && PictureOfTable(first, mainTable);
   return true;
 }
 

@@ -308,6 +308,8 @@ TEST_F(CalcLibraryTest, GridMembers) {
       {"r = M.ModelNumber(1)", "String:M-2"},
       {"r = M.DashCode(0)", "String:A"},
       {"r = M.ModelDash(1)", "String:M-2 (B)"},
+      // Without a row they stay the product's own fields.
+      {"r = M.ModelNumber & \"/\" & M.DashCode", "String:M-1/A"},
       {"r = Categories.GetCategoryName(\" {11111111-2222-3333-4444-555555555555} \")", "String:Toys"},
       {"r = Categories.GetCategoryName(\"{11111111-2222-3333-4444-000000000000}\")", "String:"},
       {"r = Categories.GetCategoryName(\"not a guid\")", "String:"},

@@ -235,10 +235,11 @@ void TRVForm::ApplyBatchOverrides() {
   TRVProductDataGrid& grid = overrides.GetItem(found).Grid;
   const int row = grid.FindRow({GetModelNumber(), GetDashCode()});
   if (row < 0) return;
-  // The first two fields in sorted order are the product's keys.
-  for (int i = 2; i < links_.Count(); ++i) {
+  // The product's keys are what found the row, never overridden.
+  for (int i = 0; i < links_.Count(); ++i) {
     TRVLinkList* list = links_.GetLinkList(i);
     const TRVLink* first = list->GetLink(0);
+    if (SameText(first->DataName(), kModelNumber) || SameText(first->DataName(), kDashCode)) continue;
     const int col = grid.IndexOfColumn("", first->DataName());
     if (col >= 0) list->SetData(CellValue(grid, col, row, first->DataPosition()));
   }

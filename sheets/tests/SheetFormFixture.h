@@ -1,8 +1,8 @@
 // A small quote sheet made in code for the tests of preparing, filling and
 // editing: two pages ("Costs" and "Sizes"), a field shown by two edits,
 // a rate edit, a currency edit, a calculated field, a check mark, a unit
-// pop-up that converts two dimensions, a pop-up with a default option, an
-// edit without a field and a product row to fill it from.
+// pop-up (whose default option is inches) that converts two dimensions, a
+// pop-up list, an edit without a field and a product row to fill it from.
 #pragma once
 
 #include <memory>
@@ -41,7 +41,7 @@ inline void DesignSheet(TRVForm& sheet) {
   TRVPage& costs = sheet.AddPage("Costs");
   auto& price = AddControl<TRvcFloatEdit>(costs, "edPrice", "Price", 10);
   price.RVLink().Required = true;
-  AddControl<TRvcFloatEdit>(costs, "edPriceAgain", "Price", 40);
+  AddControl<TRvcFloatEdit>(costs, "edPriceAgain", "Price", 40).RVLink().Required = true;
   AddControl<TRvcFloatEdit>(costs, "edCost", "Cost", 70).RVLink().CalcProc = "ForwardCalcs";
   AddControl<TRvcFloatEdit>(costs, "edTotal", "Total", 100);
   auto& duty = AddControl<TRvcFloatEdit>(costs, "edDuty", "DutyRate", 130);
@@ -59,12 +59,11 @@ inline void DesignSheet(TRVForm& sheet) {
   AddControl<TRvcFloatEdit>(sizes, "edWidth", "Width", 70);
   auto& colour = AddControl<TRvcPopupListEdit>(sizes, "edColour", "Colour", 100);
   colour.SetOptionList({"Red = R", "Blue = B"});
-  colour.DefaultOption = 1;
   AddControl<TRvcEdit>(sizes, "edSupplier", "Supplier", 130).RVLink().Required = true;
 
   TRVCalcBlockList& blocks = sheet.CalcBlocks();
   blocks.GetBlock(blocks.IndexOf("ForwardCalcs")).SetText("If Q.Cost <> \"\" Then Q.Total = Q.Cost * 2");
-  blocks.GetBlock(blocks.IndexOf("ReverseCalcs")).SetText("Q.Cost = Q.Total / 2");
+  blocks.GetBlock(blocks.IndexOf("ReverseCalcs")).SetText("Q.Cost = 3");
 }
 
 // A designed sheet saved and loaded again, which prepares it.

@@ -81,6 +81,21 @@ TEST(SheetPrepare, ControlsArePreparedForFilling) {
   EXPECT_DOUBLE_EQ(price.DesignRect[2], 2.0);
 }
 
+TEST(SheetPrepare, PopupsOfARateSectionListItsEntries) {
+  auto design = [](TRVForm& sheet) {
+    test::DesignSheet(sheet);
+    TRVRateSection* freight = sheet.RateList().AddSection("Freight", "2026-01-01", false);
+    freight->AddChild("Sea", "S", "12.5");
+    freight->AddChild("Air", "A", "40");
+    Control<TRvcPopupListEdit>(sheet, "edColour").SetRateSection("Freight");
+  };
+  auto sheet = LoadedSheet(nullptr, design);
+  const std::vector<std::string>& options = Control<TRvcPopupListEdit>(*sheet, "edColour").OptionList();
+  ASSERT_EQ(options.size(), 2u);
+  EXPECT_EQ(options[0].substr(0, 3), "Sea");
+  EXPECT_EQ(options[1].substr(0, 3), "Air");
+}
+
 TEST(SheetPrepare, ProgressReportsEveryControl) {
   TRVForm designed;
   test::DesignSheet(designed);

@@ -1,0 +1,194 @@
+#include "EngineRequestFixture.h"
+
+#include "core/data/Products.h"
+
+namespace rv {
+
+class EngineProductsTest : public EngineRequestFixture {
+protected:
+  struct TRow {
+    std::string Model, Dash, Status, DBStatus, Highlight;
+  };
+  static void WriteGrid(TStream& s, const std::vector<TRow>& rows) {
+    TRVProductDataGrid grid;
+    // Adding a column sorts the columns: indices are taken once all exist.
+    for (const char* field : {"stdLastRevised", "stdProductName", "stdRVStatus", "stdDBStatusCode", "HighlightModelDash"})
+      grid.AddColumn("Master_General", field, dtString);
+    const auto col = [&grid](const char* field) { return grid.IndexOfColumn("Master_General", field); };
+    const int revised = col("stdLastRevised"), name = col("stdProductName"), status = col("stdRVStatus"),
+              dbStatus = col("stdDBStatusCode"), highlight = col("HighlightModelDash");
+    for (const TRow& r : rows) {
+      const int row = grid.AddKeyRow(r.Model, r.Dash, false);
+      grid.SetCell(revised, row, "46000.25");
+      grid.SetCell(name, row, "Name " + r.Model);
+      grid.SetCell(status, row, r.Status);
+      grid.SetCell(dbStatus, row, r.DBStatus);
+      grid.SetCell(highlight, row, r.Highlight);
+    }
+    grid.SaveToStream(s);
+  }
+  std::unique_ptr<TAnswer> Save(const TRVUserID& id, const std::vector<TRow>& rows) {
+    return Send(id, REQUEST_SETPRODUCTS, [&](TStream& s) {
+      s.WriteU8(1);
+      s.WriteU8(0);
+      WriteGrid(s, rows);
+      s.WriteU8(1);
+    });
+  }
+  std::unique_ptr<TRVProductList> ListSince(const TRVUserID& id, double since, int& result) {
+    auto answer = Send(id, REQUEST_RETRIEVE_PRODUCTLIST, [&](TStream& s) {
+      s.WriteU8(1);
+      s.WriteDouble(since);
+    });
+    result = answer->Result;
+    auto list = std::make_unique<TRVProductList>();
+    if (result == RESULT_OK) list->LoadFromStream(answer->Reply);
+    return list;
+  }
+
+  // A sheet whose main table is table, with products saved in it.
+  void SaveSheetProducts(const TRVUserID& id, const std::string& table, const std::vector<TRow>& rows) {
+    TRVUserPtr user;
+    ASSERT_EQ(engine_->GetUser(id, user), RESULT_OK);
+    TRVQuoteInfo header;
+    header.FileName = table + ".rvx";
+    header.MainTable = table;
+    TRVFieldDefListObjectList defs;
+    auto l = std::make_unique<TRVFieldDefList>();
+    l->VersionDate = 40000;
+    l->KeyFields = {"ModelNumber", "DashCode"};
+    for (const TRVStdField& f : RVStdFieldNames) l->AddFieldDef(table, "", std::string(f.Name), "", f.DataType, f.Size, "");
+    defs.Add(std::move(l));
+    user->OpenSheet(&header, &defs);
+    TRVProductDataGrid grid;
+    grid.AddColumn(table, "stdLastRevised", dtDateTime);
+    grid.AddColumn(table, "stdRVStatus", dtInteger);
+    const int revised = grid.IndexOfColumn(table, "stdLastRevised"), status = grid.IndexOfColumn(table, "stdRVStatus");
+    for (const TRow& r : rows) {
+      const int row = grid.AddKeyRow(r.Model, r.Dash, false);
+      grid.SetCell(revised, row, "46001.5");
+      grid.SetCell(status, row, r.Status);
+    }
+    ASSERT_TRUE(IsResultCode(user->SaveProducts(false, grid, false, false, true, false)));
+    user->OpenSheet(nullptr, nullptr);
+  }
+};
+
+TEST_F(EngineProductsTest, SavesReserveConsecutiveEditVersionsInRowOrder) {
+  StartServing();
+  const TRVUserID clerk = OnDatabase("clerk", "pw1");
+  auto first = Save(clerk, {{"A", "1", "", "", ""}, {"B", "2", "", "", ""}, {"C", "1", "", "", ""}});
+  ASSERT_TRUE(IsResultCode(first->Result)) << first->Result;
+  std::vector<std::string> revised;
+  Norv_ReadPackedStrings(revised, first->Reply);
+  ASSERT_EQ(revised.size(), 3u);
+  for (const std::string& text : revised) EXPECT_FALSE(text.empty());
+
+  const std::string versions = Shell("Alpha", "SELECT ModelNumber, stdEditVersion FROM Master_General ORDER BY stdEditVersion;");
+  EXPECT_EQ(versions, "A|0\nB|1\nC|2\n");
+  auto second = Save(clerk, {{"D", "", "", "", ""}});
+  ASSERT_TRUE(IsResultCode(second->Result));
+  EXPECT_EQ(Shell("Alpha", "SELECT stdEditVersion FROM Master_General WHERE ModelNumber = 'D';"), "3\n");
+}
+
+TEST_F(EngineProductsTest, TheCachedListFollowsSavesAndDeletes) {
+  StartServing();
+  const TRVUserID clerk = OnDatabase("clerk", "pw1");
+  int result = 0;
+  const double before = ListSince(clerk, 0, result)->TimeStamp();
+  ASSERT_TRUE(IsResultCode(Save(clerk, {{"A", "1", "2", "", "navy"}, {"B", "", "", "", "Red"}})->Result));
+
+  auto list = ListSince(clerk, before, result);
+  ASSERT_EQ(result, RESULT_OK);
+  const auto a = list->Find("A", "1"), b = list->Find("B", "");
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->HighlightColor, kMarkedProductColor);
+  EXPECT_EQ(b->HighlightColor, static_cast<TColor>(0x1FFFFFFF));
+  EXPECT_EQ(a->GetStatus(), 2);
+  EXPECT_EQ(b->GetStatus(), 3) << "a blank status is work in progress";
+  EXPECT_EQ(a->ProductName, "Name A");
+
+  const double stamp = list->TimeStamp();
+  ASSERT_TRUE(IsResultCode(Save(clerk, {{"B", "", "", "4", ""}})->Result));
+  list = ListSince(clerk, stamp, result);
+  ASSERT_EQ(result, RESULT_OK);
+  ASSERT_TRUE(list->Find("B", ""));
+  EXPECT_FALSE(list->Find("B", "")->Active);
+
+  ListSince(clerk, list->TimeStamp() + 1, result);
+  EXPECT_EQ(result, RESULT_LIST_UPTODATE);
+}
+
+TEST_F(EngineProductsTest, BothListsAskOnlyForTheirNonNegativeTimes) {
+  StartServing();
+  const TRVUserID clerk = OnDatabase("clerk", "pw1");
+  auto onlySheet = Send(clerk, REQUEST_RETRIEVE_PRODUCTLISTS, [](TStream& s) {
+    s.WriteDouble(-1);
+    s.WriteDouble(0);
+  });
+  ASSERT_EQ(onlySheet->Result, RESULT_OK);
+  EXPECT_EQ(onlySheet->Reply.ReadI32(), ERROR_CANNOT_FIND_QUOTEDATA) << "no sheet is open";
+  EXPECT_EQ(onlySheet->Reply.Remaining(), 0);
+
+  auto onlyMaster = Send(clerk, REQUEST_RETRIEVE_PRODUCTLISTS, [](TStream& s) {
+    s.WriteDouble(0);
+    s.WriteDouble(-1);
+  });
+  ASSERT_EQ(onlyMaster->Result, RESULT_OK);
+  EXPECT_EQ(onlyMaster->Reply.ReadI32(), RESULT_LIST_UPTODATE) << "the database has no products";
+  EXPECT_EQ(onlyMaster->Reply.Remaining(), 0);
+}
+
+TEST_F(EngineProductsTest, AViewOnlyUserReadsButNeitherSavesNorDeletes) {
+  StartServing();
+  const TRVUserID boss = OnDatabase("boss", "pw2", "Alpha", 2);
+  ASSERT_TRUE(IsResultCode(Save(boss, {{"A", "1", "", "", ""}})->Result));
+  MakeViewOnly("clerk");
+  const TRVUserID clerk = OnDatabase("clerk", "pw1");
+  EXPECT_EQ(Save(clerk, {{"A", "1", "", "", ""}})->Result, ERROR_NOADMINRIGHTS);
+  const auto keys = [](TStream& s) {
+    s.WriteU8(1);
+    TRVProductDataGrid grid;
+    grid.AddKeyRow("A", "1", false);
+    grid.SaveToStream(s);
+  };
+  EXPECT_EQ(Send(clerk, REQUEST_DELETEPRODUCTS, keys)->Result, ERROR_NOADMINRIGHTS);
+  EXPECT_EQ(Shell("Alpha", "SELECT COUNT(*) FROM Master_General;"), "1\n");
+
+  auto read = Send(clerk, REQUEST_RETRIEVEPRODUCTS, keys);
+  ASSERT_EQ(read->Result, RESULT_OK);
+  TRVProductDataGrid grid;
+  grid.LoadFromStream(read->Reply);
+  EXPECT_EQ(grid.RowCount(), 1);
+
+  EXPECT_EQ(Send(boss, REQUEST_DELETEPRODUCTS, keys)->Result, RESULT_OK);
+  int result = 0;
+  const auto list = ListSince(boss, 0, result);
+  ASSERT_TRUE(list->Find("A", "1"));
+  EXPECT_FALSE(list->Find("A", "1")->Active);
+}
+
+TEST_F(EngineProductsTest, SheetHistoryRecordsEachQuotedProductOnce) {
+  StartServing();
+  const TRVUserID clerk = OnDatabase("clerk", "pw1");
+  // "QuoteTime" is also a column of Sheet_History: compared as a column it
+  // would match every record.
+  for (const std::string table : {"Retail_One", "QuoteTime"})
+    SaveSheetProducts(clerk, table, {{"A", "1", "2", "", ""}, {"B", "", "2", "", ""}, {"C", "", "3", "", ""}});
+  const auto update = [&] {
+    return Send(clerk, REQUEST_UPDATE_HISTORY, [](TStream& s) {
+      Norv_WriteWordStrings({"Alpha", "Nowhere"}, s);
+    })->Result;
+  };
+  ASSERT_EQ(update(), RESULT_OK);
+  const std::string counts = "SELECT SheetName, COUNT(*) FROM Sheet_History GROUP BY SheetName ORDER BY SheetName;";
+  EXPECT_EQ(Shell("Alpha", counts), "QuoteTime|2\nRetail_One|2\n");
+  ASSERT_EQ(update(), RESULT_OK);
+  EXPECT_EQ(Shell("Alpha", counts), "QuoteTime|2\nRetail_One|2\n");
+  // The caller's own session is untouched by the internal ones.
+  TRVUserPtr user;
+  EXPECT_EQ(engine_->GetUser(clerk, user), RESULT_OK);
+  EXPECT_EQ(user->GetDatabaseName(), "Alpha");
+}
+
+}  // namespace rv

@@ -15,6 +15,7 @@
 #include "engine/core/Engine.h"
 #include "engine/protocol/codes/RequestCodes.h"
 #include "engine/storage/RVDataInterfaceDBISAM.h"
+#include "engine/storage/RVGlobalTableNames.h"
 #include "engine/storage/RVPictureInterface.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/NumberText.h"
@@ -121,26 +122,30 @@ std::string CategoryName(const TRVDatabase& database, const std::string& text) {
 // Brings the quote data's product list in line with the saved rows.
 void ReflectSavedRows(TRVDatabase& database, TRVQuoteData& quoteData, bool master, TRVProductDataGrid& grid,
                       std::vector<std::string>& revisedDates) {
-  const auto cell = [&grid](const char* field, int row) {
-    const int col = grid.IndexOfColumn("*", field);
-    return col < 0 ? std::string() : grid.GetCell(col, row);
-  };
-  const bool hasBrand = master && grid.IndexOfColumn("*", "BrandName") >= 0;
+  enum TField { fModel, fDash, fName, fAuthor, fBatch, fStatus, fRevised, fQuoted, fDBStatus, fMasterReview,
+                fRatesReview, fHighlight, fCategory, fBrand, fCount };
+  static constexpr const char* kFields[fCount] = {
+      "ModelNumber",    "DashCode",        "stdProductName",      "stdLastAuthor",      "stdBatchNumber",
+      "stdRVStatus",    "stdLastRevised",  "stdLastQuoted",       "stdDBStatusCode",    "stdNeedMasterReview",
+      "stdNeedRatesReview", "HighlightModelDash", "RVCategory", "BrandName"};
+  int cols[fCount];
+  for (int f = 0; f < fCount; ++f) cols[f] = grid.IndexOfColumn("*", kFields[f]);
+  // The master-only fields count only for master data.
+  if (!master) cols[fHighlight] = cols[fCategory] = cols[fBrand] = -1;
   bool changed = false;
   for (int r = 0; r < grid.RowCount(); ++r) {
-    const std::string model = cell("ModelNumber", r), dash = cell("DashCode", r);
-    if (Trim(cell("stdDBStatusCode", r)) == kDeletedStatusCode) {
+    const auto cell = [&](TField f) { return cols[f] < 0 ? std::string() : grid.GetCell(cols[f], r); };
+    const std::string model = cell(fModel), dash = cell(fDash);
+    if (Trim(cell(fDBStatus)) == kDeletedStatusCode) {
       changed = quoteData.Products.MarkDeleted(model, dash) == 0 || changed;
       continue;
     }
-    const TColor colour = master && SameText(Trim(cell("HighlightModelDash", r)), "Navy") ? kMarkedProductColor
-                                                                                         : kUnmarkedColor;
-    const std::string revised = cell("stdLastRevised", r);
+    const TColor colour = SameText(Trim(cell(fHighlight)), "Navy") ? kMarkedProductColor : kUnmarkedColor;
+    const std::string revised = cell(fRevised);
     changed = quoteData.Products.AddOrUpdate(
-                  model, dash, cell("stdProductName", r), master ? CategoryName(database, cell("RVCategory", r)) : "",
-                  cell("stdLastAuthor", r), cell("stdBatchNumber", r), StatusOfText(cell("stdRVStatus", r)),
-                  DateOfText(revised), DateOfText(cell("stdLastQuoted", r)), StartsWithT(cell("stdNeedMasterReview", r)),
-                  StartsWithT(cell("stdNeedRatesReview", r)), colour, hasBrand ? cell("BrandName", r) : "") ||
+                  model, dash, cell(fName), CategoryName(database, cell(fCategory)), cell(fAuthor), cell(fBatch),
+                  StatusOfText(cell(fStatus)), DateOfText(revised), DateOfText(cell(fQuoted)),
+                  StartsWithT(cell(fMasterReview)), StartsWithT(cell(fRatesReview)), colour, cell(fBrand)) ||
               changed;
     revisedDates.push_back(revised);
   }
@@ -150,9 +155,20 @@ void ReflectSavedRows(TRVDatabase& database, TRVQuoteData& quoteData, bool maste
 }  // namespace
 
 void FillProductAddressColumns(TRVDatabase& database, TRVProductDataGrid& grid, TAddressColumnKind kind) {
+  // Most grids name no address: they are left alone at the cost of one look
+  // at their columns.
+  const auto namesAddresses = [&grid] {
+    for (int c = 0; c < grid.ColumnCount(); ++c)
+      for (const TRVEAddressDef& def : RVEAddressDefs)
+        if (SameText(grid.GetColumn(c).FieldName(), def.CompanyField) ||
+            SameText(grid.GetColumn(c).FieldName(), def.ContactField))
+          return true;
+    return false;
+  };
+  if (!namesAddresses()) return;
   std::vector<int> targets;  // per address column: the product grid's column
+  TRVAddressDataGrid addresses;
   for (int r = 0; r < grid.RowCount(); ++r) {
-    TRVAddressDataGrid addresses;
     if (!ExtractGridAddresses(addresses, grid, r)) continue;
     database.FillAddressGrid(addresses, true);
     if (targets.empty()) {

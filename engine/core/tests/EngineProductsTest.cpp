@@ -1,6 +1,8 @@
 #include "EngineRequestFixture.h"
 
+#include "core/data/AddressDataGrid.h"
 #include "core/data/Products.h"
+#include "engine/core/EngineProducts.h"
 
 namespace rv {
 
@@ -189,6 +191,75 @@ TEST_F(EngineProductsTest, SheetHistoryRecordsEachQuotedProductOnce) {
   TRVUserPtr user;
   EXPECT_EQ(engine_->GetUser(clerk, user), RESULT_OK);
   EXPECT_EQ(user->GetDatabaseName(), "Alpha");
+}
+
+TEST_F(EngineProductsTest, MasterRowsCarryTheirAddressesByCompanyType) {
+  StartServing();
+  const TRVUserID clerk = OnDatabase("clerk", "pw1");
+  const auto addCompany = [&](std::uint8_t type, const std::string& name) {
+    auto answer = Send(clerk, REQUEST_ADD_ADDRESS, [&](TStream& s) {
+      s.WriteU8(1);
+      WriteGUID(s, MakeCompanyTypeGUID(type));
+      Norv_WritePackedStr(name, s);
+    });
+    EXPECT_TRUE(IsResultCode(answer->Result)) << answer->Result;
+    return ReadGUID(answer->Reply);
+  };
+  const TGUID vendor = addCompany(1, "Vendor Ltd"), rep = addCompany(3, "Rep Inc");
+  ASSERT_FALSE(vendor.IsNull());
+  ASSERT_NE(vendor, rep);
+  const auto productGrid = [&](bool withValues) {
+    auto grid = std::make_unique<TRVProductDataGrid>();
+    grid->AddColumn("Master_General", "stdLastRevised", dtDateTime);
+    for (const char* field : {"AddrVendorLCCompany", "AddrUSRepCompany"}) grid->AddColumn("Master_General", field, dtGUID);
+    for (const char* model : {"WITH", "NONE"}) {
+      const int row = grid->AddKeyRow(model, "", false);
+      if (!withValues) continue;
+      grid->SetCell(grid->IndexOfColumn("*", "stdLastRevised"), row, "46000");
+      if (std::string(model) == "WITH") {
+        grid->SetCell(grid->IndexOfColumn("*", "AddrVendorLCCompany"), row, GUIDToString(vendor));
+        grid->SetCell(grid->IndexOfColumn("*", "AddrUSRepCompany"), row, GUIDToString(rep));
+      }
+    }
+    return grid;
+  };
+  ASSERT_TRUE(IsResultCode(Send(clerk, REQUEST_SETPRODUCTS, [&](TStream& s) {
+                s.WriteU8(1);
+                s.WriteU8(0);
+                productGrid(true)->SaveToStream(s);
+                s.WriteU8(1);
+              })->Result));
+
+  auto answer = Send(clerk, REQUEST_RETRIEVEPRODUCTS, [&](TStream& s) {
+    s.WriteU8(1);
+    productGrid(false)->SaveToStream(s);
+    s.WriteU8(0);
+    s.WriteBytes(std::string(8, '\0'));
+    s.WriteU8(0);
+  });
+  ASSERT_EQ(answer->Result, RESULT_OK);
+  TRVProductDataGrid grid;
+  grid.LoadFromStream(answer->Reply);
+  const int name = grid.IndexOfColumn("Address", "CompanyName");
+  ASSERT_GE(name, 0);
+  EXPECT_EQ(grid.GetColumn(name).TableKind, 2);
+  const int with = grid.FindProduct("WITH", ""), none = grid.FindProduct("NONE", "");
+  const std::string cell = grid.GetCell(name, with);
+  EXPECT_EQ(grid.StrInPosition(cell, 1), "Vendor Ltd");
+  EXPECT_EQ(grid.StrInPosition(cell, 3), "Rep Inc");
+  EXPECT_NE(grid.StrInPosition(cell, 2), "Vendor Ltd");
+  EXPECT_TRUE(grid.StrInPosition(grid.GetCell(name, none), 1).empty()) << "a row without addresses is left alone";
+
+  // The engine's own loads keep the columns as plain strings.
+  TRVUserPtr user;
+  std::shared_ptr<TRVDatabase> database;
+  ASSERT_EQ(engine_->GetUserDatabase(clerk, user, database), RESULT_OK);
+  auto own = productGrid(false);
+  ASSERT_EQ(LoadProductsWithAddresses(*engine_, *user, *database, *own, true), RESULT_OK);
+  const int ownName = own->IndexOfColumn("Address", "CompanyName");
+  ASSERT_GE(ownName, 0);
+  EXPECT_EQ(own->GetColumn(ownName).TableKind, 0);
+  EXPECT_EQ(own->StrInPosition(own->GetCell(ownName, own->FindProduct("WITH", "")), 3), "Rep Inc");
 }
 
 }  // namespace rv

@@ -22,6 +22,8 @@ protected:
       general.AddFieldDef("Master_General", "", "HighlightModelDash", "", dtString, 16, "");
       general.AddFieldDef("Master_General", "", "BrandName", "", dtString, 40, "");
       general.AddFieldDef("Master_General", "", "RVCategory", "", dtGUID, 0, "");
+      for (const char* address : {"AddrVendorLCCompany", "AddrUSRepCompany", "AddrUSRepContact"})
+        general.AddFieldDef("Master_General", "", address, "", dtGUID, 0, "");
     });
   }
   void TearDown() override {

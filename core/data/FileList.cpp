@@ -11,6 +11,7 @@
 #include "core/base/ListError.h"
 #include "core/base/NorvError.h"
 #include "core/base/PackedStrings.h"
+#include "core/base/PathText.h"
 #include "core/data/QuoteInfo.h"
 #include "core/data/RateListVersion.h"
 #include "core/data/ReportListVersion.h"
@@ -18,18 +19,6 @@
 
 namespace rv {
 namespace {
-
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The extension of the last component, with its dot; '' for none.
-std::string ExtOf(const std::string& path) {
-  const std::string name = NameOf(path);
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot);
-}
 
 std::string Hex(std::uint64_t value, int digits) {
   char text[24];
@@ -82,7 +71,7 @@ std::uint64_t HexValue(const std::string& text) {
 }  // namespace
 
 std::string GetFileVersionText(const std::string& fileName) {
-  const std::string ext = ExtOf(fileName);
+  const std::string ext = Norv_ExtractFileExt(fileName);
   if (IsOneOf(ext, {".rvx", ".rvt", ".suf"})) return SheetVersionText(fileName);
   if (IsOneOf(ext, {".so", ".rtp"})) return Hex(Norv_GetFileVersion(fileName), 16);
   if (IsOneOf(ext, {".rtx"})) return ReadRateListFileVersion(fileName);
@@ -99,20 +88,20 @@ std::string VersionedName(const std::string& fileName) {
   } catch (const std::exception&) {
     version.clear();
   }
-  const std::string name = NameOf(fileName), ext = ExtOf(fileName);
+  const std::string name = Norv_ExtractFileName(fileName), ext = Norv_ExtractFileExt(fileName);
   return name.substr(0, name.size() - ext.size()) + "(" + version + ")" + ext;
 }
 
 TVersionedName SplitVersionedName(const std::string& text) {
   std::string plain = text;
-  if (plain.size() > 4 && SameText(ExtOf(plain), ".apz")) plain.resize(plain.size() - 4);
+  if (plain.size() > 4 && SameText(Norv_ExtractFileExt(plain), ".apz")) plain.resize(plain.size() - 4);
   TVersionedName result;
   const std::size_t open = plain.find('(');
   if (open == std::string::npos) {
     result.Name = plain;
     return result;
   }
-  result.Name = plain.substr(0, open) + ExtOf(plain);
+  result.Name = plain.substr(0, open) + Norv_ExtractFileExt(plain);
   const std::size_t close = plain.find(')', open);
   const std::string version = plain.substr(open + 1, close == std::string::npos ? std::string::npos : close - open - 1);
   std::string trimmed = version;
@@ -161,7 +150,7 @@ TRVFile& TRVFileList::GetItem(int index) {
 
 int TRVFileList::IndexOfName(const std::string& name) const {
   for (int i = 0; i < Count(); ++i)
-    if (SameText(NameOf(items_[static_cast<std::size_t>(i)].FileName), name)) return i;
+    if (SameText(Norv_ExtractFileName(items_[static_cast<std::size_t>(i)].FileName), name)) return i;
   return -1;
 }
 

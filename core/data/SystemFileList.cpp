@@ -20,17 +20,6 @@
 namespace rv {
 namespace {
 
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string ExtOf(const std::string& path) {
-  const std::string name = NameOf(path);
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot);
-}
-
 bool IsOneOf(const std::string& ext, std::initializer_list<const char*> exts) {
   return std::any_of(exts.begin(), exts.end(), [&](const char* e) { return SameText(ext, e); });
 }
@@ -38,7 +27,7 @@ bool IsOneOf(const std::string& ext, std::initializer_list<const char*> exts) {
 // The folder's name below the System folder with a "\" ("Forms\").
 std::string FolderPrefix(const std::string& folder, const std::string& systemFolder) {
   std::string relative = folder.compare(0, systemFolder.size(), systemFolder) == 0 ? folder.substr(systemFolder.size())
-                                                                                    : NameOf(ExcludeTrailingSeparators(folder));
+                                                                                    : Norv_ExtractFileName(ExcludeTrailingSeparators(folder));
   relative = ExcludeTrailingSeparators(relative);
   std::replace(relative.begin(), relative.end(), '/', '\\');
   return relative + "\\";
@@ -100,7 +89,7 @@ int GetLocalRVSystemFiles(std::vector<std::string>& list, std::uint64_t clientVe
     char version[16];
     std::snprintf(version, sizeof version, "%04X%04X", static_cast<unsigned>((v >> 32) & 0xFFFF),
                   static_cast<unsigned>(v >> 48));
-    group.push_back(Norv_RemoveFileExt(NameOf(header.FileName)) + "(" + version + ").rvx");
+    group.push_back(Norv_RemoveFileExt(Norv_ExtractFileName(header.FileName)) + "(" + version + ").rvx");
   }
   append(group, forms);
   Norv_DebugStr(Timed("GetLocalFiles (rvx): time=%.3f", Milliseconds(start)));
@@ -125,15 +114,15 @@ int GetLocalRVSystemFiles(std::vector<std::string>& list, std::uint64_t clientVe
 std::string LocalSystemPath(const std::string& entry, const std::string& systemFolder) {
   const std::string system = ExcludeTrailingSeparators(systemFolder);
   if (entry.find('\\') != std::string::npos) return ResolveInside(system, entry);
-  const std::string ext = ExtOf(entry);
-  if (IsSheetEntry(ext)) return ResolveInside(system + "/Forms", NameOf(entry));
-  if (IsProgramEntry(ext)) return ResolveInside(system + "/bin", NameOf(entry));
+  const std::string ext = Norv_ExtractFileExt(entry);
+  if (IsSheetEntry(ext)) return ResolveInside(system + "/Forms", Norv_ExtractFileName(entry));
+  if (IsProgramEntry(ext)) return ResolveInside(system + "/bin", Norv_ExtractFileName(entry));
   return {};
 }
 
 std::string RemoteSystemPath(const std::string& entry) {
   if (entry.find('\\') != std::string::npos) return "RVSYSTEM\\System\\" + entry;
-  const std::string ext = ExtOf(entry);
+  const std::string ext = Norv_ExtractFileExt(entry);
   if (IsSheetEntry(ext)) return "RVSYSTEM\\System\\Forms\\" + entry;
   if (IsProgramEntry(ext)) return "RVSYSTEM\\System\\bin\\" + entry;
   return {};

@@ -35,16 +35,6 @@ constexpr std::int64_t kSameTimeWindow = 100000000;  // ten seconds in 100-ns un
 constexpr int kRebootAfterReply = 0x10000;
 constexpr const char* kUsersFile = "RVUsers.bin";
 
-std::string NameOf(const std::string& path) {
-  const std::size_t slash = path.find_last_of("/\\");
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string ExtOf(const std::string& path) {
-  const std::string name = NameOf(path);
-  const std::size_t dot = name.rfind('.');
-  return dot == std::string::npos ? std::string() : name.substr(dot);
-}
 
 bool IsBelow(const std::string& path, const std::string& folder) {
   return path.size() > folder.size() && SameText(path.substr(0, folder.size()), folder);
@@ -81,7 +71,7 @@ std::string ReadLimitedFile(const std::string& path) {
   std::error_code error;
   const std::uintmax_t size = fs::file_size(path, error);
   if (!error && size > static_cast<std::uintmax_t>(kDefaultMaxMessageTotal) - 4096)
-    throw std::runtime_error("The file " + NameOf(path) + " is larger than a reply may be.");
+    throw std::runtime_error("The file " + Norv_ExtractFileName(path) + " is larger than a reply may be.");
   return ReadWholeFile(path);
 }
 
@@ -118,7 +108,7 @@ std::uint64_t SheetVersion(const TRVQuoteInfo& header) {
 }
 
 void AddSheetFile(std::vector<TSheetFile>& files, const std::string& path, std::int64_t& total) {
-  TSheetFile file{NameOf(path), ReadLimitedFile(path)};
+  TSheetFile file{Norv_ExtractFileName(path), ReadLimitedFile(path)};
   total += static_cast<std::int64_t>(file.Bytes.size() + file.Name.size()) + 8;
   if (total > kDefaultMaxMessageTotal - 4096) throw std::runtime_error("The sheet's files are larger than a reply may be.");
   files.push_back(std::move(file));
@@ -187,7 +177,7 @@ void ReplaceFileWithTime(const std::string& target, const std::string& bytes, co
   file.Stream().WriteBytes(bytes);
   file.Stream().Sync();
   if (time && !Norv_SetFileTime(file.TempName(), *time))
-    throw std::runtime_error("The time of " + NameOf(target) + " cannot be set.");
+    throw std::runtime_error("The time of " + Norv_ExtractFileName(target) + " cannot be set.");
   file.Commit();
 }
 
@@ -217,7 +207,7 @@ int SendFile(TRVEngine& engine, TRVSystemManager* manager, const TRVUserID& id, 
   fs::create_directories(path.substr(0, slash));
   if (fs::exists(path)) fs::permissions(path, fs::perms::owner_write, fs::perm_options::add);
   ReplaceFileWithTime(path, data, &time);
-  const std::string name = NameOf(path), ext = ExtOf(path);
+  const std::string name = Norv_ExtractFileName(path), ext = Norv_ExtractFileExt(path);
   if (SameText(name, LinuxProgramName("RVClient.exe"))) {
     engine.ClientExeVersion = static_cast<std::int64_t>(Norv_GetFileVersion(path));
     if (manager) manager->SetClientExeVersion(engine.ClientExeVersion);
@@ -261,7 +251,7 @@ int RetrieveForm(TRVEngine& engine, const TRVUserID& id, const std::string& shee
     AddSheetFile(files, *sheetFile, total);
     for (int i = 0; i < header.AssociatedFileCount(); ++i) {
       const std::optional<std::string> associated =
-          ResolveRequestName(engine.FormsFolder(), NameOf(FromWindowsPath(header.GetAssociatedFile(i))));
+          ResolveRequestName(engine.FormsFolder(), Norv_ExtractFileName(FromWindowsPath(header.GetAssociatedFile(i))));
       if (associated && fs::is_regular_file(*associated)) AddSheetFile(files, *associated, total);
     }
   };

@@ -164,4 +164,35 @@ TEST_F(EngineListsTest, PicturesNeedThePictureRight) {
   EXPECT_EQ(SetPicture(clerk, Picture("A", "", "MainPicture"), "DATA"), ERROR_NOADMINRIGHTS);
 }
 
+TEST_F(EngineListsTest, AnAlternatePictureBecomesTheSheetsPicture) {
+  StartServing();
+  const TRVUserID clerk = OnDatabase("clerk", "pw1");
+  const TRVPictureInfo alternate = Picture("A", "1", "Picture_02");
+  ASSERT_EQ(SetPicture(clerk, alternate, "SECOND"), RESULT_OK);
+  const auto select = [&](std::int32_t index) {
+    return Send(clerk, REQUEST_SELECT_ALT_PICTURE, [&](TStream& s) {
+      Norv_WritePackedStr("A", s);
+      Norv_WritePackedStr("1", s);
+      Norv_WritePackedStr("MainPicture", s);
+      s.WriteI32(index);
+    })->Result;
+  };
+  EXPECT_EQ(select(2), ERROR_INCORRECT_FORMNAME) << "no sheet is open";
+
+  // The caller opens the add-on sheet (its main table is the master's here).
+  TRVUserPtr user;
+  ASSERT_EQ(engine_->GetUser(clerk, user), RESULT_OK);
+  const auto master = engine_->OpenForms.GetMasterData();
+  TRVQuoteInfo header;
+  header.FileName = "Extras.rvx";
+  header.MainTable = "Master_General";
+  user->OpenSheet(&header, &master->FieldDefs);
+  ASSERT_EQ(select(2), RESULT_OK);
+  const std::string target = PictureFile(Picture("A", "1", "MainPicture"));
+  ASSERT_TRUE(std::filesystem::exists(target));
+  EXPECT_EQ(ReadWholeFile(target), "SECOND");
+  EXPECT_EQ(select(5), RESULT_OK) << "a picture that is not there changes nothing";
+  EXPECT_EQ(ReadWholeFile(target), "SECOND");
+}
+
 }  // namespace rv

@@ -88,6 +88,16 @@ TEST_F(EngineProductsTest, SavesReserveConsecutiveEditVersionsInRowOrder) {
 
   const std::string versions = Shell("Alpha", "SELECT ModelNumber, stdEditVersion FROM Master_General ORDER BY stdEditVersion;");
   EXPECT_EQ(versions, "A|0\nB|1\nC|2\n");
+  // A payload cut short is refused before anything is stored.
+  TMemoryStream whole;
+  WriteGrid(whole, {{"E", "", "", "", ""}});
+  auto cut = Send(clerk, REQUEST_SETPRODUCTS, [&](TStream& s) {
+    s.WriteU8(1);
+    s.WriteU8(0);
+    s.WriteBytes(whole.Bytes().substr(0, whole.Bytes().size() / 2));
+  });
+  EXPECT_EQ(cut->Result, ERROR_GENERICERROR);
+  EXPECT_EQ(Shell("Alpha", "SELECT COUNT(*) FROM Master_General WHERE ModelNumber = 'E';"), "0\n");
   auto second = Save(clerk, {{"D", "", "", "", ""}});
   ASSERT_TRUE(IsResultCode(second->Result));
   EXPECT_EQ(Shell("Alpha", "SELECT stdEditVersion FROM Master_General WHERE ModelNumber = 'D';"), "3\n");

@@ -12,6 +12,7 @@
 #include "core/base/NorvError.h"
 #include "core/base/PackedStrings.h"
 #include "core/base/PathText.h"
+#include "core/base/TextTrim.h"
 #include "core/data/QuoteInfo.h"
 #include "core/data/RateListVersion.h"
 #include "core/data/ReportListVersion.h"
@@ -30,11 +31,10 @@ bool IsOneOf(const std::string& ext, std::initializer_list<const char*> exts) {
   return std::any_of(exts.begin(), exts.end(), [&](const char* e) { return SameText(ext, e); });
 }
 
-std::string SheetVersionText(const std::string& fileName) {
+std::string SheetFileVersionText(const std::string& fileName) {
   TRVQuoteInfo header;
   header.LoadFromFile(fileName);
-  const std::uint64_t v = header.Template.empty() ? header.FileVersion : header.TemplateVersion;
-  return Hex((v >> 32) & 0xFFFF, 4) + Hex(v >> 48, 4);
+  return SheetVersionText(SheetHeaderVersion(header));
 }
 
 std::string DateVersionText(const std::string& fileName) {
@@ -70,9 +70,15 @@ std::uint64_t HexValue(const std::string& text) {
 
 }  // namespace
 
+std::uint64_t SheetHeaderVersion(const TRVQuoteInfo& header) {
+  return Trim(header.Template).empty() ? header.FileVersion : header.TemplateVersion;
+}
+
+std::string SheetVersionText(std::uint64_t version) { return Hex((version >> 32) & 0xFFFF, 4) + Hex(version >> 48, 4); }
+
 std::string GetFileVersionText(const std::string& fileName) {
   const std::string ext = Norv_ExtractFileExt(fileName);
-  if (IsOneOf(ext, {".rvx", ".rvt", ".suf"})) return SheetVersionText(fileName);
+  if (IsOneOf(ext, {".rvx", ".rvt", ".suf"})) return SheetFileVersionText(fileName);
   if (IsOneOf(ext, {".so", ".rtp"})) return Hex(Norv_GetFileVersion(fileName), 16);
   if (IsOneOf(ext, {".rtx"})) return ReadRateListFileVersion(fileName);
   if (IsOneOf(ext, {".rvr"})) return ReadReportListFileVersion(fileName);

@@ -17,6 +17,15 @@
 
 namespace rv {
 
+class TRVQuoteInfo;
+
+// A sheet's version as sheets are compared: the template's version kept in
+// the header when the header names a template, else the sheet's own.
+std::uint64_t SheetHeaderVersion(const TRVQuoteInfo& header);
+// That version as its version text: 4 hex digits of the major word, then 4
+// of the minor word.
+std::string SheetVersionText(std::uint64_t version);
+
 // Raises on a file that cannot be read (callers decide what a failure
 // means).  Program files are the program-name table's "*.so" and "*.rtp".
 std::string GetFileVersionText(const std::string& fileName);

@@ -85,11 +85,8 @@ int GetLocalRVSystemFiles(std::vector<std::string>& list, std::uint64_t clientVe
   std::vector<std::string> group;
   for (int i = 0; i < sheets->Count(); ++i) {
     const TRVQuoteInfo& header = sheets->GetItem(i);
-    const std::uint64_t v = header.Template.empty() ? header.FileVersion : header.TemplateVersion;
-    char version[16];
-    std::snprintf(version, sizeof version, "%04X%04X", static_cast<unsigned>((v >> 32) & 0xFFFF),
-                  static_cast<unsigned>(v >> 48));
-    group.push_back(Norv_RemoveFileExt(Norv_ExtractFileName(header.FileName)) + "(" + version + ").rvx");
+    group.push_back(Norv_RemoveFileExt(Norv_ExtractFileName(header.FileName)) + "(" +
+                    SheetVersionText(SheetHeaderVersion(header)) + ").rvx");
   }
   append(group, forms);
   Norv_DebugStr(Timed("GetLocalFiles (rvx): time=%.3f", Milliseconds(start)));

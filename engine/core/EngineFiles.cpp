@@ -103,10 +103,6 @@ std::string ReadForCaller(TRVEngine& engine, const TRVUserID& id, const std::str
   return ReadLimitedFile(path);
 }
 
-std::uint64_t SheetVersion(const TRVQuoteInfo& header) {
-  return header.Template.empty() ? header.FileVersion : header.TemplateVersion;
-}
-
 void AddSheetFile(std::vector<TSheetFile>& files, const std::string& path, std::int64_t& total) {
   TSheetFile file{Norv_ExtractFileName(path), ReadLimitedFile(path)};
   total += static_cast<std::int64_t>(file.Bytes.size() + file.Name.size()) + 8;
@@ -256,7 +252,7 @@ int RetrieveForm(TRVEngine& engine, const TRVUserID& id, const std::string& shee
     }
   };
   int result;
-  const std::int32_t order = CompareFileVersions(SheetVersion(entry), clientVersion);
+  const std::int32_t order = CompareFileVersions(SheetHeaderVersion(entry), clientVersion);
   if (order > 0) {
     sendSheet();
     result = RESULT_OK;
@@ -282,7 +278,7 @@ int RetrieveForm(TRVEngine& engine, const TRVUserID& id, const std::string& shee
   if (supplement && fs::is_regular_file(*supplement)) {
     TRVQuoteInfo header;
     header.LoadFromFile(*supplement);
-    if (CompareFileVersions(SheetVersion(header), clientSupplementVersion) > 0) {
+    if (CompareFileVersions(SheetHeaderVersion(header), clientSupplementVersion) > 0) {
       AddSheetFile(files, *supplement, total);
       result = RESULT_OK;
     }

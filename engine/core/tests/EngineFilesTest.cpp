@@ -169,6 +169,10 @@ TEST_F(EngineFilesTest, SentFilesReplaceWholeWithTheirTime) {
   EXPECT_EQ(SendFile(boss, engineLibrary, "library", time), 67536);
   EXPECT_EQ(SendFile(clerk, engineLibrary, "other", time), ERROR_NOADMINRIGHTS);
   EXPECT_EQ(ReadWholeFile(root_ + "/System/bin/libRVSystem.so"), "library");
+  // A staged client program becomes the version callers are compared with.
+  ASSERT_EQ(engine_->ClientExeVersion, -1);
+  ASSERT_EQ(SendFile(boss, "RVSYSTEM\\System\\bin\\RVClient", "no version stamp", time), RESULT_OK);
+  EXPECT_EQ(engine_->ClientExeVersion, 0);
 
   // A failed upload keeps the old file: here the target is a folder.
   std::filesystem::create_directories(Forms() + "Busy.rvx/inside");

@@ -1,5 +1,7 @@
 #include "EngineRequestFixture.h"
 
+#include <thread>
+
 #include "core/data/AddressDataGrid.h"
 #include "core/data/Products.h"
 #include "engine/core/EngineProducts.h"
@@ -270,6 +272,33 @@ TEST_F(EngineProductsTest, MasterRowsCarryTheirAddressesByCompanyType) {
   ASSERT_GE(ownName, 0);
   EXPECT_EQ(own->GetColumn(ownName).TableKind, 0);
   EXPECT_EQ(own->StrInPosition(own->GetCell(ownName, own->FindProduct("WITH", "")), 3), "Rep Inc");
+}
+
+TEST_F(EngineProductsTest, SavesFromSeveralClientsAtOnceAreStoredWhole) {
+  StartServing();
+  constexpr int kClients = 4, kBatches = 5, kRows = 20;
+  std::vector<TRVUserID> clients;
+  for (int c = 0; c < kClients; ++c) clients.push_back(OnDatabase("clerk", "pw1", "Alpha", 20 + c));
+  std::vector<std::thread> threads;
+  std::vector<int> failures(kClients, 0);
+  for (int c = 0; c < kClients; ++c)
+    threads.emplace_back([&, c] {
+      for (int b = 0; b < kBatches; ++b) {
+        std::vector<TRow> rows;
+        for (int r = 0; r < kRows; ++r)
+          rows.push_back({"C" + std::to_string(c) + "B" + std::to_string(b) + "R" + std::to_string(r), "", "", "", ""});
+        if (!IsResultCode(Save(clients[static_cast<std::size_t>(c)], rows)->Result)) ++failures[static_cast<std::size_t>(c)];
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(failures, std::vector<int>(kClients, 0));
+  const std::string total = std::to_string(kClients * kBatches * kRows) + "\n";
+  EXPECT_EQ(Shell("Alpha", "SELECT COUNT(*) FROM Master_General;"), total);
+  EXPECT_EQ(Shell("Alpha", "SELECT COUNT(DISTINCT stdEditVersion) FROM Master_General;"), total)
+      << "no two saves were given the same edit versions";
+  EXPECT_EQ(Shell("Alpha", "PRAGMA integrity_check;"), "ok\n");
+  int result = 0;
+  EXPECT_EQ(ListSince(clients[0], 0, result)->Count(), kClients * kBatches * kRows);
 }
 
 }  // namespace rv

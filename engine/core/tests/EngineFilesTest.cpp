@@ -50,6 +50,14 @@ TEST_F(EngineFilesTest, RetrieveFileComparesTimes) {
   EXPECT_EQ(Retrieve(clerk, root_ + "/System/News/today.txt")->Result, RESULT_OK) << "an absolute path in the root";
   EXPECT_EQ(Retrieve(clerk, "RVSYSTEM\\System\\News\\none.txt")->Result, ERROR_INVALIDFILENAME);
   EXPECT_EQ(Retrieve(Caller("nobody", 7), path)->Result, ERROR_USER_NOTLOGGEDON);
+
+  // A file larger than a reply may be is refused before it is read (a
+  // sparse file: nothing of it is on the disk).
+  const std::string huge = Put("System/News/huge.bin", "");
+  std::filesystem::resize_file(huge, std::uintmax_t{300} << 20);
+  auto refused = Retrieve(clerk, "RVSYSTEM\\System\\News\\huge.bin");
+  EXPECT_EQ(refused->Result, ERROR_GENERICERROR);
+  EXPECT_LT(refused->Reply.Size(), 1024);
 }
 
 TEST_F(EngineFilesTest, PathsOutOfTheRootAreRefused) {

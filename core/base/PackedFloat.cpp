@@ -12,21 +12,26 @@ namespace rv {
 
 namespace {
 
-constexpr std::uint32_t kScale[4] = {1, 10, 100, 1000};
-constexpr double kDivisor[4] = {1, 10, 100, 1000};
+constexpr double kPowerOfTen[4] = {1, 10, 100, 1000};
 
 // The scaled magnitude rounded to the nearest integer, ties to even, or
-// kMaxPackedMagnitude + 1 for anything larger than fits.  Whole numbers
-// (every length and count) need no rounding at all.
+// kMaxPackedMagnitude + 1 for anything larger than fits.  Below 2^32 the
+// sum with 2^52 is rounded by the hardware to a whole number, ties to even
+// (the default rounding mode, which nothing here changes), and that number
+// stands in the low bits of the sum's mantissa.
 std::uint32_t RoundHalfEven(double x) {
   if (!(x < 2.0 * kMaxPackedMagnitude)) return kMaxPackedMagnitude + 1;
-  const auto floor = static_cast<std::uint32_t>(x);  // x >= 0: truncation is the floor
-  const double diff = x - floor;
-  // Without branches: the fractions of a record's numbers are all different.
-  const std::uint32_t r = floor + static_cast<std::uint32_t>(diff > 0.5) +
-                          (static_cast<std::uint32_t>(diff == 0.5) & (floor & 1));
+  const double shifted = x + 0x1p52;
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &shifted, sizeof bits);
+  const auto r = static_cast<std::uint32_t>(bits);
   return r > kMaxPackedMagnitude ? kMaxPackedMagnitude + 1 : r;
 }
+
+// Dividing an exact multiple of 10^z (z <= 3) by it without a division: a
+// shift by z and a product with the inverse of 5^z modulo 2^32.
+constexpr std::uint32_t kInverseOfFive[4] = {1u, 0xCCCCCCCDu, 0xC28F5C29u, 0x26E978D5u};
+static_assert(5u * kInverseOfFive[1] == 1u && 25u * kInverseOfFive[2] == 1u && 125u * kInverseOfFive[3] == 1u);
 
 // A record moves between functions as two registers, its first eight
 // bytes (the count and four bytes) and its last four.  It is written and
@@ -34,7 +39,7 @@ std::uint32_t RoundHalfEven(double x) {
 // each read wait for the writes before it to reach memory.
 static_assert(sizeof(TRVPackedFloat) == 12 && offsetof(TRVPackedFloat, Bytes) == 4);
 
-TRVPackedFloat MakeRecord(int count, std::uint64_t bytes) {
+inline TRVPackedFloat MakeRecord(int count, std::uint64_t bytes) {
   const std::uint64_t first = static_cast<std::uint32_t>(count) | (bytes << 32);
   const auto last = static_cast<std::uint32_t>(bytes >> 32);
   TRVPackedFloat p;
@@ -43,7 +48,7 @@ TRVPackedFloat MakeRecord(int count, std::uint64_t bytes) {
   return p;
 }
 
-std::uint64_t RecordBytes(const TRVPackedFloat& p) {
+inline std::uint64_t RecordBytes(const TRVPackedFloat& p) {
   std::uint64_t first = 0;
   std::uint32_t last = 0;
   std::memcpy(&first, static_cast<const void*>(&p), sizeof first);
@@ -51,7 +56,7 @@ std::uint64_t RecordBytes(const TRVPackedFloat& p) {
   return (first >> 32) | (static_cast<std::uint64_t>(last) << 32);
 }
 
-TRVPackedFloat PackWord(std::uint32_t w) {
+inline TRVPackedFloat PackWord(std::uint32_t w) {
   const int count = 1 + (w >= 1u << 7) + (w >= 1u << 14) + (w >= 1u << 21) + (w >= 1u << 28);
   const std::uint64_t x = w;
   std::uint64_t bytes = (x & 0x7F) | ((x << 1) & 0x7F00) | ((x << 2) & 0x7F0000) | ((x << 3) & 0x7F000000) |
@@ -104,17 +109,18 @@ TRVPackedFloat PackFloat(int decimals, double value) {
   // rounds to 0, 0.125 * 100 is 12.5 and rounds to 12.  (Carried in 80-bit
   // precision, the double nearest 0.05 would give 0.50000000000000002 and
   // round up.)
-  const double product = std::fabs(value) * static_cast<double>(kScale[decimals]);
+  const double product = std::fabs(value) * kPowerOfTen[decimals];
   std::uint32_t m = RoundHalfEven(product);
   if (m > kMaxPackedMagnitude) TooLarge(value, decimals);
 
-  std::uint32_t n = static_cast<std::uint32_t>(decimals);
-  for (int k = 0; k < 3; ++k) {  // at most three zero decimals, without branches
-    const bool zero = n > 0 && m % 10 == 0;
-    m = zero ? m / 10 : m;
-    n -= zero;
-  }
-  return PackWord((m << 3) | (negative ? 4u : 0u) | n);
+  // The trailing zero decimals (at most n) are dropped; the three tests
+  // do not wait for each other as a loop of divisions would.
+  const auto n = static_cast<std::uint32_t>(decimals);
+  std::uint32_t zeros = static_cast<std::uint32_t>(m % 10 == 0) + static_cast<std::uint32_t>(m % 100 == 0) +
+                        static_cast<std::uint32_t>(m % 1000 == 0);
+  zeros = zeros < n ? zeros : n;
+  m = (m >> zeros) * kInverseOfFive[zeros];
+  return PackWord((m << 3) | (negative ? 4u : 0u) | (n - zeros));
 }
 
 double UnpackFloat(const TRVPackedFloat& packed) {
@@ -122,7 +128,7 @@ double UnpackFloat(const TRVPackedFloat& packed) {
   // Sign and scale without a branch: numbers of a record mix them freely.
   const auto m = static_cast<std::int64_t>(w >> 3);
   const double v = static_cast<double>(w & 4 ? -m : m);
-  return v / kDivisor[w & 3];
+  return v / kPowerOfTen[w & 3];
 }
 
 TRVPackedFloat PackCount(std::uint64_t count) {
@@ -140,7 +146,25 @@ std::int64_t UnpackCount(const TRVPackedFloat& packed) {
 void WritePackedFloat(TStream& stream, const TRVPackedFloat& packed) {
   if (packed.ByteCount < 1 || packed.ByteCount > 5)
     throw ENorvError("WritePackedFloat: the packed number holds no bytes");
-  stream.WriteBuffer(packed.Bytes, static_cast<std::size_t>(packed.ByteCount));
+  const auto count = static_cast<std::size_t>(packed.ByteCount);
+  char* room = stream.WriteWindow(count);
+  if (!room) {
+    stream.WriteBuffer(packed.Bytes, count);
+    return;
+  }
+  // Two stores that overlap cover any count of one to five bytes.
+  const std::uint64_t bytes = RecordBytes(packed);
+  if (count >= 4) {
+    const auto head = static_cast<std::uint32_t>(bytes), tail = static_cast<std::uint32_t>(bytes >> (8 * (count - 4)));
+    std::memcpy(room, &head, 4);
+    std::memcpy(room + count - 4, &tail, 4);
+  } else if (count >= 2) {
+    const auto head = static_cast<std::uint16_t>(bytes), tail = static_cast<std::uint16_t>(bytes >> (8 * (count - 2)));
+    std::memcpy(room, &head, 2);
+    std::memcpy(room + count - 2, &tail, 2);
+  } else {
+    room[0] = static_cast<char>(bytes);
+  }
 }
 
 TRVPackedFloat ReadPackedFloat(TStream& stream) {

@@ -46,6 +46,15 @@ public:
   virtual std::string_view ReadWindow() { return {}; }
   // count must not exceed the last window's size.
   virtual void SkipWindow(std::size_t count) { Seek(static_cast<std::int64_t>(count), TSeekOrigin::soCurrent); }
+  // The write side: room for count bytes at the position, filled in place.
+  // The stream takes them as a write of count bytes would (it grows when
+  // they pass its end, the position moves past them); the caller fills all
+  // of them before the stream is next used.  nullptr when the stream's
+  // bytes go only through Write: the caller then uses WriteBuffer.
+  virtual char* WriteWindow(std::size_t count) {
+    (void)count;
+    return nullptr;
+  }
 
   std::int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
   void SetPosition(std::int64_t pos) { Seek(pos, TSeekOrigin::soBeginning); }
@@ -121,6 +130,13 @@ public:
     return pos_ < data_.size() ? std::string_view(data_).substr(pos_) : std::string_view();
   }
   void SkipWindow(std::size_t count) override { pos_ += count; }
+  char* WriteWindow(std::size_t count) override {
+    const std::size_t end = pos_ + count;
+    if (end > data_.size()) data_.resize(end);
+    char* room = data_.data() + pos_;
+    pos_ = end;
+    return room;
+  }
 
   void Clear();
   char* Memory() { return data_.data(); }

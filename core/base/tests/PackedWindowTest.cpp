@@ -1,6 +1,8 @@
 // Packed numbers and strings read in place from a stream's window: at the
 // window's end, across a file stream's buffer, and from a stream without a
-// window, every reader gives the same values, positions and errors.
+// window, every reader gives the same values, positions and errors; written
+// in place through a memory stream's write window, the same bytes as
+// through Write.
 #include "core/base/PackedFloat.h"
 #include "core/base/PackedStrings.h"
 
@@ -9,6 +11,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <random>
 
 #include "core/base/NorvError.h"
 #include "platform/stream/AtomicFile.h"
@@ -92,6 +95,75 @@ TEST(PackedWindow, BadInputsRaiseAlikeWhereverTheyStand) {
         EXPECT_THROW(c.read(*s), EStreamError) << c.name << ", " << name << (padded ? ", padded" : "");
       }
     }
+  }
+}
+
+// The packer's word as plain arithmetic: the magnitude rounded half to
+// even by comparing the fraction, then one zero decimal dropped at a time.
+std::string ReferencePack(int decimals, double value) {
+  const double x = std::fabs(value) * std::pow(10.0, decimals);
+  double whole = std::floor(x);
+  const double fraction = x - whole;
+  if (fraction > 0.5 || (fraction == 0.5 && std::fmod(whole, 2.0) == 1.0)) whole += 1;
+  auto m = static_cast<std::uint32_t>(whole);
+  int n = decimals;
+  while (n > 0 && m % 10 == 0) {
+    m /= 10;
+    --n;
+  }
+  std::uint32_t w = (m << 3) | (value < 0 ? 4u : 0u) | static_cast<std::uint32_t>(n);
+  std::string bytes;
+  do {
+    bytes += static_cast<char>(w & 0x7F);
+    w >>= 7;
+  } while (w != 0);
+  bytes.back() = static_cast<char>(bytes.back() | 0x80);
+  return bytes;
+}
+
+TEST(PackedWindow, PackedWordsEqualThePlainArithmetic) {
+  std::vector<std::pair<int, double>> values = {
+      {0, 0.0},    {0, -0.0},    {3, 0.0},       {1, 0.05},     {2, 0.125},      {2, 0.135},   {1, 2.5},
+      {0, 2.5},    {0, 3.5},     {0, -2.5},      {3, 1.0005},   {3, 1.0015},     {2, 1.5},     {3, 1.5},
+      {3, 100.0},  {2, 100.0},   {1, 10.0},      {3, 0.001},    {3, 0.01},       {3, 0.1},     {3, 123.4},
+      {0, 127.0},  {0, 128.0},   {0, 16383.0},   {0, 16384.0},  {0, 536870911.0}, {3, 536870.911},
+      {0, 536870910.5}, {3, -536870.9105}, {2, 5368709.11}};
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> decimals(0, 3);
+  std::uniform_real_distribution<double> magnitude(-530000.0, 530000.0);
+  for (int i = 0; i < 20000; ++i) values.emplace_back(decimals(rng), magnitude(rng));
+  for (int i = 0; i < 4000; ++i) values.emplace_back(decimals(rng), std::round(magnitude(rng) * 2) / 2);
+  for (const auto& [n, v] : values) {
+    const TRVPackedFloat p = PackFloat(n, v);
+    ASSERT_EQ(std::string(reinterpret_cast<const char*>(p.Bytes), p.ByteCount), ReferencePack(n, v))
+        << v << " with " << n << " decimals";
+  }
+}
+
+TEST(PackedWindow, WritesInPlaceEqualWritesThroughWrite) {
+  // Numbers of one to five bytes and strings, at the end, over bytes in
+  // the middle and beyond the end, each into a stream with a write window
+  // and one without.
+  const std::vector<std::pair<int, double>> numbers = {{0, 1}, {0, 200}, {0, 30000}, {0, 4000000}, {0, 536870911},
+                                                       {3, -0.001}, {2, -98765.43}};
+  const std::string before(11, 'q');
+  const struct {
+    const char* name;
+    std::int64_t at;  // where the writes start
+  } places[] = {{"at the end", 11}, {"over bytes in the middle", 3}, {"beyond the end", 17}, {"at the start", 0}};
+  for (const auto& place : places) {
+    TMemoryStream windowed(before);
+    TNoWindowStream plain(before);
+    for (TStream* s : {static_cast<TStream*>(&windowed), static_cast<TStream*>(&plain)}) {
+      s->SetPosition(place.at);
+      for (const auto& [n, v] : numbers) WritePackedFloat(*s, PackFloat(n, v));
+      Norv_WritePackedStr("abc", *s);
+      Norv_WritePackedStr(std::string(300, 'z'), *s);
+      for (auto it = numbers.rbegin(); it != numbers.rend(); ++it) WritePackedFloat(*s, PackFloat(it->first, it->second));
+    }
+    EXPECT_EQ(windowed.Position(), plain.Position()) << place.name;
+    plain.SetPosition(0);
+    EXPECT_EQ(windowed.Bytes(), plain.ReadBytes(plain.Size())) << place.name;
   }
 }
 

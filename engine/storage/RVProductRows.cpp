@@ -6,6 +6,7 @@
 #include "core/base/LocalTime.h"
 #include "core/base/TextTrim.h"
 #include "core/data/DataColumnGroupings.h"
+#include "core/data/DataGridBytes.h"
 #include "core/data/ProductDataGridList.h"
 #include "engine/storage/RVDBUtils.h"
 #include "engine/storage/RVFieldText.h"
@@ -223,6 +224,51 @@ struct TableTarget {
   }
 };
 
+// The rows one product gives a table: read from the groupings' items when
+// every per-table grid lines up with its group column for column (its
+// column c holds the group's column c - 2), so that the per-table grids
+// need not be filled and read back for every product; else from the
+// per-table grid that SplitRow filled.
+class TableRows {
+public:
+  TableRows(TRVProductDataGrid& part, const TRVDataColumnGroupings& groupings, bool direct)
+      : part_(part), groupings_(groupings), direct_(direct) {
+    if (direct_ && part_.ColumnCount() > 0) group_ = groupings_.IndexOfTable(part_.GetColumn(0).TableName());
+  }
+  int Count() const { return direct_ ? (group_ < 0 ? 0 : groupings_.GetGroup(group_).MaxItems) : part_.RowCount(); }
+  bool IsEmpty(int k) {
+    if (!direct_) return part_.IsRowEmpty(k);
+    for (int c = 2; c < part_.ColumnCount(); ++c)
+      if (!TrimControl(groupings_.GetItem(group_, c - 2, k)).empty()) return false;
+    return true;
+  }
+  const std::string& Cell(int c, int k) {
+    if (direct_) return groupings_.GetItem(group_, c - 2, k);
+    scratch_ = part_.GetCell(c, k);
+    return scratch_;
+  }
+
+private:
+  TRVProductDataGrid& part_;
+  const TRVDataColumnGroupings& groupings_;
+  bool direct_;
+  int group_ = -1;
+  std::string scratch_;
+};
+
+// Whether every per-table grid with fields has a group of the same columns
+// (a grid without a group gets no rows from SplitRow either).
+bool GroupsLineUp(const TRVProductDataGridList& perTable, const TRVDataColumnGroupings& groupings) {
+  for (int g = 0; g < perTable.Count(); ++g) {
+    TRVProductDataGrid& part = perTable.GetGrid(g);
+    if (part.ColumnCount() <= 2) continue;
+    const int group = groupings.IndexOfTable(part.GetColumn(0).TableName());
+    if (group < 0) continue;
+    if (static_cast<int>(groupings.GetGroup(group).Columns.size()) != part.ColumnCount() - 2) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::int32_t TRVDBISAMDataInterface::SaveProducts(TRVProductDataGrid& grid, bool updateVersions, bool allowNew,
@@ -239,6 +285,7 @@ std::int32_t TRVDBISAMDataInterface::SaveProducts(TRVProductDataGrid& grid, bool
   const double now = Norv_NowUTC();
   const int versionCol = grid.IndexOfColumn("*", "stdVersion");
   const bool hasStatusCol = grid.IndexOfColumn("*", "stdRVStatus") >= 0;
+  const bool direct = GroupsLineUp(perTable, groupings);
 
   // Each per-table grid's table and the fields of its columns, found once.
   std::vector<TableTarget> targets(static_cast<std::size_t>(perTable.Count()));
@@ -273,10 +320,14 @@ std::int32_t TRVDBISAMDataInterface::SaveProducts(TRVProductDataGrid& grid, bool
           if (versionCol >= 0) grid.SetCell(versionCol, r, std::to_string(storedVersion + 1));
         }
         step = 3;
-        perTable.SplitRow(grid, r, &groupings, false, saveMain);
+        if (direct)
+          groupings.FillItems(grid, r, saveMain);
+        else
+          perTable.SplitRow(grid, r, &groupings, false, saveMain);
         for (int g = 0; g < perTable.Count(); ++g) {
           TRVProductDataGrid& part = perTable.GetGrid(g);
-          if (part.RowCount() == 0 || part.ColumnCount() <= 2) continue;
+          TableRows rows(part, groupings, direct);
+          if (rows.Count() == 0 || part.ColumnCount() <= 2) continue;
           step = 4;
           TableTarget& target = targets[static_cast<std::size_t>(g)];
           if (!target.table) target.Bind(tables_.FindTable(part.GetColumn(0).TableName()), part, saveMain);
@@ -287,7 +338,7 @@ std::int32_t TRVDBISAMDataInterface::SaveProducts(TRVProductDataGrid& grid, bool
           const bool dynamic = target.dynamic;
           step = 6;
           if (&table != rangedMain) table.SetRange({db::Value::Text(model), db::Value::Text(dash)});
-          for (int k = 0; k < part.RowCount(); ++k) {
+          for (int k = 0; k < rows.Count(); ++k) {
             bool appended = false;
             if (dynamic) {
               step = 7;
@@ -295,7 +346,7 @@ std::int32_t TRVDBISAMDataInterface::SaveProducts(TRVProductDataGrid& grid, bool
               if (table.FindKey({db::Value::Text(model), db::Value::Text(dash), position})) {
                 table.Edit();
               } else {
-                if (part.IsRowEmpty(k)) continue;
+                if (rows.IsEmpty(k)) continue;
                 table.Append();
                 table.Set(0, db::Value::Text(model));
                 table.Set(1, db::Value::Text(dash));
@@ -308,7 +359,7 @@ std::int32_t TRVDBISAMDataInterface::SaveProducts(TRVProductDataGrid& grid, bool
                 table.First();
                 table.Edit();
               } else {
-                if (!isMain && part.IsRowEmpty(k)) continue;
+                if (!isMain && rows.IsEmpty(k)) continue;
                 if (isMain && !allowNew) throw MissingProduct{};
                 table.Append();
                 table.Set(0, db::Value::Text(model));
@@ -322,7 +373,7 @@ std::int32_t TRVDBISAMDataInterface::SaveProducts(TRVProductDataGrid& grid, bool
             for (int c = 2; c < part.ColumnCount(); ++c) {
               int f = target.fieldOf[static_cast<std::size_t>(c)];
               if (f < 0) throw PostFailure{"Field '" + part.GetColumn(c).FieldName() + "' not found"};
-              SetFieldFromText(table, f, target.types[static_cast<std::size_t>(c)], part.GetCell(c, k));
+              SetFieldFromText(table, f, target.types[static_cast<std::size_t>(c)], rows.Cell(c, k));
             }
             if (isMain) {
               step = 10;

@@ -62,6 +62,38 @@ TEST_F(ProductRows, SavesAndLoadsStaticAndDynamicTables) {
             "1|mug|5\n");
 }
 
+TEST_F(ProductRows, InterleavedTablesAndItemsOfUnevenCountsAreStoredPositionByPosition) {
+  // Columns of the tables interleaved, the main table also as "*", items of
+  // different counts per column, a blank position between two items and a
+  // position whose only text is a control character.
+  TRVProductDataGrid grid;
+  Columns(grid, {{"Master_Assortments", "Qty", dtInteger},
+                 {"*", "BrandName", dtString},
+                 {"Master_Packing", "Carton", dtString},
+                 {"Master_Assortments", "Item", dtString},
+                 {"Master_General", "stdVersion", dtInteger}});
+  const struct {
+    const char *model, *qty, *brand, *carton, *item;
+  } rows[] = {
+      {"M1", "1\xB6\xB6" "3\xB6", "Acme", "Box", "cup\xB6\xB6" "bowl\xB6" "jug\xB6"},
+      {"M2", "\xB6\x01\xB6" "9\xB6", "Zeta", "", "\xB6\xB6"},
+      {"M3", "", "", "Crate", "plate\xB6"},
+  };
+  for (const auto& r : rows) {
+    const int row = grid.AddKeyRow(r.model, "", false);
+    Cell(grid, row, "Master_Assortments", "Qty", r.qty);
+    Cell(grid, row, "*", "BrandName", r.brand);
+    Cell(grid, row, "Master_Packing", "Carton", r.carton);
+    Cell(grid, row, "Master_Assortments", "Item", r.item);
+  }
+  ASSERT_EQ(data_.SaveProducts(grid, true, true, false), RESULT_OK);
+  EXPECT_EQ(Shell("SELECT ModelNumber, Dyn_Position, Item, Qty FROM Master_Assortments ORDER BY 1, 2"),
+            "M1|1|cup|1\nM1|3|bowl|3\nM1|4|jug|\nM2|3||9\nM3|1|plate|\n");
+  EXPECT_EQ(Shell("SELECT ModelNumber, BrandName, stdVersion FROM Master_General ORDER BY 1"),
+            "M1|Acme|1\nM2|Zeta|1\nM3||1\n");
+  EXPECT_EQ(Shell("SELECT ModelNumber, Carton FROM Master_Packing ORDER BY 1"), "M1|Box\nM3|Crate\n");
+}
+
 TEST_F(ProductRows, VersionsAndQuoteStatus) {
   TRVProductDataGrid grid;
   Grid(grid, {{"M1", "", "Acme", "", "", ""}});

@@ -50,7 +50,10 @@ inline std::size_t CountRowSeparators(std::string_view s) {
     std::uint64_t x;
     std::memcpy(&x, s.data() + i, 8);
     const std::uint64_t y = (x & ~kOnes) ^ (0x1Eull * kOnes);
-    count += static_cast<std::size_t>(std::popcount((y - kOnes) & ~y & kHigh));
+    // One bit a separator, at the top of its byte: the product with kOnes
+    // sums the bytes into the highest (at most 8), with no call to a
+    // population count the target may lack.
+    count += static_cast<std::size_t>(((((y - kOnes) & ~y & kHigh) >> 7) * kOnes) >> 56);
   }
   for (; i < s.size(); ++i) count += static_cast<unsigned char>(static_cast<unsigned char>(s[i]) - 0x1E) < 2;
   return count;

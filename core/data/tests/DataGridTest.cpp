@@ -1,8 +1,10 @@
 #include "core/data/DataGrid.h"
+#include "core/data/DataGridBytes.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 namespace rv {
 namespace {
@@ -141,6 +143,22 @@ TEST_F(ThreeColumns, ASeparatorAnywhereInALongRowIsRefused) {
     EXPECT_NO_THROW(g.AddRow({fine, near + fine, fine}, true)) << at;
   }
   EXPECT_EQ(g.RowCount(), 21);
+}
+
+TEST(DataGridBytes, SeparatorCountsEqualAByteByByteCount) {
+  // Words holding from none to eight separators among their neighbours,
+  // and tails of every length.
+  const char alphabet[] = {kValueEnd, kRowEnd, '\x1C', '\x1D', '\x20', '\x9E', '\x9F', 'v', '\0'};
+  std::mt19937 rng(5);
+  std::uniform_int_distribution<int> pick(0, sizeof alphabet - 1), length(0, 40);
+  for (int i = 0; i < 5000; ++i) {
+    std::string s(static_cast<std::size_t>(length(rng)), ' ');
+    for (char& c : s) c = alphabet[pick(rng)];
+    if (i < 41) s.assign(static_cast<std::size_t>(i), i % 2 ? kValueEnd : kRowEnd);  // separators only
+    std::size_t expected = 0;
+    for (const char c : s) expected += c == kValueEnd || c == kRowEnd;
+    ASSERT_EQ(CountRowSeparators(s), expected) << i;
+  }
 }
 
 TEST_F(ThreeColumns, CursorFollowsItsRowAcrossDeletes) {

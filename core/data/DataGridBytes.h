@@ -5,7 +5,6 @@
 //   a multi-item cell; $AC alone, like the empty text, is a null value.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -31,31 +30,46 @@ inline std::size_t FindSeparator(std::string_view s, std::size_t start = 0) {
   return std::string_view::npos;
 }
 
+// The bits at the top of the bytes of x that are $1E or $1F: a byte is one
+// of them when it equals $1E once its lowest bit is cleared, and the
+// classic zero-byte test is exact on bytes whose lowest bit is clear.
+inline std::uint64_t SeparatorBits(std::uint64_t x) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  const std::uint64_t y = (x & ~kOnes) ^ (0x1Eull * kOnes);
+  return (y - kOnes) & ~y & kHigh;
+}
+
+inline bool IsSeparatorByte(char c) { return static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x1E) < 2; }
+
 // True when the value holds a byte that would split its row ($1E or $1F).
-// Every value written into a grid passes here, so the loop has no early exit
-// and the compiler can run it over many bytes at once.
+// Every value written into a grid passes here: eight bytes at a time, so
+// that the short values of most cells cost a word or two.
 inline bool HasRowSeparator(std::string_view s) {
-  bool found = false;
-  for (const char c : s) found |= static_cast<unsigned char>(static_cast<unsigned char>(c) - 0x1E) < 2;
+  std::uint64_t bits = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= s.size(); i += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, s.data() + i, 8);
+    bits |= SeparatorBits(x);
+  }
+  bool found = bits != 0;
+  for (; i < s.size(); ++i) found |= IsSeparatorByte(s[i]);
   return found;
 }
 
-// How many $1E and $1F bytes s holds, eight bytes at a time: a byte is one
-// of them when it equals $1E once its lowest bit is cleared, and the
-// classic zero-byte test is exact on bytes whose lowest bit is clear.
+// How many $1E and $1F bytes s holds, eight bytes at a time.
 inline std::size_t CountRowSeparators(std::string_view s) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  constexpr std::uint64_t kOnes = 0x0101010101010101ull;
   std::size_t count = 0, i = 0;
   for (; i + 8 <= s.size(); i += 8) {
     std::uint64_t x;
     std::memcpy(&x, s.data() + i, 8);
-    const std::uint64_t y = (x & ~kOnes) ^ (0x1Eull * kOnes);
     // One bit a separator, at the top of its byte: the product with kOnes
     // sums the bytes into the highest (at most 8), with no call to a
     // population count the target may lack.
-    count += static_cast<std::size_t>(((((y - kOnes) & ~y & kHigh) >> 7) * kOnes) >> 56);
+    count += static_cast<std::size_t>(((SeparatorBits(x) >> 7) * kOnes) >> 56);
   }
-  for (; i < s.size(); ++i) count += static_cast<unsigned char>(static_cast<unsigned char>(s[i]) - 0x1E) < 2;
+  for (; i < s.size(); ++i) count += IsSeparatorByte(s[i]);
   return count;
 }
 

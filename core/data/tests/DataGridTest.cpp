@@ -145,7 +145,7 @@ TEST_F(ThreeColumns, ASeparatorAnywhereInALongRowIsRefused) {
   EXPECT_EQ(g.RowCount(), 21);
 }
 
-TEST(DataGridBytes, SeparatorCountsEqualAByteByByteCount) {
+TEST(DataGridBytes, SeparatorTestsEqualAByteByByteCount) {
   // Words holding from none to eight separators among their neighbours,
   // and tails of every length.
   const char alphabet[] = {kValueEnd, kRowEnd, '\x1C', '\x1D', '\x20', '\x9E', '\x9F', 'v', '\0'};
@@ -158,6 +158,7 @@ TEST(DataGridBytes, SeparatorCountsEqualAByteByByteCount) {
     std::size_t expected = 0;
     for (const char c : s) expected += c == kValueEnd || c == kRowEnd;
     ASSERT_EQ(CountRowSeparators(s), expected) << i;
+    ASSERT_EQ(HasRowSeparator(s), expected != 0) << i;
   }
 }
 

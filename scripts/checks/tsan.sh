@@ -10,7 +10,8 @@ set -euo pipefail
 # The read/write lock, the guarded lists, the trace sink, the XML DOM's node
 # blocks (freed on other threads) and the sheet model (eight threads fill
 # sheets of their own at once, eight load and save sheet files of their own,
-# and two calculators run side by side).
+# and two calculators run side by side), and two request threads writing
+# client variables of one session.
 default_targets=(
   core_base_ReadWriteLockTest
   core_base_ThreadListTest
@@ -19,6 +20,7 @@ default_targets=(
   sheets_LinkThreadsTest
   sheets_CalculatorThreadsTest
   sheets_SheetFileThreadsTest
+  engine_core_EngineVariablesTest
 )
 
 top=${RV_TOP:-$(cd "$(dirname "$0")/../.." && pwd)}

@@ -73,6 +73,13 @@ public:
 
   const std::string& FormsFolder() const { return OpenForms.FormsFolder; }
   const std::string& DatabaseFolder() const { return databaseDir_; }
+  // The install's folders, each with a trailing "/".
+  const std::string& RootFolder() const { return rootDir_; }
+  const std::string& SystemFolder() const { return systemDir_; }
+  const std::string& PictureFolder() const { return pictureDir_; }
+  const std::string& AdminFolder() const { return adminDir_; }
+  const std::string& BinFolder() const { return binDir_; }
+  const std::string& TempFolder() const { return tempDir_; }
 
   // Log-on and the caller's database (EngineLogon.cpp).
   int Logon(const TRVUserID& id, const std::string& password, std::vector<std::string>& databases,
@@ -167,7 +174,7 @@ private:
   void RegisterVariablesHandlers(TRVSystemManager& manager);
   void RegisterStateHandlers(TRVSystemManager& manager);
 
-  std::string rootDir_, adminDir_, databaseDir_, binDir_, tempDir_;
+  std::string rootDir_, adminDir_, databaseDir_, binDir_, tempDir_, systemDir_, pictureDir_;
   int initResult_ = 0;
   // Private databases of internal sessions on folders outside the list.
   std::mutex privateMutex_;

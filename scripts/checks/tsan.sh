@@ -10,6 +10,7 @@ set -euo pipefail
 # The read/write lock, the guarded lists, the trace sink, the XML DOM's node
 # blocks (freed on other threads) and the sheet model (eight threads fill
 # sheets of their own at once, eight load and save sheet files of their own,
+# eight load, fill and save prepared sheets of their own,
 # and two calculators run side by side), and two request threads writing
 # client variables of one session.
 default_targets=(
@@ -20,6 +21,7 @@ default_targets=(
   sheets_LinkThreadsTest
   sheets_CalculatorThreadsTest
   sheets_SheetFileThreadsTest
+  sheets_SheetFillThreadsTest
   engine_core_EngineVariablesTest
 )
 

@@ -17,7 +17,6 @@
 #include "engine/core/Engine.h"
 
 #include <limits>
-#include <map>
 
 #include "core/base/DebugTrace.h"
 #include "core/base/FolderUtils.h"
@@ -26,7 +25,6 @@
 #include "core/data/RVConstants.h"
 #include "engine/protocol/codes/RequestCodes.h"
 #include "platform/stream/AtomicFile.h"
-#include "platform/text/AsciiCase.h"
 
 namespace rv {
 namespace {
@@ -105,30 +103,6 @@ void TRVEngine::SaveState(TStream& reply, bool withBindings) {
   if (withBindings) WriteBindings(Users, reply);
 }
 
-// Opens the sheets of restored sessions in their databases: the entry of
-// the open sheets, the database's quote data and the session's sheet
-// tables.  Each sheet's file is checked once per load, not once per session.
-class TRestoredSheets {
-public:
-  explicit TRestoredSheets(TRVEngine& engine) : engine_(engine) {}
-
-  void Open(TRVUser& user, TRVDatabase& database, const std::string& sheet) {
-    std::lock_guard section(engine_.OpenSheetSection);
-    std::shared_ptr<TRVOpenFormData>& data = checked_[UpperCase(sheet)];
-    // An entry open already answers its index negated; failures lie below
-    // the failure limit.
-    if (!data && engine_.OpenForms.AddOpenForm(engine_.FormsFolder() + sheet + ".rvx", data) < kOpenFormFailureLimit)
-      data.reset();
-    if (!data) throw std::runtime_error("The sheet '" + sheet + "' cannot be opened.");
-    database.OpenQuoteData(data->Header, data->FieldDefs);
-    user.OpenSheet(&data->Header, &data->FieldDefs);
-  }
-
-private:
-  TRVEngine& engine_;
-  std::map<std::string, std::shared_ptr<TRVOpenFormData>> checked_;
-};
-
 void TRVEngine::LoadState(TStream& request) {
   Norv_DebugStr("Loading State");
   for (int i = Users.Count() - 1; i >= 0; --i) LogoffEntry(*Users.Get(i));
@@ -139,7 +113,6 @@ void TRVEngine::LoadState(TStream& request) {
   Norv_DebugStr("Savestate version=" + std::to_string(version) + " userCount=" + std::to_string(count));
   // Nothing is taken by the count: it must fit the bytes that follow.
   const std::size_t records = request.CheckCount(count, MinRecordBytes(version));
-  TRestoredSheets sheets(*this);
 
   for (std::size_t n = 0; n < records; ++n) {
     const TSessionRecord r = ReadSessionRecord(request, version);
@@ -154,7 +127,11 @@ void TRVEngine::LoadState(TStream& request) {
       if (!Trim(r.Database).empty()) OpenDatabase(*user, Trim(r.Database));
       if (!Trim(r.Sheet).empty()) {
         const auto database = Databases.FindDatabase(user->GetDatabaseName());
-        if (database && !user->GetDatabaseName().empty()) sheets.Open(*user, *database, Trim(r.Sheet));
+        if (database && !user->GetDatabaseName().empty()) {
+          const int opened = OpenSheet(Trim(r.Sheet), *user, database);
+          if (opened != RESULT_OK && opened != RESULT_TABLE_RESTRUCTURED)
+            Norv_DebugStr("OpenSheet: " + r.Sheet + " " + std::to_string(opened));
+        }
       }
     } catch (const std::exception& e) {
       Norv_DebugStr(std::string("ERROR: ") + e.what());

@@ -102,7 +102,9 @@ TEST_F(SheetGridTest, TheThreeModes) {
     EXPECT_EQ(grid.GetColumn(0).TableName(), kTable);
     EXPECT_EQ(grid.GetColumn(1).TableName(), kTable);
     EXPECT_NE(grid.IndexOfColumn(kTable, "Colors"), -1);
-    if (c.mode != 2) EXPECT_NE(grid.IndexOfColumn(kTable, "Price"), -1);
+    if (c.mode != 2) {
+      EXPECT_NE(grid.IndexOfColumn(kTable, "Price"), -1);
+    }
     EXPECT_EQ(Cell(grid, kTable, "Notes"), c.notes);
     EXPECT_EQ(Cell(grid, kTable, "RVCategory"), c.category);
     EXPECT_EQ(Cell(grid, kTable, "stdLastRevised"), c.revised);

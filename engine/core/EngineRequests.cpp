@@ -95,6 +95,7 @@ void TRVEngine::RegisterHandlers(TRVSystemManager& manager) {
   RegisterProductHandlers(*this, manager);
   RegisterListHandlers(*this, manager);
   RegisterFileHandlers(*this, manager);
+  RegisterSheetHandlers(manager);
 }
 
 }  // namespace rv

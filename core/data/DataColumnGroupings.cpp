@@ -14,6 +14,19 @@ const std::string kEmpty;
 
 std::vector<std::string> CellItems(std::string_view cell) { return SplitItems(TrimControl(cell)); }
 
+// What FillItems keeps of a cell: its items as CellItems splits them, or one
+// empty item for a blank cell, written over the list's earlier items so
+// that refilling it for every product reuses their room.
+void RefillItems(std::string_view cell, std::vector<std::string>& items) {
+  const std::string_view text = TrimControl(cell);
+  if (!text.empty()) {
+    SplitItemsInto(text, items);
+    return;
+  }
+  items.resize(1);
+  items[0].clear();
+}
+
 }  // namespace
 
 std::string ResolveProductTable(const std::string& table, const std::string& mainTable) {
@@ -53,9 +66,8 @@ void TRVDataColumnGroupings::FillItems(TRVDataGrid& grid, int row, const std::st
   for (auto& group : groups_) {
     group->MaxItems = 0;
     for (std::size_t j = 0; j < group->Columns.size(); ++j) {
-      const std::string cell = grid.GetCell(group->Columns[j], row);
       auto& items = group->Items[j];
-      items = TrimControl(cell).empty() ? std::vector<std::string>{std::string()} : CellItems(cell);
+      RefillItems(grid.GetCell(group->Columns[j], row), items);
       group->MaxItems = std::max<std::int32_t>(group->MaxItems, static_cast<std::int32_t>(items.size()));
     }
   }

@@ -10,5 +10,8 @@ namespace rv {
 // The $B6-separated items of a text: none for the empty text, and a trailing
 // $B6 gives no extra item.
 std::vector<std::string> SplitItems(std::string_view text);
+// The same items written over those of items (reusing their room), the
+// list cut or grown to their number.
+void SplitItemsInto(std::string_view text, std::vector<std::string>& items);
 
 }  // namespace rv

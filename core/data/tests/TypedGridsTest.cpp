@@ -3,6 +3,7 @@
 #include "core/data/AddressDataGrid.h"
 #include "core/data/CategoryDataGrid.h"
 #include "core/data/DataColumnGroupings.h"
+#include "core/data/GridText.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/data/ProductDataGridList.h"
 #include "core/data/ProductDataGridSearcher.h"
@@ -222,6 +223,37 @@ TEST(DataColumnGroupings, FillItemsAndGetItem) {
   EXPECT_EQ(groups.GetItem(a, 0, 1), "b");  // Desc comes first in column order
   EXPECT_EQ(groups.GetItem(a, 0, 5), "");
   EXPECT_EQ(groups.GetGroup(main).MaxItems, 1);
+}
+
+TEST(DataColumnGroupings, RefillingForEveryRowKeepsNoItemsOfTheRowBefore) {
+  // Items of one row are written over those of the row before: each row's
+  // items equal those of groupings filled for that row alone.
+  TRVProductDataGrid source;
+  source.AddColumn("Master_Assortments", "Desc", dtString);
+  source.AddColumn("Master_Assortments", "Qty", dtString);
+  const std::vector<std::pair<std::string, std::string>> cells = {
+      {"a\xB6" "b\xB6" "c\xB6", "1\xB6" "2\xB6"}, {"x\xB6", ""}, {" \x01 ", "\xB6\xB6"}, {"", "9\xB6" "8\xB6" "7\xB6" "6\xB6"},
+      {"long item text beyond the short form\xB6" "b", "3"}};
+  for (std::size_t r = 0; r < cells.size(); ++r) {
+    const int row = source.AddKeyRow("M" + std::to_string(r), "", false);
+    source.SetCell(2, row, cells[r].first);
+    source.SetCell(3, row, cells[r].second);
+  }
+  TRVDataColumnGroupings reused;
+  reused.Build(source, "Main", false, false, 0);
+  for (int r = 0; r < source.RowCount(); ++r) {
+    reused.FillItems(source, r, "Main");
+    TRVDataColumnGroupings fresh;
+    fresh.Build(source, "Main", false, false, 0);
+    fresh.FillItems(source, r, "Main");
+    ASSERT_EQ(reused.Count(), fresh.Count());
+    for (int g = 0; g < fresh.Count(); ++g) {
+      EXPECT_EQ(reused.GetGroup(g).MaxItems, fresh.GetGroup(g).MaxItems) << "row " << r;
+      EXPECT_EQ(reused.GetGroup(g).Items, fresh.GetGroup(g).Items) << "row " << r;
+    }
+  }
+  EXPECT_EQ(SplitItems("a\xB6\xB6" "b"), (std::vector<std::string>{"a", "", "b"}));
+  EXPECT_TRUE(SplitItems("").empty());
 }
 
 }  // namespace

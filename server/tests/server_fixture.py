@@ -64,9 +64,6 @@ class Server:
                     return int(line.split()[1])
         return 0
 
-    def interrupt(self, timeout=60):
-        self.proc.send_signal(signal.SIGINT)
-        return self.proc.wait(timeout)
 
     def stop(self):
         if self.proc and self.proc.poll() is None:
@@ -76,6 +73,8 @@ class Server:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+        if self.proc and self.proc.stdout:
+            self.proc.stdout.close()
 
     def server_log(self):
         path = os.path.join(self.root, "Admin", "Server Logs", "Server.log")

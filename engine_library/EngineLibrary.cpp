@@ -42,10 +42,13 @@ extern "C" int32_t RVInit(const char* rootFolder, int32_t hostKind, RVTraceCallb
   std::lock_guard guard(gStartMutex);
   if (gStarted) return RV_INIT_READY;
   try {
+    // Without a call-back the host wants no trace: lines go nowhere.
     if (trace)
       SetTraceSink([trace, traceContext](std::string_view line) {
         trace(traceContext, line.data(), static_cast<int32_t>(line.size()));
       });
+    else
+      SetTraceSink([](std::string_view) {});
     Norv_DebugStr("Starting RVSystem.dll");
     if (const std::string error = InitRVPrefsAt({}, rootFolder ? rootFolder : ""); !error.empty()) {
       Stop();

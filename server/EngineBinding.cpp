@@ -46,7 +46,8 @@ bool ReplaceFile(const std::string& source, const std::string& target) {
 
 }  // namespace
 
-TRVEngineBinding::TRVEngineBinding(TTrace trace) : trace_(std::move(trace)) {}
+TRVEngineBinding::TRVEngineBinding(TTrace trace, bool engineTrace)
+    : trace_(std::move(trace)), engineTrace_(engineTrace && trace_) {}
 
 TRVEngineBinding::~TRVEngineBinding() { ShutdownRVSystem(true); }
 
@@ -102,7 +103,8 @@ TRVBindResult TRVEngineBinding::InitRVSystem(const TRVBindingFolders& folders) {
   callsInSystem_ = reinterpret_cast<RVCallsInSystemFunc>(::dlsym(library, RV_EXPORT_CALLS_IN_SYSTEM));
   checkCaller_ = reinterpret_cast<RVCheckCallerFunc>(::dlsym(library, RV_EXPORT_CHECK_CALLER));
   shutdown_ = reinterpret_cast<RVShutdownFunc>(::dlsym(library, RV_EXPORT_SHUTDOWN));
-  const int started = init ? init(folders.RootFolder.c_str(), RV_HOST_SERVER, &ForwardTrace, &trace_) : RV_INIT_FAILED;
+  const RVTraceCallback engineTrace = engineTrace_ ? &ForwardTrace : nullptr;
+  const int started = init ? init(folders.RootFolder.c_str(), RV_HOST_SERVER, engineTrace, &trace_) : RV_INIT_FAILED;
   if (started != RV_INIT_READY || !command_ || !callsInSystem_) {
     if (trace_ && started == RV_INIT_READY) trace_("The engine library lacks an export; it is not used");
     if (started == RV_INIT_READY && shutdown_) shutdown_();

@@ -40,7 +40,9 @@ public:
   // Trace lines of the binding and of the library's engine.
   using TTrace = std::function<void(const std::string& line)>;
 
-  explicit TRVEngineBinding(TTrace trace = {});
+  // engineTrace: the engine's own trace lines go to trace too (they cost
+  // time on every request).
+  explicit TRVEngineBinding(TTrace trace = {}, bool engineTrace = true);
   ~TRVEngineBinding();
   TRVEngineBinding(const TRVEngineBinding&) = delete;
   TRVEngineBinding& operator=(const TRVEngineBinding&) = delete;
@@ -75,6 +77,7 @@ private:
   void Unload();
 
   TTrace trace_;
+  bool engineTrace_;
   // Held shared by every call into the library, exclusively while it is
   // loaded or unloaded.
   mutable std::shared_timed_mutex libraryLock_;

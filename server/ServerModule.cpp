@@ -37,7 +37,7 @@ TdmSockets::TdmSockets(const TRVDirs& dirs, TRVMainLoop& loop, TRVServerOptions 
       loop_(loop),
       options_(std::move(options)),
       trace_(std::move(trace)),
-      binding_(trace_) {}
+      binding_(trace_, options_.EngineTrace) {}
 
 TdmSockets::~TdmSockets() { Shutdown(std::chrono::milliseconds(0)); }
 
@@ -151,7 +151,7 @@ void TdmSockets::ListConnections(std::vector<std::string>& lines) {
   try {
     std::lock_guard guard(connectionsMutex_);
     for (const auto& c : connections_)
-      if (!c->Finished()) lines.push_back(c->Address() + "  Last Accessed: " + DateTimeText(c->LastAccessed()));
+      if (!c->Finished()) lines.push_back(c->Address() + "  Last Accessed: " + DateTimeText(Norv_UTCToLocal(c->LastAccessed())));
   } catch (...) {
     // The list stays as far as it got.
   }

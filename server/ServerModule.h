@@ -29,6 +29,7 @@ struct TRVServerOptions {
   std::string ProgramFolder;
   TRVFrameLimits Limits;
   int MaxConnections = 512;
+  bool EngineTrace = false;  // the engine's trace lines go to the trace too
 };
 
 class TdmSockets {

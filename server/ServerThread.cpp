@@ -14,7 +14,9 @@ namespace {
 // Result bit of an engine reply that asks the server to restart its engine.
 constexpr int kRebootBit = 0x10000;
 
-double LocalNow() { return Norv_UTCToLocal(Norv_NowUTC()); }
+// Kept in UTC, which is read without the C library's time-zone lock that
+// every connection would otherwise take per request; shown in local time.
+double UtcNow() { return Norv_NowUTC(); }
 
 bool IsServerHandled(std::uint16_t code) {
   switch (code) {
@@ -46,7 +48,7 @@ const char* const kObsoleteText =
 }  // namespace
 
 TRVServerThread::TRVServerThread(TdmSockets& module, std::unique_ptr<TRVSocket> socket, std::uint64_t connectionID)
-    : module_(module), socket_(std::move(socket)), connectionID_(connectionID), lastAccessed_(LocalNow()) {
+    : module_(module), socket_(std::move(socket)), connectionID_(connectionID), lastAccessed_(UtcNow()) {
   address_ = socket_->PeerAddress();
 }
 
@@ -97,7 +99,7 @@ void TRVServerThread::ClientExecute() {
 
 int TRVServerThread::ProcessRequest(std::uint16_t code) {
   reply_.Clear();
-  lastAccessed_ = LocalNow();
+  lastAccessed_ = UtcNow();
   try {
     return Dispatch(code);
   } catch (const std::exception& e) {

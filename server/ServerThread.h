@@ -38,6 +38,7 @@ public:
 
   const std::string& Address() const { return address_; }
   std::uint64_t ConnectionID() const { return connectionID_; }
+  // When the connection last sent a request (UTC date-time).
   double LastAccessed() const { return lastAccessed_.load(); }
 
   // The current request's data and reply, for the handlers of the main thread.

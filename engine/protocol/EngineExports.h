@@ -57,7 +57,8 @@ typedef int32_t (*RVCommandFunc)(const RVCallerRecord* caller, int32_t code, con
                                  RVProgressCallback progress);
 typedef int32_t (*RVCallsInSystemFunc)(void);
 
-/* Receives one trace line of the engine (Windows-1252 bytes, no line end). */
+/* Receives one trace line of the engine (Windows-1252 bytes, no line end);
+   a host that passes none to RVInit gets no trace. */
 typedef void (*RVTraceCallback)(void* context, const char* line, int32_t length);
 
 /* Who loads the library: only a server gets the hand-over to the bootstrap

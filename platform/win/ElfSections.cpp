@@ -45,8 +45,13 @@ std::optional<std::string> ReadElfSection(const std::string& fileName,
     file.SetPosition(static_cast<std::int64_t>(names.sh_offset));
     const std::string nameTable = file.ReadBytes(static_cast<std::int64_t>(names.sh_size));
 
+    // The whole table in one read: the version of a running program is read
+    // on requests, and a seek per header would refill the stream's buffer.
+    file.SetPosition(static_cast<std::int64_t>(header.e_shoff));
+    const std::string table = file.ReadBytes(static_cast<std::int64_t>(count * sizeof(Elf64_Shdr)));
     for (std::uint64_t i = 0; i < count; ++i) {
-      const auto section = ReadAt<Elf64_Shdr>(file, header.e_shoff + i * sizeof(Elf64_Shdr));
+      Elf64_Shdr section{};
+      std::memcpy(&section, table.data() + i * sizeof(Elf64_Shdr), sizeof section);
       if (section.sh_name >= nameTable.size()) continue;
       const char* name = nameTable.c_str() + section.sh_name;
       if (sectionName != name) continue;

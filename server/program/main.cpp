@@ -119,6 +119,7 @@ int main(int argc, char** argv) {
   const TRVServerPrefs& server = prefs->ServerPrefs;
   TRVServerOptions options;
   options.BindAddress = args.Bind;
+  options.EngineTrace = args.Trace;
   options.Port = args.Port >= 0 ? args.Port : server.ServerPort;
   options.ProgramFolder = std::filesystem::path(program).parent_path().string();
   if (server.MaxRequestSize > 0) options.Limits.MaxTotal = server.MaxRequestSize;

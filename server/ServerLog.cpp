@@ -8,7 +8,7 @@
 
 #include "core/base/LocalTime.h"
 #include "platform/text/AsciiCase.h"
-#include "platform/text/DateTime.h"
+#include "platform/text/DateText.h"
 
 namespace rv {
 namespace {
@@ -21,11 +21,7 @@ void MakeFolderOf(const std::string& fileName) {
 }  // namespace
 
 std::string ServerLogTimeStamp(double localDateTime) {
-  const TDateTimeParts p = DecodeDateTime(localDateTime);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d%02d%02d %02d:%02d:%02d:%03d", p.Year, p.Month, p.Day, p.Hour, p.Minute,
-                p.Second, p.MilliSecond);
-  return text;
+  return FormatDateTime("yyyymmdd hh:nn:ss:zzz", localDateTime, TFormatSettings{});
 }
 
 TRVServerLog::TRVServerLog(std::string fileName)

@@ -5,7 +5,7 @@
 #include "core/base/LocalTime.h"
 #include "core/data/RVConstants.h"
 #include "engine/protocol/codes/RequestCodes.h"
-#include "platform/text/DateTime.h"
+#include "platform/text/DateText.h"
 #include "server/ServerThread.h"
 
 namespace rv {
@@ -22,13 +22,6 @@ TRVUserID ServerCaller(bool forSave) {
   return user;
 }
 
-std::string DateTimeText(double localDateTime) {
-  const TDateTimeParts p = DecodeDateTime(localDateTime);
-  char text[40];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", p.Year, p.Month, p.Day, p.Hour, p.Minute,
-                p.Second);
-  return text;
-}
 
 }  // namespace
 
@@ -151,7 +144,7 @@ void TdmSockets::ListConnections(std::vector<std::string>& lines) {
   try {
     std::lock_guard guard(connectionsMutex_);
     for (const auto& c : connections_)
-      if (!c->Finished()) lines.push_back(c->Address() + "  Last Accessed: " + DateTimeText(Norv_UTCToLocal(c->LastAccessed())));
+      if (!c->Finished()) lines.push_back(c->Address() + "  Last Accessed: " + FormatDateTime("c", Norv_UTCToLocal(c->LastAccessed())));
   } catch (...) {
     // The list stays as far as it got.
   }

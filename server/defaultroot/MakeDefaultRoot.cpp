@@ -5,7 +5,7 @@
 //
 // The install is this project's own: server settings (ServerEnabled), the
 // master sheet "RVMaster.rvx" (the standard fields, a price and freight
-// rates) and the product database "Demo" (a dozen products in three
+// rates) and the product database "Demo" (a dozen products, three
 // categories, a company and a contact), made through the engine itself.
 // No user is written: the demo logs on with the built-in account.
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include <iostream>
 
 #include "core/codec/RVCompression.h"
+#include "core/data/CategoryDataGrid.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/data/RVConstants.h"
 #include "core/settings/Prefs.h"
@@ -119,10 +120,15 @@ void FillDemoDatabase(TRVEngine& engine) {
   if (engine.OpenInternalSession(internal, "Demo", user, database) != RESULT_OK)
     throw std::runtime_error("no session on the database Demo");
 
-  TGUID company;
-  database->AddAddress(true, TGUID{}, company, "Demo Supplier Ltd.");
-  TGUID contact;
-  database->AddAddress(false, company, contact, "Alex Example");
+  TRVCategoryDataGrid categories;
+  for (const char* category : {"Kitchen", "Lighting", "Climate"}) categories.AddCategory({}, category, 1);
+  if (!IsResultCode(database->UpdateCategories(categories, nullptr)))
+    throw std::runtime_error("the demo categories cannot be saved");
+
+  TGUID company, contact;
+  if (!IsResultCode(database->AddAddress(true, MakeCompanyTypeGUID(ctManufacturer), company, "Demo Supplier Ltd.")) ||
+      !IsResultCode(database->AddAddress(false, company, contact, "Alex Example")))
+    throw std::runtime_error("the demo company and contact cannot be saved");
 
   TRVProductDataGrid grid;
   grid.AddColumn("Master_General", "stdLastRevised", dtDateTime);  // stamped by the save

@@ -10,6 +10,7 @@ import os
 import shutil
 import signal
 import socket
+import sqlite3
 import struct
 import subprocess
 import sys
@@ -279,6 +280,15 @@ class RunScript(unittest.TestCase):
                 rest = proc.communicate(timeout=60)[0]
                 self.assertEqual(proc.returncode, 0, text + rest)
         self.assertTrue(os.path.isfile(os.path.join(folder, "root", "System", "Forms", "RVMaster.rvx")))
+        # The demo's own content, read by SQLite itself.
+        db = sqlite3.connect(os.path.join(folder, "root", "Databases", "Demo.RV5", "Tables.sqlite"))
+        self.addCleanup(db.close)
+        self.assertEqual(db.execute("PRAGMA integrity_check").fetchone()[0], "ok")
+        count = lambda table: db.execute("SELECT count(*) FROM " + table).fetchone()[0]
+        self.assertEqual([count(t) for t in ("Master_General", "Master_Categories", "Master_Companies",
+                                             "Master_Contacts")], [12, 3, 1, 1])
+        self.assertIn(("KT-100", "W", "Kettle, 1.7 l, white"),
+                      db.execute("SELECT ModelNumber, DashCode, stdProductName FROM Master_General").fetchall())
 
 
 if __name__ == "__main__":

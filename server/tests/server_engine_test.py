@@ -8,12 +8,15 @@ settings that bound connections and requests.
 
 import hashlib
 import os
+import random
 import shutil
+import sqlite3
 import stat
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
@@ -242,6 +245,72 @@ class Limits(unittest.TestCase):
             closed = conn.closed_without_reply()
         self.assertTrue(closed)
         self.assertLess(time.time() - start, 8)
+
+
+class KillTest(unittest.TestCase):
+    """Clients keep saving while the server is killed at random moments and
+    started again: every save that was answered 2000 is there afterwards and
+    every database file passes SQLite's own check."""
+
+    def test_saves_answered_ok_survive_a_kill(self):
+        install = Install(self)
+        rng = random.Random(33)
+        confirmed = []
+        lock = threading.Lock()
+        for run in range(12):
+            server = install.server(extra=()).start()
+            stop = threading.Event()
+
+            def client(number):
+                conn = None
+                try:
+                    conn = rvwire.Connection(server.port, timeout=10)
+                    conn.user = "boss"
+                    if conn.request(1003, rvwire.packed_string("pw2"))[0] // 1000 != 2:
+                        return
+                    for i in range(1000):
+                        if stop.is_set():
+                            return
+                        name = "K%d_%d_%d" % (run, number, i)
+                        if conn.request(1007, rvwire.packed_string(name))[0] == OK:
+                            with lock:
+                                confirmed.append(name)
+                except (ConnectionError, OSError):
+                    return  # the server was killed under the request
+                finally:
+                    if conn:
+                        conn.close()
+
+            threads = [threading.Thread(target=client, args=(n,)) for n in range(3)]
+            for t in threads:
+                t.start()
+            time.sleep(rng.uniform(0.05, 0.6))
+            server.proc.kill()
+            server.proc.wait()
+            stop.set()
+            for t in threads:
+                t.join(30)
+            server.stop()
+        self.assertTrue(confirmed)
+        server = install.server(extra=()).start()
+        self.addCleanup(server.stop)
+        conn = rvwire.Connection(server.port)
+        self.addCleanup(conn.close)
+        conn.user = "boss"
+        self.assertEqual(conn.request(1003, rvwire.packed_string("pw2"))[0], OK)  # the users file reads back
+        result, body = conn.request(1024)
+        self.assertEqual(result, OK)
+        listed = set(rvwire.packed_strings(body)[0])
+        self.assertEqual([name for name in confirmed if name not in listed], [])
+        databases = os.path.join(install.root, "Databases")
+        for folder, _, files in os.walk(databases):
+            for name in files:
+                if name.endswith(".sqlite"):
+                    db = sqlite3.connect(os.path.join(folder, name))
+                    try:
+                        self.assertEqual(db.execute("PRAGMA integrity_check").fetchone()[0], "ok", folder)
+                    finally:
+                        db.close()
 
 
 class Demo(unittest.TestCase):

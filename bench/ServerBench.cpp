@@ -5,14 +5,9 @@
 // request body handed to a stand-in engine library that discards it,
 // against the raw transfer of the same body.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <arpa/inet.h>
@@ -21,7 +16,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -31,8 +25,7 @@
 #include "core/data/RVConstants.h"
 #include "engine/protocol/Framing.h"
 #include "engine/protocol/Socket.h"
-
-extern char** environ;
+#include "server/tests/ServerProcess.h"
 
 namespace rv {
 namespace {
@@ -43,53 +36,6 @@ constexpr int kRoundTripsPerClient = 100;
 constexpr std::size_t kLargeBody = 50u << 20;
 
 fs::path BuildFolder() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
-
-// A server program running on a root of its own, stopped with SIGTERM.
-class TServerProcess {
-public:
-  TServerProcess(const fs::path& program, const fs::path& folder) {
-    fs::create_directories(folder);
-    ::setenv("RAVLEN_REGISTRY", (folder / "registry.ini").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (folder / "config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (folder / "data").c_str(), 1);
-    int out[2];
-    if (::pipe(out) != 0) throw std::runtime_error("pipe");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string root = (folder / "root").string();
-    std::vector<std::string> args = {program.string(), "-rs", "--root", root, "--port", "0", "--bind", "127.0.0.1"};
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-      throw std::runtime_error("cannot start " + program.string());
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    std::string text;
-    char c;
-    static const std::regex kListening("listening on port (\\d+)");
-    std::smatch m;
-    while (::read(out[0], &c, 1) == 1) {
-      text += c;
-      if (c == '\n' && std::regex_search(text, m, kListening)) break;
-    }
-    ::close(out[0]);
-    if (!std::regex_search(text, m, kListening)) throw std::runtime_error("the server did not start: " + text);
-    port_ = std::stoi(m[1].str());
-  }
-  ~TServerProcess() {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-  }
-  int Port() const { return port_; }
-
-private:
-  pid_t pid_ = -1;
-  int port_ = 0;
-};
 
 // The echo side: the server's framing and one thread per connection, every
 // request answered 2000 with body (what the server's engine answers 1002).
@@ -177,19 +123,19 @@ std::string LargeRequest() {
 
 struct TSetup {
   fs::path folder = fs::temp_directory_path() / ("rv_serverbench_" + std::to_string(::getpid()));
-  std::unique_ptr<TServerProcess> server, discarding;
+  std::unique_ptr<test::TServerProcess> server, discarding;
   TEchoServer echo{std::string(8, 'v')};
   TEchoServer rawSink{std::string()};
 
   TSetup() {
     const fs::path bin = BuildFolder() / "bin";
-    server = std::make_unique<TServerProcess>(bin / "RVEnterpriseServer", folder / "engine");
+    server = std::make_unique<test::TServerProcess>(bin / "RVEnterpriseServer", folder / "engine");
     // The same program beside a library that discards what it is given.
     const fs::path programs = folder / "discard" / "programs";
     fs::create_directories(programs);
     fs::copy_file(bin / "RVEnterpriseServer", programs / "RVEnterpriseServer");
     fs::copy_file(BuildFolder() / "server" / "testtools" / "librv_sleepy_engine.so", programs / "libRVSystem.so");
-    discarding = std::make_unique<TServerProcess>(programs / "RVEnterpriseServer", folder / "discard");
+    discarding = std::make_unique<test::TServerProcess>(programs / "RVEnterpriseServer", folder / "discard");
   }
   ~TSetup() {
     server.reset();

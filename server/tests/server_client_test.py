@@ -240,6 +240,33 @@ class Reboot(EngineCycles):
         self.assertFalse(os.path.exists(os.path.join(self.server.root, "Programs", "SaveState.bin")))
 
 
+class StartUpErrors(unittest.TestCase):
+    def test_busy_port_unusable_root_and_bad_arguments_end_with_1(self):
+        folder = tempfile.mkdtemp(prefix="rv_startup_")
+        self.addCleanup(shutil.rmtree, folder, True)
+        first = Server(PROGRAM, folder).start()
+        self.addCleanup(first.stop)
+        env = test_environment(folder)
+        not_a_folder = os.path.join(folder, "file")
+        open(not_a_folder, "w").close()
+        cases = [
+            ("busy port", ["--root", first.root, "--port", str(first.port), "--bind", "127.0.0.1"],
+             "cannot listen on port %d" % first.port),
+            ("root that is a file", ["--root", not_a_folder, "--port", "0"], "the root folder cannot be used"),
+            ("port that is no number", ["--port", "eleven"], "--port wants a number"),
+            ("unknown argument", ["--colour"], 'unknown argument "--colour"'),
+        ]
+        for name, args, message in cases:
+            with self.subTest(name):
+                proc = subprocess.run([PROGRAM, "-rs"] + args, env=env, capture_output=True, text=True, timeout=60)
+                self.assertEqual(proc.returncode, 1, proc.stdout + proc.stderr)
+                self.assertIn(message, proc.stderr)
+        # The first server still serves.
+        conn = rvwire.Connection(first.port)
+        self.addCleanup(conn.close)
+        self.assertEqual(conn.request(1002, struct.pack("<i", 1))[0], OK)
+
+
 class RunScript(unittest.TestCase):
     def test_run_script_makes_the_default_and_keeps_its_data(self):
         folder = tempfile.mkdtemp(prefix="rv_runsh_")

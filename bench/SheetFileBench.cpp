@@ -1,8 +1,9 @@
 // bench-deps: sheets
-// Loading a sheet file (6 pages, 400 controls, about 2 MB of background
-// objects) against the DOM parse of the same bytes in the same run: the
-// load parses the same DOM, then builds pages, controls and backgrounds
-// from it, and that second half should cost no more than three parses.
+// Loading a sheet file (6 pages, 400 controls of every class, about 2 MB
+// of background objects) against the DOM parse of the same bytes in the
+// same run: the load parses the same DOM, then builds pages, controls and
+// backgrounds from it and prepares the sheet (fields merged, scripts
+// compiled), and that second half should cost no more than three parses.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,7 +14,13 @@
 #include "core/xml/XmlReader.h"
 #include "output/pagemodel/NgShape.h"
 #include "platform/stream/Stream.h"
+#include "core/data/RVConstants.h"
+#include "sheets/RVAddressControls.h"
+#include "sheets/RVControlRegistry.h"
 #include "sheets/RVControls.h"
+#include "sheets/RVLinkedGrid.h"
+#include "sheets/RVNumberEdits.h"
+#include "sheets/RVPictureHolder.h"
 #include "sheets/RVForm.h"
 
 namespace {
@@ -33,17 +40,38 @@ std::string MakeSheetFile() {
     background.GetLayer(background.AddLayer("Lines"));
     sheet.AddPage("Page " + std::to_string(p + 1));
   }
+  // Every control class in turn, each bound to a field of its own.
+  RegisterSheetControlClasses();
   for (int i = 0; i < kControls; ++i) {
-    auto edit = std::make_unique<TRvcEdit>();
-    edit->Name = "ed" + std::to_string(i);
-    edit->Left = 10 + i % 8 * 90;
-    edit->Top = 10 + i / 8 * 24;
-    edit->Width = 80;
-    edit->Height = 21;
-    edit->RVLink().SetDataName("Field" + std::to_string(i));
-    edit->RVLink().SetDataTable("Products");
-    edit->SetRVHint("The value of field " + std::to_string(i));
-    sheet.GetPage(i % kPages).AddControl(std::move(edit));
+    const std::string field = "Field" + std::to_string(i);
+    std::unique_ptr<TComponent> control = CreateSheetControl(kSheetControlClassNames[i % kSheetControlClassNames.size()]);
+    control->Name = "c" + std::to_string(i);
+    if (auto* c = dynamic_cast<TRvcControl*>(control.get())) {
+      c->Left = 10 + i % 8 * 90;
+      c->Top = 10 + i / 8 * 24;
+      c->Width = 80;
+      c->Height = 21;
+    }
+    if (auto* edit = dynamic_cast<TRvcEdit*>(control.get())) edit->SetRVHint("The value of field " + std::to_string(i));
+    if (auto* grid = dynamic_cast<TrvcGrid*>(control.get())) {
+      grid->DataTable = "Products";
+      auto editor = std::make_unique<TRvcFloatEdit>();
+      editor->RVLink().SetDataName(field);
+      grid->RVColumnHdrs().AddColumn(std::move(editor));
+      grid->SetNumRows(4);
+    } else if (auto* address = dynamic_cast<TrvcAddressGrid*>(control.get())) {
+      address->CompanyLink().SetDataName(field + "Company");
+      address->ContactLink().SetDataName(field + "Contact");
+    } else if (IRvcControlInterface* linked = GetRvcControlInterface(control.get())) {
+      if (TRVLink* link = linked->GetLink(0, 0)) {
+        link->SetDataName(field);
+        link->SetDataTable("Products");
+      }
+    } else if (auto* picture = dynamic_cast<TrvcPicture*>(control.get())) {
+      picture->RVLink().SetDataName(PictureFieldName(i % 9));
+      picture->RVLink().SetDataTable("Picture");
+    }
+    sheet.GetPage(i % kPages).AddControl(std::move(control));
   }
   // Boxes on the backgrounds until their XML reaches the size wanted.
   const std::string empty = sheet.SaveToBytes(false);

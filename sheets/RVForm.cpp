@@ -15,7 +15,9 @@
 #include "platform/text/AsciiCase.h"
 #include "platform/text/DateText.h"
 #include "platform/text/WinPath.h"
+#include "sheets/RVCheckMark.h"
 #include "sheets/RVControls.h"
+#include "sheets/RVLinkedGrid.h"
 #include "sheets/XmlChildren.h"
 
 namespace rv {
@@ -68,12 +70,6 @@ TRVForm::Contents::Contents(const SheetEnvironment& env) {
   AddDefaultCalcBlocks(CalcBlocks);
 }
 
-TRVForm::TRVForm(std::shared_ptr<const SheetEnvironment> env)
-    : env_(env ? std::move(env) : std::make_shared<const SheetEnvironment>()), c_(NewContents()) {
-  RegisterSheetPageClasses();
-}
-
-TRVForm::~TRVForm() = default;
 
 std::unique_ptr<TRVForm::Contents> TRVForm::NewContents() const { return std::make_unique<Contents>(*env_); }
 
@@ -96,7 +92,21 @@ bool TRVForm::HasMultiLinePages() const {
   return false;
 }
 
-void TRVForm::Clear() { c_ = NewContents(); }
+void TRVForm::Clear() {
+  links_.Clear();
+  linkPlaces_.clear();
+  floatEdits_.clear();
+  tableNames_.clear();
+  ownedLinks_.clear();
+  rateGrid_.Clear();
+  missingPages_.clear();
+  missingTables_.clear();
+  missingEntries_.clear();
+  NewCalculator();
+  c_ = NewContents();
+  modified_ = defaultsChanged_ = false;
+  AllowDefaults = true;
+}
 
 void TRVForm::Progress(int position, int max, bool start, const std::string& caption, const std::string& text,
                        int subPosition, int subMax) {
@@ -109,6 +119,11 @@ void TRVForm::LoadFromFile(const std::string& fileName, const LoadOptions& optio
   std::unique_ptr<Contents> fresh = NewContents();
   LoadResult read;
   ReadFile(fileName, options, *fresh, read, false);
+  try {
+    CheckLinkNames({&fresh->Pages, options.Reset ? nullptr : &c_->Pages});
+  } catch (const std::exception& e) {
+    throw ERVFormException(e.what(), fileName);
+  }
   if (Name.empty()) SetUniqueComponentName(*this, SheetBaseName(fileName));
   TakeOver(std::move(fresh), read, options);
   PrepareAfterLoad(options.WithGraphics, options.ScaleToScreen);
@@ -162,6 +177,7 @@ void TRVForm::LoadFromStream(TStream& stream, const LoadOptions& options) {
   LoadResult read;
   TNorvXMLReader reader;
   ReadXMLNode(ParseSheet(bytes, options, reader), options, *fresh, read);
+  CheckLinkNames({&fresh->Pages, options.Reset ? nullptr : &c_->Pages});
   TakeOver(std::move(fresh), read, options);
   PrepareAfterLoad(options.WithGraphics, options.ScaleToScreen);
 }
@@ -170,6 +186,7 @@ void TRVForm::LoadFromXMLNode(const TNorvXMLNode& node, const LoadOptions& optio
   std::unique_ptr<Contents> fresh = NewContents();
   LoadResult read;
   ReadXMLNode(node, options, *fresh, read);
+  CheckLinkNames({&fresh->Pages, options.Reset ? nullptr : &c_->Pages});
   TakeOver(std::move(fresh), read, options);
   PrepareAfterLoad(options.WithGraphics, options.ScaleToScreen);
 }
@@ -263,10 +280,17 @@ void TRVForm::ReadExcelInfo(const TNorvXMLNode& node, Contents& into) {
 
 void TRVForm::ApplyMainTable(Contents& into) {
   const std::string& table = into.QuoteInfo.MainTable;
+  auto take = [&](TRVLink& link) {
+    if (!SameText(link.DataTable(), "Picture")) link.SetDataTable(table);
+  };
   for (const auto& page : into.Pages)
     page->ForEachControl([&](TComponent& c) {
-      if (auto* edit = dynamic_cast<TRvcEdit*>(&c))
-        if (!SameText(edit->RVLink().DataTable(), "Picture")) edit->RVLink().SetDataTable(table);
+      if (auto* edit = dynamic_cast<TRvcEdit*>(&c)) take(edit->RVLink());
+      else if (auto* draw = dynamic_cast<TRvcDraw*>(&c)) take(draw->RVLink());
+      else if (auto* grid = dynamic_cast<TrvcGrid*>(&c)) {
+        // The cell links are built from the grid's table at preparation.
+        if (!SameText(grid->DataTable, "Picture")) grid->DataTable = table;
+      }
     });
 }
 
@@ -302,35 +326,6 @@ void TRVForm::TakeOver(std::unique_ptr<Contents> loaded, const LoadResult& read,
   if (read.EmbedXMLInPDF) to.EmbedXMLInPDF = from.EmbedXMLInPDF;
   if (read.NeedPotentialAssortments) to.NeedPotentialAssortments = from.NeedPotentialAssortments;
   if (read.UseRVWB) to.UseRVWB = from.UseRVWB;
-}
-
-void TRVForm::PrepareAfterLoad(bool withGraphics, bool scaleToScreen) {
-  if (withGraphics) {
-    const int pages = std::min(PageCount(), c_->QuoteGraphics.PageCount());
-    for (int i = 0; i < pages; ++i) {
-      Progress(i + 1, PageCount(), false, "|", "Creating Page " + std::to_string(i + 1), 0, -1);
-      GetPage(i).Background.Assign(c_->QuoteGraphics.GetPage(i));
-    }
-  }
-  Progress(1, 1, false, "|", "Preparing Calculations", 0, -1);
-  Progress(1, 1, false, "|", "Preparing Controls", 0, -1);
-  int total = 0;
-  for (const auto& page : c_->Pages) total += page->RVControlCount();
-  const bool scale = scaleToScreen && (env_->PixelsPerInchX != kSheetPixelsPerInch ||
-                                       env_->PixelsPerInchY != kSheetPixelsPerInch);
-  int counter = 0;
-  for (const auto& page : c_->Pages)
-    for (int i = 0; i < page->RVControlCount(); ++i) {
-      Progress(1, 1, false, "|", "|", ++counter, total);
-      auto* control = dynamic_cast<TRvcControl*>(page->GetRVControl(i));
-      if (!control || !scale) continue;
-      const double sx = env_->PixelsPerInchX / double(kSheetPixelsPerInch);
-      const double sy = env_->PixelsPerInchY / double(kSheetPixelsPerInch);
-      control->Left = static_cast<int>(std::lround(control->Left * sx));
-      control->Width = static_cast<int>(std::floor(control->Width * sx));
-      control->Top = static_cast<int>(std::lround(control->Top * sy));
-      control->Height = static_cast<int>(std::floor(control->Height * sy));
-    }
 }
 
 // --- saving --------------------------------------------------------------

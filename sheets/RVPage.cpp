@@ -12,7 +12,9 @@
 #include "core/xml/XmlWriter.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/NumberText.h"
+#include "sheets/RVCheckMark.h"
 #include "sheets/RVControlRegistry.h"
+#include "sheets/RVControls.h"
 #include "sheets/XmlChildren.h"
 
 namespace rv {
@@ -201,5 +203,16 @@ void TRVPage::WriteXML(TNorvXMLWriter& writer) const {
   writer.EndElement();
 }
 
-}  // namespace rv
+void TRVPage::SetEnabled(bool flag) {
+  enabled_ = flag;
+  ForEachControl([flag](TComponent& c) {
+    auto* control = dynamic_cast<TRvcControl*>(&c);
+    if (!control) return;
+    if (!flag) control->Visible = false;
+    else if (auto* edit = dynamic_cast<TRvcEdit*>(control)) edit->Visible = (edit->Options() & soVisible) != 0;
+    else if (auto* draw = dynamic_cast<TRvcDraw*>(control)) draw->Visible = (draw->Options() & soVisible) != 0;
+    else control->Visible = true;
+  });
+}
 
+}  // namespace rv

@@ -101,6 +101,10 @@ public:
   TComponent* AddControl(std::unique_ptr<TComponent> control);
   // Every control, nested ones included, the background image not.
   void ForEachControl(const std::function<void(TComponent&)>& f) const;
+  // Disabled, every control hides; enabled, an edit or check mark shows
+  // only when its Options hold soVisible, every other control shows.
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool flag);
 
   // Reads a TRVPage element.  Numbers that cannot be read, an orientation
   // that is no member name, an unknown class or a Components root that is
@@ -115,6 +119,7 @@ private:
   const SheetEnvironment* env_;
   std::unique_ptr<TRVScrollBox> scrollBox_;
   TRvcImage* bgImage_ = nullptr;
+  bool enabled_ = true;
 };
 
 }  // namespace rv

@@ -20,6 +20,8 @@
 
 namespace rv {
 
+class TRVBatch;
+
 enum TRvcUserType : int { utVendor = 0, utBuyer = 1, utBoth = 2 };
 
 // Modal results of dialogs, as scripts and callers see them (the numbers
@@ -132,6 +134,10 @@ struct SheetEnvironment {
   int MaximumPictureResolution = 1200;
   TRVResizePicOption ResizePictures = rsAskResize;
   std::shared_ptr<IPictureResizeService> PictureResize = std::make_shared<THeadlessPictureResizeService>();
+  // The batch the user works through (the client's current one): its
+  // sheet overrides fill fields after translation and its master overrides
+  // reach the scripts.  Changed only between fills; none headless.
+  std::shared_ptr<const TRVBatch> Batch;
   // Opens an address with the desktop; unset headless (nothing opens).
   std::function<void(const std::string& url)> OpenURL;
 

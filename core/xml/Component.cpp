@@ -10,6 +10,15 @@ TComponent* TComponent::AddComponent(std::unique_ptr<TComponent> child) {
   return children_.back().get();
 }
 
+bool TComponent::DeleteComponent(TComponent* child) {
+  for (auto it = children_.begin(); it != children_.end(); ++it)
+    if (it->get() == child) {
+      children_.erase(it);
+      return true;
+    }
+  return false;
+}
+
 TComponent* TComponent::FindComponent(std::string_view name) const {
   for (const auto& c : children_)
     if (SameText(c->Name, name)) return c.get();

@@ -27,6 +27,8 @@ public:
   TComponent* AddComponent(std::unique_ptr<TComponent> child);
   int ComponentCount() const { return static_cast<int>(children_.size()); }
   TComponent* GetComponent(int index) const { return children_.at(static_cast<std::size_t>(index)).get(); }
+  // Destroys a child of this component; false when it is none.
+  bool DeleteComponent(TComponent* child);
   // The first child of that name, ignoring case; nullptr when none.
   TComponent* FindComponent(std::string_view name) const;
 

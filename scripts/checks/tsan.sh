@@ -10,6 +10,7 @@ set -euo pipefail
 # The read/write lock, the guarded lists, the trace sink, the XML DOM's node
 # blocks (freed on other threads) and the sheet model (eight threads fill
 # sheets of their own at once, eight load and save sheet files of their own,
+# eight load, fill and save prepared sheets of their own,
 # and two calculators run side by side).
 default_targets=(
   core_base_ReadWriteLockTest
@@ -19,6 +20,7 @@ default_targets=(
   sheets_LinkThreadsTest
   sheets_CalculatorThreadsTest
   sheets_SheetFileThreadsTest
+  sheets_SheetFillThreadsTest
 )
 
 top=${RV_TOP:-$(cd "$(dirname "$0")/../.." && pwd)}

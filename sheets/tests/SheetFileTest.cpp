@@ -17,6 +17,7 @@
 #include "platform/text/DateText.h"
 #include "sheets/RVControls.h"
 #include "sheets/RVForm.h"
+#include "sheets/RVNumberEdits.h"
 #include "testsupport/ShellCommand.h"
 #include "testsupport/TempFolder.h"
 
@@ -553,6 +554,12 @@ protected:
     TRVForm master;
     FillSheet(master);
     AddEdit(master.GetPage(0), "picMain", "MainPicture", 10, 10, "Picture");
+    auto duty = std::make_unique<TRvcFloatEdit>();
+    duty->Name = "edDuty";
+    duty->RVLink().SetDataName("DutyRate");
+    duty->RVLink().SetDataTable("Products");
+    duty->RateName = "Duty";
+    master.GetPage(0).AddControl(std::move(duty));
     master.QuoteInfo().Name = name;
     master.QuoteInfo().Template = templateName;
     return Save(master, name + ".rvx", true);
@@ -588,6 +595,11 @@ TEST_F(DerivedQuote, TakesTheTemplateAndKeepsItsHeader) {
     auto& edit = dynamic_cast<TRvcEdit&>(*page.GetRVControl(i));
     EXPECT_EQ(edit.RVLink().DataTable(), edit.Name == "picMain" ? "Picture" : "RetailerOne") << edit.Name;
   }
+  // So do the rate rows and the standard fields the sheet adds.
+  ASSERT_EQ(sheet.RateGrid().RowCount(), 1);
+  EXPECT_EQ(sheet.RateGrid().GetRateTable(0), "RetailerOne");
+  EXPECT_EQ(sheet.GetLinks().FindLink("stdRVStatus", 0)->DataTable(), "RetailerOne");
+  EXPECT_EQ(sheet.TableNames(), std::vector<std::string>{"RetailerOne"});
   // Saved again it is still only its header.
   const std::string again = folder_ / "Quote1again.rvx";
   sheet.SaveToFile(again, false, false);

@@ -26,7 +26,7 @@ void TRVEngine::RegisterHandlers(TRVSystemManager& manager) {
   using R = TStream;
   manager.SetAccessCheck(MakeAccessCheck(Users, UserDefs));
   manager.SetUserTouch([this](const TRVUserID& id) {
-    if (const TRVUserPtr user = Users.FindUser(id, id.Origin())) user->LastAccess = Norv_NowUTC();
+    if (const TRVUserPtr user = Users.FindUser(id, id.Origin())) user->LastAccess = Users.Clock();
   });
 
   manager.SetHandler(REQUEST_GETVERSION, [](const TRVUserID&, R& request, R& reply) {
@@ -89,6 +89,9 @@ void TRVEngine::RegisterHandlers(TRVSystemManager& manager) {
     if (const int access = CheckNamedDatabase(id, name); access != RESULT_OK) return access;
     return DeleteQuotes(id, name, flags);
   });
+  RegisterStatusHandlers(manager);
+  RegisterVariablesHandlers(manager);
+  RegisterStateHandlers(manager);
 }
 
 }  // namespace rv

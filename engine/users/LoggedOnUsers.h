@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/base/LocalTime.h"
 #include "core/base/ReadWriteLock.h"
 #include "core/base/ThreadList.h"
 #include "engine/protocol/UserID.h"
@@ -91,6 +92,9 @@ class TRVUserList : public TRVThreadList<TRVUser> {
 public:
   // Makes the data interfaces of new entries (empty: the table layer's).
   TRVDataInterfaceFactory DataFactory;
+  // The clock of LastAccess stamps (UTC), and of the idle time that the
+  // engine measures against them; tests set their own.
+  std::function<TDateTime()> Clock = Norv_NowUTC;
 
   // -2 for a blank name or address, -1 when the caller has an entry; else
   // the index of the new entry, which belongs to origin.

@@ -87,6 +87,10 @@ int TRVEngine::Logoff(const TRVUserID& id) {
   if (!user) return ERROR_INVALIDUSER;
   DisconnectFromSheet(*user);
   DisconnectFromDB(*user);
+  {
+    std::lock_guard sheets(OpenSheetSection);
+    sessionSheets_.erase(user.get());
+  }
   return Users.Remove(id, id.Origin());
 }
 
@@ -174,6 +178,8 @@ int TRVEngine::OpenDatabase(TRVUser& user, const std::string& name) {
   if (Users.NumUsersByDatabase(name) == 0) {
     Norv_DebugStr(trace + " Open Master Form");
     database->OpenQuoteData(master->Header, master->FieldDefs);
+    Norv_DebugStr(trace + " CheckRateDefs");
+    SyncDatabaseRates(*database, master->Rates);
   }
   Norv_DebugStr(trace + " SetCurrentDB");
   user.OpenDatabase(database->Name, &master->FieldDefs);

@@ -92,6 +92,7 @@ void TRVEngine::RegisterHandlers(TRVSystemManager& manager) {
   RegisterStatusHandlers(manager);
   RegisterVariablesHandlers(manager);
   RegisterStateHandlers(manager);
+  RegisterSheetHandlers(manager);
 }
 
 }  // namespace rv

@@ -112,6 +112,9 @@ int TRVEngine::SetDatabaseStatus(const std::string& name, std::uint8_t status, c
     Norv_DebugStr("EXCEPTION SetDatabaseStatus 1 - " + who + " " + name + " " + std::to_string(status));
     return ERROR_LOCKING_DATABASE;
   }
+  // A locked database is being changed underneath (tables dropped,
+  // replaced, emptied): the next sheet open rebuilds everything.
+  if (status == dbsLocked) ForgetOpenSheets(name);
   try {
     Users.SetUserStatusByDatabase(name, status, status == dbsLocked ? lockText : std::string(), actor);
   } catch (const std::exception&) {

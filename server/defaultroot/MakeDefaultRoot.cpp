@@ -33,14 +33,12 @@ namespace {
 // The master sheet's own fields beside the standard ones.
 struct TDemoField {
   const char* Name;
-  const char* Caption;
   TRVDataType Type;
   int Size;
 };
 constexpr TDemoField kDemoFields[] = {
-    {"Description", "Description", dtString, 60}, {"UPC", "UPC", dtString, 14},
-    {"Price", "Price", dtCurrency, 0},            {"CasePack", "Case pack", dtInteger, 0},
-    {"Weight", "Weight (kg)", dtFloat, 0},
+    {"Description", dtString, 60}, {"UPC", dtString, 14}, {"Price", dtCurrency, 0},
+    {"CasePack", dtInteger, 0},     {"Weight", dtFloat, 0},
 };
 
 struct TDemoProduct {
@@ -65,15 +63,6 @@ constexpr TDemoProduct kProducts[] = {
     {"HT-900", "", "Fan heater, 2 kW", "39.90", "2"},
 };
 
-void MasterFieldDefs(TRVFieldDefListObjectList& lists) {
-  lists.Clear();
-  auto list = std::make_unique<TRVFieldDefList>();
-  list->KeyFields = {"ModelNumber", "DashCode"};
-  for (const TRVStdField& f : RVStdFieldNames)
-    list->AddFieldDef("Master_General", "", std::string(f.Name), "", f.DataType, f.Size, "");
-  for (const TDemoField& f : kDemoFields) list->AddFieldDef("Master_General", "", f.Name, f.Caption, f.Type, f.Size, "");
-  lists.Add(std::move(list));
-}
 
 void WriteMasterSheet(const std::string& file) {
   TRVForm sheet;
@@ -84,7 +73,7 @@ void WriteMasterSheet(const std::string& file) {
   header.MainTable = "Master_General";
   TRVPage& page = sheet.AddPage("General");
   int top = 20;
-  auto add = [&](const std::string& field) {
+  auto add = [&](const std::string& field, TRVDataType type, int size) {
     auto edit = std::make_unique<TRvcEdit>();
     edit->Name = "ed" + field;
     edit->Left = 140;
@@ -93,11 +82,15 @@ void WriteMasterSheet(const std::string& file) {
     edit->Height = 21;
     edit->RVLink().SetDataName(field);
     edit->RVLink().SetDataTable("Master_General");
+    edit->RVLink().SetDataType(type);
+    if (size > 0) edit->RVLink().SetDataSize(size);
     page.AddControl(std::move(edit));
     top += 28;
   };
-  for (const char* field : {"ModelNumber", "DashCode", "stdProductName"}) add(field);
-  for (const TDemoField& f : kDemoFields) add(f.Name);
+  for (const TRVStdField& f : RVStdFieldNames)
+    if (f.Name == "ModelNumber" || f.Name == "DashCode" || f.Name == "stdProductName")
+      add(std::string(f.Name), f.DataType, f.Size);
+  for (const TDemoField& f : kDemoFields) add(f.Name, f.Type, f.Size);
   TRVRateSection* freight = sheet.RateList().AddSection("Freight", "2026-01-01", false);
   freight->AddChild("Sea", "SEA", "0.85");
   freight->AddChild("Air", "AIR", "3.40");
@@ -190,14 +183,10 @@ int main(int argc, char** argv) {
     WriteMasterSheet(root + "System/Forms/RVMaster.rvx");
 
     prefs.Dirs.SetRootDir(root);
-    InstallSheetContentLoader([](const std::string&, const std::vector<std::string>&, TRVOpenFormData& data) {
-      MasterFieldDefs(data.FieldDefs);
-    });
     {
       TRVEngine engine(prefs.Dirs);
       FillDemoDatabase(engine);
     }
-    InstallSheetContentLoader({});
     // What the engine made at start-up besides the install's own content.
     fs::remove(root + "Admin/RVUsers.bin");
     Pack(root, archiveFile);

@@ -48,7 +48,7 @@ std::set<std::string> Words(const std::string& text, int column) {
 TEST(EngineLibrary, ExportsOnlyItsCInterfaceAndNothingUnique) {
   const std::string library = RV_BIN_DIR "/libRVSystem.so";
   ASSERT_TRUE(fs::exists(library));
-  const std::string symbols = Shell("nm -D --defined-only " + test::ShellQuote(library));
+  const std::string symbols = Shell("nm -D --defined-only --extern-only " + test::ShellQuote(library));
   EXPECT_EQ(Words(symbols, 2),
             (std::set<std::string>{"RVCallsInSystem", "RVCheckCaller", "RVCommand", "RVInit", "RVShutdown"}))
       << symbols;

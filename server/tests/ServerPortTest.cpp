@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <thread>
 
 #include "core/data/RVConstants.h"
@@ -40,15 +39,6 @@ protected:
     bool administrator = false;
     EXPECT_EQ(port->Logon(password, administrator), RESULT_OK);
     return port;
-  }
-
-  // Whether the engine handed its users over the stop (the server logs
-  // when it could not save them).
-  bool StateKept() const {
-    std::ifstream log(temp_ / "root/Admin/Server Logs/Server.log");
-    for (std::string line; std::getline(log, line);)
-      if (line.find("The engine state could not be saved") != std::string::npos) return false;
-    return true;
   }
 
   test::TempFolder temp_{"rv_serverport_"};
@@ -89,9 +79,8 @@ TEST_F(ServerPortTest, AStoppedServerHoldsTheClientUntilItStartsAgain) {
   EXPECT_EQ(boss->GetResultCode(), RESULT_OK);
   waiting.join();
   EXPECT_EQ(clerkResult, RESULT_OK);
-  // Without the engine's state the users were logged off, and the port
-  // logged on again by itself; with it, nobody had to.
-  EXPECT_EQ(logonsAgain, StateKept() ? 0 : 1);
+  // The engine kept the users over the stop: nobody had to log on again.
+  EXPECT_EQ(logonsAgain, 0);
   EXPECT_EQ(server_->Stop(), 0);
 }
 

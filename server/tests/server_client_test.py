@@ -84,6 +84,13 @@ class Requests(ServerFixture):
         result, body = conn.request(1024)
         self.assertEqual(result, OK)
         self.assertIn("Demo", rvwire.packed_strings(body)[0])
+        self.assertEqual(conn.request(1017, rvwire.packed_string("Demo")), (OK, b""))
+        self.assertEqual(conn.request(1013, rvwire.packed_string("RVMaster") + struct.pack("<Q", 0)), (OK, b""))
+        result, body = conn.request(1021, bytes([0]))
+        self.assertEqual(result, OK)
+        report = body.decode("cp1252")
+        self.assertIn("BOSS (127.0.0.1) Demo - RVMaster", report)
+        self.assertIn("RVMaster.rvx", report)
         self.assertEqual(conn.request(1004)[0], OK)
         self.assertEqual(conn.request(1024)[0], NOT_LOGGED_ON)
 
@@ -183,21 +190,15 @@ class Requests(ServerFixture):
         self.assertEqual(self.connect().request(1002, struct.pack("<i", 1))[0], OK)
 
 
-class EngineCycles(ServerFixture):
-    def state_kept(self):
-        """Whether the engine hands its logged-on users over a stop (without
-        it, a start leaves everyone logged off, and they log on again)."""
-        return not any(line.startswith("The engine state could not be saved") for line in self.server.server_log())
-
-
-class StopAndStart(EngineCycles):
-
-    def test_stop_suspends_and_start_resumes(self):
+class StopAndStart(ServerFixture):
+    def test_stop_suspends_and_start_resumes_with_the_users_of_the_last_stop(self):
         boss, clerk = self.connect(), self.connect()
+        self.assertEqual(log_on(boss, "boss", "pw2")[0], OK)
+        self.assertEqual(log_on(clerk, "clerk", "pw1")[0], OK)
         for cycle in range(2):
             with self.subTest(cycle=cycle):
-                self.assertEqual(log_on(boss, "boss", "pw2")[0] // 1000, 2)
-                self.assertEqual(log_on(clerk, "clerk", "pw1")[0] // 1000, 2)
+                if cycle == 1:
+                    self.assertEqual(clerk.request(1004)[0], OK)  # only the second stop lacks the clerk
                 self.assertEqual(boss.request(1040)[0], OK)
                 self.assertEqual(clerk.request(1024)[0], SUSPENDED)
                 self.assertEqual(clerk.request(1002, struct.pack("<i", 1))[0], SUSPENDED)
@@ -210,33 +211,32 @@ class StopAndStart(EngineCycles):
                 self.assertEqual(boss.request(1071)[0], OK)
                 self.assertEqual(boss.request(1100)[0], OK)
                 self.assertEqual(boss.request(1041)[0], OK)
-                expected = OK if self.state_kept() else NOT_LOGGED_ON
-                self.assertEqual(clerk.request(1024)[0], expected)
-                self.assertEqual(boss.request(1024)[0], expected)
+                # Served again without a new log-on.
+                self.assertEqual(boss.request(1024)[0], OK)
+                self.assertEqual(clerk.request(1024)[0], OK if cycle == 0 else NOT_LOGGED_ON)
                 self.assertEqual(clerk.request(1002, struct.pack("<i", 1))[0], OK)
         log = self.server.server_log()
         first = log.index("System Communications Suspended")
-        steps = [line for line in log[first:] if not line.startswith("The engine state could not be")]
-        self.assertEqual(steps[:4], ["System Communications Suspended", "System Stopped",
-                                     "System Communications Resumed", "System Started"])
+        self.assertEqual(log[first:first + 4], ["System Communications Suspended", "System Stopped",
+                                                "System Communications Resumed", "System Started"])
         self.assertEqual(log.count("System Started"), 2)
         self.assertNotIn("Rebooting", log)
         # Starting a running system changes nothing.
-        self.assertEqual(log_on(boss, "boss", "pw2")[0] // 1000, 2)
         self.assertEqual(boss.request(1041)[0], OK)
         self.assertEqual(self.server.server_log().count("System Started"), 2)
+        self.assertEqual(boss.request(1024)[0], OK)
 
 
-class Reboot(EngineCycles):
-    def test_reboot_restarts_the_engine(self):
+class Reboot(ServerFixture):
+    def test_reboot_restarts_the_engine_and_keeps_the_users(self):
         boss = self.connect()
-        self.assertEqual(log_on(boss, "boss", "pw2")[0] // 1000, 2)
+        self.assertEqual(log_on(boss, "boss", "pw2")[0], OK)
         self.assertEqual(boss.request(1071)[0], OK)
-        self.assertEqual(boss.request(1024)[0], OK if self.state_kept() else NOT_LOGGED_ON)
+        self.assertEqual(boss.request(1024)[0], OK)
         log = self.server.server_log()
         at = log.index("Rebooting")
-        self.assertIn("System Stopped", log[at:])
-        self.assertIn("System Started", log[at:])
+        self.assertEqual(log[at:at + 5], ["Rebooting", "System Communications Suspended", "System Stopped",
+                                          "System Communications Resumed", "System Started"])
         self.assertFalse(os.path.exists(os.path.join(self.server.root, "Programs", "SaveState.bin")))
 
 

@@ -313,21 +313,6 @@ class KillTest(unittest.TestCase):
                         db.close()
 
 
-class Demo(unittest.TestCase):
-    def test_the_demo_database_opens(self):
-        install = Install(self)
-        server = install.server().start()
-        self.addCleanup(server.stop)
-        conn = rvwire.Connection(server.port)
-        self.addCleanup(conn.close)
-        conn.user = "boss"
-        self.assertEqual(conn.request(1003, rvwire.packed_string("pw2"))[0], OK)
-        result, body = conn.request(1017, rvwire.packed_string("Demo"))
-        if result == 3001 and b"master sheet is not open" in body:
-            self.skipTest("the engine cannot read sheet files yet, so no database opens")
-        self.assertEqual(result, OK)
-
-
 if __name__ == "__main__":
     PROGRAM, USERS_TOOL = (os.path.abspath(a) for a in sys.argv[1:3])
     unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)

@@ -248,9 +248,21 @@ class Limits(unittest.TestCase):
 
 
 class KillTest(unittest.TestCase):
-    """Clients keep saving while the server is killed at random moments and
-    started again: every save that was answered 2000 is there afterwards and
-    every database file passes SQLite's own check."""
+    """Clients keep saving (databases, users, client variables and common
+    defaults) while the server is killed at random moments and started
+    again: every save that was answered 2000 is there afterwards, the users
+    file and the INI files read back, and every database file passes
+    SQLite's own check."""
+
+    SAVES = {
+        "database": lambda n: (1007, rvwire.packed_string(n)),
+        "user": lambda n: (1046, rvwire.packed_string(n) + rvwire.packed_string("pw") + b"\0\0"
+                           + b"".join(rvwire.packed_string(t) for t in ("Full " + n, "Co", "555", n + "@x"))),
+        "variable": lambda n: (1126, rvwire.packed_string("Kill") + rvwire.packed_string(n) + bytes([1])
+                               + rvwire.packed_string("value " + n)),
+        "default": lambda n: (1107, rvwire.packed_string("Kill") + rvwire.packed_string("Run")
+                              + rvwire.packed_string(n) + rvwire.packed_string("value " + n)),
+    }
 
     def test_saves_answered_ok_survive_a_kill(self):
         install = Install(self)
@@ -269,12 +281,13 @@ class KillTest(unittest.TestCase):
                     if conn.request(1003, rvwire.packed_string("pw2"))[0] // 1000 != 2:
                         return
                     for i in range(1000):
-                        if stop.is_set():
-                            return
-                        name = "K%d_%d_%d" % (run, number, i)
-                        if conn.request(1007, rvwire.packed_string(name))[0] == OK:
-                            with lock:
-                                confirmed.append(name)
+                        for kind, make in self.SAVES.items():
+                            if stop.is_set():
+                                return
+                            name = "K%d_%d_%d" % (run, number, i)
+                            if conn.request(*make(name))[0] == OK:
+                                with lock:
+                                    confirmed.append((kind, name))
                 except (ConnectionError, OSError):
                     return  # the server was killed under the request
                 finally:
@@ -291,19 +304,34 @@ class KillTest(unittest.TestCase):
             for t in threads:
                 t.join(30)
             server.stop()
-        self.assertTrue(confirmed)
+        kinds = {kind for kind, _ in confirmed}
+        self.assertEqual(kinds, set(self.SAVES))
         server = install.server(extra=()).start()
         self.addCleanup(server.stop)
         conn = rvwire.Connection(server.port)
         self.addCleanup(conn.close)
         conn.user = "boss"
         self.assertEqual(conn.request(1003, rvwire.packed_string("pw2"))[0], OK)  # the users file reads back
-        result, body = conn.request(1024)
+        listed = set(rvwire.packed_strings(conn.request(1024)[1])[0])
+        users = set(conn.request(1045)[1].decode("cp1252").split("\r\n"))
+        result, body = conn.request(1106, rvwire.packed_string("Kill") + rvwire.packed_string("Run"))
         self.assertEqual(result, OK)
-        listed = set(rvwire.packed_strings(body)[0])
-        self.assertEqual([name for name in confirmed if name not in listed], [])
-        databases = os.path.join(install.root, "Databases")
-        for folder, _, files in os.walk(databases):
+        defaults = set(rvwire.packed_strings(body)[0])
+        missing = []
+        for kind, name in confirmed:
+            if kind == "database":
+                found = name in listed
+            elif kind == "user":
+                found = name in users
+            elif kind == "default":
+                found = "%s=value %s" % (name, name) in defaults
+            else:
+                found = conn.request(1125, rvwire.packed_string("Kill") + rvwire.packed_string(name)
+                                     + bytes([1]))[1].endswith(rvwire.packed_string("value " + name))
+            if not found:
+                missing.append((kind, name))
+        self.assertEqual(missing, [])
+        for folder, _, files in os.walk(os.path.join(install.root, "Databases")):
             for name in files:
                 if name.endswith(".sqlite"):
                     db = sqlite3.connect(os.path.join(folder, name))

@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cinttypes>
 #include <cstdio>
@@ -138,8 +139,10 @@ void TRVEngineBinding::ShutdownRVSystem(bool force) {
   if (!force)
     for (int step = 1; busy(); ++step) {
       std::this_thread::sleep_for(kWaitStep);
-      if (step % kStepsBetweenWaitLines == 0 && trace_)
-        trace_("Waiting for " + std::to_string(gate_.load()) + " requests to leave the engine");
+      if (step % kStepsBetweenWaitLines != 0) continue;
+      const int inside = std::max(gate_.load(), GetCallsInSystem());
+      if (OnWaiting) OnWaiting(inside);
+      else if (trace_) trace_("Waiting for " + std::to_string(inside) + " requests to leave the engine");
     }
   std::unique_lock guard(libraryLock_, std::defer_lock);
   if (force) {

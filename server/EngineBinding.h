@@ -52,6 +52,10 @@ public:
   bool Bound() const;
   // The library's count of requests inside, or 3007 while unbound.
   int GetCallsInSystem();
+  // Told every 10 s of a stop's wait how many requests are still inside
+  // (the server reports it in its log).
+  std::function<void(int requests)> OnWaiting;
+
   // Unless force, waits (in 250 ms steps, saying so every 10 s) until no
   // request is inside the gate or the engine; then ends the engine and
   // unloads the library.  Forced, it still never unloads under a request:

@@ -30,7 +30,11 @@ TdmSockets::TdmSockets(const TRVDirs& dirs, TRVMainLoop& loop, TRVServerOptions 
       loop_(loop),
       options_(std::move(options)),
       trace_(std::move(trace)),
-      binding_(trace_, options_.EngineTrace) {}
+      binding_(trace_, options_.EngineTrace) {
+  binding_.OnWaiting = [this](int requests) {
+    ServerMessage("Waiting for " + std::to_string(requests) + " requests to leave the engine");
+  };
+}
 
 TdmSockets::~TdmSockets() { Shutdown(std::chrono::milliseconds(0)); }
 

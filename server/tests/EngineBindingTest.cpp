@@ -190,5 +190,23 @@ TEST_F(BindingTest, AStopWaitsForTheRequestInsideAndRefusesNewOnes) {
   request.join();
 }
 
+TEST_F(BindingTest, ALongStopSaysEveryTenSecondsWhatItWaitsFor) {
+  PlaceSleepy(Installed(), 1);
+  ASSERT_EQ(binding_.InitRVSystem(Folders()), TRVBindResult::brBound);
+  std::vector<int> waits;
+  binding_.OnWaiting = [&](int requests) { waits.push_back(requests); };
+  std::atomic<bool> suspended{false};
+  std::thread request([&] {
+    TMemoryStream in, out;
+    in.WriteI32(10600);
+    binding_.ClientCommand({}, 1002, in, out, suspended);
+  });
+  while (binding_.GetCallsInSystem() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  suspended = true;
+  binding_.ShutdownRVSystem(false);
+  EXPECT_EQ(waits, std::vector<int>{1});
+  request.join();
+}
+
 }  // namespace
 }  // namespace rv

@@ -15,6 +15,7 @@
 
 #include "core/data/RVConstants.h"
 #include "core/settings/Prefs.h"
+#include "engine/protocol/LocalTransport.h"
 #include "platform/win/Registry.h"
 #include "platform/win/SignedFileList.h"
 #include "platform/win/VersionStamp.h"
@@ -206,6 +207,31 @@ TEST_F(BindingTest, ALongStopSaysEveryTenSecondsWhatItWaitsFor) {
   binding_.ShutdownRVSystem(false);
   EXPECT_EQ(waits, std::vector<int>{1});
   request.join();
+}
+
+TEST(EngineLibrary, AClientStartsItWithoutTakingTheServersState) {
+  test::TempFolder temp{"rv_clientlib_"};
+  ::setenv("RAVLEN_REGISTRY", (temp / "registry.ini").c_str(), 1);
+  const std::string root = temp / "root/";
+  fs::create_directories(root + "Admin/Settings");
+  fs::create_directories(root + "Programs");
+  {
+    TRegistry reg(TRegRoot::HKEY_LOCAL_MACHINE);
+    ASSERT_TRUE(reg.OpenKey("\\" + std::string(kProductRegistryKey), true));
+    reg.WriteString("RootDir", root);
+  }
+  const std::string state = root + "Programs/SaveState.bin";
+  std::ofstream(state) << "state of a server";
+  fs::permissions(state, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace);
+  {
+    auto transport = LoadEngineLibrary(RV_BIN_DIR "/libRVSystem.so");
+    TMemoryStream body, reply;
+    body.WriteI32(1);
+    EXPECT_EQ(transport->Exchange({}, 1002, body.Bytes(), reply, {}).Result, RESULT_OK);
+    EXPECT_EQ(reply.Size(), 8);
+  }
+  EXPECT_TRUE(fs::exists(state)) << "a client's engine took the server's saved state";
+  ::unsetenv("RAVLEN_REGISTRY");
 }
 
 }  // namespace

@@ -174,7 +174,11 @@ void TdmSockets::StopSystem() {
 }
 
 void TdmSockets::StartSystem() {
-  bool failed = true;
+  // Communication resumes however the start ends.
+  const auto resume = [this] {
+    stopped_ = false;
+    SetSuspended(false);
+  };
   try {
     Bind();
     if (!handOver_) {
@@ -186,15 +190,12 @@ void TdmSockets::StartSystem() {
       // The engine took the state: the next stop saves afresh.
       savedState_.Clear();
     }
-    failed = false;
   } catch (...) {
-    stopped_ = false;
-    SetSuspended(false);
+    resume();
     throw;
   }
-  stopped_ = false;
-  SetSuspended(false);
-  if (!failed && !handOver_) ServerMessage("System Started");
+  resume();
+  if (!handOver_) ServerMessage("System Started");
 }
 
 void TdmSockets::RebootSystem() {

@@ -36,7 +36,8 @@ TdmSockets::TdmSockets(const TRVDirs& dirs, TRVMainLoop& loop, TRVServerOptions 
   };
 }
 
-TdmSockets::~TdmSockets() { Shutdown(std::chrono::milliseconds(0)); }
+// Every connection thread uses the module: it goes only once they have all ended.
+TdmSockets::~TdmSockets() { Shutdown(std::chrono::hours(24)); }
 
 void TdmSockets::Create() {
   stopped_ = true;
@@ -108,7 +109,7 @@ void TdmSockets::ReapFinished() {
   // Joined outside the lock (each has already left its loop).
 }
 
-void TdmSockets::Shutdown(std::chrono::milliseconds wait) {
+int TdmSockets::Shutdown(std::chrono::milliseconds wait) {
   closing_ = true;
   listener_.Close();
   if (acceptThread_.joinable()) acceptThread_.join();
@@ -132,9 +133,20 @@ void TdmSockets::Shutdown(std::chrono::milliseconds wait) {
     std::lock_guard guard(connectionsMutex_);
     all.swap(connections_);
   }
+  int stillInside = 0;
   for (auto& c : all) c->Close();
-  for (auto& c : all) c->Join();
+  for (auto& c : all) {
+    if (c->Busy()) {
+      // Still inside the engine after the wait: its thread is left to the
+      // end of the process, which follows at once (see Shutdown's caller).
+      ++stillInside;
+      c.release();
+    } else {
+      c->Join();
+    }
+  }
   binding_.ShutdownRVSystem(true);
+  return stillInside;
 }
 
 void TdmSockets::ServerMessage(const std::string& msg) {

@@ -47,8 +47,10 @@ public:
   void Listen();
   int Port() const { return listener_.Port(); }
   // Closes the listener, waits (bounded, saying so) for the requests in
-  // progress, closes every connection and unbinds the engine.
-  void Shutdown(std::chrono::milliseconds wait);
+  // progress, closes every connection and unbinds the engine.  Answers how
+  // many requests were still inside the engine: their threads still run,
+  // so the process must then end without running its destructors.
+  int Shutdown(std::chrono::milliseconds wait);
 
   // Every line the server reports: OnMessage, the trace and the server log.
   void ServerMessage(const std::string& msg);

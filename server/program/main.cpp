@@ -145,12 +145,17 @@ int main(int argc, char** argv) {
 
   loop.Run([] { return gStopRequested.load(); });
   if (module.HandOver()) {
-    module.Shutdown(std::chrono::seconds(10));
+    const int inside = module.Shutdown(std::chrono::seconds(10));
     module.ServerMessage("Halting Server");
+    if (inside > 0) std::_Exit(0);
     return 0;
   }
   module.ServerMessage("Server stopping");
-  module.Shutdown(std::chrono::seconds(30));
+  if (const int inside = module.Shutdown(std::chrono::seconds(30)); inside > 0) {
+    module.ServerMessage("Server stopped with " + std::to_string(inside) + " requests still inside the engine");
+    std::cout << "RVEnterpriseServer stopped." << std::endl;
+    std::_Exit(0);  // the engine's threads may not outlive what they use
+  }
   module.ServerMessage("Server stopped");
   std::cout << "RVEnterpriseServer stopped." << std::endl;
   return 0;

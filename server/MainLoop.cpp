@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "platform/check/Invariant.h"
+
 namespace rv {
 
 TRVMainLoop::TRVMainLoop() : mainThread_(std::this_thread::get_id()) {}
@@ -42,7 +44,9 @@ void TRVMainLoop::RunDueTimers() {
 }
 
 void TRVMainLoop::Run(const std::function<bool()>& stop, std::chrono::milliseconds pollInterval) {
-  mainThread_ = std::this_thread::get_id();
+  // The main thread is the one that made the loop: connection threads read
+  // it at any time, so it never changes.
+  RV_ASSERT(OnMainThread());
   for (;;) {
     if (stop && stop()) break;
     RunDueTimers();

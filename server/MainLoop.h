@@ -16,6 +16,7 @@ namespace rv {
 
 class TRVMainLoop {
 public:
+  // Made on the main thread, which alone runs it.
   TRVMainLoop();
 
   // Runs work on the main thread and returns once it has run; what work
@@ -48,7 +49,7 @@ private:
 
   void RunDueTimers();
 
-  std::thread::id mainThread_;
+  const std::thread::id mainThread_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   std::deque<TJob> jobs_;

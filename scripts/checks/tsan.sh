@@ -11,8 +11,9 @@ set -euo pipefail
 # blocks (freed on other threads) and the sheet model (eight threads fill
 # sheets of their own at once, eight load and save sheet files of their own,
 # eight load, fill and save prepared sheets of their own,
-# and two calculators run side by side) and the engine's open sheets
-# (sessions opening sheets and changing databases at once).
+# and two calculators run side by side), the engine's open sheets
+# (sessions opening sheets and changing databases at once) and the server's
+# connection threads beside its main loop.
 default_targets=(
   core_base_ReadWriteLockTest
   core_base_ThreadListTest
@@ -23,6 +24,7 @@ default_targets=(
   sheets_SheetFileThreadsTest
   sheets_SheetFillThreadsTest
   engine_core_EngineSheetThreadsTest
+  server_core_ServerModuleTest
 )
 
 top=${RV_TOP:-$(cd "$(dirname "$0")/../.." && pwd)}

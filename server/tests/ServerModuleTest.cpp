@@ -1,6 +1,7 @@
 // The server module in process, over a stand-in engine library whose
 // requests sleep: the messages of its creation, the list of connections,
-// and a shutdown that lets the request still inside the engine answer.
+// server requests on the main loop beside engine requests, and a shutdown
+// that lets the request still inside the engine answer.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -84,6 +85,30 @@ TEST_F(ServerModuleTest, ShutdownLetsTheRequestInsideAnswer) {
   // The listener is closed.
   TRVSocket late;
   EXPECT_THROW(late.Connect("", "127.0.0.1", module_->Port(), "", 1000), ERVConnectionError);
+}
+
+TEST_F(ServerModuleTest, ServerRequestsRunOnTheMainLoopWhileEngineRequestsGoOn) {
+  // Eight clients at once: the port request (handled on this thread's loop)
+  // and engine requests, each many times.
+  std::atomic<int> done{0}, wrong{0};
+  std::vector<std::thread> clients;
+  for (int n = 0; n < 8; ++n)
+    clients.emplace_back([&, n] {
+      auto socket = Connect();
+      for (int i = 0; i < 50; ++i) {
+        TRequestHeader header;
+        header.Code = n % 2 ? REQUEST_GET_SERVERPORT : REQUEST_GETVERSION;
+        TMemoryStream body, reply;
+        body.WriteI32(0);
+        SendRequest(*socket, header, {}, body.Bytes());
+        const TReplyHeader answer = ReadReply(*socket, 10000, {}, reply);
+        if (answer.Result != RESULT_OK || (n % 2 && reply.ReadI32() != module_->Port())) ++wrong;
+      }
+      ++done;
+    });
+  loop_.Run([&] { return done.load() == 8; }, std::chrono::milliseconds(5));
+  for (auto& t : clients) t.join();
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 }  // namespace

@@ -13,6 +13,15 @@ if [ "${RV_NO_SETUP:-0}" != 1 ]; then
   bash "$top/scripts/setup.sh"
 fi
 build=${RV_BUILD_DIR:-"$top/build"}
+# --demo-pdf OUT: the demo retailer's quote sheet filled from the demo
+# product, written as the PDF file OUT.
+if [[ "${1:-}" == "--demo-pdf" ]]; then
+  if [[ $# -ne 2 || -z "$2" ]]; then
+    echo "usage: scripts/run.sh --demo-pdf OUT.pdf" >&2
+    exit 2
+  fi
+  exec "$build/bin/RVDemoQuote" "$2"
+fi
 server="$build/bin/RVEnterpriseServer"
 if [ ! -x "$server" ]; then
   echo "run.sh: $server is not built" >&2

@@ -118,15 +118,37 @@ void RegisterForm(script::Engine& e, TRVCalcLibrary& lib) {
 
 // ---- XLDefs -----------------------------------------------------------------
 
+// What Command answers for a page or command that does not exist: its Data
+// reads as no value and takes no writes, so a page routine that asks for
+// a command the sheet lacks goes on.  Never written, so one serves every
+// engine.
+TRVXLCommand& MissingCommand() {
+  static TRVXLCellCommand missing;
+  return missing;
+}
+
 void RegisterExcel(script::Engine& e) {
   ClassInfo& command = e.Class(kXLCommandClass);
   e.Class(kXLDefinitionsClass).Method("Command", 2, [&command](CallContext& c) {
-    TRVXLPage& page = c.Self<TRVXLDefinitions>().GetPage(c.Arg(0).ToInt());
-    return Value::Object(&page.GetCommand(c.Arg(1).ToInt()), &command);
+    const TRVXLDefinitions& defs = c.Self<TRVXLDefinitions>();
+    const int pageIndex = c.Arg(0).ToInt(), commandIndex = c.Arg(1).ToInt();
+    TRVXLCommand* found = &MissingCommand();
+    if (pageIndex >= 0 && pageIndex < defs.GetPageCount()) {
+      const TRVXLPage& page = defs.GetPage(pageIndex);
+      if (commandIndex >= 0 && commandIndex < page.GetCommandCount()) found = &page.GetCommand(commandIndex);
+    }
+    return Value::Object(found, &command);
   });
   command.Property(
-      "Data", [](CallContext& c) { return Value(c.Self<TRVXLCommand>().Data); },
-      [](CallContext& c, const Value& v) { c.Self<TRVXLCommand>().Data = v.ToString(c.engine.Formats()); });
+      "Data",
+      [](CallContext& c) {
+        TRVXLCommand& cmd = c.Self<TRVXLCommand>();
+        return &cmd == &MissingCommand() ? Value() : Value(cmd.Data);
+      },
+      [](CallContext& c, const Value& v) {
+        TRVXLCommand& cmd = c.Self<TRVXLCommand>();
+        if (&cmd != &MissingCommand()) cmd.Data = v.ToString(c.engine.Formats());
+      });
 }
 
 // ---- global functions -------------------------------------------------------

@@ -17,7 +17,6 @@ namespace rv {
 
 namespace {
 
-constexpr int kLastColumn = 16384;  // "XFD"
 
 
 int AttributeInt(const TNorvXMLNode& node, std::string_view name) { return StrToInt(Trim(node.GetAttribute(name))); }
@@ -56,23 +55,6 @@ bool StrToBoolStrict(std::string_view text) {
   std::int64_t n = 0;
   if (TryStrToInt64(t, n)) return n != 0;
   throw EConvertError("'" + std::string(text) + "' is not a valid boolean value");
-}
-
-int ColumnLettersToNumber(std::string_view letters) {
-  long long n = 0;
-  for (char c : UpperCase(letters)) {
-    if (c < 'A' || c > 'Z') return 0;
-    n = n * 26 + (c - 'A' + 1);
-    if (n > INT_MAX) return 0;
-  }
-  return static_cast<int>(n);
-}
-
-std::string ColumnNumberToLetters(int number) {
-  if (number <= 0 || number > kLastColumn) return {};
-  std::string out;
-  for (int n = number; n > 0; n = (n - 1) / 26) out.insert(out.begin(), static_cast<char>('A' + (n - 1) % 26));
-  return out;
 }
 
 // --- commands -------------------------------------------------------------

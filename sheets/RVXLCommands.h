@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/excel/CellRef.h"
+
 namespace rv {
 
 class TNorvXMLNode;
@@ -25,13 +27,9 @@ enum TRVXLDefinitionOption : std::uint32_t { xdoDisableEvents = 0 };
 using TRVXLDefinitionOptions = std::uint32_t;
 const std::vector<std::string>& XLDefinitionOptionNames();
 
-// "A" = 1 ... "Z" = 26, "AA" = 27 ... "XFD" = 16384, in bijective base 26.
-// The letters are upper-cased first; an empty text, a text holding
-// anything but letters, or one too long for an int gives 0.
-int ColumnLettersToNumber(std::string_view letters);
-// The inverse for 1 ... 16384 (the last worksheet column, "XFD"); "" for
-// numbers outside that range.
-std::string ColumnNumberToLetters(int number);
+// Column letters and numbers ("A" = 1 ... "XFD" = 16384, any case; 0 and ""
+// outside the worksheet grid) are the workbook layer's ColumnLettersToNumber
+// and ColumnNumberToLetters.
 
 class TRVXLCommand {
 public:

@@ -47,7 +47,9 @@ bool WantsColumn(const TRVLink& first, const TFormToGridOptions& options, const 
   if (options.Mode != 2) return options.IncludePictures || !IsPictureField(first);
   if (IsStandardOrCategory(first.DataName())) return true;
   if (!first.Modified()) return false;
-  if (IsPictureField(first) && options.IncludePictures) return PictureOfTable(first, mainTable);
+  // A changed picture goes only with IncludePictures, as in the other
+  // modes, and only a picture of the sheet's own table.
+  if (IsPictureField(first)) return options.IncludePictures && PictureOfTable(first, mainTable);
   return true;
 }
 
@@ -82,8 +84,11 @@ void EachFirstLink(const TRVControlLinkList& links, F f) {
 int FormToProductGrid(TRVProductDataGrid& grid, const TRVControlLinkList& links, const TRVQuoteInfo& header,
                       const TFormToGridOptions& options) {
   TRVGridUpdate update(grid);
+  // Renaming re-sorts the columns: only done when the name differs (the
+  // import writes thousands of rows into one grid).
   for (int key = 0; key < 2 && key < grid.ColumnCount(); ++key)
-    grid.RenameColumn(key, header.MainTable, grid.GetColumn(key).FieldName());
+    if (grid.GetColumn(key).TableName() != header.MainTable)
+      grid.RenameColumn(key, header.MainTable, grid.GetColumn(key).FieldName());
   int row = -1;
   if (options.Mode != 0) row = grid.AddKeyRow(links.GetData("ModelNumber", 0), links.GetData("DashCode", 0), true);
   int count = 0;

@@ -78,6 +78,13 @@ public:
 
   const std::string& FormsFolder() const { return OpenForms.FormsFolder; }
   const std::string& DatabaseFolder() const { return databaseDir_; }
+  // The install's folders, each with a trailing "/".
+  const std::string& RootFolder() const { return rootDir_; }
+  const std::string& SystemFolder() const { return systemDir_; }
+  const std::string& PictureFolder() const { return pictureDir_; }
+  const std::string& AdminFolder() const { return adminDir_; }
+  const std::string& BinFolder() const { return binDir_; }
+  const std::string& TempFolder() const { return tempDir_; }
 
   // Log-on and the caller's database (EngineLogon.cpp).
   int Logon(const TRVUserID& id, const std::string& password, std::vector<std::string>& databases,
@@ -203,7 +210,12 @@ private:
   // Forgets both for every sheet in that database.
   void ForgetOpenSheets(const std::string& databaseName);
 
-  std::string rootDir_, adminDir_, databaseDir_, binDir_, tempDir_;
+  std::string rootDir_, adminDir_, databaseDir_, binDir_, tempDir_, systemDir_, pictureDir_;
+  // The sessions' placement: every change of a session's database or
+  // sheet, and every count of sessions by database or sheet, holds it, so a
+  // count never reads a session that another request is moving.  Taken
+  // after LogonSection, LogoffSection or OpenSheetSection, never before.
+  std::recursive_mutex placement_;
   struct TSheetInDatabase {
     std::weak_ptr<TRVOpenFormData> entry;
     std::weak_ptr<TRVDatabase> database;

@@ -79,7 +79,10 @@ int TRVEngine::CreateDatabase(const std::string& name) {
 int TRVEngine::DeleteDatabase(const std::string& name, std::string& remaining) {
   remaining.clear();
   if (!ResolveDatabaseName(name)) return ERROR_INVALID_DATABASENAME;
-  if (Users.NumUsersByDatabase(name) > 0) return ERROR_DATABASEINUSE;
+  {
+    std::lock_guard placement(placement_);
+    if (Users.NumUsersByDatabase(name) > 0) return ERROR_DATABASEINUSE;
+  }
   // Every connection to the file goes before the file does.
   Databases.CloseDatabase(name);
   const std::string folder = Databases.FolderOf(name);

@@ -155,6 +155,7 @@ const TRVFieldDefListObjectList* TRVEngine::MasterFieldDefs() const {
 }
 
 int TRVEngine::OpenDatabase(TRVUser& user, const std::string& name) {
+  std::lock_guard placement(placement_);
   const std::string trace = "TRVSystemManager.OpenDatabase " + user.UserName + ": " + name;
   Norv_DebugStr(trace + " IsDBAvailable");
   if (const int access = UserDefs.CheckDatabaseAccess(user.UserName, name); access != RESULT_OK) {
@@ -215,6 +216,7 @@ int TRVEngine::ChangeDatabase(const TRVUserID& id, const std::string& databaseNa
 }
 
 int TRVEngine::DisconnectFromDB(TRVUser& user) {
+  std::lock_guard placement(placement_);
   const std::string name = user.GetDatabaseName();
   if (name.empty()) return RESULT_OK;
   const auto database = Databases.FindDatabase(name);
@@ -226,6 +228,7 @@ int TRVEngine::DisconnectFromDB(TRVUser& user) {
 }
 
 int TRVEngine::DisconnectFromSheet(TRVUser& user) {
+  std::lock_guard placement(placement_);
   // The master sheet stays open: every database is built on it.
   if (!user.SheetName.empty() && !SameText(user.SheetName, RVVersionInfo().MasterSheetName) &&
       Users.NumUsersByOpenForm(user.SheetName) <= 1)

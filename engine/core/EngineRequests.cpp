@@ -3,6 +3,9 @@
 // dispatcher answers with 3001 and the reader's text, before anything is
 // changed), then runs the engine operation and writes the reply.
 #include "engine/core/Engine.h"
+#include "engine/core/EngineFiles.h"
+#include "engine/core/EngineLists.h"
+#include "engine/core/EngineProducts.h"
 
 #include "core/base/LocalTime.h"
 #include "core/base/PackedStrings.h"
@@ -92,6 +95,9 @@ void TRVEngine::RegisterHandlers(TRVSystemManager& manager) {
   RegisterStatusHandlers(manager);
   RegisterVariablesHandlers(manager);
   RegisterStateHandlers(manager);
+  RegisterProductHandlers(*this, manager);
+  RegisterListHandlers(*this, manager);
+  RegisterFileHandlers(*this, manager);
   RegisterSheetHandlers(manager);
 }
 

@@ -69,6 +69,7 @@ int TRVEngine::OpenQuoteSheet(const TRVUserID& id, const std::string& sheetName)
 
 int TRVEngine::OpenSheet(const std::string& sheetName, TRVUser& user, const std::shared_ptr<TRVDatabase>& database) {
   std::lock_guard section(OpenSheetSection);
+  std::lock_guard placement(placement_);
   const std::string databaseName = database->Name;
   if (!user.SheetName.empty() && Users.NumUsersByDatabaseAndForm(databaseName, user.SheetName) <= 1) {
     database->CloseQuoteData(user.SheetName);

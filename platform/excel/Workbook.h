@@ -123,11 +123,14 @@ public:
   std::vector<std::string> SheetNames() const;
   int FindSheet(std::string_view name) const;  // ignoring case; -1
   // A copy of sheet placed at position (0-based tab index) with everything
-  // the sheet owns; named as the spreadsheet program names copies
-  // ("Sheet1 (2)").  Returns the copy's index.
-  int CopySheet(int sheet, int position);
+  // the sheet owns; named name, or the sheet's own name when name is "",
+  // made unique as the spreadsheet program names copies ("Sheet1 (2)").
+  // Naming the copy here spares a rename, which rewrites the workbook's
+  // formulas.  Returns the copy's index; raises EExcelError for a name the
+  // program refuses.
+  int CopySheet(int sheet, int position, std::string_view name = {});
   // Copies a sheet of another workbook with its styles and texts.
-  int CopySheetFrom(TWorkbook& source, int sheet, int position);
+  int CopySheetFrom(TWorkbook& source, int sheet, int position, std::string_view name = {});
   // A new empty sheet.
   int AddSheet(std::string_view name, int position);
   // Renames, updating formulas and defined names; raises EExcelError for a
@@ -151,6 +154,14 @@ public:
   void SetCellStyle(int sheet, int row, int column, int style);
   void SetRowHeight(int sheet, int row, double points);
   void SetColumnWidth(int sheet, int column, double characters);
+  // Widths and heights fitted to what the cells show, measured in their
+  // fonts, as the spreadsheet program's auto-fit does: a column gets the
+  // width of its widest line, a row the height of its tallest cell (wrapped
+  // cells broken at word breaks into their column).  Merged cells count for
+  // neither; a column showing nothing keeps its width, a row showing
+  // nothing gets the default height.
+  void AutoFitColumns(int sheet, int first, int last);
+  void AutoFitRows(int sheet, int first, int last);
 
   // Ranges and geometry.  ResolveRange takes "A1:B2" (on sheet),
   // "Sheet!A1", "'My Sheet'!A1:A9" or a defined name; nullopt when none.

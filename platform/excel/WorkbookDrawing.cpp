@@ -192,6 +192,34 @@ TControlType TypeOf(std::string_view objectType) {
   return TControlType::Other;
 }
 
+bool Encloses(const TPointRect& outer, const TPointRect& inner) {
+  return inner.Left >= outer.Left && inner.Top >= outer.Top && inner.Left + inner.Width <= outer.Left + outer.Width &&
+         inner.Top + inner.Height <= outer.Top + outer.Height;
+}
+
+// Where a sheet has group boxes, the program groups option buttons by
+// them: the buttons lying wholly inside a box (the smallest one when boxes
+// nest) form its group, and the buttons outside every box form one group of
+// the sheet.  Without boxes, groups follow the firstButton marks.  Groups
+// are numbered in the order their first button comes.
+void GroupByBoxes(std::vector<TSheetControl>& controls) {
+  std::vector<const TSheetControl*> boxes;
+  for (const TSheetControl& c : controls)
+    if (c.Info.Type == TControlType::GroupBox) boxes.push_back(&c);
+  if (boxes.empty()) return;
+  std::map<const TSheetControl*, int> numbers;  // nullptr: the sheet's own group
+  for (TSheetControl& c : controls) {
+    if (c.Info.Type != TControlType::OptionButton) continue;
+    const TSheetControl* box = nullptr;
+    for (const TSheetControl* b : boxes)
+      if (Encloses(b->Info.Rect, c.Info.Rect) &&
+          (!box || b->Info.Rect.Width * b->Info.Rect.Height < box->Info.Rect.Width * box->Info.Rect.Height))
+        box = b;
+    const auto [at, fresh] = numbers.emplace(box, static_cast<int>(numbers.size()) + 1);
+    c.Info.Group = at->second;
+  }
+}
+
 std::vector<TSheetControl> SheetControls(TWorkbook::TImpl& d, int sheet) {
   std::vector<TSheetControl> out;
   const std::string& part = d.Sheets.at(static_cast<std::size_t>(sheet)).Part;
@@ -232,6 +260,7 @@ std::vector<TSheetControl> SheetControls(TWorkbook::TImpl& d, int sheet) {
     }
   };
   walk(d.SheetRoot(sheet));
+  GroupByBoxes(out);
   return out;
 }
 

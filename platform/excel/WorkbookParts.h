@@ -84,9 +84,14 @@ struct TWorkbook::TImpl {
   // Places a sheet part in the tab order under a new sheet id; local
   // names at and after position move along.
   void InsertSheetEntry(const std::string& part, const std::string& nameUtf8, int position);
-  // A sheet copied from another workbook gets its styles and texts.
-  void ImportCells(int sheet, TImpl& source);
-  int ImportXf(TImpl& source, int xf, std::map<int, int>& done);
+  // A sheet copied from another workbook gets its styles (cell formats and
+  // the differential formats its conditional formats and the tables among
+  // owned use) and its texts.
+  struct TStyleImport;
+  void ImportCells(int sheet, TImpl& source, const std::vector<std::string>& owned);
+  int ImportXf(TStyleImport& from, int xf);
+  int ImportDxf(TStyleImport& from, int dxf);
+  std::string ThemePart();
   std::vector<std::string> Names() const;
 
   // The sheet part.

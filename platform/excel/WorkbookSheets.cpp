@@ -2,6 +2,7 @@
 // what that does to the formulas and defined names that name them.
 #include <algorithm>
 #include <cctype>
+#include <regex>
 
 #include "platform/excel/ExcelError.h"
 #include "platform/excel/FormulaRefs.h"
@@ -16,6 +17,8 @@ namespace {
 constexpr const char* kSheetType = "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
 constexpr const char* kTableType = "application/vnd.openxmlformats-officedocument.spreadsheetml.table+xml";
 constexpr const char* kChartType = "application/vnd.openxmlformats-officedocument.drawingml.chart+xml";
+constexpr const char* kVmlType = "application/vnd.openxmlformats-officedocument.vmlDrawing";
+constexpr int kVmlBlock = 1024;  // shape ids a legacy drawing's id block holds
 
 bool IsFormulaElement(std::string_view local) {
   return local == "f" || local == "formula" || local == "formula1" || local == "formula2";
@@ -143,6 +146,77 @@ void MakeTableUnique(TWorkbook::TImpl& d, const std::string& part) {
   d.Touch(part);
 }
 
+// The id blocks ("<o:idmap data="1,2"/>") a legacy drawing claims.
+const std::regex& IdMapPattern() {
+  static const std::regex re(R"((idmap\b[^>]*?\bdata=")([0-9, ]*)("))");
+  return re;
+}
+
+std::vector<int> IdBlocks(const std::string& vml) {
+  std::vector<int> out;
+  for (std::sregex_iterator it(vml.begin(), vml.end(), IdMapPattern()), end; it != end; ++it) {
+    const std::string list = (*it)[2];
+    for (std::size_t at = 0; at < list.size();) {
+      const std::size_t next = std::min(list.find(',', at), list.size());
+      const std::string item = list.substr(at, next - at);
+      if (item.find_first_of("0123456789") != std::string::npos && item.size() < 9) out.push_back(std::stoi(item));
+      at = next + 1;
+    }
+  }
+  return out;
+}
+
+// Shape ids are unique across a workbook: each legacy drawing owns blocks of
+// 1024 ids, and the sheet's controls name their shape by id.  A copied
+// legacy drawing moves to blocks nobody holds, with its shapes' ids and the
+// copied sheet's references to them.  The drawing is changed as text, since
+// legacy drawings are often not well-formed XML.
+void MakeVmlIdsUnique(TWorkbook::TImpl& d, const std::string& sheetPart, const std::vector<std::string>& copies) {
+  if (copies.empty()) return;
+  int top = 0;
+  for (const std::string& other : d.Package.Names())
+    if (std::find(copies.begin(), copies.end(), other) == copies.end() && d.ContentType(other) == kVmlType)
+      for (int b : IdBlocks(d.Package.Get(other))) top = std::max(top, b);
+  std::map<int, int> blocks;  // old block -> new block
+  for (const std::string& vmlPart : copies) {
+    std::string vml = d.Package.Get(vmlPart);
+    for (int b : IdBlocks(vml)) blocks.emplace(b, 0);
+    for (auto& [from, to] : blocks)
+      if (to == 0) to = ++top;
+    std::string out;
+    std::sregex_iterator it(vml.begin(), vml.end(), IdMapPattern()), end;
+    std::size_t last = 0;
+    for (; it != end; ++it) {
+      out.append(vml, last, static_cast<std::size_t>(it->position()) - last);
+      std::string list;
+      for (int b : IdBlocks(it->str())) list += (list.empty() ? "" : ",") + std::to_string(blocks.at(b));
+      out += (*it)[1].str() + list + (*it)[3].str();
+      last = static_cast<std::size_t>(it->position() + it->length());
+    }
+    out.append(vml, last, std::string::npos);
+    static const std::regex shapeId("_x0000_s([0-9]{1,9})");
+    vml.clear();
+    last = 0;
+    for (std::sregex_iterator s(out.begin(), out.end(), shapeId); s != end; ++s) {
+      vml.append(out, last, static_cast<std::size_t>(s->position()) - last);
+      const long long n = std::stoll((*s)[1]);
+      const auto b = blocks.find(static_cast<int>(n / kVmlBlock));
+      vml += "_x0000_s" + std::to_string(b == blocks.end() ? n : static_cast<long long>(b->second) * kVmlBlock + n % kVmlBlock);
+      last = static_cast<std::size_t>(s->position() + s->length());
+    }
+    vml.append(out, last, std::string::npos);
+    d.Package.Put(vmlPart, vml);
+  }
+  pugi::xml_node root = d.Doc(sheetPart).document_element();
+  for (pugi::xpath_node n : root.select_nodes("//*[@shapeId]")) {
+    pugi::xml_attribute a = n.node().attribute("shapeId");
+    const long long id = a.as_llong();
+    if (const auto b = blocks.find(static_cast<int>(id / kVmlBlock)); b != blocks.end())
+      a.set_value(static_cast<long long>(b->second) * kVmlBlock + id % kVmlBlock);
+  }
+  d.Touch(sheetPart);
+}
+
 }  // namespace
 
 void TWorkbook::TImpl::InsertSheetEntry(const std::string& part, const std::string& nameUtf8, int position) {
@@ -173,14 +247,14 @@ void TWorkbook::TImpl::InsertSheetEntry(const std::string& part, const std::stri
   Touch(WorkbookPart);
 }
 
-int TWorkbook::CopySheet(int sheet, int position) { return CopySheetFrom(*this, sheet, position); }
+int TWorkbook::CopySheet(int sheet, int position, std::string_view name) { return CopySheetFrom(*this, sheet, position, name); }
 
-int TWorkbook::CopySheetFrom(TWorkbook& source, int sheet, int position) {
+int TWorkbook::CopySheetFrom(TWorkbook& source, int sheet, int position, std::string_view name) {
   TImpl& src = *source.d_;
   src.CheckSheet(sheet);
   position = std::clamp(position, 0, SheetCount());
   const std::string srcName = source.SheetName(sheet);
-  const std::string newName = UniqueSheetName(srcName, SheetNames());
+  const std::string newName = UniqueSheetName(name.empty() ? std::string_view(srcName) : name, SheetNames());
   const std::string srcNameUtf8 = Text1252ToPart(srcName), newNameUtf8 = Text1252ToPart(newName);
 
   // The names local to the source sheet, taken before any index moves.
@@ -205,7 +279,9 @@ int TWorkbook::CopySheetFrom(TWorkbook& source, int sheet, int position) {
 
   // The copy is not selected, and what it owns gets names of its own.
   if (pugi::xml_node v = Child(Child(d_->SheetRoot(position), "sheetViews"), "sheetView")) v.remove_attribute("tabSelected");
+  std::vector<std::string> vmlCopies;
   for (const auto& [from, to] : copied) {
+    if (d_->ContentType(to) == kVmlType) vmlCopies.push_back(to);
     if (d_->ContentType(to) == kTableType) MakeTableUnique(*d_, to);
     // A copied chart shows the copy's cells, as in the spreadsheet program.
     if (d_->ContentType(to) == kChartType) {
@@ -215,7 +291,12 @@ int TWorkbook::CopySheetFrom(TWorkbook& source, int sheet, int position) {
       d_->Touch(to);
     }
   }
-  if (&src != d_.get()) d_->ImportCells(position, src);
+  MakeVmlIdsUnique(*d_, part, vmlCopies);
+  if (&src != d_.get()) {
+    std::vector<std::string> owned;
+    for (const auto& [from, to] : copied) owned.push_back(to);
+    d_->ImportCells(position, src, owned);
+  }
   d_->TouchSheet(position);
   return position;
 }

@@ -1,6 +1,8 @@
 // Cell styles, merges and the print settings of a workbook.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 #include "platform/excel/ExcelError.h"
 #include "platform/excel/WorkbookParts.h"
@@ -244,12 +246,91 @@ void TWorkbook::SetPrintTitleRows(int sheet, int first, int last) {
 
 namespace rv {
 
-int TWorkbook::TImpl::ImportXf(TImpl& source, int xf, std::map<int, int>& done) {
-  if (auto it = done.find(xf); it != done.end()) return it->second;
-  pugi::xml_node from = source.Doc(source.StylesPart()).document_element();
-  pugi::xml_node srcXf = NthItem(Child(from, "cellXfs"), xf);
+namespace {
+
+constexpr const char* kThemeRel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/theme";
+
+// The colours of a theme part in the order cells number them: light 1,
+// dark 1, light 2, dark 2, the six accents, hyperlink, followed hyperlink.
+std::vector<unsigned> ThemeColors(pugi::xml_node theme) {
+  pugi::xml_node scheme = Child(Child(theme, "themeElements"), "clrScheme");
+  std::vector<unsigned> out;
+  for (const char* name : {"lt1", "dk1", "lt2", "dk2", "accent1", "accent2", "accent3", "accent4", "accent5", "accent6",
+                           "hlink", "folHlink"}) {
+    pugi::xml_node c = Child(scheme, name).first_child();
+    const char* hex = LocalName(c.name()) == "sysClr" ? c.attribute("lastClr").value() : c.attribute("val").value();
+    out.push_back(static_cast<unsigned>(std::strtoul(hex, nullptr, 16)) & 0xFFFFFFu);
+  }
+  return out;
+}
+
+// A colour lightened (tint > 0) or darkened (tint < 0) as the format
+// defines: the tint moves its luminance in HSL.
+unsigned Tinted(unsigned rgb, double tint) {
+  if (tint == 0) return rgb;
+  double c[3] = {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0};
+  const double hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
+  double l = (hi + lo) / 2, s = 0, h = 0;
+  if (hi != lo) {
+    const double dd = hi - lo;
+    s = l > 0.5 ? dd / (2 - hi - lo) : dd / (hi + lo);
+    if (hi == c[0]) h = (c[1] - c[2]) / dd + (c[1] < c[2] ? 6 : 0);
+    else if (hi == c[1]) h = (c[2] - c[0]) / dd + 2;
+    else h = (c[0] - c[1]) / dd + 4;
+    h /= 6;
+  }
+  l = tint < 0 ? l * (1 + tint) : l * (1 - tint) + tint;
+  const auto channel = [&](double t) {
+    const double q = l < 0.5 ? l * (1 + s) : l + s - l * s, p = 2 * l - q;
+    if (t < 0) t += 1;
+    if (t > 1) t -= 1;
+    if (t < 1.0 / 6) return p + (q - p) * 6 * t;
+    if (t < 0.5) return q;
+    if (t < 2.0 / 3) return p + (q - p) * (2.0 / 3 - t) * 6;
+    return p;
+  };
+  const auto byte = [](double v) { return static_cast<unsigned>(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+  if (s == 0) return byte(l) << 16 | byte(l) << 8 | byte(l);
+  return byte(channel(h + 1.0 / 3)) << 16 | byte(channel(h)) << 8 | byte(channel(h - 1.0 / 3));
+}
+
+}  // namespace
+
+// What one copy from another workbook carries over: the formats taken so
+// far, and the source theme's colours when the two themes differ (its theme
+// colours then become plain colours, so the copy looks as it did).
+struct TWorkbook::TImpl::TStyleImport {
+  TImpl& Source;
+  std::map<int, int> Xfs, Dxfs;
+  std::vector<unsigned> Colors;  // empty: theme colours stay references
+
+  void Resolve(pugi::xml_node item) const {
+    if (Colors.empty()) return;
+    for (pugi::xpath_node n : item.select_nodes("descendant-or-self::*[@theme]")) {
+      pugi::xml_node c = n.node();
+      const long long index = c.attribute("theme").as_llong(-1);
+      if (index < 0 || index >= static_cast<long long>(Colors.size())) continue;
+      const unsigned rgb = Tinted(Colors[static_cast<std::size_t>(index)], c.attribute("tint").as_double(0));
+      c.remove_attribute("theme");
+      c.remove_attribute("tint");
+      SetAttr(c, "rgb", RgbText(rgb));
+    }
+  }
+};
+
+std::string TWorkbook::TImpl::ThemePart() {
+  for (const TRelation& r : Relations(WorkbookPart))
+    if (r.Type == kThemeRel && !r.External && Package.Has(r.Target)) return r.Target;
+  return {};
+}
+
+int TWorkbook::TImpl::ImportXf(TStyleImport& from, int xf) {
+  if (auto it = from.Xfs.find(xf); it != from.Xfs.end()) return it->second;
+  TImpl& source = from.Source;
+  pugi::xml_node srcRoot = source.Doc(source.StylesPart()).document_element();
+  pugi::xml_node srcXf = NthItem(Child(srcRoot, "cellXfs"), xf);
   if (!srcXf) {
-    done.emplace(xf, 0);
+    from.Xfs.emplace(xf, 0);
     return 0;
   }
   const std::string part = StylesPart();
@@ -261,8 +342,11 @@ int TWorkbook::TImpl::ImportXf(TImpl& source, int xf, std::map<int, int>& done) 
   const auto take = [&](const char* list, const char* attr, int keepBelow) {
     const int id = copy.attribute(attr).as_int();
     if (id < keepBelow) return;
-    pugi::xml_node item = NthItem(Child(from, list), id);
-    SetAttr(copy, attr, std::to_string(item ? AppendItem(StyleList(root, list), item) : 0));
+    pugi::xml_node item = NthItem(Child(srcRoot, list), id);
+    if (!item) return SetAttr(copy, attr, "0");
+    pugi::xml_node own = scratch.append_copy(item);
+    from.Resolve(own);
+    SetAttr(copy, attr, std::to_string(AppendItem(StyleList(root, list), own)));
   };
   take("fonts", "fontId", 0);
   take("fills", "fillId", 2);
@@ -270,7 +354,7 @@ int TWorkbook::TImpl::ImportXf(TImpl& source, int xf, std::map<int, int>& done) 
   const int fmt = copy.attribute("numFmtId").as_int();
   if (fmt >= 164) {
     std::string code;
-    for (pugi::xml_node f : Child(from, "numFmts").children())
+    for (pugi::xml_node f : Child(srcRoot, "numFmts").children())
       if (f.attribute("numFmtId").as_int() == fmt) code = f.attribute("formatCode").value();
     pugi::xml_node fmts = StyleList(root, "numFmts");
     int found = 0, maxId = 163;
@@ -290,23 +374,61 @@ int TWorkbook::TImpl::ImportXf(TImpl& source, int xf, std::map<int, int>& done) 
   SetAttr(copy, "xfId", "0");
   const int index = AppendItem(StyleList(root, "cellXfs"), copy);
   Touch(part);
-  done.emplace(xf, index);
+  from.Xfs.emplace(xf, index);
   return index;
 }
 
-void TWorkbook::TImpl::ImportCells(int sheet, TImpl& source) {
-  std::map<int, int> xfs;
+int TWorkbook::TImpl::ImportDxf(TStyleImport& from, int dxf) {
+  if (auto it = from.Dxfs.find(dxf); it != from.Dxfs.end()) return it->second;
+  pugi::xml_node item = NthItem(Child(from.Source.Doc(from.Source.StylesPart()).document_element(), "dxfs"), dxf);
+  const std::string part = StylesPart();
+  pugi::xml_document scratch;
+  pugi::xml_node own = item ? scratch.append_copy(item) : scratch.append_child("dxf");
+  from.Resolve(own);
+  const int index = AppendItem(StyleList(Doc(part).document_element(), "dxfs"), own);
+  Touch(part);
+  from.Dxfs.emplace(dxf, index);
+  return index;
+}
+
+namespace {
+
+// Every differential-format reference of a part ("dxfId", "headerRowDxfId"
+// and the other "...DxfId" attributes of tables).
+template <class Fn>
+void ForEachDxfRef(pugi::xml_node root, Fn&& fn) {
+  for (pugi::xpath_node n : root.select_nodes("descendant-or-self::*[@*]"))
+    for (pugi::xml_attribute a : n.node().attributes()) {
+      const std::string_view local = LocalName(a.name());
+      if (local.size() >= 5 && (local == "dxfId" || local.substr(local.size() - 5) == "DxfId")) fn(a);
+    }
+}
+
+}  // namespace
+
+void TWorkbook::TImpl::ImportCells(int sheet, TImpl& source, const std::vector<std::string>& owned) {
+  TStyleImport from{source, {}, {}, {}};
+  // One theme per workbook: one without takes the source's; where both have
+  // one and they differ, the copy's theme colours become plain colours.
+  const std::string srcTheme = source.ThemePart(), ownTheme = ThemePart();
+  if (!srcTheme.empty() && ownTheme.empty()) {
+    std::map<std::string, std::string> copied;
+    AddRelation(WorkbookPart, kThemeRel, CopyPartTree(srcTheme, source, copied));
+    Touch(WorkbookPart);
+  } else if (!srcTheme.empty() && source.Package.Get(srcTheme) != Package.Get(ownTheme)) {
+    from.Colors = ThemeColors(source.Doc(srcTheme).document_element());
+  }
   source.IndexStrings();
   IndexStrings();
   const std::string sstPart = SharedStringsPart();
   pugi::xml_node sst = Doc(sstPart).document_element();
   pugi::xml_node root = SheetRoot(sheet);
   for (pugi::xml_node c : Child(root, "cols").children())
-    if (c.attribute("style")) SetAttr(c, "style", std::to_string(ImportXf(source, c.attribute("style").as_int(), xfs)));
+    if (c.attribute("style")) SetAttr(c, "style", std::to_string(ImportXf(from, c.attribute("style").as_int())));
   for (pugi::xml_node r : Child(root, "sheetData").children()) {
-    if (r.attribute("s")) SetAttr(r, "s", std::to_string(ImportXf(source, r.attribute("s").as_int(), xfs)));
+    if (r.attribute("s")) SetAttr(r, "s", std::to_string(ImportXf(from, r.attribute("s").as_int())));
     for (pugi::xml_node c : r.children()) {
-      if (c.attribute("s")) SetAttr(c, "s", std::to_string(ImportXf(source, c.attribute("s").as_int(), xfs)));
+      if (c.attribute("s")) SetAttr(c, "s", std::to_string(ImportXf(from, c.attribute("s").as_int())));
       if (std::string_view(c.attribute("t").value()) != "s") continue;
       pugi::xml_node v = Child(c, "v");
       const long long index = v.text().as_llong(-1);
@@ -318,6 +440,16 @@ void TWorkbook::TImpl::ImportCells(int sheet, TImpl& source) {
       v.text().set(static_cast<long long>(StringNodes.size() - 1));
     }
   }
+  const auto remapDxfs = [&](pugi::xml_node partRoot) {
+    ForEachDxfRef(partRoot, [&](pugi::xml_attribute a) { a.set_value(ImportDxf(from, a.as_int())); });
+  };
+  for (pugi::xml_node n : root.children())
+    if (LocalName(n.name()) == "conditionalFormatting") remapDxfs(n);
+  for (const std::string& part : owned)
+    if (part.rfind("xl/tables/", 0) == 0) {
+      remapDxfs(Doc(part).document_element());
+      Touch(part);
+    }
   SetAttr(sst, "uniqueCount", std::to_string(StringNodes.size()));
   SetAttr(sst, "count", std::to_string(std::max<long long>(sst.attribute("count").as_llong(), static_cast<long long>(StringNodes.size()))));
   Touch(sstPart);

@@ -190,7 +190,9 @@ TEST_F(CalcLibraryTest, SheetMembers) {
       {"r = Header.Title", "String:X : Y"},
       {"r = Header.MainTable()", "String:Retail_A"},
       {"Set C = XLDefs.Command(0, 0)\r\nC.Data = 7\r\nr = XLDefs.Command(0, 0).Data", "String:7"},
-      {"r = XLDefs.Command(0, 1).Data", "error: "},
+      // A command the definitions lack reads as no value and takes no writes.
+      {"r = XLDefs.Command(0, 1).Data", "Empty:"},
+      {"XLDefs.Command(3, 0).Data = \"x\"\r\nr = XLDefs.Command(3, 0).Data", "Empty:"},
   });
   EXPECT_EQ(host.name->Name, "edName");
 }
@@ -306,6 +308,8 @@ TEST_F(CalcLibraryTest, GridMembers) {
       {"r = M.ModelNumber(1)", "String:M-2"},
       {"r = M.DashCode(0)", "String:A"},
       {"r = M.ModelDash(1)", "String:M-2 (B)"},
+      // Without a row they stay the product's own fields.
+      {"r = M.ModelNumber & \"/\" & M.DashCode", "String:M-1/A"},
       {"r = Categories.GetCategoryName(\" {11111111-2222-3333-4444-555555555555} \")", "String:Toys"},
       {"r = Categories.GetCategoryName(\"{11111111-2222-3333-4444-000000000000}\")", "String:"},
       {"r = Categories.GetCategoryName(\"not a guid\")", "String:"},

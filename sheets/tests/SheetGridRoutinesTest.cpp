@@ -118,6 +118,9 @@ TEST_F(SheetGridTest, ChangedPicturesOfMode2OnlyForTheMainTable) {
   TRVProductDataGrid grid;
   FormToProductGrid(grid, *sheet, {.Mode = 2, .IncludePictures = true});
   EXPECT_NE(Cell(grid, "Picture", "FrontView"), "<none>");
+  TRVProductDataGrid without;
+  FormToProductGrid(without, *sheet, {.Mode = 2, .IncludePictures = false});
+  EXPECT_EQ(without.IndexOfColumn("Picture", "FrontView"), -1);
 
   TRVPictureInfo other;
   other.TableName = "Retail_Other";

@@ -105,7 +105,7 @@ TEST(RequestTableTest, LockClassesOfTheCodes) {
   EXPECT_TRUE(RequestInfo(1020).ReadOnly);
   EXPECT_FALSE(RequestInfo(1029).ReadOnly);
   EXPECT_EQ(RequestInfo(REQUEST_LOGON).Right, TRVRequestRight::rrNone);
-  EXPECT_EQ(RequestInfo(REQUEST_SETPRODUCTS).Right, TRVRequestRight::rrLoggedOn);
+  EXPECT_EQ(RequestInfo(REQUEST_SETPRODUCTS).Right, TRVRequestRight::rrDatabase);
 }
 
 TEST(SystemManagerTest, CodesWithoutAHandlerAnswerInvalidRequest) {
@@ -193,7 +193,7 @@ TEST(SystemManagerTest, RequiredRightsComeFromTheTable) {
   EXPECT_EQ(Execute(m, REQUEST_SETPRODUCTS, nullptr, Caller("ann")), RESULT_OK);
   EXPECT_EQ(Execute(m, REQUEST_SETPRODUCTS, nullptr, Caller("eve")), ERROR_USER_NOTLOGGEDON);
   EXPECT_EQ(Execute(m, REQUEST_LOGON, nullptr, Caller("eve")), RESULT_OK);
-  EXPECT_EQ(asked, (std::vector<TRVRequestRight>{TRVRequestRight::rrLoggedOn, TRVRequestRight::rrLoggedOn}));
+  EXPECT_EQ(asked, (std::vector<TRVRequestRight>{TRVRequestRight::rrDatabase, TRVRequestRight::rrDatabase}));
 }
 
 TEST(SystemManagerTest, SharedRequestDuringAnExclusiveOneIsRefusedWithTheHolder) {

@@ -13,7 +13,9 @@ TEST(ReferenceTest, ColumnLettersBothWays) {
                                                {"ZZ", 702}, {"AAA", 703}, {"XFD", 16384}, {"xfd", 16384}};
   for (const auto& [letters, number] : cases) {
     EXPECT_EQ(ColumnLettersToNumber(letters), number) << letters;
-    if (letters[0] >= 'A' && letters[0] <= 'Z') EXPECT_EQ(ColumnNumberToLetters(number), letters);
+    if (letters[0] >= 'A' && letters[0] <= 'Z') {
+      EXPECT_EQ(ColumnNumberToLetters(number), letters);
+    }
   }
   for (const char* bad : {"", "XFE", "AAAA", "A1", "-"}) EXPECT_EQ(ColumnLettersToNumber(bad), 0) << bad;
   EXPECT_EQ(ColumnNumberToLetters(0), "");

@@ -275,6 +275,26 @@ for sh in xml('xl/drawings/vmlDrawing1.vml').iter(V + 'shape'):
             "_x0000_s1026 Radio None None\n_x0000_s1027 Radio 1 None\n_x0000_s1028 Drop None 3");
 }
 
+TEST(WorkbookControls, GroupBoxesFormOptionGroups) {
+  // One box holds buttons 2 and 3; buttons 4 and 5 lie outside every box and
+  // form the sheet's group, although only button 2 carries a firstButton mark.
+  TWorkbook wb;
+  wb.Open(FixturePackage("groups"), "groups.xlsx");
+  const std::vector<TControlInfo> c = wb.Controls(0);
+  ASSERT_EQ(c.size(), 5u);
+  EXPECT_EQ(c[0].Type, TControlType::GroupBox);
+  EXPECT_EQ(c[1].Group, c[2].Group);
+  EXPECT_EQ(c[3].Group, c[4].Group);
+  EXPECT_NE(c[1].Group, c[3].Group);
+  wb.SetControlChecked(0, "Option Button 5", true);
+  wb.SetControlChecked(0, "Option Button 2", true);
+  const std::vector<TControlInfo> after = wb.Controls(0);
+  EXPECT_EQ((std::vector<bool>{after[1].Checked, after[2].Checked, after[3].Checked, after[4].Checked}),
+            (std::vector<bool>{true, false, false, true}));
+  EXPECT_EQ(wb.Cell(0, 1, 12).Text, "1");
+  EXPECT_EQ(wb.Cell(0, 2, 12).Text, "2");
+}
+
 TEST_F(WorkbookTest, CopiedSheetKeepsWhatItOwns) {
   const std::vector<TShapeInfo> before = book.Shapes(0);
   book.AddSheet("Extra", 2);
@@ -310,11 +330,27 @@ for sheet in (src, cp):
     d = [p for t, p in rels(sheet).values() if t == 'drawing'][0]
     chart = [p for t, p in rels(d).values() if t == 'chart'][0]
     print([f.text for f in xml(chart).iter(C)])
+V = '{urn:schemas-microsoft-com:vml}'; X = '{urn:schemas-microsoft-com:office:excel}'
+def vml(sheet): return xml([p for t, p in rels(sheet).values() if t == 'vmlDrawing'][0])
+ids = [set(sh.get('id') for sh in vml(s).iter(V + 'shape')) for s in (src, cp)]
+controls = set('_x0000_s' + c.get('shapeId') for c in xml(cp).iter('{%s}control' % NS['m']))
+checked = [sh.get('id') for sh in vml(cp).iter(V + 'shape') if sh.find(X + 'ClientData').findtext(X + 'Checked')]
+print(len(ids[0] & ids[1]), controls <= ids[1], min(ids[1]), checked)
 )"),
             "['Quote', 'Quote (2)', 'Lists', 'Extra']\nTrue\n0\nPrices_2 2\nB2\n"
             "[('ColorList', None, 'Lists!$A$1:$A$4'), ('Total', '2', 'Lists!$B$1'), ('_xlnm.Print_Area', '0', "
             "'Quote!$A$1:$F$30'), ('_xlnm.Print_Area', '1', \"'Quote (2)'!$A$1:$F$30\")]\nTrue\n"
-            "['Lists!$A$1:$A$2', 'Quote!$E$6:$E$7']\n['Lists!$A$1:$A$2', \"'Quote (2)'!$E$6:$E$7\"]");
+            "['Lists!$A$1:$A$2', 'Quote!$E$6:$E$7']\n['Lists!$A$1:$A$2', \"'Quote (2)'!$E$6:$E$7\"]\n"
+            "0 True _x0000_s2049 ['_x0000_s2049', '_x0000_s2050']");
+}
+
+TEST_F(WorkbookTest, CopiesTakeTheNameAskedForMadeUnique) {
+  EXPECT_EQ(book.SheetName(book.CopySheet(0, 1, "Priced")), "Priced");
+  EXPECT_EQ(book.SheetName(book.CopySheet(0, 1, "lists")), "lists (2)");
+  EXPECT_EQ(book.SheetName(book.CopySheet(0, 1, std::string(40, 'n'))), std::string(31, 'n'));
+  EXPECT_THROW(book.CopySheet(0, 1, "a/b"), EExcelError);
+  EXPECT_EQ(book.SheetCount(), 5);
+  EXPECT_EQ(book.DefinedName("_xlnm.Print_Area", book.FindSheet("Priced")), "Priced!$A$1:$F$30");
 }
 
 TEST_F(WorkbookTest, RenameAndDeleteUpdateReferences) {
@@ -432,6 +468,51 @@ print([(d.get('name'), d.get('localSheetId'), d.text) for d in xml('xl/workbook.
             "[('_xlnm.Print_Titles', '2', 'Report!$1:$3')]");
 }
 
+TEST_F(WorkbookTest, AutoFitMeasuresWhatCellsShow) {
+  const int sheet = book.AddSheet("Fit", 3);
+  TCellStyle bold;
+  bold.Bold = true;
+  bold.FontSize = 20;
+  TCellStyle wrap;
+  wrap.Wrap = true;
+  const int boldStyle = book.AddStyle(bold), wrapStyle = book.AddStyle(wrap);
+  book.SetCellText(sheet, 1, 1, "0000000000");          // ten digits of the default font
+  book.SetCellText(sheet, 2, 2, "short\nthe longer line");  // the widest line counts
+  book.SetCellText(sheet, 3, 3, "Wide");
+  book.SetCellText(sheet, 4, 3, "Wide");
+  book.SetCellStyle(sheet, 4, 3, boldStyle);
+  book.SetCellText(sheet, 3, 7, "Wide");
+  book.SetCellText(sheet, 5, 4, "a merged text far wider than its column");
+  book.MergeCells(sheet, {5, 4}, {5, 6});
+  book.SetColumnWidth(sheet, 4, 5);
+  book.SetColumnWidth(sheet, 5, 6);
+  book.SetCellText(sheet, 6, 5, "one two three four five six seven eight nine ten");
+  book.SetCellStyle(sheet, 6, 5, wrapStyle);
+  book.SetRowHeight(sheet, 7, 40);  // nothing to show: back to the default
+  book.AutoFitColumns(sheet, 1, 4);
+  book.AutoFitColumns(sheet, 7, 7);
+  // Ten digits at 7 pixels and the 5-pixel padding: 75 / 7 characters in
+  // 1/256 steps, the width the program gives ten digits.
+  EXPECT_EQ(Check(book.SaveToBytes(), R"(
+p = [pp for n, pp in sheets() if n == 'Fit'][0]
+print([(c.get('min'), c.get('width')) for c in xml(p).find('m:cols', NS)][0])
+)"),
+            "('1', '10.7109375')");
+  const double widthB = book.ColumnWidthPoints(sheet, 2);
+  EXPECT_GT(widthB, book.ColumnWidthPoints(sheet, 1));
+  EXPECT_LT(widthB, 2 * book.ColumnWidthPoints(sheet, 1));
+  EXPECT_GT(book.ColumnWidthPoints(sheet, 3), 1.8 * book.ColumnWidthPoints(sheet, 7));  // the bold 20-point line
+  EXPECT_DOUBLE_EQ(book.ColumnWidthPoints(sheet, 4), 26.25);  // merged: five characters kept
+  book.AutoFitRows(sheet, 1, 7);
+  EXPECT_DOUBLE_EQ(book.RowHeight(sheet, 1), 15);
+  EXPECT_GT(book.RowHeight(sheet, 2), 25);  // two lines
+  EXPECT_LE(book.RowHeight(sheet, 2), 30);
+  EXPECT_GT(book.RowHeight(sheet, 4), 20);          // the 20-point font
+  EXPECT_GE(book.RowHeight(sheet, 6), 60);          // wrapped into six points of width
+  EXPECT_DOUBLE_EQ(book.RowHeight(sheet, 7), 15);
+  EXPECT_THROW(book.AutoFitRows(sheet, 0, 3), EExcelError);
+}
+
 TEST_F(WorkbookTest, PicturesGoInAtPointPositions) {
   const std::string jpeg = test::SmallJpeg(80, 60);
   const std::string name = book.AddPicture(1, jpeg, TPointRect{50, 20, 60, 45});
@@ -468,6 +549,49 @@ print(v, font.find('m:b', NS) is not None, cell(p, 'B1')[1], cell(p, 'D1')[1],
       [f.get('formatCode') for f in st.find('m:numFmts', NS) if f.get('numFmtId') == xf2.get('numFmtId')])
 )"),
             "Model True 価格表 Price list ['\"$\"#,##0.00']");
+}
+
+TEST_F(WorkbookTest, SheetFromAnotherWorkbookBringsItsConditionalFormatsAndTheme) {
+  // The source's conditional format is bold in accent 2, darkened by a
+  // quarter.  A target with the same theme keeps the reference, one without
+  // a theme takes the source's, one with another theme gets the colour the
+  // source showed.
+  TOoxmlPackage other;
+  other.Open(FixturePackage(), "other");
+  std::string theme = other.Get("xl/theme/theme1.xml");
+  theme.replace(theme.find("ED7D31"), 6, "112233");
+  other.Put("xl/theme/theme1.xml", theme);
+  const struct {
+    const char* label;
+    std::string bytes;
+    const char* expected;
+  } cases[] = {
+      {"same theme", FixturePackage(), "True 5 -0.25 None True"},
+      {"no theme", FixturePackage("minimal"), "True 5 -0.25 None True"},
+      {"other theme", other.Save(), "True None None C55A11 False"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    TWorkbook target;
+    target.Open(c.bytes, c.label);
+    if (target.FindSheet("Quote") >= 0) target.DeleteSheet(target.FindSheet("Quote"));
+    target.CopySheetFrom(book, 0, 0);
+    const std::string fixtureTheme = (test::FixtureRoot() / "quote" / "xl" / "theme" / "theme1.xml").string();
+    EXPECT_EQ(Check(target.SaveToBytes(), "FIXTURE_THEME = '" + fixtureTheme + "'\n" + R"(
+import colorsys
+p = [pp for n, pp in sheets() if n == 'Quote'][0]
+rule = xml(p).find('m:conditionalFormatting/m:cfRule', NS)
+st = xml('xl/styles.xml'); dxf = st.find('m:dxfs', NS).findall('m:dxf', NS)[int(rule.get('dxfId'))]
+color = dxf.find('m:font/m:color', NS)
+rgb = color.get('rgb')
+if rgb:
+    h, l, s = colorsys.rgb_to_hls(0xED / 255, 0x7D / 255, 0x31 / 255)
+    want = ''.join('%02X' % round(v * 255) for v in colorsys.hls_to_rgb(h, l * 0.75, s))
+    rgb = rgb[2:] if rgb[2:] == want else rgb
+same = z.read([pp for t, pp in rels('xl/workbook.xml').values() if t == 'theme'][0]) == open(FIXTURE_THEME, 'rb').read()
+print(dxf.find('m:font/m:b', NS) is not None, color.get('theme'), color.get('tint'), rgb, same)
+)"), c.expected);
+  }
 }
 
 TEST_F(WorkbookTest, SavesAreAtomic) {

@@ -12,6 +12,7 @@
 
 #include <arpa/inet.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <filesystem>
@@ -32,7 +33,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kRoundTripsPerClient = 100;
+// Round trips per client in one iteration: about 4000 in all, so that one
+// client's run is long enough to measure and 256 clients' stays short.
+int RoundTripsPerClient(int clients) { return std::clamp(4000 / clients, 50, 2000); }
 constexpr std::size_t kLargeBody = 50u << 20;
 
 fs::path BuildFolder() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
@@ -152,6 +155,7 @@ TSetup& Setup() {
 
 void Clients(benchmark::State& state, int port) {
   const int count = static_cast<int>(state.range(0));
+  const int trips = RoundTripsPerClient(count);
   std::vector<int> fds;
   for (int i = 0; i < count; ++i) fds.push_back(Connect(port));
   const std::string request = VersionRequest();
@@ -161,14 +165,14 @@ void Clients(benchmark::State& state, int port) {
     for (int fd : fds)
       threads.emplace_back([&, fd] {
         std::string reply;
-        for (int i = 0; i < kRoundTripsPerClient; ++i)
+        for (int i = 0; i < trips; ++i)
           if (RoundTrip(fd, request, reply) != RESULT_OK) ++failures;
       });
     for (auto& t : threads) t.join();
   }
   for (int fd : fds) ::close(fd);
   if (failures > 0) state.SkipWithError("requests failed");
-  state.SetItemsProcessed(state.iterations() * count * kRoundTripsPerClient);
+  state.SetItemsProcessed(state.iterations() * count * trips);
 }
 
 void BM_ServerClients(benchmark::State& state) { Clients(state, Setup().server->Port()); }

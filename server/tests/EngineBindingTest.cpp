@@ -118,6 +118,23 @@ TEST_F(BindingTest, NoLibraryLeavesItUnboundAndEngineRequestsAnswer3007) {
   EXPECT_EQ(binding_.CheckCaller({}, TRVRequestRight::rrAdministrator), ERROR_DLL_UNINITIALIZED);
 }
 
+TEST_F(BindingTest, ALibraryWithoutTheExportsIsNotBound) {
+  // A shared library that is no engine (zlib, which this program maps): it
+  // loads, but has nothing to bind.
+  std::string zlib;
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; zlib.empty() && std::getline(maps, line);)
+    if (const auto at = line.find('/'); at != std::string::npos && line.find("/libz.so", at) != std::string::npos)
+      zlib = line.substr(at);
+  ASSERT_FALSE(zlib.empty());
+  fs::copy_file(zlib, Installed());
+  EXPECT_EQ(binding_.InitRVSystem(Folders()), TRVBindResult::brUnbound);
+  EXPECT_FALSE(binding_.Bound());
+  TMemoryStream request, reply;
+  std::atomic<bool> suspended{false};
+  EXPECT_EQ(binding_.ClientCommand({}, 1002, request, reply, suspended), ERROR_DLL_UNINITIALIZED);
+}
+
 TEST_F(BindingTest, StagedLibraryIsTakenOnlyWhenTheSignedListVouchesForIt) {
   MakeUpdateKey();
   struct Case {

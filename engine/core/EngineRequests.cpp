@@ -92,13 +92,13 @@ void TRVEngine::RegisterHandlers(TRVSystemManager& manager) {
     if (const int access = CheckNamedDatabase(id, name); access != RESULT_OK) return access;
     return DeleteQuotes(id, name, flags);
   });
-  RegisterStatusHandlers(manager);
-  RegisterVariablesHandlers(manager);
-  RegisterStateHandlers(manager);
   RegisterProductHandlers(*this, manager);
   RegisterListHandlers(*this, manager);
   RegisterFileHandlers(*this, manager);
   RegisterSheetHandlers(manager);
+  RegisterStatusHandlers(manager);
+  RegisterVariablesHandlers(manager);
+  RegisterStateHandlers(manager);
 }
 
 }  // namespace rv

@@ -103,17 +103,6 @@ void TRVEngine::SaveState(TStream& reply, bool withBindings) {
   if (withBindings) WriteBindings(Users, reply);
 }
 
-// Opens the sheet for a restored session in its database: the entry of the
-// open sheets, the database's quote data and the session's sheet tables.
-static void OpenRestoredSheet(TRVEngine& engine, TRVUser& user, TRVDatabase& database, const std::string& sheet) {
-  std::lock_guard section(engine.OpenSheetSection);
-  std::shared_ptr<TRVOpenFormData> data;
-  if (engine.OpenForms.AddOpenForm(engine.FormsFolder() + sheet + ".rvx", data) < 0 || !data)
-    throw std::runtime_error("The sheet '" + sheet + "' cannot be opened.");
-  database.OpenQuoteData(data->Header, data->FieldDefs);
-  user.OpenSheet(&data->Header, &data->FieldDefs);
-}
-
 void TRVEngine::LoadState(TStream& request) {
   Norv_DebugStr("Loading State");
   for (int i = Users.Count() - 1; i >= 0; --i) LogoffEntry(*Users.Get(i));
@@ -138,7 +127,11 @@ void TRVEngine::LoadState(TStream& request) {
       if (!Trim(r.Database).empty()) OpenDatabase(*user, Trim(r.Database));
       if (!Trim(r.Sheet).empty()) {
         const auto database = Databases.FindDatabase(user->GetDatabaseName());
-        if (database && !user->GetDatabaseName().empty()) OpenRestoredSheet(*this, *user, *database, Trim(r.Sheet));
+        if (database && !user->GetDatabaseName().empty()) {
+          const int opened = OpenSheet(Trim(r.Sheet), *user, database);
+          if (opened != RESULT_OK && opened != RESULT_TABLE_RESTRUCTURED)
+            Norv_DebugStr("OpenSheet: " + r.Sheet + " " + std::to_string(opened));
+        }
       }
     } catch (const std::exception& e) {
       Norv_DebugStr(std::string("ERROR: ") + e.what());

@@ -209,7 +209,7 @@ std::string TRVEngine::GetLog(std::uint8_t kind) const {
   const char* name = LogName(kind);
   std::ifstream in;
   if (name) in.open(adminDir_ + "Server Logs/" + name, std::ios::binary);
-  if (in) {
+  if (in.is_open()) {
     for (std::string line; std::getline(in, line);) {
       if (!line.empty() && line.back() == '\r') line.pop_back();
       lines += line + "\r\n";
@@ -245,7 +245,9 @@ int TRVEngine::DisconnectOrphanedUsers(const TRVUserID& id, bool force) {
   if (result != RESULT_OK && !force) return result;
   Norv_DebugStr("Checking for orphaned users");
   const TDateTime now = Users.Clock();
-  constexpr double kOrphanDays = 1.0 / 48;
+  // Half an hour; stamps are taken to the millisecond, so a difference
+  // within half a millisecond of it counts as the full half hour.
+  constexpr double kOrphanDays = 1.0 / 48 - 0.5 / 86400000;
   for (int i = Users.Count() - 1; i >= 0; --i) {
     const TRVUserPtr user = Users.Get(i);
     const double idle = now - user->LastAccess;

@@ -10,6 +10,7 @@
 // which no peer can send; they are found only by engine code.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -50,7 +51,8 @@ public:
   TRVReadWriteLock Lock;  // exclusive while categories are replaced
   std::uint8_t Status = 0;
   std::uint8_t DatabaseStatus = 0;
-  TDateTime LastAccess = 0;
+  // Stamped by every request of the session, on any request thread.
+  std::atomic<TDateTime> LastAccess{0};
   std::string InstanceID;
   // Held as the abstract interface: the engine's sessions work on the table
   // layer, and handler tests may give them the memory interface.

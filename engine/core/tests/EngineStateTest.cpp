@@ -100,10 +100,12 @@ TEST_F(EngineStateTest, RecordsAreRestoredAsFarAsTheyCanBe) {
       {"CLERK", "10.0.0.5", "Alpha", "", "i1"},  // the same session again
       {"boss", "10.0.0.6", "Gone", "Extras", "i2"},  // its database is gone
       {"boss", "10.0.0.7", "Beta", "  ", "i3"},      // a blank sheet
+      {"boss", "10.0.0.8", "Alpha", "Extras", "i5"},  // a sheet open already
       {"", "10.0.0.8", "Alpha", "", "i4"},           // no user name
   });
   ASSERT_EQ(Host(REQUEST_SYSTEM_LOAD, stream), RESULT_OK);
-  EXPECT_EQ(engine_->Users.Count(), 3);
+  EXPECT_EQ(engine_->Users.Count(), 4);
+  EXPECT_EQ(Session("BOSS", "10.0.0.8", "i5")->SheetName, "Extras");
   const TRVUserPtr clerk = Session("CLERK", "10.0.0.5", "i1");
   ASSERT_TRUE(clerk);
   EXPECT_EQ(clerk->GetDatabaseName(), "Alpha");

@@ -1,9 +1,10 @@
-// bench-deps: output_pdf pagemodel core_pictures Qt6::Gui
-// The PDF writer against QPdfWriter: a two-page quote sheet (frames, texts,
-// a picture per page) for many products, once through the page-model
-// conversion and our writer (backgrounds written once and shared), once
-// drawn by the page model onto QPdfWriter.  Also the memory in use when the
-// writer ends a document of 100, 1,000 and 10,000 pages.
+// bench-deps: output_pdf output_render sheets pagemodel core_data core_pictures Qt6::Gui
+// The sheet PDF job against QPdfWriter: a two-page quote sheet (frames,
+// labels, twenty values and a picture per page) filled for 1,000 products,
+// once through the job (rendering, page-model conversion, our writer with
+// the backgrounds written once and shared), once rendered the same way and
+// drawn by the page model onto QPdfWriter.  Also the memory in use when
+// the job's document reaches EndDoc for 100, 1,000 and 10,000 pages.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -16,29 +17,33 @@
 #include <memory>
 #include <string>
 #include <unistd.h>
-#include <vector>
 
 #include "bench/BenchGoals.h"
+#include "core/data/PictureInfo.h"
+#include "core/data/ProductDataGrid.h"
 #include "core/pictures/Pictures.h"
-#include "output/pagemodel/NgBitmap.h"
-#include "output/pagemodel/NgGraphicsDocument.h"
+#include "output/pagemodel/NgLine.h"
 #include "output/pagemodel/NgShape.h"
 #include "output/pagemodel/NgText.h"
-#include "output/pdf/PdfClasses.h"
+#include "output/pdf/RVPDFJob.h"
+#include "output/render/SheetRender.h"
+#include "sheets/RVControlRegistry.h"
+#include "sheets/RVControls.h"
+#include "sheets/RVForm.h"
+#include "sheets/RVPictureHolder.h"
 
 namespace {
 
 constexpr int kProducts = 1000;
 constexpr int kSheetPages = 2;
-// Products whose pages are made (and kept in memory); the others repeat them.
-constexpr int kDistinct = 50;
+constexpr int kValuesPerPage = 20;
 
 std::string OutputFile(const char* name) {
   return (std::filesystem::temp_directory_path() / (std::string("rv_pdfbench_") + std::to_string(::getpid()) + name))
       .string();
 }
 
-void AddText(rv::TNgGraphicsList& layer, const std::string& caption, double left, double top, double size = 10) {
+void AddLabel(rv::TNgGraphicsList& layer, const std::string& caption, double left, double top, double size = 10) {
   auto text = std::make_unique<rv::TNgText>();
   text->Left = left, text->Top = top, text->Right = left + 3, text->Bottom = top + 0.3;
   text->Font.Size = size;
@@ -46,127 +51,144 @@ void AddText(rv::TNgGraphicsList& layer, const std::string& caption, double left
   layer.Add(std::move(text));
 }
 
-// The sheet's background: a frame, a title, rules and field labels.
-std::unique_ptr<rv::TNgGraphicsPage> Background(int sheetPage) {
-  auto page = std::make_unique<rv::TNgGraphicsPage>();
-  auto& layer = page->GetLayer(page->AddLayer("Background"));
-  layer.Add(std::make_unique<rv::TNgBox>(0.5, 0.5, 8, 10.5));
-  AddText(layer, "Retailer quote sheet, page " + std::to_string(sheetPage + 1), 0.75, 0.75, 16);
-  for (int row = 0; row < 20; ++row) {
-    layer.Add(std::make_unique<rv::TNgSingleLine>(0.75, 1.5 + row * 0.4, 7.75, 1.5 + row * 0.4));
-    AddText(layer, "Field label " + std::to_string(row + 1), 0.8, 1.55 + row * 0.4);
-  }
-  return page;
-}
+std::string FieldName(int page, int row) { return "Field" + std::to_string(page) + "_" + std::to_string(row); }
 
-// One product's data on a sheet page: twenty values and its picture.
-std::unique_ptr<rv::TNgGraphicsPage> DataPage(int product, const std::string& jpeg) {
-  auto page = std::make_unique<rv::TNgGraphicsPage>();
-  auto& layer = page->GetLayer(page->AddLayer("Data"));
-  for (int row = 0; row < 20; ++row)
-    AddText(layer, "RVD-" + std::to_string(100 + product) + " value " + std::to_string(row * 37 + product), 3.5,
-            1.55 + row * 0.4);
-  auto bitmap = std::make_unique<rv::TNgBitmap>();
-  bitmap->Picture.LoadFromBytes(jpeg);
-  bitmap->Left = 6, bitmap->Top = 0.75, bitmap->Right = 7.5, bitmap->Bottom = 1.875;
-  layer.Add(std::move(bitmap));
-  return page;
-}
+// The sheet: per page a frame, a title, twenty rules and labels with an
+// edit beside each, and a picture slot.
+struct TBenchSheet {
+  rv::TRVForm Form;
+  rv::TRVProductDataGrid Products;
 
-struct TSheet {
-  std::vector<std::unique_ptr<rv::TNgGraphicsPage>> Backgrounds;
-  std::vector<std::unique_ptr<rv::TNgGraphicsPage>> Data;  // kDistinct x kSheetPages
-
-  rv::TNgGraphicsPage& DataOf(int product, int sheetPage) const {
-    return *Data[static_cast<std::size_t>((product % kDistinct) * kSheetPages + sheetPage)];
-  }
-};
-
-const TSheet& Sheet() {
-  static const TSheet sheet = [] {
+  TBenchSheet() {
+    rv::RegisterSheetControlClasses();
+    Form.QuoteInfo().MainTable = "Master_General";
+    for (int p = 0; p < kSheetPages; ++p) {
+      rv::TNgGraphicsPage& g = Form.QuoteGraphics().GetPage(Form.QuoteGraphics().AddPage());
+      auto& layer = g.GetLayer(g.AddLayer("Background"));
+      layer.Add(std::make_unique<rv::TNgBox>(0.5, 0.5, 8, 10.5));
+      AddLabel(layer, "Retailer quote sheet, page " + std::to_string(p + 1), 0.75, 0.75, 16);
+      rv::TRVPage& page = Form.AddPage("Page " + std::to_string(p + 1), &g);
+      for (int row = 0; row < kValuesPerPage; ++row) {
+        layer.Add(std::make_unique<rv::TNgSingleLine>(0.75, 1.5 + row * 0.4, 7.75, 1.5 + row * 0.4));
+        AddLabel(layer, "Field label " + std::to_string(row + 1), 0.8, 1.55 + row * 0.4);
+        auto edit = std::make_unique<rv::TRvcEdit>();
+        edit->Left = 336, edit->Top = 149 + row * 38, edit->Width = 240, edit->Height = 24;
+        edit->RVLink().SetDataName(FieldName(p, row));
+        page.AddControl(std::move(edit));
+      }
+      auto slot = std::make_unique<rv::TrvcPicture>();
+      slot->Left = 576, slot->Top = 72, slot->Width = 144, slot->Height = 108;
+      slot->RVLink().SetDataName("MainPicture");
+      slot->RVLink().SetDataTable("Picture");
+      page.AddControl(std::move(slot));
+    }
+    Form.PrepareAfterLoad(true, false);
+    for (int p = 0; p < kSheetPages; ++p)
+      for (int row = 0; row < kValuesPerPage; ++row) Products.AddColumn("Master_General", FieldName(p, row), rv::dtString);
+    Products.AddColumn("Master_General", "stdProductName", rv::dtString);
+    const int pictureCol = Products.AddPictureColumn("MainPicture");
     QImage picture(160, 120, QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y)
       for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x, y * 2, (x + y) & 255));
     const std::string jpeg = rv::EncodeJPEG(picture, 90);
-    TSheet s;
-    for (int p = 0; p < kSheetPages; ++p) s.Backgrounds.push_back(Background(p));
-    for (int i = 0; i < kDistinct; ++i)
-      for (int p = 0; p < kSheetPages; ++p) s.Data.push_back(DataPage(i, jpeg));
-    return s;
-  }();
+    Products.BeginUpdate();
+    for (int i = 0; i < 10 * kProducts; ++i) {
+      const std::string model = "RVD-" + std::to_string(100000 + i);
+      const int r = Products.AddKeyRow(model, "", false);
+      for (int p = 0; p < kSheetPages; ++p)
+        for (int row = 0; row < kValuesPerPage; ++row)
+          Products.SetCell(Products.IndexOfColumn("Master_General", FieldName(p, row)), r,
+                           model + " value " + std::to_string(row * 37 + i));
+      Products.SetCell(Products.IndexOfColumn("Master_General", "stdProductName"), r, "Product " + std::to_string(i));
+      rv::TRVPictureInfo info;
+      info.ModelNumber = model;
+      Products.SetCell(pictureCol, r, rv::PackPicture(info, jpeg));
+    }
+    Products.EndUpdate();
+  }
+
+  // The first count products as a grid of their own.
+  std::unique_ptr<rv::TRVProductDataGrid> FirstProducts(int count) {
+    auto grid = std::make_unique<rv::TRVProductDataGrid>();
+    grid->AssignColumns(Products);
+    for (int r = 0; r < count; ++r) grid->AppendRowFrom(Products, r);
+    return grid;
+  }
+};
+
+TBenchSheet& Sheet() {
+  static TBenchSheet sheet;
   return sheet;
 }
 
-// Writes products x sheet pages through the writer; calls beforeEnd just
-// before EndDoc.
-template <typename BeforeEnd>
-void WriteOurs(const std::string& file, int products, const TSheet& sheet, BeforeEnd beforeEnd) {
-  rv::TPDFDocument doc;
-  doc.BeginDoc(file);
-  for (const auto& background : sheet.Backgrounds) doc.AddGraphicsPage(-1, *background, 8.5, 11, "", true);
-  for (int i = 0; i < products; ++i)
-    for (int p = 0; p < kSheetPages; ++p) {
-      const int index = doc.AddPage();
-      doc.AddStoredContents(index, p);
-      doc.AddGraphicsPage(index, sheet.DataOf(i, p), 8.5, 11, p == 0 ? "RVD-" + std::to_string(100 + i) : "", false);
-    }
-  beforeEnd();
-  doc.EndDoc();
+rv::TRVProductDataGrid& Thousand() {
+  static std::unique_ptr<rv::TRVProductDataGrid> grid = Sheet().FirstProducts(kProducts);
+  return *grid;
 }
 
-void BM_OurWriter(benchmark::State& state) {
-  const TSheet& sheet = Sheet();
-  const std::string file = OutputFile("ours.pdf");
-  for (auto _ : state) WriteOurs(file, kProducts, sheet, [] {});
+void BM_PdfJob(benchmark::State& state) {
+  TBenchSheet& sheet = Sheet();
+  rv::TRVProductDataGrid& products = Thousand();
+  const std::string file = OutputFile("job.pdf");
+  for (auto _ : state) {
+    rv::TRVPDFJob job;
+    job.Execute(sheet.Form, products, file, rv::pdoPictures);
+  }
   state.counters["pages/s"] = benchmark::Counter(kProducts * kSheetPages, benchmark::Counter::kIsIterationInvariantRate);
   std::filesystem::remove(file);
 }
 
+// The same sheet filled and rendered the same way, drawn onto QPdfWriter.
 void BM_QPdfWriter(benchmark::State& state) {
-  const TSheet& sheet = Sheet();
+  TBenchSheet& sheet = Sheet();
+  rv::TRVProductDataGrid& products = Thousand();
   const std::string file = OutputFile("qt.pdf");
   for (auto _ : state) {
     QPdfWriter writer(QString::fromStdString(file));
     writer.setResolution(72);
     QPainter painter(&writer);
-    for (int i = 0; i < kProducts; ++i)
-      for (int p = 0; p < kSheetPages; ++p) {
-        if (i + p > 0) writer.newPage();
-        sheet.Backgrounds[static_cast<std::size_t>(p)]->Draw(painter, nullptr, nullptr);
-        sheet.DataOf(i, p).Draw(painter, nullptr, nullptr);
+    rv::TNgGraphicsDocument pages;
+    for (int r = 0; r < products.RowCount(); ++r) {
+      sheet.Form.SetQuoteData(products, nullptr, nullptr, r);
+      pages.Clear();
+      rv::RenderSheet(sheet.Form, pages, rv::rfBackground | rv::rfSingleLine | rv::rfMultiLine | rv::rfPictures, 0, 0,
+                      false);
+      for (int p = 0; p < pages.PageCount(); ++p) {
+        if (r + p > 0) writer.newPage();
+        pages.GetPage(p).Draw(painter, nullptr, nullptr);
       }
+    }
     painter.end();
   }
   state.counters["pages/s"] = benchmark::Counter(kProducts * kSheetPages, benchmark::Counter::kIsIterationInvariantRate);
   std::filesystem::remove(file);
 }
 
-// Allocator bytes in use when EndDoc is reached (the whole process: the
-// sheet, its pictures and the writer), and the writer's own share of them
-// (what it holds beyond what was in use before BeginDoc).
-void BM_WriterMemory(benchmark::State& state) {
-  const TSheet& sheet = Sheet();
-  const std::string file = OutputFile("memory.pdf");
+// Allocator bytes in use when the job's document is about to end (after
+// its last product), for products x 2 pages.
+void BM_JobMemory(benchmark::State& state) {
+  TBenchSheet& sheet = Sheet();
   const int products = static_cast<int>(state.range(0)) / kSheetPages;
-  double inUse = 0, writer = 0;
+  auto grid = sheet.FirstProducts(products);
+  const std::string file = OutputFile("memory.pdf");
+  double inUse = 0;
   for (auto _ : state) {
-    const auto before = mallinfo2().uordblks;
-    WriteOurs(file, products, sheet, [&] {
-      const auto now = mallinfo2().uordblks;
-      inUse = static_cast<double>(now);
-      writer = static_cast<double>(now - before);
-    });
+    rv::TRVPDFJob job;
+    int done = 0;
+    job.OnAfterProduct = [&](rv::TRVPDFJob&, const std::string&, const std::string&) {
+      if (++done == products) inUse = static_cast<double>(mallinfo2().uordblks);
+    };
+    job.Execute(sheet.Form, *grid, file, rv::pdoPictures);
   }
   state.counters["heap_bytes"] = inUse;
-  state.counters["writer_bytes"] = writer;
   std::filesystem::remove(file);
 }
 
 }  // namespace
 
-BENCHMARK(BM_OurWriter)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", rv::bench::Fastest);
+BENCHMARK(BM_PdfJob)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", rv::bench::Fastest);
 BENCHMARK(BM_QPdfWriter)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", rv::bench::Fastest);
-BENCHMARK(BM_WriterMemory)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2)->ComputeStatistics("min", rv::bench::Fastest);
+BENCHMARK(BM_JobMemory)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2)->ComputeStatistics("min", rv::bench::Fastest);
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
@@ -174,19 +196,16 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   if (!InitializeShortRun(argc, argv, true)) return 1;
+  Sheet();  // made before any timing
   TGoalReporter reporter(TGoalTime::kCpu, TGoalRuns::kFastest);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  PrintTimeGoal(reporter, "pdf-writer-vs-qpdfwriter", "BM_OurWriter", "BM_QPdfWriter", TGoalBound::kAtLeast, 1.0);
-  const auto counter = [&](int pages, const char* name) {
-    return reporter.Counter("BM_WriterMemory/" + std::to_string(pages), name);
-  };
-  if (counter(1000, "heap_bytes") > 0 && counter(10000, "heap_bytes") > 0) {
-    for (const char* name : {"heap_bytes", "writer_bytes"})
-      std::printf("pdf %s at EndDoc: 100 pages %.0f, 1000 pages %.0f, 10000 pages %.0f\n", name, counter(100, name),
-                  counter(1000, name), counter(10000, name));
-    PrintRatioGoal("pdf-memory-10000-vs-1000", counter(10000, "heap_bytes") / counter(1000, "heap_bytes"),
-                   TGoalBound::kAtMost, 3);
+  PrintTimeGoal(reporter, "pdf-job-vs-qpdfwriter", "BM_PdfJob", "BM_QPdfWriter", TGoalBound::kAtLeast, 1.0);
+  const auto heap = [&](int pages) { return reporter.Counter("BM_JobMemory/" + std::to_string(pages), "heap_bytes"); };
+  if (heap(1000) > 0 && heap(10000) > 0) {
+    std::printf("pdf job heap_bytes at EndDoc: 100 pages %.0f, 1000 pages %.0f, 10000 pages %.0f\n", heap(100),
+                heap(1000), heap(10000));
+    PrintRatioGoal("pdf-memory-10000-vs-1000", heap(10000) / heap(1000), TGoalBound::kAtMost, 3);
   }
   return 0;
 }

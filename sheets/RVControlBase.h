@@ -15,12 +15,14 @@
 
 #include "core/base/Colors.h"
 #include "core/xml/Component.h"
+#include "output/pagemodel/NgFont.h"
 #include "sheets/SheetEnvironment.h"
 
 namespace rv {
 
-// Font styles, as the set Font.Style streams.
-enum TFontStyleBit : std::uint32_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+// Font styles, as the set Font.Style streams: the page model's bits
+// (fsBold 1, fsItalic 2, fsUnderline 4, fsStrikeOut 8), so that a sheet
+// font and a page-model font share one set of names.
 const TEnumInfo& FontStyleEnumInfo();
 
 // Integer properties written by name: colours (clWindowText), font

@@ -49,6 +49,16 @@ void TNgPicture::LoadFromBytes(const std::string& bytes) {
   Decode(bytes, nullptr);
 }
 
+void TNgPicture::SetImage(const QImage& image, const std::string& jpeg) {
+  if (image.isNull()) {
+    Clear();
+    return;
+  }
+  format_ = jpeg.empty() ? "IMAGE" : "JPEG";
+  data_ = jpeg;
+  image_ = image;
+}
+
 void TNgPicture::LoadBitmap(const std::string& bytes) {
   if (bytes.empty()) {
     Clear();

@@ -33,6 +33,9 @@ public:
   // Any format the image reader knows.  Raises ENgError when the bytes are
   // too many, not a picture, or the image would be too large.
   void LoadFromBytes(const std::string& bytes);
+  // An image made in memory (format "IMAGE", no encoded form), or with jpeg
+  // the JPEG bytes it was decoded from (format "JPEG", kept as they are).
+  void SetImage(const QImage& image, const std::string& jpeg = {});
   // A Windows bitmap (BMP file form) only.
   void LoadBitmap(const std::string& bytes);
   // Reads a file after checking its size, as any picture or (bitmapOnly) as

@@ -32,6 +32,34 @@ inline std::string Tool(const std::string& command, const std::string& file, con
   return r.output;
 }
 
+// The XML of the file's compressed "%NORVANE XML" data object, decoded from
+// the raw bytes by Python's zlib and struct into xmlFile, which must pass
+// xmllint.
+inline std::string EmbeddedXML(const std::string& pdfFile, const std::string& xmlFile) {
+  static const char* const reader =
+      "import sys, zlib, struct\n"
+      "data = open(sys.argv[1], 'rb').read()\n"
+      "at = data.index(b'%NORVANE XML\\r\\n')\n"
+      "head_end = data.index(b'stream\\r\\n', at) + 8\n"
+      "head = data[at:head_end].decode('latin-1')\n"
+      "length = int(head.split('/Length ')[1].split('\\r\\n')[0])\n"
+      "assert '/NorvaneXMLType /DATA\\r\\n/NorvaneXMLCompressed /True' in head, head\n"
+      "body = data[head_end:head_end + length]\n"
+      "assert data[head_end + length:head_end + length + 11] == b'\\r\\nendstream'\n"
+      "assert body[:7] == b'NORVXML'\n"
+      "size, packed, zero = struct.unpack('<III', body[7:19])\n"
+      "assert zero == 0 and packed == len(body) - 19\n"
+      "xml = zlib.decompress(body[19:])\n"
+      "assert len(xml) == size\n"
+      "open(sys.argv[2], 'wb').write(xml)\n";
+  const TCommandResult r =
+      RunCommand("python3 -c " + ShellQuote(reader) + " " + ShellQuote(pdfFile) + " " + ShellQuote(xmlFile) + " 2>&1");
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  if (r.exitCode != 0) return "";
+  Tool("xmllint --noout", xmlFile);
+  return ReadFileBytes(xmlFile);
+}
+
 // A document written into the folder: fill adds its content between
 // BeginDoc and EndDoc.  qpdf must find it clean.  Gives the file's name.
 inline std::string WritePdf(const TempFolder& folder, const std::string& name,

@@ -117,23 +117,6 @@ TEST_F(PdfWriter, PageTreeGroups) {
   }
 }
 
-const char* kDataReader =
-    "import sys, zlib, struct\n"
-    "data = open(sys.argv[1], 'rb').read()\n"
-    "at = data.index(b'%NORVANE XML\\r\\n')\n"
-    "head_end = data.index(b'stream\\r\\n', at) + 8\n"
-    "head = data[at:head_end].decode('latin-1')\n"
-    "length = int(head.split('/Length ')[1].split('\\r\\n')[0])\n"
-    "assert '/NorvaneXMLType /DATA\\r\\n/NorvaneXMLCompressed /True' in head, head\n"
-    "body = data[head_end:head_end + length]\n"
-    "assert data[head_end + length:head_end + length + 11] == b'\\r\\nendstream'\n"
-    "assert body[:7] == b'NORVXML'\n"
-    "size, packed, zero = struct.unpack('<III', body[7:19])\n"
-    "assert zero == 0 and packed == len(body) - 19\n"
-    "xml = zlib.decompress(body[19:])\n"
-    "assert len(xml) == size\n"
-    "open(sys.argv[2], 'wb').write(xml)\n";
-
 TEST_F(PdfWriter, EmbeddedDataAndOffsets) {
   const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Grid><Row><Field name=\"Model\">RVD-100</Field>"
                           "</Row></Grid>\n";
@@ -175,12 +158,7 @@ TEST_F(PdfWriter, EmbeddedDataAndOffsets) {
   EXPECT_NE(bytes.find("%NORVANE REPORT  1 0 obj\r\n"), std::string::npos);
   EXPECT_NE(bytes.find("/NorvaneXMLType /Report\r\n/NorvaneXMLCompressed /False\r\n>>\r\nstream\r\nplain\r\nendstream"),
             std::string::npos);
-  const std::string out = folder / "data.xml";
-  const auto r = test::RunCommand("python3 -c " + test::ShellQuote(kDataReader) + " " + test::ShellQuote(path) + " " +
-                                  test::ShellQuote(out) + " 2>&1");
-  ASSERT_EQ(r.exitCode, 0) << r.output;
-  EXPECT_EQ(test::ReadFileBytes(out), xml);
-  Tool("xmllint --noout", out);
+  EXPECT_EQ(test::EmbeddedXML(path, folder / "data.xml"), xml);
 }
 
 TEST_F(PdfWriter, FontsNamedWithWinAnsi) {

@@ -36,6 +36,18 @@ int ParseDpi(const std::string& text) {
 
 }  // namespace
 
+void PlayDevicePicture(QPainter& painter, const TDevicePicture& picture) {
+  // Playing scales what a picture holds from the default screen resolution
+  // (what a plain picture reports) to the target's; ours hold device units.
+  static const QPicture plain;
+  const QPaintDevice* target = painter.device();
+  painter.save();
+  painter.scale(static_cast<double>(plain.logicalDpiX()) / target->logicalDpiX(),
+                static_cast<double>(plain.logicalDpiY()) / target->logicalDpiY());
+  painter.drawPicture(0, 0, picture);
+  painter.restore();
+}
+
 void CheckPageSetup(const TPageSetup& s) {
   for (int dpi : {s.DpiX, s.DpiY})
     if (dpi < kMinDpi || dpi > kMaxDpi)
@@ -75,7 +87,7 @@ QImage TDevicePicture::ToImage(double scale) const {
   image.fill(Qt::white);
   QPainter painter(&image);
   painter.scale(scale, scale);
-  painter.drawPicture(0, 0, *this);
+  PlayDevicePicture(painter, *this);
   return image;
 }
 
@@ -260,7 +272,7 @@ void TPdfPrintDevice::WriteDocument(const std::vector<const TRecordedPage*>& pag
         throw EPrintDeviceError("The PDF printer could not add a page");
       }
       painter.resetTransform();
-      painter.drawPicture(0, 0, *page.Picture);
+      PlayDevicePicture(painter, *page.Picture);
     }
     if (painter.isActive() && !painter.end()) throw EPrintDeviceError("The PDF file could not be completed");
   }

@@ -67,6 +67,10 @@ private:
   int dpiX_, dpiY_, width_, height_;
 };
 
+// Replays a device picture in device units onto painter (whose device has
+// the picture's resolution), on top of painter's transform.
+void PlayDevicePicture(QPainter& painter, const TDevicePicture& picture);
+
 class TPrintDevice {
 public:
   virtual ~TPrintDevice();

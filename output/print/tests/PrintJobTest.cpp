@@ -348,11 +348,12 @@ protected:
     device = std::make_unique<TVirtualPrintDevice>(setup);
   }
   static int Px(double inches, double offset) { return static_cast<int>(std::lround((inches * 0.9312 + offset) * 100)); }
-  // Dark pixels in the rectangle of page inches.
-  int Ink(const QImage& image, double left, double top, double right, double bottom) const {
+  // Dark pixels in the rectangle of page inches; margin is where the
+  // printable area starts in the image.
+  static int Ink(const QImage& image, double left, double top, double right, double bottom, double margin = 0) {
     int n = 0;
-    for (int y = Px(top, 0.25); y < Px(bottom, 0.25); ++y)
-      for (int x = Px(left, 0.0424); x < Px(right, 0.0424); ++x)
+    for (int y = Px(top, 0.25 + margin); y < Px(bottom, 0.25 + margin); ++y)
+      for (int x = Px(left, 0.0424 + margin); x < Px(right, 0.0424 + margin); ++x)
         if (qGray(image.pixel(x, y)) < 128) ++n;
     return n;
   }
@@ -374,6 +375,19 @@ TEST_F(VirtualPrint, FramesAndTextWhereTheSheetPlacesThem) {
   EXPECT_EQ(Ink(image, 1, 2, 4, 2.25), 0);
   device->SavePagePNG(0, folder / "page.png");
   EXPECT_EQ(QImage(QString::fromStdString(folder / "page.png")).size(), QSize(800, 1050));
+
+  // The PDF device places the same page in the same place of the paper.
+  TPageSetup setup;
+  setup.DpiX = setup.DpiY = 100;
+  TPdfPrintDevice pdf(folder / "page.pdf", setup);
+  TRVPrintJob pdfJob(StoredFormatSettings(), &pdf);
+  pdfJob.PrintProducts(sheet, products, nullptr, 0, "", "");
+  Run("pdftoppm -r 100 -png -singlefile", pdf.FileName(), test::ShellQuote(folder / "paper"));
+  const QImage paper(QString::fromStdString(folder / "paper.png"));
+  ASSERT_EQ(paper.size(), QSize(850, 1100));
+  EXPECT_GT(Ink(paper, 0.49, 3, 0.51, 4, 0.25), 0);
+  EXPECT_EQ(Ink(paper, 0.3, 3, 0.45, 4, 0.25), 0);
+  EXPECT_GT(Ink(paper, 1, 1, 4, 1.25, 0.25), 20);
 }
 
 TEST_F(VirtualPrint, CountBelowOneKeepsProductsOnThePage) {

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "platform/check/Invariant.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/CodePage.h"
 
@@ -180,16 +181,57 @@ void TPrintDevice::Abort() {
   DiscardDocument();
 }
 
+// --- recorded pages --------------------------------------------------------------
+
+void TRecordedPage::Play(QPainter& painter, double zoom) const {
+  for (const TGraphics& g : Graphics) {
+    TNgTransform t = g.Transform;
+    t.ScaleX *= zoom;
+    t.ScaleY *= zoom;
+    t.TranslateX *= zoom;
+    t.TranslateY *= zoom;
+    g.Page->Draw(painter, &t, nullptr, g.Options);
+  }
+  painter.save();
+  painter.resetTransform();
+  painter.scale(zoom, zoom);
+  PlayDevicePicture(painter, *Picture);
+  painter.restore();
+}
+
+QImage TRecordedPage::ToImage(double scale) const {
+  QImage image = TDevicePicture(Picture->DpiX(), Picture->DpiY(), Picture->PixelWidth(), Picture->PixelHeight())
+                     .ToImage(scale);
+  QPainter painter(&image);
+  Play(painter, scale);
+  return image;
+}
+
+void TPrintDevice::DrawGraphicsPage(const TNgGraphicsPage& page, const TNgTransform& transform,
+                                    const TNgDrawOptions& options) {
+  page.Draw(Canvas(), &transform, nullptr, options);
+}
+
 // --- TRecordingPrintDevice ------------------------------------------------------
 
 QPainter& TRecordingPrintDevice::OpenPage(const TPageLayout& layout, bool firstPage) {
   if (firstPage) recording_.clear();
   const QSize size = PrintableSize(layout);
-  recording_.push_back(
-      {std::make_unique<TDevicePicture>(layout.Setup.DpiX, layout.Setup.DpiY, size.width(), size.height()), layout});
-  if (!painter_.begin(recording_.back().Picture.get()))
-    throw EPrintDeviceError("The page could not be recorded");
+  auto page = std::make_shared<TRecordedPage>();
+  page->Picture = std::make_unique<TDevicePicture>(layout.Setup.DpiX, layout.Setup.DpiY, size.width(), size.height());
+  page->Layout = layout;
+  recording_.push_back(page);
+  if (!painter_.begin(page->Picture.get())) throw EPrintDeviceError("The page could not be recorded");
   return painter_;
+}
+
+void TRecordingPrintDevice::DrawGraphicsPage(const TNgGraphicsPage& page, const TNgTransform& transform,
+                                             const TNgDrawOptions& options) {
+  Canvas();
+  RV_ASSERT(!recording_.empty());
+  auto copy = std::make_unique<TNgGraphicsPage>();
+  copy->Assign(page);
+  recording_.back()->Graphics.push_back({std::move(copy), transform, options});
 }
 
 void TRecordingPrintDevice::ClosePage() {
@@ -197,19 +239,10 @@ void TRecordingPrintDevice::ClosePage() {
 }
 
 void TRecordingPrintDevice::FinishDocument() {
-  std::vector<const TRecordedPage*> pages;
-  for (int copy = 0; copy < Copies(); ++copy)
-    for (const TRecordedPage& page : recording_) pages.push_back(&page);
+  TPageList pages;
+  for (int copy = 0; copy < Copies(); ++copy) pages.insert(pages.end(), recording_.begin(), recording_.end());
   WriteDocument(pages);
-  done_.clear();
-  for (int copy = 0; copy < Copies(); ++copy)
-    for (const TRecordedPage& page : recording_) {
-      // Pictures share their data: copies cost no memory.
-      auto picture = std::make_unique<TDevicePicture>(page.Picture->DpiX(), page.Picture->DpiY(),
-                                                      page.Picture->PixelWidth(), page.Picture->PixelHeight());
-      picture->setData(page.Picture->data(), page.Picture->size());
-      done_.push_back({std::move(picture), page.Layout});
-    }
+  done_ = std::move(pages);
   recording_.clear();
 }
 
@@ -225,7 +258,7 @@ void TVirtualPrintDevice::SavePagePNG(int index, const std::string& fileName) co
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
-  if (!Pages()[static_cast<std::size_t>(index)].Picture->ToImage().save(&buffer, "PNG"))
+  if (!Pages()[static_cast<std::size_t>(index)]->ToImage().save(&buffer, "PNG"))
     throw EPrintDeviceError("The page could not be written as PNG");
   WriteFileAtomic(fileName, std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
@@ -252,7 +285,7 @@ QPageLayout PdfLayout(const TPageSetup& s, TPrinterOrientation orientation) {
 
 }  // namespace
 
-void TPdfPrintDevice::WriteDocument(const std::vector<const TRecordedPage*>& pages) {
+void TPdfPrintDevice::WriteDocument(const TPageList& pages) {
   QByteArray bytes;
   {
     QBuffer buffer(&bytes);
@@ -272,7 +305,7 @@ void TPdfPrintDevice::WriteDocument(const std::vector<const TRecordedPage*>& pag
         throw EPrintDeviceError("The PDF printer could not add a page");
       }
       painter.resetTransform();
-      PlayDevicePicture(painter, *page.Picture);
+      page.Play(painter);
     }
     if (painter.isActive() && !painter.end()) throw EPrintDeviceError("The PDF file could not be completed");
   }

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "output/pagemodel/NgGraphicsDocument.h"
+
 namespace rv {
 
 class EPrintDeviceError : public std::runtime_error {
@@ -65,6 +67,12 @@ protected:
 
 private:
   int dpiX_, dpiY_, width_, height_;
+};
+
+// The setup and orientation of one page.
+struct TPageLayout {
+  TPageSetup Setup;
+  TPrinterOrientation Orientation = TPrinterOrientation::poPortrait;
 };
 
 // Replays a device picture in device units onto painter (whose device has
@@ -120,13 +128,11 @@ public:
   // The painter of the open page; opens one when none is.  Only while
   // printing.
   QPainter& Canvas();
+  // Draws a page-model page on the open page (opening one when none is).
+  virtual void DrawGraphicsPage(const TNgGraphicsPage& page, const TNgTransform& transform,
+                                const TNgDrawOptions& options);
 
 protected:
-  // The setup and orientation of one page.
-  struct TPageLayout {
-    TPageSetup Setup;
-    TPrinterOrientation Orientation = TPrinterOrientation::poPortrait;
-  };
   TPageLayout CurrentLayout() const { return {setup_, orientation_}; }
   // Pixels of the printable area of a layout.
   static QSize PrintableSize(const TPageLayout& layout);
@@ -150,15 +156,34 @@ private:
   QPainter* painter_ = nullptr;
 };
 
-// Pages recorded as pictures in device units.
+// A page as a recording device keeps it: the page-model pages drawn on it
+// (copies, drawn again onto the target: glyph images and pictures stay
+// images, never re-encoded), then what was painted on its canvas.
+struct TRecordedPage {
+  struct TGraphics {
+    std::unique_ptr<TNgGraphicsPage> Page;
+    TNgTransform Transform;
+    TNgDrawOptions Options;
+  };
+  std::vector<TGraphics> Graphics;
+  std::unique_ptr<TDevicePicture> Picture;
+  TPageLayout Layout;
+
+  // Onto painter, whose device has the page's resolution, zoomed.
+  void Play(QPainter& painter, double zoom = 1) const;
+  // The page on white at scale (1: device pixels).
+  QImage ToImage(double scale = 1) const;
+};
+
+// Pages recorded in device units.
 class TRecordingPrintDevice : public TPrintDevice {
 public:
-  struct TRecordedPage {
-    std::unique_ptr<TDevicePicture> Picture;
-    TPageLayout Layout;
-  };
-  // The pages of the last finished document, copies included.
-  const std::vector<TRecordedPage>& Pages() const { return done_; }
+  using TPageList = std::vector<std::shared_ptr<const TRecordedPage>>;
+  // The pages of the last finished document, each copy listed (copies
+  // share their page).
+  const TPageList& Pages() const { return done_; }
+  void DrawGraphicsPage(const TNgGraphicsPage& page, const TNgTransform& transform,
+                        const TNgDrawOptions& options) override;
 
 protected:
   QPainter& OpenPage(const TPageLayout& layout, bool firstPage) override;
@@ -166,11 +191,11 @@ protected:
   void FinishDocument() override;
   void DiscardDocument() override;
   // The pages of the document being finished, each copy listed.
-  virtual void WriteDocument(const std::vector<const TRecordedPage*>& pages) = 0;
+  virtual void WriteDocument(const TPageList& pages) = 0;
 
 private:
-  std::vector<TRecordedPage> recording_;
-  std::vector<TRecordedPage> done_;
+  std::vector<std::shared_ptr<TRecordedPage>> recording_;
+  TPageList done_;
   QPainter painter_;
 };
 
@@ -184,7 +209,7 @@ public:
   void SavePagePNG(int index, const std::string& fileName) const;
 
 protected:
-  void WriteDocument(const std::vector<const TRecordedPage*>&) override {}
+  void WriteDocument(const TPageList&) override {}
 };
 
 // A PDF file, replaced only when the document completes.
@@ -195,7 +220,7 @@ public:
   const std::string& FileName() const { return fileName_; }
 
 protected:
-  void WriteDocument(const std::vector<const TRecordedPage*>& pages) override;
+  void WriteDocument(const TPageList& pages) override;
 
 private:
   std::string fileName_;

@@ -162,7 +162,7 @@ void TRVPrintJob::DrawPage(TRVForm& form, const TNgGraphicsPage& page, bool land
   TNgDrawOptions options;
   options.TraceThreshold = kPrintTraceThreshold;
   options.Resolution = GetScreenResolution(form.Environment());
-  page.Draw(device.Canvas(), &transform, nullptr, options);
+  device.DrawGraphicsPage(page, transform, options);
 }
 
 void TRVPrintJob::PrintBlankSheet(TRVForm& form, bool withData) {

@@ -367,7 +367,7 @@ TEST_F(VirtualPrint, FramesAndTextWhereTheSheetPlacesThem) {
   TRVPrintJob job(StoredFormatSettings(), device.get());
   job.PrintProducts(sheet, products, nullptr, 0, "", "");
   ASSERT_EQ(device->Pages().size(), 1u);
-  const QImage image = device->Pages()[0].Picture->ToImage();
+  const QImage image = device->Pages()[0]->ToImage();
   EXPECT_EQ(image.size(), QSize(800, 1050));
   EXPECT_GT(Ink(image, 0.49, 3, 0.51, 4), 0) << "the left side of the background box";
   EXPECT_EQ(Ink(image, 0.3, 3, 0.45, 4), 0);
@@ -402,8 +402,8 @@ TEST_F(VirtualPrint, CountBelowOneKeepsProductsOnThePage) {
   TRVPrintJob job(StoredFormatSettings(), device.get());
   job.PrintProducts(sheet, products, nullptr, rpoGroup, "RVD-Kettle", "");
   ASSERT_EQ(device->Pages().size(), 2u) << "three products, then two";
-  const QImage first = device->Pages()[0].Picture->ToImage();
-  const QImage second = device->Pages()[1].Picture->ToImage();
+  const QImage first = device->Pages()[0]->ToImage();
+  const QImage second = device->Pages()[1]->ToImage();
   for (double top : {1.0, 4.0, 7.0}) EXPECT_GT(Ink(first, 1, top, 4, top + 0.25), 20) << top;
   for (double top : {1.0, 4.0}) EXPECT_GT(Ink(second, 1, top, 4, top + 0.25), 20) << top;
   EXPECT_EQ(Ink(second, 1, 7, 4, 7.25), 0);

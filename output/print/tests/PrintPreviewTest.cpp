@@ -114,7 +114,7 @@ TEST(PrintPreviewEngine, PrinterModeContinuesAnOpenJob) {
   engine.EndDoc();
   EXPECT_FALSE(device.Printing());
   ASSERT_EQ(device.Pages().size(), 3u) << "the report's pages follow the job's page";
-  EXPECT_EQ(QColor(device.Pages()[1].Picture->ToImage().pixel(5, 5)), QColor(Qt::blue));
+  EXPECT_EQ(QColor(device.Pages()[1]->ToImage().pixel(5, 5)), QColor(Qt::blue));
 
   // Settings apply only while the printer is idle; bad ones are ignored.
   engine.SetCopies(3);

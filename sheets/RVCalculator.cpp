@@ -116,6 +116,7 @@ TRVInternalCalculator::TRVInternalCalculator(ICalculationHost* host)
     : host_(host ? host : &NoHost()),
       calcLibrary_(std::make_shared<TRVCalcLibrary>()),
       scriptLibrary_(std::make_shared<TNorvScriptLibrary>()) {
+  calcLibrary_->Host = host_;
   engine_.AddLibrary(calcLibrary_);
   engine_.AddLibrary(scriptLibrary_);
   scriptLibrary_->OnDebugOutput = [this](const std::string& text) { Note(text); };
@@ -132,7 +133,10 @@ TRVInternalCalculator::TRVInternalCalculator(ICalculationHost* host)
 
 TRVInternalCalculator::~TRVInternalCalculator() { tracer_.SetScripter(nullptr); }
 
-void TRVInternalCalculator::SetHost(ICalculationHost* host) { host_ = host ? host : &NoHost(); }
+void TRVInternalCalculator::SetHost(ICalculationHost* host) {
+  host_ = host ? host : &NoHost();
+  calcLibrary_->Host = host_;
+}
 
 bool TRVInternalCalculator::Tracing() const { return TraceMode || host_->CalcEnvironment().Debug; }
 

@@ -83,6 +83,9 @@ public:
   // runs; nullptr: none.
   virtual const TRVBatch* CalcBatch() { return nullptr; }
   virtual const SheetEnvironment& CalcEnvironment();
+  // The folder SavePictureAsJpeg writes into: an output job's target
+  // folder, else the root's Temp folder; '' refuses every save.
+  virtual std::string CalcPictureFolder() { return {}; }
   // Step budget and call depth of every run.
   virtual script::Limits CalcLimits() { return {}; }
   // Compile messages beside their source (debug or trace mode).

@@ -86,6 +86,12 @@ const TClassInfo& TRvcFont::StaticClassInfo() {
                                      .Idents(ColorIdents())
                                      .Integer("Height", &TRvcFont::Height)
                                      .String("Name", &TRvcFont::Name)
+                                     // Published for scripts, never stored:
+                                     // Height carries the size.
+                                     .OrdinalAccess(
+                                         "Size", TPropKind::pkInteger, [](const TRvcFont& f) { return f.Size(); },
+                                         [](TRvcFont& f, std::int64_t points) { f.SetSize(static_cast<int>(points)); })
+                                     .StoredWhen([](const TRvcFont&) { return false; })
                                      .Set("Style", &TRvcFont::Style, FontStyleEnumInfo())
                                      .Build();
   return info;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/base/NumberUtils.h"
+#include "core/data/RateListVersion.h"
 #include "core/base/TextTrim.h"
 #include "core/xml/XmlAttributes.h"
 #include "core/xml/XmlDom.h"
@@ -232,11 +233,7 @@ void TRVInternalRateList::WriteXML(TNorvXMLWriter& writer) {
 }
 
 std::string TRVInternalRateList::ReadFileVersion(const std::string& fileName) {
-  const std::optional<TNorvXMLAttributeList> attributes = ReadElementAttributes(fileName, "RateList");
-  if (!attributes) return {};
-  const std::string version = attributes->GetValue("FileVersion");
-  const std::string dayPart = version.size() > 4 ? version.substr(4, 4) : std::string();
-  return dayPart + version.substr(0, 4);
+  return ReadRateListFileVersion(fileName);
 }
 
 double TRVInternalRateList::GetFileVersionNumber(const std::string& fileName) {

@@ -22,4 +22,15 @@ std::string Norv_RemoveFileExt(std::string_view fileName) {
   return std::string(fileName.substr(0, dot));
 }
 
+std::string Norv_ExtractFileName(std::string_view fileName) {
+  const std::size_t slash = fileName.find_last_of("\\/");
+  return std::string(slash == std::string_view::npos ? fileName : fileName.substr(slash + 1));
+}
+
+std::string Norv_ExtractFileExt(std::string_view fileName) {
+  const std::size_t dot = fileName.find_last_of(".\\/:");
+  if (dot == std::string_view::npos || fileName[dot] != '.') return {};
+  return std::string(fileName.substr(dot));
+}
+
 }  // namespace rv

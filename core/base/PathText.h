@@ -15,5 +15,9 @@ std::string Norv_AddTrailingChar(std::string_view text, char ch);
 std::string Norv_StripTrailingSlashes(std::string_view text);
 // The name without its extension (the last '.' of the last component on).
 std::string Norv_RemoveFileExt(std::string_view fileName);
+// The last component ('/' and '\' both separate).
+std::string Norv_ExtractFileName(std::string_view fileName);
+// The last component's extension with its '.'; '' for none.
+std::string Norv_ExtractFileExt(std::string_view fileName);
 
 }  // namespace rv

@@ -110,10 +110,16 @@ TRVEngine::TRVEngine(const TRVDirs& dirs, TRVSystemManager* manager)
       adminDir_(dirs.GetAdminDir()),
       databaseDir_(dirs.DatabaseDir()),
       binDir_(dirs.GetBinDir()),
-      tempDir_(dirs.GetTempDir()) {
+      tempDir_(dirs.GetTempDir()),
+      systemDir_(dirs.SystemDir()),
+      pictureDir_(dirs.PictureDir()) {
   Users.DataFactory = {};
   // A sheet with a new file version is closed for every user who had it.
   OpenForms.OnFormChanged = [this](const std::string& fileName) { Users.CloseSheetForAll(fileName); };
+  {
+    std::lock_guard section(UserControlSection);
+    UserControlManager.SetFolder(adminDir_ + "Custom/Controls");
+  }
   initResult_ = Init();
   if (manager) {
     RegisterHandlers(*manager);

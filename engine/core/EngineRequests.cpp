@@ -3,6 +3,9 @@
 // dispatcher answers with 3001 and the reader's text, before anything is
 // changed), then runs the engine operation and writes the reply.
 #include "engine/core/Engine.h"
+#include "engine/core/EngineFiles.h"
+#include "engine/core/EngineLists.h"
+#include "engine/core/EngineProducts.h"
 
 #include "core/base/LocalTime.h"
 #include "core/base/PackedStrings.h"
@@ -26,7 +29,7 @@ void TRVEngine::RegisterHandlers(TRVSystemManager& manager) {
   using R = TStream;
   manager.SetAccessCheck(MakeAccessCheck(Users, UserDefs));
   manager.SetUserTouch([this](const TRVUserID& id) {
-    if (const TRVUserPtr user = Users.FindUser(id, id.Origin())) user->LastAccess = Norv_NowUTC();
+    if (const TRVUserPtr user = Users.FindUser(id, id.Origin())) user->LastAccess = Users.Clock();
   });
 
   manager.SetHandler(REQUEST_GETVERSION, [](const TRVUserID&, R& request, R& reply) {
@@ -89,6 +92,13 @@ void TRVEngine::RegisterHandlers(TRVSystemManager& manager) {
     if (const int access = CheckNamedDatabase(id, name); access != RESULT_OK) return access;
     return DeleteQuotes(id, name, flags);
   });
+  RegisterProductHandlers(*this, manager);
+  RegisterListHandlers(*this, manager);
+  RegisterFileHandlers(*this, manager);
+  RegisterSheetHandlers(manager);
+  RegisterStatusHandlers(manager);
+  RegisterVariablesHandlers(manager);
+  RegisterStateHandlers(manager);
 }
 
 }  // namespace rv

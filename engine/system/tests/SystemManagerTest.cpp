@@ -99,12 +99,13 @@ TEST(RequestTableTest, LockClassesOfTheCodes) {
       {4000, TRVLockClass::lcShared},
   };
   for (const auto& c : cases) EXPECT_EQ(RequestInfo(c.code).Lock, c.lock) << c.code;
-  for (std::uint16_t code : {1072, 1073, 1088}) EXPECT_TRUE(RequestInfo(code).HostOnly) << code;
+  for (std::uint16_t code : {1072, 1073}) EXPECT_TRUE(RequestInfo(code).HostOnly) << code;
+  EXPECT_FALSE(RequestInfo(1088).HostOnly);
   EXPECT_FALSE(RequestInfo(1020).HostOnly);
   EXPECT_TRUE(RequestInfo(1020).ReadOnly);
   EXPECT_FALSE(RequestInfo(1029).ReadOnly);
   EXPECT_EQ(RequestInfo(REQUEST_LOGON).Right, TRVRequestRight::rrNone);
-  EXPECT_EQ(RequestInfo(REQUEST_SETPRODUCTS).Right, TRVRequestRight::rrLoggedOn);
+  EXPECT_EQ(RequestInfo(REQUEST_SETPRODUCTS).Right, TRVRequestRight::rrDatabase);
 }
 
 TEST(SystemManagerTest, CodesWithoutAHandlerAnswerInvalidRequest) {
@@ -165,10 +166,14 @@ TEST(SystemManagerTest, HostOnlyRequestsNeedTheHostFlag) {
   TRVUserID client = Caller();
   TRVUserID host = Caller("RVServer", "127.0.0.1");
   host.HostCall = true;
-  for (std::uint16_t code : {1072, 1073, 1088}) {
+  for (std::uint16_t code : {1072, 1073}) {
     EXPECT_EQ(Execute(m, code, nullptr, client), ERROR_INVALIDREQUEST) << code;
     EXPECT_EQ(Execute(m, code, nullptr, host), RESULT_OK) << code;
   }
+  // The update users list: the host's call passes, a connection's needs a
+  // logged-on caller.
+  EXPECT_EQ(Execute(m, 1088, nullptr, client), ERROR_USER_NOTLOGGEDON);
+  EXPECT_EQ(Execute(m, 1088, nullptr, host), RESULT_OK);
   EXPECT_EQ(ran, 3);
 }
 
@@ -188,7 +193,7 @@ TEST(SystemManagerTest, RequiredRightsComeFromTheTable) {
   EXPECT_EQ(Execute(m, REQUEST_SETPRODUCTS, nullptr, Caller("ann")), RESULT_OK);
   EXPECT_EQ(Execute(m, REQUEST_SETPRODUCTS, nullptr, Caller("eve")), ERROR_USER_NOTLOGGEDON);
   EXPECT_EQ(Execute(m, REQUEST_LOGON, nullptr, Caller("eve")), RESULT_OK);
-  EXPECT_EQ(asked, (std::vector<TRVRequestRight>{TRVRequestRight::rrLoggedOn, TRVRequestRight::rrLoggedOn}));
+  EXPECT_EQ(asked, (std::vector<TRVRequestRight>{TRVRequestRight::rrDatabase, TRVRequestRight::rrDatabase}));
 }
 
 TEST(SystemManagerTest, SharedRequestDuringAnExclusiveOneIsRefusedWithTheHolder) {

@@ -1,0 +1,306 @@
+#include "engine/core/EngineLists.h"
+
+#include <filesystem>
+#include <set>
+
+#include "core/base/DebugTrace.h"
+#include "core/base/FileCopy.h"
+#include "core/base/Guid.h"
+#include "core/base/LocalTime.h"
+#include "core/base/PackedStrings.h"
+#include "core/base/PathText.h"
+#include "core/base/TextTrim.h"
+#include "core/data/AddressDataGrid.h"
+#include "core/data/CategoryDataGrid.h"
+#include "core/data/RVConstants.h"
+#include "core/data/RateDataGrid.h"
+#include "core/data/VersionInfo.h"
+#include "engine/core/Engine.h"
+#include "engine/core/EngineFiles.h"
+#include "engine/protocol/codes/RequestCodes.h"
+#include "engine/users/UserDefs.h"
+#include "platform/stream/AtomicFile.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/text/PathGuard.h"
+
+namespace rv {
+namespace {
+
+using TDatabasePtr = std::shared_ptr<TRVDatabase>;
+
+bool IsNamePartSafe(const std::string& part) {
+  return part.find('\0') == std::string::npos && part != "." && part != "..";
+}
+
+// Brings every quote data's product list in line with renamed and deleted
+// categories, so that clients refetch the products that changed.
+void ApplyCategoryChanges(TRVDatabase& database, const TCategoryChangeList& changes) {
+  if (changes.Count() == 0) return;
+  const double now = Norv_NextChangeStampUTC();
+  for (const auto& quoteData : database.QuoteDataList.Snapshot()) {
+    bool changed = false;
+    for (const auto& product : quoteData->Products.Snapshot()) {
+      const int change = changes.IndexOfOldName(product->Category);
+      if (product->Category.empty() || change < 0) continue;
+      TRVProduct copy = *product;
+      copy.Category = changes.GetItem(change).ChangeType == ccRename ? changes.GetItem(change).NewName : "";
+      copy.ChangeTime = now;
+      quoteData->Products.UpdateFrom(copy);
+      changed = true;
+    }
+    if (changed) quoteData->Products.SetTimeStamp(now);
+  }
+}
+
+int UpdateCategories(TRVDatabase& database, TRVCategoryDataGrid& grid) {
+  TCategoryChangeList changes;
+  const int result = database.UpdateCategories(grid, &changes);
+  ApplyCategoryChanges(database, changes);
+  return result;
+}
+
+int AddCategory(TRVDatabase& database, const std::string& name, TGUID& id) {
+  id = TGUID{};
+  const int index = database.Categories.IndexOfName(name, false);
+  TRVCategoryDataGrid grid;
+  if (index >= 0) {
+    const auto category = database.Categories.GetItem(index);
+    id = category->ID;
+    if (category->Active) return RESULT_CATEGORY_EXISTS;
+    grid.AddCategory(category->ID, category->Name, 1);
+  } else {
+    grid.AddCategory(TGUID{}, Trim(name), 1);
+  }
+  const int result = UpdateCategories(database, grid);
+  if (id.IsNull()) {
+    const int added = database.Categories.IndexOfName(name, true);
+    if (added >= 0) id = database.Categories.GetItem(added)->ID;
+  }
+  return result;
+}
+
+int DeleteCategories(TRVUser& user, TRVDatabase& database, TRVCategoryDataGrid& grid) {
+  int result = RESULT_OK;
+  for (int r = 0; r < grid.RowCount(); ++r) result = user.ReplaceCategory(grid.GetCategoryID(r), TGUID{});
+  if (result != RESULT_OK) return result;
+  const int status = grid.IndexOfColumn("*", "stdDBStatusCode");
+  for (int r = 0; r < grid.RowCount(); ++r) grid.SetCell(status, r, "2");
+  return UpdateCategories(database, grid);
+}
+
+// The sheet whose main table is table: the master sheet for the master
+// tables; '' when no sheet of the list has it.
+std::string SheetOfTable(const TRVEngine& engine, const std::string& table) {
+  if (SameText(table, kMasterGeneralTable)) return RVVersionInfo().MasterSheetName;
+  const int index = engine.OpenForms.SheetList.IndexOfMainTable(table);
+  return index < 0 ? std::string() : SheetNameOf(engine.OpenForms.SheetList.GetItem(index).FileName);
+}
+
+int CheckPictureRight(const TRVEngine& engine, const TRVUser& user, const std::string& table) {
+  const std::string sheet = SheetOfTable(engine, table);
+  if (sheet.empty()) return ERROR_NOADMINRIGHTS;
+  return (engine.UserDefs.GetSheetRights(user.UserName, user.GetDatabaseName(), sheet) & srPictures) != 0
+             ? RESULT_OK
+             : ERROR_NOADMINRIGHTS;
+}
+
+// The caller's entry and database, and its picture right on the table.
+int PictureCaller(TRVEngine& engine, const TRVUserID& id, const std::string& table, TRVUserPtr& user,
+                  TDatabasePtr& database) {
+  if (const int result = engine.GetUserDatabase(id, user, database); result != RESULT_OK) return result;
+  return CheckPictureRight(engine, *user, table);
+}
+
+}  // namespace
+
+bool IsPictureNameSafe(const TRVPictureInfo& info) {
+  return IsNamePartSafe(info.TableName) && IsNamePartSafe(info.ModelNumber) && IsNamePartSafe(info.DashCode) &&
+         IsNamePartSafe(info.FieldName);
+}
+
+int SetPicture(TRVEngine& engine, const TRVUserID& id, const TRVPictureInfo& info, const std::string& data) {
+  if (!IsPictureNameSafe(info)) return ERROR_INVALIDFILENAME;
+  TRVUserPtr user;
+  TDatabasePtr database;
+  if (const int result = PictureCaller(engine, id, info.TableName, user, database); result != RESULT_OK)
+    return result;
+  if (data.empty()) return RESULT_OK;
+  std::filesystem::create_directories(engine.PictureFolder() + database->Name + kPictureFolderExt);
+  ReplaceFileWithTime(info.StorageFileName(engine.PictureFolder(), database->Name), data, &info.FileTime);
+  return RESULT_OK;
+}
+
+int DeletePicture(TRVEngine& engine, const TRVUserID& id, const TRVPictureInfo& info) {
+  if (!IsPictureNameSafe(info)) return ERROR_INVALIDFILENAME;
+  TRVUserPtr user;
+  TDatabasePtr database;
+  if (const int result = PictureCaller(engine, id, info.TableName, user, database); result != RESULT_OK)
+    return result;
+  const std::string file = info.StorageFileName(engine.PictureFolder(), database->Name);
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) return ERROR_INVALIDFILENAME;
+  return std::filesystem::remove(file, error) ? RESULT_OK : ERROR_CANNOT_DELETE_FILE;
+}
+
+int SelectAltPicture(TRVEngine& engine, const TRVUserID& id, const std::string& model, const std::string& dash,
+                     const std::string& field, std::int32_t index) {
+  TRVPictureInfo target;
+  target.ModelNumber = model;
+  target.DashCode = dash;
+  target.FieldName = field;
+  if (!IsPictureNameSafe(target)) return ERROR_INVALIDFILENAME;
+  TRVUserPtr user;
+  TDatabasePtr database;
+  if (const int result = engine.GetUserDatabase(id, user, database); result != RESULT_OK) return result;
+  const int sheet = engine.OpenForms.SheetList.IndexOfFileName(user->SheetName);
+  if (user->SheetName.empty() || sheet < 0) return ERROR_INCORRECT_FORMNAME;
+  target.TableName = engine.OpenForms.SheetList.GetItem(sheet).MainTable;
+  if (const int right = CheckPictureRight(engine, *user, target.TableName); right != RESULT_OK) return right;
+  const std::string root = engine.PictureFolder();
+  TRVPictureInfo source;
+  source.Locate(root, database->Name, kMasterGeneralTable, model, dash, AltPictureFieldName(index));
+  if (source.FoundStep == kPictureNotFound || source.RelativeName.empty()) return RESULT_OK;
+  const std::string from = source.LocalFileName(root, source.FoundFolder(database->Name));
+  std::filesystem::create_directories(root + database->Name + kPictureFolderExt);
+  ReplaceFileWithTime(target.StorageFileName(root, database->Name), ReadWholeFile(from), nullptr);
+  return RESULT_OK;
+}
+
+void RegisterListHandlers(TRVEngine& engine, TRVSystemManager& manager) {
+  using R = TStream;
+  TRVEngine* e = &engine;
+  // Every list request works on the caller's current database.
+  const auto withDatabase = [e](const TRVUserID& id, const auto& work) -> int {
+    TRVUserPtr user;
+    TDatabasePtr database;
+    if (const int result = e->GetUserDatabase(id, user, database); result != RESULT_OK) return result;
+    return work(*user, *database);
+  };
+
+  manager.SetHandler(REQUEST_RETRIEVEADDRESSLISTS, [withDatabase](const TRVUserID& id, R& request, R& reply) {
+    const double companiesSince = request.ReadDouble();
+    const double contactsSince = request.ReadDouble();
+    return withDatabase(id, [&](TRVUser&, TRVDatabase& database) -> int {
+      const auto retrieve = [&](const TRVAddressList& source, double since) {
+        TRVAddressList list;
+        const int result = since >= source.TimeStamp() ? RESULT_LIST_UPTODATE : RESULT_OK;
+        if (result == RESULT_OK) list.AssignChangedSince(source, since);
+        reply.WriteU8(IsReplyCode(result) ? 1 : 0);
+        if (IsReplyCode(result)) list.SaveToStream(reply);
+        return result;
+      };
+      const int companies = retrieve(database.Companies, companiesSince);
+      if (!IsReplyCode(companies)) return companies;
+      const int contacts = retrieve(database.Contacts, contactsSince);
+      return companies == RESULT_OK ? companies : contacts;
+    });
+  });
+  manager.SetHandler(REQUEST_GETADDRESSDATA, [withDatabase](const TRVUserID& id, R& request, R& reply) {
+    TRVAddressDataGrid grid;
+    grid.LoadFromStream(request);
+    return withDatabase(id, [&](TRVUser&, TRVDatabase& database) -> int {
+      const int result = database.FillAddressGrid(grid, false);
+      grid.SaveToStream(reply);
+      return result;
+    });
+  });
+  // The saved grid goes back with the identifiers of new addresses, which
+  // the client reads.
+  manager.SetHandler(REQUEST_SETADDRESSES, [withDatabase](const TRVUserID& id, R& request, R& reply) {
+    TRVAddressDataGrid grid;
+    grid.LoadFromStream(request);
+    return withDatabase(id, [&](TRVUser&, TRVDatabase& database) -> int {
+      const int result = database.SaveAddresses(grid);
+      grid.SaveToStream(reply);
+      return result;
+    });
+  });
+  manager.SetHandler(REQUEST_ADD_ADDRESS, [withDatabase](const TRVUserID& id, R& request, R& reply) {
+    const bool isCompany = request.ReadU8() != 0;
+    const TGUID parent = ReadGUID(request);
+    const std::string name = Norv_ReadPackedStr(request);
+    return withDatabase(id, [&](TRVUser&, TRVDatabase& database) -> int {
+      TGUID added;
+      const int result = database.AddAddress(isCompany, parent, added, name);
+      if (IsResultCode(result)) WriteGUID(reply, added);
+      return result;
+    });
+  });
+  for (const std::uint16_t code : {REQUEST_DELETEADDRESS, REQUEST_REACTIVATEADDRESS})
+    manager.SetHandler(code, [withDatabase, code](const TRVUserID& id, R& request, R&) {
+      const bool isCompany = request.ReadU8() != 0;
+      const TGUID address = ReadGUID(request);
+      return withDatabase(id, [&](TRVUser&, TRVDatabase& database) -> int {
+        return code == REQUEST_DELETEADDRESS ? database.DeleteAddress(isCompany, address)
+                                             : database.ReactivateAddress(isCompany, address);
+      });
+    });
+
+  manager.SetHandler(REQUEST_RETRIEVE_CATEGORIES, [withDatabase](const TRVUserID& id, R& request, R& reply) {
+    const double since = request.ReadDouble();
+    return withDatabase(id, [&](TRVUser&, TRVDatabase& database) -> int {
+      if (since == database.Categories.TimeStamp()) return RESULT_LIST_UPTODATE;
+      database.Categories.SaveToStream(reply);
+      return RESULT_OK;
+    });
+  });
+  manager.SetHandler(REQUEST_UPDATE_CATEGORIES, [withDatabase](const TRVUserID& id, R& request, R& reply) {
+    TRVCategoryDataGrid grid;
+    grid.LoadFromStream(request);
+    return withDatabase(id, [&](TRVUser&, TRVDatabase& database) -> int {
+      const int result = UpdateCategories(database, grid);
+      grid.SaveToStream(reply);
+      return result;
+    });
+  });
+  manager.SetHandler(REQUEST_ADD_CATEGORY, [withDatabase](const TRVUserID& id, R& request, R& reply) {
+    const std::string name = Norv_ReadPackedStr(request);
+    return withDatabase(id, [&](TRVUser&, TRVDatabase& database) -> int {
+      TGUID added;
+      const int result = AddCategory(database, name, added);
+      WriteGUID(reply, added);
+      return result;
+    });
+  });
+  manager.SetHandler(REQUEST_DELETE_CATEGORIES, [withDatabase](const TRVUserID& id, R& request, R&) {
+    TRVCategoryDataGrid grid;
+    grid.LoadFromStream(request);
+    return withDatabase(id, [&](TRVUser& user, TRVDatabase& database) { return DeleteCategories(user, database, grid); });
+  });
+
+  manager.SetHandler(REQUEST_RETRIEVERATES, [withDatabase](const TRVUserID& id, R& request, R& reply) {
+    TRVRateDataGrid grid;
+    grid.LoadFromStream(request);
+    return withDatabase(id, [&](TRVUser&, TRVDatabase& database) -> int {
+      const int result = database.LoadRates(grid);
+      grid.SaveToStream(reply);
+      return result;
+    });
+  });
+  manager.SetHandler(REQUEST_SETRATES, [withDatabase](const TRVUserID& id, R& request, R&) {
+    TRVRateDataGrid grid;
+    grid.LoadFromStream(request);
+    return withDatabase(id, [&](TRVUser&, TRVDatabase& database) { return database.SaveRates(grid); });
+  });
+
+  manager.SetHandler(REQUEST_SETPICTURE, [e](const TRVUserID& id, R& request, R&) -> int {
+    TRVPictureInfo info;
+    if (info.LoadFromStream(request) != RESULT_OK) throw std::runtime_error("The picture record is damaged.");
+    const std::string data = request.ReadBytes(request.Remaining());
+    return SetPicture(*e, id, info, data);
+  });
+  manager.SetHandler(REQUEST_DELETEPICTURE, [e](const TRVUserID& id, R& request, R&) -> int {
+    TRVPictureInfo info;
+    if (info.LoadFromStream(request) != RESULT_OK) throw std::runtime_error("The picture record is damaged.");
+    return DeletePicture(*e, id, info);
+  });
+  manager.SetHandler(REQUEST_SELECT_ALT_PICTURE, [e](const TRVUserID& id, R& request, R&) -> int {
+    const std::string model = Norv_ReadPackedStr(request);
+    const std::string dash = Norv_ReadPackedStr(request);
+    const std::string field = Norv_ReadPackedStr(request);
+    const std::int32_t index = request.ReadI32();
+    return SelectAltPicture(*e, id, model, dash, field, index);
+  });
+}
+
+}  // namespace rv

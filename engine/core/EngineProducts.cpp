@@ -1,0 +1,388 @@
+#include "engine/core/EngineProducts.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "core/base/DebugTrace.h"
+#include "core/base/Guid.h"
+#include "core/base/LocalTime.h"
+#include "core/base/PackedStrings.h"
+#include "core/base/TextTrim.h"
+#include "core/data/AddressDataGrid.h"
+#include "core/data/RVConstants.h"
+#include "core/data/VersionInfo.h"
+#include "engine/core/Engine.h"
+#include "engine/protocol/codes/RequestCodes.h"
+#include "engine/storage/RVDataInterfaceDBISAM.h"
+#include "engine/storage/RVGlobalTableNames.h"
+#include "engine/storage/RVPictureInterface.h"
+#include "platform/text/AsciiCase.h"
+#include "platform/text/NumberText.h"
+
+namespace rv {
+namespace {
+
+constexpr const char* kAddressTable = "Address";
+constexpr const char* kDeletedStatusCode = "4";
+constexpr TColor kUnmarkedColor = 0x1FFFFFFF;
+
+// The caller's right on the sheet whose data it reaches: the master sheet
+// for master data, else its open sheet.
+int CheckSheetRight(const TRVEngine& engine, const TRVUser& user, bool master, int right) {
+  const std::string sheet = master ? RVVersionInfo().MasterSheetName : user.SheetName;
+  return (engine.UserDefs.GetSheetRights(user.UserName, user.GetDatabaseName(), sheet) & right) != 0
+             ? RESULT_OK
+             : ERROR_NOADMINRIGHTS;
+}
+
+TRVPictureResolver PictureResolver(const TRVEngine& engine) {
+  const std::string root = engine.PictureFolder();
+  return [root](TRVProductDataGrid& grid, const std::string& database) { ResolvePicturePackets(root, database, grid); };
+}
+
+// The quoted products' texts "model|dash|time" of a query's rows.
+std::string HistoryKey(const db::Value& model, const db::Value& dash, const db::Value& time) {
+  std::string t;
+  if (time.kind() == db::Value::Kind::kInteger || time.kind() == db::Value::Kind::kFloat) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.17g", time.AsFloat());
+    t = text;
+  } else {
+    t = time.Str();
+  }
+  return Trim(model.Str()) + "|" + Trim(dash.Str()) + "|" + t;
+}
+
+std::string QuotedIdentifier(const std::string& name) {
+  std::string quoted = "\"";
+  for (const char c : name) {
+    quoted += c;
+    if (c == '"') quoted += '"';
+  }
+  return quoted + "\"";
+}
+
+TRVDBISAMDataInterface* TableData(TRVDataInterface* data) { return dynamic_cast<TRVDBISAMDataInterface*>(data); }
+
+// Records one table's quoted products that Sheet_History does not hold yet.
+void UpdateTableHistory(TRVEngine& engine, TRVUser& user, TRVDatabase& database, const std::string& table) {
+  TRVDBISAMDataInterface* data = TableData(user.SheetData.get());
+  if (!data) return;
+  db::QueryResult quoted, recorded;
+  try {
+    quoted = data->Database().RunReadOnly("SELECT ModelNumber, DashCode, stdLastRevised FROM " +
+                                          QuotedIdentifier(table) + " WHERE stdRVStatus = 2");
+    recorded = data->Database().RunReadOnly(
+        "SELECT ModelNumber, DashCode, QuoteTime FROM Sheet_History WHERE SheetName = ?", {db::Value::Text(table)});
+  } catch (const std::exception& e) {
+    Norv_DebugStr(std::string("***EXCEPTION on RVEngine.UpdateSheetHistory: ") + e.what());
+    return;
+  }
+  std::set<std::string> known;
+  for (const auto& row : recorded.rows) known.insert(HistoryKey(row[0], row[1], row[2]));
+  TRVProductDataGrid grid;
+  for (const auto& row : quoted.rows)
+    if (!known.count(HistoryKey(row[0], row[1], row[2]))) grid.AddKeyRow(Trim(row[0].Str()), Trim(row[1].Str()), true);
+  if (grid.RowCount() == 0) return;
+  data->OpenSingleTable(table);
+  data->LoadProducts(grid, false);
+  Norv_DebugStr("Updating history for: " + table);
+  std::string caption;
+  const int sheet = engine.OpenForms.SheetList.IndexOfMainTable(table);
+  if (sheet >= 0) caption = engine.OpenForms.SheetList.GetItem(sheet).GetCaption();
+  database.AddQuoteHistory(grid, caption);
+}
+
+bool StartsWithT(const std::string& text) {
+  const std::string t = Trim(text);
+  return !t.empty() && (t[0] == 'T' || t[0] == 't');
+}
+
+double DateOfText(const std::string& text) {
+  double value = 0;
+  return TryStrToFloatTolerant(Trim(text), value) ? value : 0;
+}
+
+std::uint16_t StatusOfText(const std::string& text) {
+  if (Trim(text).empty()) return 3;
+  std::int32_t value = 0;
+  return TryStrToInt(Trim(text), value) ? NormalizeProductStatus(value) : 0;
+}
+
+std::string CategoryName(const TRVDatabase& database, const std::string& text) {
+  TGUID id;
+  if (!TryStringToGUID(Trim(text), id)) return {};
+  const int index = database.Categories.IndexOfID(id);
+  if (index < 0) return {};
+  const auto category = database.Categories.GetItem(index);
+  return category->Active ? category->Name : std::string();
+}
+
+// Brings the quote data's product list in line with the saved rows.
+void ReflectSavedRows(TRVDatabase& database, TRVQuoteData& quoteData, bool master, TRVProductDataGrid& grid,
+                      std::vector<std::string>& revisedDates) {
+  enum TField { fModel, fDash, fName, fAuthor, fBatch, fStatus, fRevised, fQuoted, fDBStatus, fMasterReview,
+                fRatesReview, fHighlight, fCategory, fBrand, fCount };
+  static constexpr const char* kFields[fCount] = {
+      "ModelNumber",    "DashCode",        "stdProductName",      "stdLastAuthor",      "stdBatchNumber",
+      "stdRVStatus",    "stdLastRevised",  "stdLastQuoted",       "stdDBStatusCode",    "stdNeedMasterReview",
+      "stdNeedRatesReview", "HighlightModelDash", "RVCategory", "BrandName"};
+  int cols[fCount];
+  for (int f = 0; f < fCount; ++f) cols[f] = grid.IndexOfColumn("*", kFields[f]);
+  // The master-only fields count only for master data.
+  if (!master) cols[fHighlight] = cols[fCategory] = cols[fBrand] = -1;
+  bool changed = false;
+  for (int r = 0; r < grid.RowCount(); ++r) {
+    const auto cell = [&](TField f) { return cols[f] < 0 ? std::string() : grid.GetCell(cols[f], r); };
+    const std::string model = cell(fModel), dash = cell(fDash);
+    if (Trim(cell(fDBStatus)) == kDeletedStatusCode) {
+      changed = quoteData.Products.MarkDeleted(model, dash) == 0 || changed;
+      continue;
+    }
+    const TColor colour = SameText(Trim(cell(fHighlight)), "Navy") ? kMarkedProductColor : kUnmarkedColor;
+    const std::string revised = cell(fRevised);
+    changed = quoteData.Products.AddOrUpdate(
+                  model, dash, cell(fName), CategoryName(database, cell(fCategory)), cell(fAuthor), cell(fBatch),
+                  StatusOfText(cell(fStatus)), DateOfText(revised), DateOfText(cell(fQuoted)),
+                  StartsWithT(cell(fMasterReview)), StartsWithT(cell(fRatesReview)), colour, cell(fBrand)) ||
+              changed;
+    revisedDates.push_back(revised);
+  }
+  if (changed) quoteData.Products.SetTimeStamp(Norv_NextChangeStampUTC());
+}
+
+}  // namespace
+
+void FillProductAddressColumns(TRVDatabase& database, TRVProductDataGrid& grid, TAddressColumnKind kind) {
+  // Most grids name no address: they are left alone at the cost of one look
+  // at their columns.
+  const auto namesAddresses = [&grid] {
+    for (int c = 0; c < grid.ColumnCount(); ++c)
+      for (const TRVEAddressDef& def : RVEAddressDefs)
+        if (SameText(grid.GetColumn(c).FieldName(), def.CompanyField) ||
+            SameText(grid.GetColumn(c).FieldName(), def.ContactField))
+          return true;
+    return false;
+  };
+  if (!namesAddresses()) return;
+  std::vector<int> targets;  // per address column: the product grid's column
+  TRVAddressDataGrid addresses;
+  for (int r = 0; r < grid.RowCount(); ++r) {
+    if (!ExtractGridAddresses(addresses, grid, r)) continue;
+    database.FillAddressGrid(addresses, true);
+    if (targets.empty()) {
+      for (int c = addresses.KeyCount(); c < addresses.ColumnCount(); ++c) {
+        const TRVDataColumn& from = addresses.GetColumn(c);
+        grid.AddColumn(kAddressTable, from.FieldName(), from.DataType);
+      }
+      // Adding columns re-sorts them: the indices are taken once all exist.
+      for (int c = addresses.KeyCount(); c < addresses.ColumnCount(); ++c) {
+        const int col = grid.IndexOfColumn(kAddressTable, addresses.GetColumn(c).FieldName());
+        if (kind == TAddressColumnKind::Dynamic) grid.GetColumn(col).TableKind = 2;
+        targets.push_back(col);
+      }
+    }
+    for (int a = 0; a < addresses.RowCount(); ++a) {
+      const std::uint8_t type = addresses.GetCompanyType(a);
+      if (type == 0) continue;
+      for (int c = addresses.KeyCount(); c < addresses.ColumnCount(); ++c)
+        grid.SetDataInCol(targets[static_cast<std::size_t>(c - addresses.KeyCount())], r, addresses.GetCell(c, a),
+                          type);
+    }
+  }
+}
+
+std::int32_t LoadProductsWithAddresses(TRVEngine& engine, TRVUser& user, TRVDatabase& database,
+                                       TRVProductDataGrid& grid, bool master) {
+  const std::int32_t result = user.LoadProducts(master, grid, false, true, PictureResolver(engine));
+  if (master && result == RESULT_OK) FillProductAddressColumns(database, grid, TAddressColumnKind::AsIs);
+  return result;
+}
+
+int RetrieveProductList(TRVEngine& engine, const TRVUserID& id, bool useMaster, TRVProductList& list, double since) {
+  std::shared_ptr<TRVQuoteData> quoteData;
+  std::shared_ptr<TRVDatabase> database;
+  TRVUserPtr user;
+  if (const int result = engine.GetUserQuoteData(id, useMaster, quoteData, database, user); result != RESULT_OK)
+    return result;
+  if (const int right = CheckSheetRight(engine, *user, useMaster, srView); right != RESULT_OK) return right;
+  list.AssignChangedSince(quoteData->Products, since);
+  return list.Count() == 0 ? RESULT_LIST_UPTODATE : RESULT_OK;
+}
+
+namespace {
+
+int LoadGrid(TRVEngine& engine, TRVUser& user, TRVDatabase& database, bool master, std::uint8_t options,
+             TRVProductDataGrid& grid, bool withPictures) {
+  if (const int right = CheckSheetRight(engine, user, master, srView); right != RESULT_OK) return right;
+  const int result = user.LoadProducts(master, grid, options != 0, withPictures, PictureResolver(engine));
+  if (result != RESULT_OK) return ERROR_CANNOT_RETRIEVE_DATA;
+  if (master) FillProductAddressColumns(database, grid, TAddressColumnKind::Dynamic);
+  return RESULT_OK;
+}
+
+}  // namespace
+
+int RetrieveProducts(TRVEngine& engine, const TRVUserID& id, bool master, std::uint8_t options,
+                     TRVProductDataGrid& grid, bool withPictures) {
+  TRVUserPtr user;
+  std::shared_ptr<TRVDatabase> database;
+  if (const int result = engine.GetUserDatabase(id, user, database); result != RESULT_OK) return result;
+  return LoadGrid(engine, *user, *database, master, options, grid, withPictures);
+}
+
+int RetrieveRetailProducts(TRVEngine& engine, const TRVUserID& id, bool withPictures, std::uint8_t options,
+                           TRVProductDataGrid& masterGrid, TRVProductDataGrid& sheetGrid) {
+  TRVUserPtr user;
+  std::shared_ptr<TRVDatabase> database;
+  if (const int result = engine.GetUserDatabase(id, user, database); result != RESULT_OK) return result;
+  if (const int result = LoadGrid(engine, *user, *database, true, options, masterGrid, withPictures);
+      result != RESULT_OK)
+    return result;
+  return LoadGrid(engine, *user, *database, false, options, sheetGrid, withPictures);
+}
+
+int SetProducts(TRVEngine& engine, const TRVUserID& id, bool master, bool replaceRows, bool allowNew,
+                TRVProductDataGrid& grid, std::vector<std::string>& revisedDates) {
+  revisedDates.clear();
+  std::shared_ptr<TRVQuoteData> quoteData;
+  std::shared_ptr<TRVDatabase> database;
+  TRVUserPtr user;
+  if (const int result = engine.GetUserQuoteData(id, master, quoteData, database, user); result != RESULT_OK)
+    return result;
+  if (const int right = CheckSheetRight(engine, *user, master, srEdit); right != RESULT_OK) return right;
+  const std::int64_t first = database->GetNextEditVersion(grid.RowCount());
+  // A missing column is added to the main table, where the version is kept.
+  int col = grid.IndexOfColumn("*", "stdEditVersion");
+  if (col < 0) col = grid.AddColumn(quoteData->QuoteInfo.MainTable, "stdEditVersion", dtInt64);
+  for (int r = 0; r < grid.RowCount(); ++r) grid.SetCell(col, r, std::to_string(first + r));
+  const std::int32_t result = user->SaveProducts(master, grid, false, true, allowNew, replaceRows);
+  if (!IsResultCode(result)) return result;
+  ReflectSavedRows(*database, *quoteData, master, grid, revisedDates);
+  return result;
+}
+
+int DeleteProducts(TRVEngine& engine, const TRVUserID& id, bool master, TRVProductDataGrid& grid) {
+  std::shared_ptr<TRVQuoteData> quoteData;
+  std::shared_ptr<TRVDatabase> database;
+  TRVUserPtr user;
+  if (const int result = engine.GetUserQuoteData(id, master, quoteData, database, user); result != RESULT_OK)
+    return result;
+  if (const int right = CheckSheetRight(engine, *user, master, srEdit); right != RESULT_OK) return right;
+  const std::int32_t result = user->DeleteProducts(master, grid);
+  if (result == RESULT_OK)
+    for (int r = 0; r < grid.RowCount(); ++r) quoteData->Products.MarkDeleted(grid.GetModelNumber(r), grid.GetDashCode(r));
+  return result;
+}
+
+int UpdateSheetHistory(TRVEngine& engine, const TRVUserID& id, const std::vector<std::string>& databases) {
+  const std::vector<std::string> available = engine.Databases.Available();
+  for (const std::string& requested : databases) {
+    const std::string name = Trim(requested);
+    const auto known = std::find_if(available.begin(), available.end(),
+                                    [&](const std::string& a) { return SameText(a, name); });
+    if (known == available.end() || engine.CheckNamedDatabase(id, *known) != RESULT_OK) continue;
+    TRVUserID session = id;
+    TRVUserPtr user;
+    std::shared_ptr<TRVDatabase> database;
+    if (engine.OpenInternalSession(session, *known, user, database) != RESULT_OK) continue;
+    try {
+      std::vector<std::string> tables;
+      database->GetTableFileNames(tables);
+      for (const std::string& table : tables) {
+        if (Trim(table).empty() || (table.size() >= 7 && SameText(table.substr(0, 7), "Master_"))) continue;
+        UpdateTableHistory(engine, *user, *database, table);
+      }
+    } catch (...) {
+      engine.CloseInternalSession(session, database);
+      throw;
+    }
+    engine.CloseInternalSession(session, database);
+  }
+  return RESULT_OK;
+}
+
+void RegisterProductHandlers(TRVEngine& engine, TRVSystemManager& manager) {
+  using R = TStream;
+  TRVEngine* e = &engine;
+  manager.SetHandler(REQUEST_RETRIEVE_PRODUCTLIST, [e](const TRVUserID& id, R& request, R& reply) -> int {
+    const bool useMaster = request.ReadU8() != 0;
+    const double since = request.ReadDouble();
+    TRVProductList list;
+    const int result = RetrieveProductList(*e, id, useMaster, list, since);
+    if (result == RESULT_OK) list.SaveToStream(reply);
+    return result;
+  });
+  manager.SetHandler(REQUEST_RETRIEVE_PRODUCTLISTS, [e](const TRVUserID& id, R& request, R& reply) -> int {
+    const double masterSince = request.ReadDouble();
+    const double sheetSince = request.ReadDouble();
+    for (const auto& [useMaster, since] : {std::pair{true, masterSince}, std::pair{false, sheetSince}}) {
+      if (since < 0) continue;
+      TRVProductList list;
+      const int result = RetrieveProductList(*e, id, useMaster, list, since);
+      reply.WriteI32(result);
+      if (result == RESULT_OK) list.SaveToStream(reply);
+    }
+    return RESULT_OK;
+  });
+  // The optional tail of the product loads: WithPictures (1 when absent),
+  // eight unused bytes and the load options.
+  struct TLoadTail {
+    bool WithPictures = true;
+    std::uint8_t Options = 0;
+  };
+  const auto readTail = [](R& request) {
+    TLoadTail tail;
+    if (request.Remaining() >= 1) tail.WithPictures = request.ReadU8() != 0;
+    if (request.Remaining() >= 8) request.ReadBytes(8);
+    if (request.Remaining() >= 1) tail.Options = request.ReadU8();
+    return tail;
+  };
+  manager.SetHandler(REQUEST_RETRIEVEPRODUCTS, [e, readTail](const TRVUserID& id, R& request, R& reply) -> int {
+    const bool master = request.ReadU8() != 0;
+    TRVProductDataGrid grid;
+    grid.LoadFromStream(request);
+    const TLoadTail tail = readTail(request);
+    const int result = RetrieveProducts(*e, id, master, tail.Options, grid, tail.WithPictures);
+    if (result == RESULT_OK) grid.SaveToStream(reply);
+    return result;
+  });
+  manager.SetHandler(REQUEST_RETRIEVE_RETAIL_PRODUCTS, [e, readTail](const TRVUserID& id, R& request, R& reply) -> int {
+    TRVProductDataGrid masterGrid, sheetGrid;
+    masterGrid.LoadFromStream(request);
+    sheetGrid.LoadFromStream(request);
+    const TLoadTail tail = readTail(request);
+    const int result = RetrieveRetailProducts(*e, id, tail.WithPictures, tail.Options, masterGrid, sheetGrid);
+    if (result == RESULT_OK) {
+      masterGrid.SaveToStream(reply);
+      sheetGrid.SaveToStream(reply);
+    }
+    return result;
+  });
+  manager.SetHandler(REQUEST_SETPRODUCTS, [e](const TRVUserID& id, R& request, R& reply) -> int {
+    const bool master = request.ReadU8() != 0;
+    const bool replaceRows = request.ReadU8() != 0;
+    TRVProductDataGrid grid;
+    grid.LoadFromStream(request);
+    // A request without the last byte does not create products.
+    const bool allowNew = request.Remaining() >= 1 && request.ReadU8() != 0;
+    std::vector<std::string> revised;
+    const int result = SetProducts(*e, id, master, replaceRows, allowNew, grid, revised);
+    if (IsResultCode(result)) Norv_WritePackedStrings(revised, reply);
+    return result;
+  });
+  manager.SetHandler(REQUEST_DELETEPRODUCTS, [e](const TRVUserID& id, R& request, R&) -> int {
+    const bool master = request.ReadU8() != 0;
+    TRVProductDataGrid grid;
+    grid.LoadFromStream(request);
+    return DeleteProducts(*e, id, master, grid);
+  });
+  manager.SetHandler(REQUEST_UPDATE_HISTORY, [e](const TRVUserID& id, R& request, R&) -> int {
+    std::vector<std::string> names;
+    Norv_ReadWordStrings(request, names);
+    return UpdateSheetHistory(*e, id, names);
+  });
+}
+
+}  // namespace rv

@@ -18,6 +18,7 @@
 namespace rv {
 
 class TRVForm;
+class TRVOutputScripter;
 class TRVProductDataGrid;
 class TNgGraphicsPage;
 
@@ -88,7 +89,7 @@ public:
   std::vector<std::string> PrintedReports;
   TRVProductDataGrid* AttachGrid = nullptr;
   // The job's page scripts; only while PrintProducts runs.
-  class TRVOutputScripter* Scripter = nullptr;
+  TRVOutputScripter* Scripter = nullptr;
 
   // The device drawn on: the one given, else the shared printer.
   TPrintDevice& Device();

@@ -1,5 +1,6 @@
 // The product, picture, address, category, rate, import and briefcase
 // operations of TRVClientPort.
+#include <algorithm>
 #include <filesystem>
 #include <stdexcept>
 
@@ -518,6 +519,7 @@ int TRVClientPort::SyncExecute(const std::string& token, const TRVProductList& p
   };
   std::vector<std::string> onDisk;
   Norv_FindFiles(folder + "*.*", onDisk, 0);
+  std::sort(onDisk.begin(), onDisk.end());
   for (const auto& product : products.Snapshot()) {
     const int sheet = sheets.IndexOfFileName(product->Category);
     const std::string table = sheet >= 0 ? sheets.GetItem(sheet).MainTable : product->Category;

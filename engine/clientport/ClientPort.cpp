@@ -211,8 +211,9 @@ int TRVClientPort::RetrieveForm(const std::string& sheetName, const std::string&
 int TRVClientPort::RetrieveUserPrefs(const std::string& fileName) {
   std::string path;
   try {
+    std::filesystem::create_directories(Preferences().Dirs.GetPreferencesDir());
     path = ResolveInside(Preferences().Dirs.GetPreferencesDir(), fileName);
-  } catch (const EPathRefused& e) {
+  } catch (const std::exception& e) {
     RaiseServerError(ERROR_INVALIDFILENAME, e.what());
   }
   std::int32_t version = 0;
@@ -322,9 +323,11 @@ int TRVClientPort::DeleteQuotes(const std::string& name, std::uint8_t flags) {
 int TRVClientPort::DownloadDatabase(const std::string& name, bool withPictures) {
   std::string dataFolder, pictureFolder;
   try {
+    std::filesystem::create_directories(Preferences().Dirs.DatabaseDir());
+    std::filesystem::create_directories(Preferences().Dirs.PictureDir());
     dataFolder = ResolveInside(Preferences().Dirs.DatabaseDir(), name + ".RV5");
     pictureFolder = ResolveInside(Preferences().Dirs.PictureDir(), name + ".PC5");
-  } catch (const EPathRefused& e) {
+  } catch (const std::exception& e) {
     RaiseServerError(ERROR_INVALID_DATABASENAME, e.what());
   }
   BeginRequest(REQUEST_BACKUP_DATABASE);

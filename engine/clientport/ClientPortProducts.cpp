@@ -148,6 +148,7 @@ void TRVClientPort::StorePictureCells(TRVDataGrid& grid) {
       text.pop_back();
       if (fresh && cache) {
         try {
+          std::filesystem::create_directories(PictureRoot());
           // The header names the file; one that would leave the picture
           // folder is refused there and nothing is written.
           StorePackedPicture(text, PictureRoot(), CurrentDatabase);

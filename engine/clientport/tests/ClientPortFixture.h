@@ -42,6 +42,8 @@ protected:
     prefs_.Dirs.SetRootDir(root_);
     std::filesystem::create_directories(prefs_.Dirs.GetFormsDir());
     std::filesystem::create_directories(prefs_.Dirs.GetPreferencesDir());
+    std::filesystem::create_directories(prefs_.Dirs.DatabaseDir());
+    std::filesystem::create_directories(prefs_.Dirs.PictureDir());
     InitRVSystem();
     manager_ = CurrentSystemManager();
     manager_->SetAccessCheck([](const TRVUserID&, std::uint16_t, TRVRequestRight) { return int{RESULT_OK}; });

@@ -146,16 +146,16 @@ int TRVAdminClientPort::RetrieveFile(const std::string& localFile, const std::st
   WriteFileTime(sendLocalTime && FileExists(localFile) ? Norv_GetFileTime(localFile) : TFileTime{}, RequestStream());
   SendReceive();
   CheckResult();
+  // Only 2000 carries the file: its time, then its bytes.
+  if (GetResultCode() != RESULT_OK) return GetResultCode();
   TFileTime serverTime;
   std::string content;
   ReadReply([&](TMemoryStream& reply) {
     serverTime = ReadFileTime(reply);
     content = reply.ReadBytes(reply.Remaining());
   });
-  if (GetResultCode() == RESULT_OK) {
-    ReplaceLocalFile(localFile, content);
-    Norv_SetFileTime(localFile, serverTime);
-  }
+  ReplaceLocalFile(localFile, content);
+  Norv_SetFileTime(localFile, serverTime);
   return GetResultCode();
 }
 

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/data/QuoteInfo.h"
+#include "EngineServer.h"
 #include "core/data/RVConstants.h"
 #include "core/settings/Prefs.h"
 #include "engine/clientport/ClientPort.h"
@@ -86,21 +86,7 @@ protected:
     sent_.clear();
   }
 
-  // A header-only sheet file of that version in folder.
-  static void WriteSheet(const std::string& file, std::uint64_t version) {
-    TRVQuoteInfo header;
-    header.Name = std::filesystem::path(file).stem().string();
-    header.MainTable = "Master_General";
-    header.FileVersion = version;
-    TMemoryStream record;
-    header.WriteToStream(record);
-    TMemoryStream bytes;
-    bytes.WriteBytes("RVFMRVFM");
-    bytes.WriteBytes(std::string(12, '\0'));
-    bytes.WriteI32(static_cast<std::int32_t>(record.Size()));
-    bytes.WriteBytes(record.Bytes());
-    WriteFileAtomic(file, bytes.Bytes());
-  }
+  static void WriteSheet(const std::string& file, std::uint64_t version) { WriteSheetFile(file, version); }
 
   TempFolder temp_{"rvport"};
   const std::string root_ = temp_.path();

@@ -393,6 +393,27 @@ TEST_F(ClientPortWorkTest, ADownloadedDatabaseLandsInItsDataAndPictureFolders) {
   EXPECT_THROW(port_.DownloadDatabase("../Elsewhere", true), ERVServerError);
 }
 
+TEST_F(ClientPortWorkTest, SyncEntriesLeadingOutOfTheSystemFolderAreRefused) {
+  Answer(REQUEST_RETRIEVE_SYSTEMVERSIONLIST, RESULT_OK,
+         "..\\..\\outside(1).txt\r\nNews\\..\\..\\up(1).txt\r\nNews\\fine(1).txt\r\n");
+  Answer(REQUEST_RETRIEVEFILE, ERROR_INVALIDFILENAME);
+  std::vector<std::string> errors;
+  port_.FileSync(false, nullptr, {}, [&](int, int, bool&, const std::string& text) {
+    if (text.starts_with("ERROR!!!")) errors.push_back(text);
+  });
+  // The two that would leave are refused before any request; the third is
+  // asked for (and missing on this server).
+  EXPECT_EQ(errors.size(), 3u) << ::testing::PrintToString(errors);
+  std::vector<std::string> asked;
+  for (const auto& sent : Sent())
+    if (sent.Code == REQUEST_RETRIEVEFILE) {
+      TMemoryStream body(sent.Body);
+      asked.push_back(Norv_ReadPackedStr(body));
+    }
+  EXPECT_EQ(asked, (std::vector<std::string>{"RVSYSTEM\\Admin\\nosync.txt", "RVSYSTEM\\System\\News\\fine.txt"}));
+  EXPECT_FALSE(std::filesystem::exists(root_ + "/outside.txt"));
+}
+
 TEST_F(ClientPortWorkTest, PasswordsNeverReachTheTrace) {
   std::string traced;
   port_.Tracing = true;

@@ -12,6 +12,8 @@
 #include "core/base/RecordLists.h"
 #include "core/codec/RVCompression.h"
 #include "core/data/Addresses.h"
+#include "core/data/Categories.h"
+#include "core/data/FileList.h"
 #include "core/data/DataGrid.h"
 #include "core/data/PictureInfo.h"
 #include "core/data/ProductDataGrid.h"
@@ -412,6 +414,89 @@ TEST_F(ClientPortWorkTest, SyncEntriesLeadingOutOfTheSystemFolderAreRefused) {
     }
   EXPECT_EQ(asked, (std::vector<std::string>{"RVSYSTEM\\Admin\\nosync.txt", "RVSYSTEM\\System\\News\\fine.txt"}));
   EXPECT_FALSE(std::filesystem::exists(root_ + "/outside.txt"));
+}
+
+TEST_F(ClientPortWorkTest, AFailedApplicationTypeIsAnEmptyText) {
+  Answer(REQUEST_SERVER_APPTYPE, ERROR_INVALIDREQUEST, "\x83err");
+  std::string text = "old";
+  EXPECT_EQ(port_.GetServerApplicationType(text), ERROR_INVALIDREQUEST);
+  EXPECT_EQ(text, "");
+}
+
+TEST_F(ClientPortWorkTest, BriefcaseComparisonListsArriveWholeOrNotAtAll) {
+  const std::string folder = prefs_.Dirs.DatabaseDir() + "Brief.RV5";
+  std::filesystem::create_directories(folder);
+  WriteFileAtomic(folder + "/data.db", "rows");
+  std::string released;
+  port_.OnReleaseBriefcase = [&](const std::string& f) { released = f; };
+
+  TRVProductList conflicts;
+  conflicts.Add("C1", "", "conflict");
+  TRVAddressList companies;
+  companies.AddNew(akCompany)->ID = TGUID{5, 5, 5, {5}};
+  TRVCategoryList categories;
+  TRVFileList files;
+  files.Add({"M1.jpg", {}, "3"});
+  const std::string lists = Bytes([&](TStream& s) {
+    Norv_WritePackedStr("005BriefF00D", s);
+    conflicts.SaveToStream(s);
+    TRVProductList().SaveToStream(s);
+    companies.SaveToStream(s);
+    TRVAddressList().SaveToStream(s);
+    categories.SaveToStream(s);
+    companies.SaveToStream(s);
+    TRVAddressList().SaveToStream(s);
+    categories.SaveToStream(s);
+    files.SaveToStream(s);
+    files.SaveToStream(s);
+  });
+  TRVProductList gotConflicts;
+  TRVAddressList briefCompanies, serverCompanies;
+  TRVFileList missing;
+  TRVClientPort::TSyncLists out;
+  out.Conflicts = &gotConflicts;
+  out.BriefcaseCompanies = &briefCompanies;
+  out.ServerCompanies = &serverCompanies;
+  out.PicturesMissing = &missing;
+
+  Answer(REQUEST_SYNC_PREPARE, RESULT_OK, lists.substr(0, lists.size() - 5));
+  std::string token = folder + "/";
+  EXPECT_THROW(port_.SyncPrepare(token, out), ERVServerError);
+  EXPECT_EQ(gotConflicts.Count(), 0);
+  EXPECT_EQ(missing.Count(), 0);
+  EXPECT_EQ(released, folder);
+
+  Answer(REQUEST_SYNC_PREPARE, RESULT_OK, lists);
+  token = folder;
+  EXPECT_EQ(port_.SyncPrepare(token, out), RESULT_OK);
+  EXPECT_EQ(token, "005BriefF00D");
+  EXPECT_EQ(Models(gotConflicts), std::vector<std::string>{"C1:conflict"});
+  EXPECT_EQ(briefCompanies.Count(), 1);
+  EXPECT_EQ(serverCompanies.Count(), 1);
+  ASSERT_EQ(missing.Count(), 1);
+  EXPECT_EQ(missing.GetItem(0).FileName, "M1.jpg");
+}
+
+TEST_F(ClientPortWorkTest, BriefcaseViewCellsMarkedLocalNameTheBriefcasePicture) {
+  std::filesystem::create_directories(prefs_.Dirs.PictureDir() + "Brief.PC5");
+  WriteFileAtomic(prefs_.Dirs.PictureDir() + "Brief.PC5/M1 (D1) - Master_General.jpg", "jpeg");
+  TRVProductDataGrid grid;
+  grid.AddPictureColumn("MainPicture");
+  grid.AddKeyRow("M1", "D1", true);
+  grid.SetCell(2, 0, "xL");
+  const std::string briefcase = Bytes([&](TStream& s) { grid.SaveToStream(s); });
+  grid.SetCell(2, 0, "server cellL");
+  const std::string server = Bytes([&](TStream& s) { grid.SaveToStream(s); });
+  Answer(REQUEST_SYNC_VIEWITEM, RESULT_OK, briefcase + server);
+  TRVProductDataGrid gotBriefcase, gotServer;
+  port_.SyncViewItem("Master_General", "005BriefF00D", TRVProduct("M1", "D1", ""), gotBriefcase, gotServer,
+                     {"MainPicture"});
+  TRVPictureInfo info;
+  ASSERT_EQ(info.LoadFromString(gotBriefcase.GetCell(2, 0)), RESULT_OK);
+  EXPECT_NE(info.RelativeName.find("Brief.PC5"), std::string::npos) << info.RelativeName;
+  EXPECT_EQ(gotServer.GetCell(2, 0), "server cellL");
+  EXPECT_THROW(port_.SyncViewItem("T", "9x", TRVProduct("M1", "D1", ""), gotBriefcase, gotServer, {}),
+               ERVServerError);
 }
 
 TEST_F(ClientPortWorkTest, PasswordsNeverReachTheTrace) {

@@ -7,22 +7,29 @@
 // (Engine.cpp), log-on and the caller's database (EngineLogon.cpp), the
 // database requests (EngineDatabases.cpp), internal sessions and the
 // database status (InternalSession.cpp); EngineRequests.cpp reads their
-// payloads and writes their replies.
+// payloads and writes their replies.  The status report and user requests
+// (EngineStatus.cpp), the variables, defaults, logs and disconnection
+// (EngineVariables.cpp) and the engine state (EngineState.cpp) register
+// their own handlers.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "core/settings/Prefs.h"
+#include "core/data/UserUpdateList.h"
+#include "engine/core/DefaultIniManager.h"
 #include "engine/core/NameRule.h"
 #include "engine/core/OpenForms.h"
 #include "engine/storage/RVDatabaseList.h"
 #include "engine/system/SystemManager.h"
 #include "engine/users/LoggedOnUsers.h"
 #include "engine/users/UserDefs.h"
+#include "sheets/RVUserControls.h"
 
 namespace rv {
 
@@ -31,6 +38,13 @@ namespace rv {
 inline constexpr const char* kServerAccountName = "RVDevAccount";
 // Its password in the registry store (under the product key), as a hash.
 inline constexpr const char* kServerAccountValue = "ServerAccountPassword";
+
+// What request 1046 adds.
+struct TRVNewUser {
+  std::string Name, Password;
+  bool Administrator = false, IsGroup = false;
+  std::string FullName, CompanyName, Telephone, Email;
+};
 
 class TRVEngine : public TRVSystemEngine {
 public:
@@ -47,6 +61,9 @@ public:
   // The staged client program's version, -1 when none is staged.
   std::int64_t ClientExeVersion = -1;
   std::vector<std::string> ObsoleteSheets, DeletedSheets;
+  // The user-defined choice controls of Admin/Custom/Controls; used only
+  // under UserControlSection.
+  TRVUserControlManager UserControlManager;
 
   std::recursive_mutex LogonSection, LogoffSection, OpenSheetSection, UserControlSection;
 
@@ -98,6 +115,27 @@ public:
     return ResolveRequestName(databaseDir_, name, kDatabaseFolderExt);
   }
 
+  // Sheets (EngineSheets.cpp).  A sheet or template name passes the name
+  // rule (one path component, inside the forms folder) or is refused.
+  int OpenQuoteSheet(const TRVUserID& id, const std::string& sheetName);
+  // Under OpenSheetSection: leaves the user's current sheet, opens the
+  // named one in the database (3017 when it cannot be read), and brings
+  // the database's rates in line with it.
+  int OpenSheet(const std::string& sheetName, TRVUser& user, const std::shared_ptr<TRVDatabase>& database);
+  // Stored rates the sheet lacks go, rates it adds come in with its
+  // default, friendly names follow the sheet's; the rates are saved only
+  // when one of these changed something.  2000.
+  static int SyncDatabaseRates(TRVDatabase& database, const TRVRateDataGrid& sheetRates);
+  // 2000 with the new file's name, 3040 for a blank or refused name.
+  int CreateCustomSheet(const std::string& templateName, const std::string& company, const std::string& name,
+                        const std::string& description, std::string& fileName);
+  // 2000, or 3013 (see TRVOpenFormDataList::UpdateSheetInfo).
+  int UpdateCustomSheet(const std::string& sheetName, const std::string& company, const std::string& name,
+                        const std::string& description);
+  // The forms folder's file of the name's base name with ext, when the
+  // name passes the name rule.
+  std::optional<std::string> ResolveSheetName(const std::string& name, const char* ext) const;
+
   // Internal sessions and the database status (InternalSession.cpp).
   // id becomes the session's identity (an internal one of the caller's
   // user); the session's entry and database are answered.
@@ -108,9 +146,47 @@ public:
                         const TRVUser* actor);
   static bool IsServerAccount(const TRVUserID& id);
 
+  // The status report and the user requests (EngineStatus.cpp).  The
+  // report: the text (infoType 0, 1252) or the "RVSysInfo" document (4,
+  // UTF-8), each line ended by CR LF; other types answer
+  // ERROR_UNHANDLED_INFOTYPE.
+  int GetSystemInfo(std::uint8_t infoType, std::string& report);
+  int AddNewUser(const TRVUserID& id, const TRVNewUser& user);
+  // The caller's own record, without its password.
+  int RetrieveUserInfo(const TRVUserID& id, TStream& stream, int version);
+  // The users list without passwords; a caller who is not a logged-on
+  // administrator gets of every other definition only what the log-on
+  // form needs (name, group mark, enabled, administrator).
+  int RetrieveUserDefList(const TRVUserID& id, bool compressed, TStream& stream, int version);
+
+  // Server and client variables, common defaults, logs, the update users
+  // list and disconnection (EngineVariables.cpp).
+  int GetServerVar(const TRVUserID& id, const std::string& path, std::string& value);
+  int SetServerVar(const std::string& path, const std::string& value);
+  int GetExtraClientVar(const std::string& section, const std::string& name, std::uint8_t type, std::string& value);
+  int SetExtraClientVar(const std::string& section, const std::string& name, std::uint8_t type,
+                        const std::string& value);
+  bool UseCommonDefaults();
+  TRVDefaultIniManager& CommonDefaults() { return *commonDefaults_; }
+  // The log's lines, each ended by CR LF, as one zlib stream.
+  std::string GetLog(std::uint8_t kind) const;
+  void GetUpdateUsers(TRVUserUpdateList& list) const;
+  int DisconnectUser(const TRVUserID& id, const std::string& userName, const std::string& address,
+                     const std::string& instanceID);
+  int DisconnectOrphanedUsers(const TRVUserID& id, bool force);
+
+  // The engine state: the sessions as a stream that survives a reload of
+  // the engine (EngineState.cpp).  SaveState writes it into the file and
+  // the reply; withBindings adds each session's connection after it, which
+  // LoadState reads when it follows the stream.
+  std::string GetSaveStateFileName() const { return rootDir_ + "Programs/SaveState.bin"; }
+  void SaveState(TStream& reply, bool withBindings);
+  void LoadState(TStream& request);
+
 private:
   void AddServerAccount();
   void RegisterHandlers(TRVSystemManager& manager);
+  void RegisterSheetHandlers(TRVSystemManager& manager);
   int CheckCredentials(const std::string& name, const std::string& password, bool comparePassword) const;
   int LogonAs(const TRVUserID& id, const std::string& password, bool comparePassword,
               std::vector<std::string>& databases, bool& isAdministrator);
@@ -119,12 +195,41 @@ private:
   int DisconnectFromSheet(TRVUser& user);
   const TRVFieldDefListObjectList* MasterFieldDefs() const;
   void BringRightsInLine();
+  // Logs the entry off in its own name.
+  int LogoffEntry(const TRVUser& user);
+  void RegisterStatusHandlers(TRVSystemManager& manager);
+  void RegisterVariablesHandlers(TRVSystemManager& manager);
+  void RegisterStateHandlers(TRVSystemManager& manager);
+
+  // Under OpenSheetSection: whether the session's sheet tables are open on
+  // this entry in this database, and whether the database's rates were
+  // brought in line with it (once per loaded sheet and open database).
+  bool SessionHasSheet(const TRVUser& user, const std::shared_ptr<TRVOpenFormData>& entry,
+                       const std::shared_ptr<TRVDatabase>& database) const;
+  bool RatesInLine(const std::shared_ptr<TRVOpenFormData>& entry, const std::shared_ptr<TRVDatabase>& database);
+  // Forgets both for every sheet in that database.
+  void ForgetOpenSheets(const std::string& databaseName);
 
   std::string rootDir_, adminDir_, databaseDir_, binDir_, tempDir_, systemDir_, pictureDir_;
+  // The sessions' placement: every change of a session's database or
+  // sheet, and every count of sessions by database or sheet, holds it, so a
+  // count never reads a session that another request is moving.  Taken
+  // after LogonSection, LogoffSection or OpenSheetSection, never before.
+  std::recursive_mutex placement_;
+  struct TSheetInDatabase {
+    std::weak_ptr<TRVOpenFormData> entry;
+    std::weak_ptr<TRVDatabase> database;
+  };
+  std::map<const TRVUser*, TSheetInDatabase> sessionSheets_;
+  std::vector<TSheetInDatabase> ratesInLine_;
   int initResult_ = 0;
   // Private databases of internal sessions on folders outside the list.
   std::mutex privateMutex_;
   std::vector<std::shared_ptr<TRVDatabase>> privateDatabases_;
+  std::unique_ptr<TRVDefaultIniManager> commonDefaults_ =
+      std::make_unique<TRVDefaultIniManager>(adminDir_ + "Common_Defaults.ini");
+  // Held by every read-change-write of the client variables' file.
+  std::mutex clientVarsMutex_;
 };
 
 // OptimizeDatabase's statements: the temporary table of the keys of

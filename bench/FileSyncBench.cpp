@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "bench/BenchGoals.h"
@@ -34,10 +35,13 @@ struct TSetup {
     const auto stamp = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
     for (const std::string& system : {server.ServerSystem(), server.ClientSystem()}) {
       std::filesystem::remove_all(system + "News");
+      for (int n : kSizes) std::filesystem::create_directories(Set(system, n));
       for (int n : kSizes)
         for (int i = 0; i < n; ++i) {
+          // Plain writes: the setup needs no durability, and 28,000 synced
+          // replacements would take minutes.
           const std::string file = Set(system, n) + "/item" + std::to_string(i) + ".htm";
-          test::WriteFileIn(file, "news " + std::to_string(i));
+          std::ofstream(file) << "news " << i;
           std::filesystem::last_write_time(file, stamp);
         }
     }

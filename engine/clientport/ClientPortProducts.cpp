@@ -187,7 +187,7 @@ int TRVClientPort::RetrieveProductLists(TRVProductList* masterList, TRVProductLi
     int Result = 0;
     TRVProductList Reply;
   };
-  TPart parts[2] = {{masterList}, {sheetList}};
+  TPart parts[2] = {{masterList, 0, {}}, {sheetList, 0, {}}};
   ReadReply([&](TMemoryStream& stream) {
     for (TPart& part : parts) {
       if (!part.Target) continue;

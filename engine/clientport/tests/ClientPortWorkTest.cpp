@@ -417,7 +417,7 @@ TEST_F(ClientPortWorkTest, SyncEntriesLeadingOutOfTheSystemFolderAreRefused) {
 }
 
 TEST_F(ClientPortWorkTest, AFailedApplicationTypeIsAnEmptyText) {
-  Answer(REQUEST_SERVER_APPTYPE, ERROR_INVALIDREQUEST, "\x83err");
+  Answer(REQUEST_SERVER_APPTYPE, ERROR_INVALIDREQUEST, "\x83" "err");
   std::string text = "old";
   EXPECT_EQ(port_.GetServerApplicationType(text), ERROR_INVALIDREQUEST);
   EXPECT_EQ(text, "");

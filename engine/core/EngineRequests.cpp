@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/EngineFiles.h"
 #include "engine/core/EngineLists.h"
+#include "engine/core/EngineMaintenance.h"
 #include "engine/core/EngineProducts.h"
 
 #include "core/base/LocalTime.h"
@@ -95,6 +96,7 @@ void TRVEngine::RegisterHandlers(TRVSystemManager& manager) {
   RegisterProductHandlers(*this, manager);
   RegisterListHandlers(*this, manager);
   RegisterFileHandlers(*this, manager);
+  RegisterMaintenanceHandlers(*this, manager);
 }
 
 }  // namespace rv

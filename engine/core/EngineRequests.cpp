@@ -3,6 +3,7 @@
 // dispatcher answers with 3001 and the reader's text, before anything is
 // changed), then runs the engine operation and writes the reply.
 #include "engine/core/Engine.h"
+#include "engine/core/EngineExport.h"
 #include "engine/core/EngineFiles.h"
 #include "engine/core/EngineLists.h"
 #include "engine/core/EngineMaintenance.h"
@@ -97,6 +98,7 @@ void TRVEngine::RegisterHandlers(TRVSystemManager& manager) {
   RegisterListHandlers(*this, manager);
   RegisterFileHandlers(*this, manager);
   RegisterMaintenanceHandlers(*this, manager);
+  RegisterExportHandlers(*this, manager);
 }
 
 }  // namespace rv

@@ -1,7 +1,9 @@
 // bench-deps: engine_core
 // OptimizeDatabase of a database of 20,000 products whose five sheet tables
 // hold 2,000 orphaned rows each, against the same deletes run on the file
-// directly with SQLite, in the same run.
+// directly with SQLite, in the same run.  And a sheet request (1013) for a
+// sheet already open on the engine, against reading that sheet's header
+// from its file.
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
@@ -26,12 +28,12 @@ constexpr int kProducts = 20000;
 constexpr int kOrphans = 2000;
 constexpr int kSheetTables = 5;
 
-void MasterDefs(TRVFieldDefListObjectList& lists) {
+// Every sheet's one table: the standard fields.
+void SheetDefs(const std::string& table, TRVFieldDefListObjectList& lists) {
   auto l = std::make_unique<TRVFieldDefList>();
   l->VersionDate = 1;
   l->KeyFields = {"ModelNumber", "DashCode"};
-  for (const TRVStdField& f : RVStdFieldNames)
-    l->AddFieldDef("Master_General", "", std::string(f.Name), "", f.DataType, f.Size, "");
+  for (const TRVStdField& f : RVStdFieldNames) l->AddFieldDef(table, "", std::string(f.Name), "", f.DataType, f.Size, "");
   lists.Add(std::move(l));
 }
 
@@ -60,9 +62,11 @@ struct TRoot {
     prefs.Dirs.SetRootDir(root);
     fs::create_directories(prefs.Dirs.GetFormsDir());
     fs::create_directories(prefs.Dirs.DatabaseDir());
-    WriteMasterSheet();
+    WriteSheet("RVMaster", "Master_General");
+    WriteSheet("Quote1", "Quote1_Data");
     InstallSheetContentLoader([](const std::string&, const std::vector<std::string>&, TRVOpenFormData& d) {
-      MasterDefs(d.FieldDefs);
+      SheetDefs(d.Header.MainTable, d.FieldDefs);
+      for (int r = 0; r < 10; ++r) d.Rates.AddRate(d.Header.Name, "Rate" + std::to_string(r), "Rate", 0, 0, r);
     });
     engine = std::make_unique<TRVEngine>(prefs.Dirs);
     server.UserName = kServerAccountName;
@@ -93,16 +97,19 @@ struct TRoot {
   std::string Folder() const { return prefs.Dirs.DatabaseDir() + "Bench.RV5"; }
   std::string Template() const { return root + "/Template"; }
 
-  void WriteMasterSheet() {
+  std::string SheetFile(const std::string& name) const { return prefs.Dirs.GetFormsDir() + name + ".rvx"; }
+
+  void WriteSheet(const std::string& name, const std::string& mainTable) {
     TRVQuoteInfo header;
-    header.Name = "RVMaster";
+    header.Name = name;
+    header.MainTable = mainTable;
     header.FileVersion = 1;
     TMemoryStream record, file;
     header.WriteToStream(record);
     file.WriteBytes("RVFMRVFM" + std::string(12, '\0'));
     file.WriteI32(static_cast<std::int32_t>(record.Size()));
     file.WriteBytes(record.Bytes());
-    file.SaveToFile(prefs.Dirs.GetFormsDir() + "RVMaster.rvx");
+    file.SaveToFile(SheetFile(name));
   }
 
   static void FillSheetTables(const std::string& file) {
@@ -163,12 +170,57 @@ void BM_DirectDeletes(benchmark::State& state) {
   }
 }
 
+// Two sessions on Bench with Quote1 open: the second keeps the sheet open
+// while the first asks for it again.
+struct TOpenSheet {
+  TRoot& root = Root();
+  TRVUserID first = Caller("first"), second = Caller("second");
+  TOpenSheet() {
+    for (const TRVUserID* id : {&first, &second}) {
+      std::vector<std::string> dbs;
+      bool admin = false;
+      root.engine->Logon(*id, "ZIRK_4158", dbs, admin);
+      root.engine->ChangeDatabase(*id, "Bench");
+      if (root.engine->OpenQuoteSheet(*id, "Quote1") != RESULT_OK) std::abort();
+    }
+  }
+  static TRVUserID Caller(const std::string& instance) {
+    TRVUserID id;
+    id.UserName = kServerAccountName;
+    id.Address = "127.0.0.1";
+    id.InstanceID = instance;
+    return id;
+  }
+};
+
+TOpenSheet& OpenSheet() {
+  static TOpenSheet open;
+  return open;
+}
+
+void BM_OpenOpenSheet(benchmark::State& state) {
+  TOpenSheet& open = OpenSheet();
+  for (auto _ : state)
+    if (open.root.engine->OpenQuoteSheet(open.first, "Quote1") != RESULT_OK) state.SkipWithError("open failed");
+}
+
+void BM_ReadSheetHeader(benchmark::State& state) {
+  const std::string file = Root().SheetFile("Quote1");
+  for (auto _ : state) {
+    TRVQuoteInfo header;
+    header.LoadFromFile(file);
+    benchmark::DoNotOptimize(header.FileVersion);
+  }
+}
+
 void Setup(benchmark::internal::Benchmark* b) {
   rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)->Iterations(1));
 }
 
 BENCHMARK(BM_OptimizeDatabase)->Apply(Setup);
 BENCHMARK(BM_DirectDeletes)->Apply(Setup);
+BENCHMARK(BM_OpenOpenSheet)->Apply([](auto* b) { rv::bench::MedianOfRuns(b->Unit(benchmark::kMicrosecond)); });
+BENCHMARK(BM_ReadSheetHeader)->Apply([](auto* b) { rv::bench::MedianOfRuns(b->Unit(benchmark::kMicrosecond)); });
 
 }  // namespace
 
@@ -176,9 +228,11 @@ int main(int argc, char** argv) {
   using namespace rv::bench;
   if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
   Root();
+  OpenSheet();
   TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintTimeGoal(reporter, "optimize-vs-direct-sql", "BM_OptimizeDatabase", "BM_DirectDeletes", TGoalBound::kAtMost, 1.5);
+  PrintTimeGoal(reporter, "open-sheet-vs-header-read", "BM_OpenOpenSheet", "BM_ReadSheetHeader", TGoalBound::kAtMost, 3);
   benchmark::Shutdown();
   return 0;
 }

@@ -52,14 +52,16 @@ std::string FolderOf(const std::string& fileName) {
 }
 
 // The template file of a derived quote: only the name's base name + ".rvx"
-// in the quote's own folder, whatever folders the name spells.
+// (".rvt" for a custom sheet's template) in the quote's own folder,
+// whatever folders the name spells.
 std::string TemplatePath(const std::string& fileName, const std::string& templateName) {
   const std::string base = SheetBaseName(templateName);
   if (base.empty() || base == "." || base == "..")
     throw ERVFormException("Invalid template name " + templateName, fileName);
   const std::string folder = FolderOf(fileName);
-  const auto found = FindNameInFolder(folder, base + ".rvx");
-  if (!found) throw ERVFormException("Template file not found: " + base + ".rvx", fileName);
+  const std::string wanted = TemplateFileName(templateName);
+  const auto found = FindNameInFolder(folder, wanted);
+  if (!found) throw ERVFormException("Template file not found: " + wanted, fileName);
   return JoinPath(folder, *found);
 }
 

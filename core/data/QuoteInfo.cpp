@@ -82,6 +82,13 @@ std::string SheetBaseName(std::string_view path) {
   return native;
 }
 
+std::string TemplateFileName(std::string_view templateName) {
+  const std::string name = Trim(templateName), base = SheetBaseName(name);
+  if (base.empty()) return {};
+  const bool custom = name.size() >= 4 && SameText(std::string_view(name).substr(name.size() - 4), ".rvt");
+  return base + (custom ? ".rvt" : ".rvx");
+}
+
 void TRVQuoteInfo::Clear() {
   Description.clear();
   Name.clear();
@@ -305,8 +312,8 @@ void TRVQuoteInfo::LoadHeader(const std::string& path, bool followTemplate) {
   const std::string native = FromWindowsPath(path);
   const std::size_t slash = native.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : native.substr(0, slash);
-  const std::string wanted = SheetBaseName(Trim(Template)) + ".rvx";
-  if (wanted == ".rvx") return;
+  const std::string wanted = TemplateFileName(Template);
+  if (wanted.empty()) return;
   const auto found = FindNameInFolder(folder, wanted);
   if (!found) return;
   // The name found may be a link: like any outside name it must resolve

@@ -140,5 +140,9 @@ private:
 
 // The file name of a path without folder and extension (either separator).
 std::string SheetBaseName(std::string_view path);
+// The file a header's Template names, in the sheet's own folder: its base
+// name + ".rvt" when the name ends in ".rvt" (a custom sheet's template),
+// else + ".rvx"; "" when the name has no base name.
+std::string TemplateFileName(std::string_view templateName);
 
 }  // namespace rv

@@ -123,7 +123,7 @@ bool TRVQuoteInfoList::RefreshFile(const std::string& path, bool force) {
       // The template's header as the sheet's own load would find it; a
       // missing template file raises (the scan stops, the cache stays).
       const std::string folder = FolderOf(FromWindowsPath(path));
-      const std::string wanted = SheetBaseName(Trim(listed.Template)) + ".rvx";
+      const std::string wanted = TemplateFileName(listed.Template);
       const auto found = FindNameInFolder(folder, wanted);
       TRVQuoteInfo templ;
       templ.LoadFromFile(folder + "/" + (found ? *found : wanted));

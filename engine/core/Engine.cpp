@@ -116,6 +116,10 @@ TRVEngine::TRVEngine(const TRVDirs& dirs, TRVSystemManager* manager)
   Users.DataFactory = {};
   // A sheet with a new file version is closed for every user who had it.
   OpenForms.OnFormChanged = [this](const std::string& fileName) { Users.CloseSheetForAll(fileName); };
+  {
+    std::lock_guard section(UserControlSection);
+    UserControlManager.SetFolder(adminDir_ + "Custom/Controls");
+  }
   initResult_ = Init();
   if (manager) {
     RegisterHandlers(*manager);

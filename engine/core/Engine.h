@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,6 +24,7 @@
 #include "engine/system/SystemManager.h"
 #include "engine/users/LoggedOnUsers.h"
 #include "engine/users/UserDefs.h"
+#include "sheets/RVUserControls.h"
 
 namespace rv {
 
@@ -47,6 +49,9 @@ public:
   // The staged client program's version, -1 when none is staged.
   std::int64_t ClientExeVersion = -1;
   std::vector<std::string> ObsoleteSheets, DeletedSheets;
+  // The user-defined choice controls of Admin/Custom/Controls; used only
+  // under UserControlSection.
+  TRVUserControlManager UserControlManager;
 
   std::recursive_mutex LogonSection, LogoffSection, OpenSheetSection, UserControlSection;
 
@@ -98,6 +103,27 @@ public:
     return ResolveRequestName(databaseDir_, name, kDatabaseFolderExt);
   }
 
+  // Sheets (EngineSheets.cpp).  A sheet or template name passes the name
+  // rule (one path component, inside the forms folder) or is refused.
+  int OpenQuoteSheet(const TRVUserID& id, const std::string& sheetName);
+  // Under OpenSheetSection: leaves the user's current sheet, opens the
+  // named one in the database (3017 when it cannot be read), and brings
+  // the database's rates in line with it.
+  int OpenSheet(const std::string& sheetName, TRVUser& user, const std::shared_ptr<TRVDatabase>& database);
+  // Stored rates the sheet lacks go, rates it adds come in with its
+  // default, friendly names follow the sheet's; the rates are saved only
+  // when one of these changed something.  2000.
+  static int SyncDatabaseRates(TRVDatabase& database, const TRVRateDataGrid& sheetRates);
+  // 2000 with the new file's name, 3040 for a blank or refused name.
+  int CreateCustomSheet(const std::string& templateName, const std::string& company, const std::string& name,
+                        const std::string& description, std::string& fileName);
+  // 2000, or 3013 (see TRVOpenFormDataList::UpdateSheetInfo).
+  int UpdateCustomSheet(const std::string& sheetName, const std::string& company, const std::string& name,
+                        const std::string& description);
+  // The forms folder's file of the name's base name with ext, when the
+  // name passes the name rule.
+  std::optional<std::string> ResolveSheetName(const std::string& name, const char* ext) const;
+
   // Internal sessions and the database status (InternalSession.cpp).
   // id becomes the session's identity (an internal one of the caller's
   // user); the session's entry and database are answered.
@@ -111,6 +137,7 @@ public:
 private:
   void AddServerAccount();
   void RegisterHandlers(TRVSystemManager& manager);
+  void RegisterSheetHandlers(TRVSystemManager& manager);
   int CheckCredentials(const std::string& name, const std::string& password, bool comparePassword) const;
   int LogonAs(const TRVUserID& id, const std::string& password, bool comparePassword,
               std::vector<std::string>& databases, bool& isAdministrator);
@@ -120,7 +147,27 @@ private:
   const TRVFieldDefListObjectList* MasterFieldDefs() const;
   void BringRightsInLine();
 
+  // Under OpenSheetSection: whether the session's sheet tables are open on
+  // this entry in this database, and whether the database's rates were
+  // brought in line with it (once per loaded sheet and open database).
+  bool SessionHasSheet(const TRVUser& user, const std::shared_ptr<TRVOpenFormData>& entry,
+                       const std::shared_ptr<TRVDatabase>& database) const;
+  bool RatesInLine(const std::shared_ptr<TRVOpenFormData>& entry, const std::shared_ptr<TRVDatabase>& database);
+  // Forgets both for every sheet in that database.
+  void ForgetOpenSheets(const std::string& databaseName);
+
   std::string rootDir_, adminDir_, databaseDir_, binDir_, tempDir_, systemDir_, pictureDir_;
+  // The sessions' placement: every change of a session's database or
+  // sheet, and every count of sessions by database or sheet, holds it, so a
+  // count never reads a session that another request is moving.  Taken
+  // after LogonSection, LogoffSection or OpenSheetSection, never before.
+  std::recursive_mutex placement_;
+  struct TSheetInDatabase {
+    std::weak_ptr<TRVOpenFormData> entry;
+    std::weak_ptr<TRVDatabase> database;
+  };
+  std::map<const TRVUser*, TSheetInDatabase> sessionSheets_;
+  std::vector<TSheetInDatabase> ratesInLine_;
   int initResult_ = 0;
   // Private databases of internal sessions on folders outside the list.
   std::mutex privateMutex_;

@@ -79,7 +79,10 @@ int TRVEngine::CreateDatabase(const std::string& name) {
 int TRVEngine::DeleteDatabase(const std::string& name, std::string& remaining) {
   remaining.clear();
   if (!ResolveDatabaseName(name)) return ERROR_INVALID_DATABASENAME;
-  if (Users.NumUsersByDatabase(name) > 0) return ERROR_DATABASEINUSE;
+  {
+    std::lock_guard placement(placement_);
+    if (Users.NumUsersByDatabase(name) > 0) return ERROR_DATABASEINUSE;
+  }
   // Every connection to the file goes before the file does.
   Databases.CloseDatabase(name);
   const std::string folder = Databases.FolderOf(name);
@@ -187,23 +190,34 @@ int TRVEngine::DeleteQuotes(const TRVUserID& id, const std::string& name, std::u
   const TRVUserPtr actor = ActorOn(user, name);
   if (SetDatabaseStatus(name, dbsLocked, LockText(user->UserName, "Deleting Products"), actor.get()) != RESULT_OK)
     return ERROR_LOCKING_DATABASE;
-  struct TUndo {
-    TRVEngine& engine;
-    const std::string& name;
-    const TRVUser* actor;
-    ~TUndo() { engine.SetDatabaseStatus(name, dbsEnabled, {}, actor); }
-  } undo{*this, name, actor.get()};
+  {
+    struct TUndo {
+      TRVEngine& engine;
+      const std::string& name;
+      const TRVUser* actor;
+      ~TUndo() { engine.SetDatabaseStatus(name, dbsEnabled, {}, actor); }
+    } undo{*this, name, actor.get()};
 
-  // What makes the database a database always stays: its versions, its
-  // check-outs and its categories.
-  std::vector<std::string> keep{kVersionsTable, kCheckoutsTable, kCategoriesTable, kExchangeRatesTable};
-  if ((flags & 1) == 0) master->FieldDefs.GetTableNames(keep);
-  if ((flags & 4) == 0) keep.insert(keep.end(), {kCompaniesTable, kContactsTable});
-  if ((flags & 8) == 0) keep.push_back(kRatesTable);
-  db::Database direct(Databases.FolderOf(name));
-  direct.Open();
-  for (const std::string& table : direct.TableNames())
-    if (!Contains(keep, table)) direct.DropTable(table);
+    // What makes the database a database always stays: its versions, its
+    // check-outs and its categories.
+    std::vector<std::string> keep{kVersionsTable, kCheckoutsTable, kCategoriesTable, kExchangeRatesTable};
+    if ((flags & 1) == 0) master->FieldDefs.GetTableNames(keep);
+    if ((flags & 4) == 0) keep.insert(keep.end(), {kCompaniesTable, kContactsTable});
+    if ((flags & 8) == 0) keep.push_back(kRatesTable);
+    db::Database direct(Databases.FolderOf(name));
+    direct.Open();
+    for (const std::string& table : direct.TableNames())
+      if (!Contains(keep, table)) direct.DropTable(table);
+  }
+  // A database still open on the engine gets its emptied global tables
+  // back at once (addresses and rates requests would otherwise fail until
+  // it is opened again); a closed one makes them when it opens.
+  if (const auto open = Databases.FindDatabase(name)) {
+    TWriteLock lock(open->Lock);
+    open->Global.CreateTables();
+    open->ReloadCompanies();
+    open->ReloadContacts();
+  }
   return RESULT_OK;
 }
 

@@ -87,6 +87,10 @@ int TRVEngine::Logoff(const TRVUserID& id) {
   if (!user) return ERROR_INVALIDUSER;
   DisconnectFromSheet(*user);
   DisconnectFromDB(*user);
+  {
+    std::lock_guard sheets(OpenSheetSection);
+    sessionSheets_.erase(user.get());
+  }
   return Users.Remove(id, id.Origin());
 }
 
@@ -151,6 +155,7 @@ const TRVFieldDefListObjectList* TRVEngine::MasterFieldDefs() const {
 }
 
 int TRVEngine::OpenDatabase(TRVUser& user, const std::string& name) {
+  std::lock_guard placement(placement_);
   const std::string trace = "TRVSystemManager.OpenDatabase " + user.UserName + ": " + name;
   Norv_DebugStr(trace + " IsDBAvailable");
   if (const int access = UserDefs.CheckDatabaseAccess(user.UserName, name); access != RESULT_OK) {
@@ -174,6 +179,8 @@ int TRVEngine::OpenDatabase(TRVUser& user, const std::string& name) {
   if (Users.NumUsersByDatabase(name) == 0) {
     Norv_DebugStr(trace + " Open Master Form");
     database->OpenQuoteData(master->Header, master->FieldDefs);
+    Norv_DebugStr(trace + " CheckRateDefs");
+    SyncDatabaseRates(*database, master->Rates);
   }
   Norv_DebugStr(trace + " SetCurrentDB");
   user.OpenDatabase(database->Name, &master->FieldDefs);
@@ -209,6 +216,7 @@ int TRVEngine::ChangeDatabase(const TRVUserID& id, const std::string& databaseNa
 }
 
 int TRVEngine::DisconnectFromDB(TRVUser& user) {
+  std::lock_guard placement(placement_);
   const std::string name = user.GetDatabaseName();
   if (name.empty()) return RESULT_OK;
   const auto database = Databases.FindDatabase(name);
@@ -220,6 +228,7 @@ int TRVEngine::DisconnectFromDB(TRVUser& user) {
 }
 
 int TRVEngine::DisconnectFromSheet(TRVUser& user) {
+  std::lock_guard placement(placement_);
   // The master sheet stays open: every database is built on it.
   if (!user.SheetName.empty() && !SameText(user.SheetName, RVVersionInfo().MasterSheetName) &&
       Users.NumUsersByOpenForm(user.SheetName) <= 1)

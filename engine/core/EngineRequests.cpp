@@ -99,6 +99,7 @@ void TRVEngine::RegisterHandlers(TRVSystemManager& manager) {
   RegisterFileHandlers(*this, manager);
   RegisterMaintenanceHandlers(*this, manager);
   RegisterExportHandlers(*this, manager);
+  RegisterSheetHandlers(manager);
 }
 
 }  // namespace rv

@@ -76,6 +76,7 @@ int TRVEngine::OpenInternalSession(TRVUserID& id, const std::string& databaseNam
     std::lock_guard guard(privateMutex_);
     privateDatabases_.push_back(database);
   }
+  std::lock_guard placement(placement_);
   user->OpenDatabaseFolder(databaseName, MasterFieldDefs());
   user->OpenSheet(nullptr, nullptr);
   return RESULT_OK;
@@ -112,7 +113,11 @@ int TRVEngine::SetDatabaseStatus(const std::string& name, std::uint8_t status, c
     Norv_DebugStr("EXCEPTION SetDatabaseStatus 1 - " + who + " " + name + " " + std::to_string(status));
     return ERROR_LOCKING_DATABASE;
   }
+  // A locked database is being changed underneath (tables dropped,
+  // replaced, emptied): the next sheet open rebuilds everything.
+  if (status == dbsLocked) ForgetOpenSheets(name);
   try {
+    std::lock_guard placement(placement_);
     Users.SetUserStatusByDatabase(name, status, status == dbsLocked ? lockText : std::string(), actor);
   } catch (const std::exception&) {
     if (status == dbsLocked) Databases.SetStatus(name, dbsEnabled);

@@ -17,7 +17,7 @@ TRVSheetContentLoader gLoader;
 
 TRVSheetContentLoader ContentLoader() {
   std::lock_guard guard(gLoaderMutex);
-  return gLoader;
+  return gLoader ? gLoader : TRVSheetContentLoader(LoadSheetContent);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -59,7 +59,6 @@ TRVOpenFormData::TRVOpenFormData(const std::string& fileName) {
   const std::string path = Trim(fileName);
   FileName = path.substr(path.rfind('/') + 1);
   const TRVSheetContentLoader loader = ContentLoader();
-  if (!loader) throw std::runtime_error("No sheet reader is installed: " + FileName + " cannot be opened.");
   Header.LoadFromFile(path);
   const bool master = SameText(SheetBaseName(path), RVVersionInfo().MasterSheetName);
   loader(path, master ? MasterAddOns(FolderOf(path)) : std::vector<std::string>{}, *this);
@@ -68,7 +67,18 @@ TRVOpenFormData::TRVOpenFormData(const std::string& fileName) {
 TRVOpenFormDataList::TRVOpenFormDataList(const std::string& formsFolder)
     : FormsFolder(WithSlash(formsFolder)), SheetList(FormsFolder + "FormsList.xml") {}
 
-void TRVOpenFormDataList::UpdateSheetList(bool force) { SheetList.EnumSheets(FormsFolder, force); }
+// The sheet list has no lock of its own: it is read and changed under the
+// open sheets' lock.
+void TRVOpenFormDataList::UpdateSheetList(bool force) {
+  TWriteLock lock(Sync());
+  SheetList.EnumSheets(FormsFolder, force);
+}
+
+void TRVOpenFormDataList::RefreshSheet(const std::string& fileName, bool force) {
+  TWriteLock lock(Sync());
+  const std::string name = Trim(fileName);
+  SheetList.RefreshFile(FormsFolder + name.substr(name.rfind('/') + 1), force);
+}
 
 int TRVOpenFormDataList::IndexOfForm(const std::string& name) const {
   const std::string wanted = SheetBaseName(Trim(name));
@@ -77,6 +87,12 @@ int TRVOpenFormDataList::IndexOfForm(const std::string& name) const {
   for (std::size_t i = 0; i < items.size(); ++i)
     if (SameText(SheetBaseName(items[i]->FileName), wanted)) return static_cast<int>(i);
   return -1;
+}
+
+std::string TRVOpenFormDataList::OpenFormPath(const std::string& name) const {
+  TReadLock lock(Sync());
+  const int index = IndexOfForm(name);
+  return index < 0 ? std::string() : FormsFolder + Items()[static_cast<std::size_t>(index)]->FileName;
 }
 
 void TRVOpenFormDataList::RemoveOpenForm(const std::string& name) {
@@ -95,6 +111,7 @@ bool TRVOpenFormDataList::IsOpen(const std::string& fileName) const {
 }
 
 std::uint64_t TRVOpenFormDataList::GetSheetVersion(const std::string& name) const {
+  TReadLock lock(Sync());
   const int index = SheetList.IndexOfFileName(name);
   return index < 0 ? 0 : SheetList.GetItem(index).FileVersion;
 }

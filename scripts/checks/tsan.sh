@@ -11,7 +11,8 @@ set -euo pipefail
 # blocks (freed on other threads) and the sheet model (eight threads fill
 # sheets of their own at once, eight load and save sheet files of their own,
 # eight load, fill and save prepared sheets of their own,
-# and two calculators run side by side).
+# and two calculators run side by side) and the engine's open sheets
+# (sessions opening sheets and changing databases at once).
 default_targets=(
   core_base_ReadWriteLockTest
   core_base_ThreadListTest
@@ -21,6 +22,7 @@ default_targets=(
   sheets_CalculatorThreadsTest
   sheets_SheetFileThreadsTest
   sheets_SheetFillThreadsTest
+  engine_core_EngineSheetThreadsTest
 )
 
 top=${RV_TOP:-$(cd "$(dirname "$0")/../.." && pwd)}

@@ -8,6 +8,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 
 #include "core/data/ProductDataGrid.h"
@@ -37,7 +38,14 @@ protected:
     WriteSheet("Extras", 0x0001000100000000ull);
     InstallSheetContentLoader([this](const std::string&, const std::vector<std::string>& addOns, TRVOpenFormData& d) {
       addOnsSeen_ = addOns;
-      MasterDefs(d.FieldDefs);
+      const std::string base = SheetBaseName(d.FileName);
+      ++loads_[UpperCase(base)];
+      if (SameText(base, RVVersionInfo().MasterSheetName))
+        MasterDefs(d.FieldDefs);
+      else
+        SheetDefs(d.Header.MainTable, d.FieldDefs);
+      for (const TRate& r : sheetRates_[UpperCase(base)])
+        d.Rates.AddRate(r.table, r.name, r.friendly, 0, 0, r.defaultValue);
     });
   }
   void TearDown() override {
@@ -55,10 +63,11 @@ protected:
   }
 
   // A header-only sheet file.
-  void WriteSheet(const std::string& name, std::uint64_t version) {
+  void WriteSheet(const std::string& name, std::uint64_t version, const std::string& mainTable = "Master_General",
+                  const std::string& ext = ".rvx") {
     TRVQuoteInfo header;
     header.Name = name;
-    header.MainTable = "Master_General";
+    header.MainTable = mainTable;
     header.FileVersion = version;
     TMemoryStream record;
     header.WriteToStream(record);
@@ -67,7 +76,7 @@ protected:
     file.WriteBytes(std::string(12, '\0'));
     file.WriteI32(static_cast<std::int32_t>(record.Size()));
     file.WriteBytes(record.Bytes());
-    WriteFileAtomic(Forms() + name + ".rvx", file.Bytes());
+    WriteFileAtomic(Forms() + name + ext, file.Bytes());
   }
 
   static void MasterDefs(TRVFieldDefListObjectList& lists) {
@@ -86,6 +95,18 @@ protected:
       l->AddFieldDef(table, "", "Carton", "", dtString, 20, "");
       lists.Add(std::move(l));
     }
+  }
+
+  // A sheet's one table: the keys and two fields.
+  static void SheetDefs(const std::string& table, TRVFieldDefListObjectList& lists) {
+    lists.Clear();
+    auto l = std::make_unique<TRVFieldDefList>();
+    l->VersionDate = 40000;
+    l->KeyFields = {"ModelNumber", "DashCode"};
+    l->AddFieldDef(table, "", "ModelNumber", "", dtString, 16, "");
+    l->AddFieldDef(table, "", "DashCode", "", dtString, 16, "");
+    l->AddFieldDef(table, "", "Price", "", dtFloat, 0, "");
+    lists.Add(std::move(l));
   }
 
   // clerk/pw1, boss/pw2 (administrator), off (disabled), the group Sales.
@@ -127,6 +148,14 @@ protected:
   TRVPrefs prefs_;
   std::unique_ptr<TRVEngine> engine_;
   std::vector<std::string> addOnsSeen_;
+  // What the stand-in reader gives each sheet (by upper-cased base name),
+  // and how often it read it.
+  struct TRate {
+    std::string table, name, friendly;
+    double defaultValue;
+  };
+  std::map<std::string, std::vector<TRate>> sheetRates_;
+  std::map<std::string, int> loads_;
 };
 
 }  // namespace rv

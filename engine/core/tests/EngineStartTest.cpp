@@ -6,6 +6,7 @@
 #include "engine/users/PasswordHash.h"
 #include "platform/win/ProgramNames.h"
 #include "platform/win/Registry.h"
+#include "testsupport/ShellCommand.h"
 
 #include <atomic>
 #include <thread>
@@ -49,9 +50,22 @@ TEST_F(EngineFixture, StoredServerAccountKeepsItsPasswordAndGetsFullRights) {
   EXPECT_EQ(e.UserDefs.FindName("clerk")->Rights.Count(), 2);
 }
 
-TEST_F(EngineFixture, MissingMasterSheetOrReaderStartsWith3037) {
+TEST_F(EngineFixture, UserControlsComeFromTheAdminFolder) {
+  const std::string folder = prefs_.Dirs.GetAdminDir() + "Custom/Controls/";
+  std::filesystem::create_directories(folder);
+  WriteFileAtomic(folder + "Colour.RVUC",
+                  "<RavlenUserControlDefinition type=\"choice\" field=\"Colour\"><Choice value=\"Red\"/>"
+                  "</RavlenUserControlDefinition>");
+  WriteFileAtomic(folder + "broken.rvuc", "<RavlenUserControlDefinition type=\"choice\"");
+  TRVEngine& e = Start();
+  ASSERT_EQ(e.UserControlManager.Count(), 1);
+  EXPECT_EQ(e.UserControlManager.Folder(), folder);
+}
+
+TEST_F(EngineFixture, MissingOrUnreadableMasterSheetStartsWith3037) {
   std::filesystem::remove(Forms() + "RVMaster.rvx");
   EXPECT_EQ(Start().InitResult(), ERROR_CANNOT_INIT_SERVER);
+  // A header alone is no sheet the engine's own reader can read.
   WriteSheet("RVMaster", 1);
   InstallSheetContentLoader({});
   EXPECT_EQ(Start().InitResult(), ERROR_CANNOT_INIT_SERVER);
@@ -91,6 +105,41 @@ TEST_F(EngineFixture, VersionRequestAnswersNumberAndText) {
   TMemoryStream text(ask(0));
   EXPECT_EQ(Norv_ReadPackedStr(text), TRVEngine::GetEngineVersionText(TRVEngine::GetEngineFileVersion()));
   EXPECT_EQ(ask(7), "");
+
+  // Both replies decoded apart from our readers, against the stamp read
+  // from the program file itself.
+  WriteFileAtomic(root_ + "/number.bin", number);
+  WriteFileAtomic(root_ + "/text.bin", ask(0));
+  WriteFileAtomic(root_ + "/check.py", R"(import struct, sys
+exe, number, text = (open(p, 'rb').read() for p in sys.argv[1:4])
+shoff, = struct.unpack_from('<Q', exe, 0x28)
+size, count, names = struct.unpack_from('<HHH', exe, 0x3A)
+headers = [struct.unpack_from('<IIQQQQ', exe, shoff + i * size) for i in range(count)]
+strings = headers[names][4]
+def name(h):
+    return exe[strings + h[0]:exe.index(b'\0', strings + h[0])]
+body = next(exe[h[4]:h[4] + 16] for h in headers if name(h) == b'rv_version')
+assert body[:8] == b'RVFVERS\0', body
+major, minor, release, build = struct.unpack('<4H', body[8:])
+(value,) = struct.unpack('<Q', number)
+assert len(number) == 8 and value == (major << 48) | (minor << 32) | (release << 16) | build, (hex(value), major, minor)
+word, shift, i = 0, 0, 0
+while True:
+    word |= (text[i] & 0x7F) << shift
+    shift += 7
+    i += 1
+    if text[i - 1] & 0x80:
+        break
+length = word >> 3
+assert word & 7 == 0 and len(text) == i + length, text
+assert text[i:] == ('RVEngine (%d.%d-%d)' % (major, minor, build)).encode(), text[i:]
+print('ok')
+)");
+  const std::string exe = std::filesystem::read_symlink("/proc/self/exe").string();
+  const auto checked = test::RunCommand("/usr/bin/python3 " + test::ShellQuote(root_ + "/check.py") + " " +
+                                        test::ShellQuote(exe) + " " + test::ShellQuote(root_ + "/number.bin") + " " +
+                                        test::ShellQuote(root_ + "/text.bin") + " 2>&1");
+  EXPECT_EQ(checked.output, "ok\n");
 }
 
 TEST_F(EngineFixture, BadPayloadAnswers3001AndChangesNothing) {

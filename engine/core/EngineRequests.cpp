@@ -5,6 +5,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/EngineExport.h"
 #include "engine/core/EngineFiles.h"
+#include "engine/core/EngineImport.h"
 #include "engine/core/EngineLists.h"
 #include "engine/core/EngineMaintenance.h"
 #include "engine/core/EngineProducts.h"
@@ -99,6 +100,7 @@ void TRVEngine::RegisterHandlers(TRVSystemManager& manager) {
   RegisterFileHandlers(*this, manager);
   RegisterMaintenanceHandlers(*this, manager);
   RegisterExportHandlers(*this, manager);
+  RegisterImportHandlers(*this, manager);
   RegisterSheetHandlers(manager);
 }
 

@@ -9,6 +9,7 @@
 #include "core/xml/XmlDom.h"
 #include "engine/core/EngineImport.h"
 #include "platform/win/TraceSink.h"
+#include "sheets/RVCalcBlocks.h"
 #include "sheets/RVForm.h"
 #include "sheets/RVNumberEdits.h"
 #include "sheets/RVPage.h"
@@ -30,19 +31,25 @@ protected:
 
   // The master sheet: a price on the general table, a carton on the
   // packing table.
-  void MasterSheet() {
+  void MasterSheet(const std::string& forwardCalcs = "") {
     TRVForm sheet;
     sheet.QuoteInfo().Name = "RVMaster";
     sheet.QuoteInfo().MainTable = "Master_General";
     TRVPage& page = sheet.AddPage("Page");
     int top = 10;
-    for (const auto& [table, field] : {std::pair{"Master_General", "Price"}, {"Master_Packing", "Carton"}}) {
+    for (const auto& [table, field] :
+         {std::pair{"Master_General", "Price"}, {"Master_General", "Cost"}, {"Master_Packing", "Carton"}}) {
       auto edit = std::make_unique<TRvcFloatEdit>();
       edit->Name = std::string("ed") + field;
       edit->Top = top += 30;
       edit->RVLink().SetDataName(field);
       edit->RVLink().SetDataTable(table);
       page.AddControl(std::move(edit));
+    }
+    if (!forwardCalcs.empty()) {
+      TRVCalcBlockList& blocks = sheet.CalcBlocks();
+      if (blocks.IndexOf("ForwardCalcs") < 0) blocks.Add("ForwardCalcs", "", cdirForward);
+      blocks.GetBlock(blocks.IndexOf("ForwardCalcs")).SetText(forwardCalcs);
     }
     sheet.SaveToFile(Forms() + "RVMaster.rvx", false, true);
     TRVForm extras;
@@ -158,6 +165,20 @@ TEST_F(EngineImportTest, ChunksArePostedInBatches) {
   EXPECT_EQ(Query("Alpha", "SELECT COUNT(*) FROM Master_General;"), "1200");
   EXPECT_EQ(Query("Alpha", "SELECT COUNT(*) FROM Master_Packing WHERE Carton = 12;"), "1200");
   EXPECT_EQ(Query("Alpha", "SELECT COUNT(DISTINCT stdEditVersion) FROM Master_General;"), "1200");
+}
+
+// The sheet's calculation runs on every row; one that fails ends the
+// request, and the batches posted before it stay.
+TEST_F(EngineImportTest, ACalculationErrorEndsTheChunkAndKeepsWhatWasPosted) {
+  MasterSheet("Q.Cost = 1 / Q.Price");
+  TRVProductDataGrid grid;
+  Rows(grid, 1200);  // P0 has the price 0 and comes last
+  const auto answer = ImportData(boss_, "Alpha", false, grid);
+  EXPECT_EQ(answer->Result, ERROR_GENERICERROR);
+  EXPECT_NE(answer->Reply.Bytes().find("REQUEST_IMPORT_DATA"), std::string::npos) << answer->Reply.Bytes();
+  EXPECT_EQ(Query("Alpha", "SELECT COUNT(*) FROM Master_General;"), "1002");
+  EXPECT_EQ(Query("Alpha", "SELECT Cost FROM Master_General WHERE ModelNumber = 'P4';"), "0.25");
+  EXPECT_TRUE(engine_->Users.Snapshot().size() == 1u);  // the import's session is gone
 }
 
 TEST_F(EngineImportTest, MergeKeepsWhatTheDocumentLeavesOut) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "core/base/DebugTrace.h"
@@ -42,6 +43,11 @@ namespace fs = std::filesystem;
 
 namespace rv {
 namespace {
+
+std::function<void()>& MessagePump() {
+  static std::function<void()> pump;
+  return pump;
+}
 
 // Milliseconds since the mark, which moves on.
 std::string Lap(std::chrono::steady_clock::time_point& mark) {
@@ -205,6 +211,7 @@ public:
 
 private:
   void TakeRow(TRVProductDataGrid& input, int r) {
+    if (const auto& pump = MessagePump()) pump();
     form_->GetLinks().ClearAllData();
     work_.Clear();
     const std::string model = input.GetModelNumber(r), dash = input.GetDashCode(r);
@@ -265,6 +272,10 @@ private:
   }
 
   void Post() {
+    // The acting user is the rows' last author.
+    int author = collection_.IndexOfColumn("*", "stdLastAuthor");
+    if (author < 0) author = collection_.AddColumn(kMasterGeneralTable, "stdLastAuthor", dtString);
+    for (int r = 0; r < collection_.RowCount(); ++r) collection_.SetCell(author, r, session_.User->UserName);
     std::vector<std::string> revised;
     const int result = SetProducts(engine_, session_.ID(), true, !merge_, true, collection_, revised);
     if (!IsResultCode(result)) throw std::runtime_error("Posting the imported products failed (" + std::to_string(result) + ").");
@@ -302,6 +313,8 @@ private:
 };
 
 }  // namespace
+
+void SetImportMessagePump(std::function<void()> pump) { MessagePump() = std::move(pump); }
 
 int ImportAddresses(TRVEngine& engine, const TRVUserID& id, const std::string& databaseName,
                     TRVXmlFeedSubList& categorySubs, TRVXmlFeedSubList& addressSubs,

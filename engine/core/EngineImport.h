@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,11 @@ struct TRVUserID;
 
 // Rows held before they are posted: a batch is posted once it holds more.
 inline constexpr int kImportBatchRows = 500;
+
+// Called before each product row is taken: where the engine runs on a
+// window's thread, the program lets waiting window messages be processed
+// there (never input).  The server sets none.  Set it before any import.
+void SetImportMessagePump(std::function<void()> pump);
 
 int ImportAddresses(TRVEngine& engine, const TRVUserID& id, const std::string& databaseName,
                     TRVXmlFeedSubList& categorySubs, TRVXmlFeedSubList& addressSubs,

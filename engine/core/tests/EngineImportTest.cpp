@@ -148,6 +148,8 @@ TEST_F(EngineImportTest, ChunksArePostedInBatches) {
   std::mutex traceMutex;
   TRVProductDataGrid grid;
   Rows(grid, 1200);
+  int pumped = 0;
+  SetImportMessagePump([&] { ++pumped; });
   std::unique_ptr<TAnswer> answer;
   {
     TTraceCapture capture([&](std::string_view line) {
@@ -156,7 +158,9 @@ TEST_F(EngineImportTest, ChunksArePostedInBatches) {
     });
     answer = ImportData(boss_, "Alpha", false, grid);
   }
+  SetImportMessagePump({});
   ASSERT_EQ(answer->Result, RESULT_OK) << answer->Reply.Bytes();
+  EXPECT_EQ(pumped, 1200);
   ASSERT_EQ(trace.size(), 6u);
   for (int i : {0, 2}) EXPECT_TRUE(trace[i].starts_with("Checked 500 products: ")) << trace[i];
   for (int i : {1, 3}) EXPECT_TRUE(trace[i].starts_with("Posted 500 products: ")) << trace[i];
@@ -165,6 +169,7 @@ TEST_F(EngineImportTest, ChunksArePostedInBatches) {
   EXPECT_EQ(Query("Alpha", "SELECT COUNT(*) FROM Master_General;"), "1200");
   EXPECT_EQ(Query("Alpha", "SELECT COUNT(*) FROM Master_Packing WHERE Carton = 12;"), "1200");
   EXPECT_EQ(Query("Alpha", "SELECT COUNT(DISTINCT stdEditVersion) FROM Master_General;"), "1200");
+  EXPECT_EQ(Query("Alpha", "SELECT DISTINCT stdLastAuthor FROM Master_General;"), "BOSS");
 }
 
 // The sheet's calculation runs on every row; one that fails ends the

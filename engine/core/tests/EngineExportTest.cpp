@@ -1,6 +1,7 @@
 #include "EngineRequestFixture.h"
 
 #include "core/base/Guid.h"
+#include "core/data/PictureInfo.h"
 #include "core/data/Products.h"
 #include "engine/core/EngineExport.h"
 #include "testsupport/ShellCommand.h"
@@ -126,6 +127,22 @@ TEST_F(EngineExportTest, EveryCompanyTypeByItsName) {
     EXPECT_NE(doc.find("<Address CompanyType=\"" + name + "\""), std::string::npos) << name;
   }
   EXPECT_NE(doc.find("CompanyType=\"Unknown\""), std::string::npos);
+}
+
+// Only a product whose main picture is on the server carries it.
+TEST_F(EngineExportTest, PicturesOnlyWhereTheServerHasThem) {
+  const std::string folder = engine_->PictureFolder() + "Alpha.PC5/";
+  fs::create_directories(folder);
+  WriteFileAtomic(folder + MakePictureFileName(kMasterGeneralTable, "A", "1", kMainPictureField), "JPEGBYTES");
+  const auto answer = Export(boss_, kExportToReply | kExportIncludePictures, "");
+  ASSERT_EQ(answer->Result, RESULT_OK);
+  const std::string doc = answer->Reply.Bytes();
+  const std::size_t first = doc.find("<PictureData name=\"MainPicture\">");
+  ASSERT_NE(first, std::string::npos) << doc;
+  EXPECT_EQ(doc.find("<PictureData name=\"MainPicture\">", first + 1), std::string::npos);
+  EXPECT_GT(first, doc.find("ModelNumber=\"A\" DashCode=\"1\""));
+  EXPECT_LT(first, doc.find("ModelNumber=\"B\""));
+  EXPECT_EQ(Export(boss_, kExportToReply, "")->Reply.Bytes().find("<PictureData"), std::string::npos);
 }
 
 TEST_F(EngineExportTest, ChosenProductsAndServerFiles) {

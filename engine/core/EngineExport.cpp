@@ -77,20 +77,31 @@ void AddCompany(const TRVDatabase& database, int index, bool includeEmpty, std::
   lines.insert(lines.end(), element.begin(), element.end());
 }
 
-// The product's row: the keys and, per picture field, a reference to the
+// Products are loaded a batch at a time (one query per table for the
+// batch), then written one by one.
+constexpr int kExportBatch = 256;
+
+// A row per product: the keys and, per picture field, a reference to the
 // picture the server may hold, which the load turns into the picture.
-void PrepareProductGrid(TRVProductDataGrid& grid, const TRVModelDash& product) {
+void PrepareProductGrid(TRVProductDataGrid& grid, const TRVModelDashList& products, int first, int count) {
   grid.Clear();
-  grid.AddKeyRow(product.ModelNumber, product.DashCode, false);
-  for (int n = 0; n <= kMaxPictureIndex; ++n) {
-    TRVPictureInfo info;
-    info.TableName = kMasterGeneralTable;
-    info.ModelNumber = product.ModelNumber;
-    info.DashCode = product.DashCode;
-    info.FieldName = PictureFieldName(n);
-    info.FoundStep = 99;
-    grid.SetCell(grid.AddPictureColumn(PictureFieldName(n)), 0, info.SaveToString());
+  std::vector<int> pictureColumns;
+  for (int n = 0; n <= kMaxPictureIndex; ++n) pictureColumns.push_back(grid.AddPictureColumn(PictureFieldName(n)));
+  grid.BeginUpdate();
+  for (int i = first; i < first + count; ++i) {
+    const TRVModelDash& product = products.GetItem(i);
+    const int row = grid.AddKeyRow(product.ModelNumber, product.DashCode, false);
+    for (int n = 0; n <= kMaxPictureIndex; ++n) {
+      TRVPictureInfo info;
+      info.TableName = kMasterGeneralTable;
+      info.ModelNumber = product.ModelNumber;
+      info.DashCode = product.DashCode;
+      info.FieldName = PictureFieldName(n);
+      info.FoundStep = 99;
+      grid.SetCell(pictureColumns[static_cast<std::size_t>(n)], row, info.SaveToString());
+    }
   }
+  grid.EndUpdate();
 }
 
 // The target file: a fresh one in Temp for the reply, else the requested
@@ -172,20 +183,24 @@ int ExportDatabaseXML(TRVEngine& engine, const TRVUserID& id, const std::string&
   TRVXMLExporter exporter;
   TRVProductDataGrid grid;
   const int mainPicture = 2;  // the first picture column, after the keys
-  for (int i = 0; i < products.Count(); ++i) {
-    PrepareProductGrid(grid, products.GetItem(i));
+  for (int first = 0; first < products.Count(); first += kExportBatch) {
+    const int count = std::min(kExportBatch, products.Count() - first);
+    PrepareProductGrid(grid, products, first, count);
     const std::int32_t loaded = session->LoadProducts(
         true, grid, false, true, [&engine](TRVProductDataGrid& g, const std::string& db) {
           ResolvePicturePackets(engine.PictureFolder(), db, g);
         });
     if (loaded != RESULT_OK)
-      throw std::runtime_error("Loading " + products.GetItem(i).ModelNumber + " failed (" + std::to_string(loaded) +
-                               ").");
-    const std::string main = grid.GetCell(mainPicture, 0);
-    if (main.empty() || main.back() == 'L') grid.SetCell(mainPicture, 0, "");
-    exporter.ExportProduct(grid, &database->Categories, 0, lines, includeEmpty,
-                           (options & kExportIncludePictures) != 0);
-    WriteLines(out, lines);
+      throw std::runtime_error("Loading the products from " + products.GetItem(first).ModelNumber + " failed (" +
+                               std::to_string(loaded) + ").");
+    // The load keeps the rows in the order given.
+    for (int row = 0; row < grid.RowCount(); ++row) {
+      const std::string main = grid.GetCell(mainPicture, row);
+      if (main.empty() || main.back() == 'L') grid.SetCell(mainPicture, row, "");
+      exporter.ExportProduct(grid, &database->Categories, row, lines, includeEmpty,
+                             (options & kExportIncludePictures) != 0);
+      WriteLines(out, lines);
+    }
   }
   lines.push_back("</RVDatabase>");
   WriteLines(out, lines);

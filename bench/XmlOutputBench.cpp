@@ -1,7 +1,12 @@
-// bench-deps: output_export
-// Loading a 50 MB CSV file into a TCSVGrid (the XML output's code lists),
-// against reading the same file with std::getline and splitting each line
-// at its commas, in the same run.
+// bench-deps: output_export sheets
+// Two goals of the XML output, each against a plain way of doing the same
+// work in the same run:
+//   - an XML template over 5,000 products of a sheet with 60 fields (the
+//     sheet filled from every product, one element per field), against
+//     writing the same elements straight from the grid with the XML writer;
+//   - loading a 50 MB CSV file into a TCSVGrid (the code lists), against
+//     reading the same file with std::getline and splitting each line at
+//     its commas.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -12,13 +17,106 @@
 #include <vector>
 
 #include "bench/BenchGoals.h"
+#include "core/xml/XmlWriter.h"
 #include "output/export/CSVUtils.h"
+#include "output/export/FormExportSheet.h"
+#include "output/export/XMLOutput.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
+#include "sheets/RVControls.h"
+#include "sheets/RVForm.h"
 
 namespace {
 
 using namespace rv;
+
+// ---- XML output -----------------------------------------------------------
+
+constexpr int kProducts = 5000, kFields = 60, kFieldsPerPage = 20;
+
+std::string FieldName(int f) { return "F" + std::to_string(100 + f).substr(1); }
+
+// The folder both sides write their files into.
+const std::string& OutputFolder() {
+  static const std::string name = [] {
+    char folder[] = "/tmp/rvbenchxmlXXXXXX";
+    if (!::mkdtemp(folder)) throw std::runtime_error("cannot make a temporary folder");
+    return std::string(folder) + "/";
+  }();
+  return name;
+}
+
+// The sheet: 60 text fields of table Products on three pages, and a
+// template with one element per field inside a Product element per product.
+TRVForm& Sheet() {
+  static TRVForm* sheet = [] {
+    auto* form = new TRVForm();
+    form->QuoteInfo().MainTable = "Products";
+    std::string tmpl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<Products>\r\n{{START_PRODUCT}}\r\n<Product>";
+    for (int f = 0; f < kFields; ++f) {
+      if (f % kFieldsPerPage == 0) form->AddPage("Page " + std::to_string(f / kFieldsPerPage + 1));
+      auto edit = std::make_unique<TRvcEdit>();
+      edit->Name = "ed" + FieldName(f);
+      edit->Left = 96;
+      edit->Top = 10 + 30 * (f % kFieldsPerPage);
+      edit->Width = 96;
+      edit->Height = 24;
+      edit->RVLink().SetDataName(FieldName(f));
+      edit->RVLink().SetDataTable("Products");
+      form->GetPage(form->PageCount() - 1).AddControl(std::move(edit));
+      tmpl += "{{Tag(\"" + FieldName(f) + "\", \"\", Q." + FieldName(f) + ")}}";
+    }
+    tmpl += "</Product>\r\n{{END_PRODUCT}}\r\n</Products>\r\n";
+    form->XMLScript() = tmpl;
+    form->PrepareAfterLoad(false, false);
+    return form;
+  }();
+  return *sheet;
+}
+
+TRVProductDataGrid& Products() {
+  static TRVProductDataGrid* grid = [] {
+    auto* g = new TRVProductDataGrid();
+    for (int f = 0; f < kFields; ++f) g->AddColumn("Products", FieldName(f), dtString);
+    for (int p = 0; p < kProducts; ++p) {
+      std::vector<std::string> row = {"MN" + std::to_string(100000 + p), ""};
+      for (int f = 0; f < kFields; ++f) row.push_back("value " + std::to_string(p) + (f % 7 == 0 ? " & more" : "-x"));
+      g->AddRow(row);
+    }
+    return g;
+  }();
+  return *grid;
+}
+
+void BM_XMLTemplate(benchmark::State& state) {
+  TRVProductDataGrid& grid = Products();
+  TRVFormExportSheet input(Sheet());
+  for (auto _ : state) {
+    xmloutput::TRVXMLExporter exporter;
+    exporter.Execute(input, grid, nullptr, 0, OutputFolder() + "template.xml", nullptr, {}, {});
+  }
+  state.counters["products/s"] = benchmark::Counter(kProducts, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_DirectWriter(benchmark::State& state) {
+  TRVProductDataGrid& grid = Products();
+  std::vector<int> columns;
+  for (int f = 0; f < kFields; ++f) columns.push_back(grid.IndexOfColumn("Products", FieldName(f)));
+  for (auto _ : state) {
+    TNorvXMLWriter writer(OutputFolder() + "direct.xml");
+    writer.StartElement("Products");
+    for (int p = 0; p < grid.RowCount(); ++p) {
+      writer.StartElement("Product");
+      for (int f = 0; f < kFields; ++f) writer.WriteElement(FieldName(f), grid.GetCell(columns[f], p));
+      writer.EndElement();
+    }
+    writer.EndAllElements();
+    writer.Close();
+  }
+  state.counters["products/s"] = benchmark::Counter(kProducts, benchmark::Counter::kIsIterationInvariantRate);
+}
+
+// ---- CSV --------------------------------------------------------------------
 
 constexpr std::size_t kCsvBytes = 50u << 20;
 
@@ -73,6 +171,8 @@ void Setup(benchmark::internal::Benchmark* b) {
       ->ReportAggregatesOnly(true);
 }
 
+BENCHMARK(BM_XMLTemplate)->Apply(Setup);
+BENCHMARK(BM_DirectWriter)->Apply(Setup);
 BENCHMARK(BM_CSVGrid)->Apply(Setup);
 BENCHMARK(BM_PlainSplit)->Apply(Setup);
 
@@ -81,12 +181,19 @@ BENCHMARK(BM_PlainSplit)->Apply(Setup);
 int main(int argc, char** argv) {
   using namespace rv::bench;
   if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
-  CsvFile();  // made before timing starts
+  // Made before timing starts.
+  CsvFile();
+  Sheet();
+  Products();
   TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kFastest);
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintTimeGoal(reporter, "xml-output-vs-direct-writer", "BM_XMLTemplate", "BM_DirectWriter", TGoalBound::kAtLeast,
+                0.2);
   PrintTimeGoal(reporter, "csv-grid-vs-plain-split", "BM_CSVGrid", "BM_PlainSplit", TGoalBound::kAtMost, 2);
   std::remove(CsvFile().c_str());
   ::rmdir(CsvFile().substr(0, CsvFile().rfind('/')).c_str());
+  for (const char* name : {"template.xml", "direct.xml"}) std::remove((OutputFolder() + name).c_str());
+  ::rmdir(OutputFolder().c_str());
   benchmark::Shutdown();
   return 0;
 }

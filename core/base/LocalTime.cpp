@@ -1,5 +1,6 @@
 #include "core/base/LocalTime.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -39,6 +40,18 @@ TDateTime Norv_NowUTC() {
   using namespace std::chrono;
   const auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
   return kUnixDateDelta + static_cast<double>(ms) / (kSecondsPerDay * 1000.0);
+}
+
+TDateTime Norv_NextChangeStampUTC() {
+  static constexpr double kStep = 2e-10;
+  static std::atomic<double> last{0};
+  const double now = Norv_NowUTC();
+  double previous = last.load(std::memory_order_relaxed);
+  double next = 0;
+  do {
+    next = now > previous ? now : previous + kStep;
+  } while (!last.compare_exchange_weak(previous, next, std::memory_order_relaxed));
+  return next;
 }
 
 }  // namespace rv

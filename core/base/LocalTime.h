@@ -16,5 +16,12 @@ TDateTime Norv_LocalToUTC(TDateTime local);
 // records and lists.  Read from the system clock, so it never passes through
 // local time (whose repeated hour in autumn would make it ambiguous).
 TDateTime Norv_NowUTC();
+// The current UTC date-time for a change stamp: later than every stamp this
+// call gave before in the process, even within one millisecond.  A client
+// that asks for what changed after the last stamp it was given compares with
+// ">", so two changes in one millisecond must not share a stamp: the later
+// one would never be sent.  The step (2e-10 day, about 17 microseconds) stays
+// apart in the 15-digit text in which stamps are stored.
+TDateTime Norv_NextChangeStampUTC();
 
 }  // namespace rv

@@ -37,7 +37,7 @@ int TRVCategoryList::Deactivate(const TGUID& id) {
   auto changed = std::make_shared<TRVCategory>(*item);
   changed->Active = false;
   item = std::move(changed);
-  timeStamp_ = Norv_NowUTC();
+  timeStamp_ = Norv_NextChangeStampUTC();
   return 0;
 }
 

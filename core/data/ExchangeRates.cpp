@@ -30,7 +30,7 @@ int TRVExchangeRateList::SetRate(const std::string& fromCurrency, const std::str
   if (index < 0) {
     Items().push_back(std::make_shared<TRVExchangeRate>(TRVExchangeRate{fromCurrency, toCurrency, rate}));
     index = static_cast<int>(Items().size()) - 1;
-    timeStamp_ = Norv_NowUTC();
+    timeStamp_ = Norv_NextChangeStampUTC();
   } else {
     SetRateAt(index, rate);
   }
@@ -45,7 +45,7 @@ void TRVExchangeRateList::SetRateAt(int index, double rate) {
   auto changed = std::make_shared<TRVExchangeRate>(*item);
   changed->Rate = rate;
   item = std::move(changed);
-  timeStamp_ = Norv_NowUTC();
+  timeStamp_ = Norv_NextChangeStampUTC();
 }
 
 void TRVExchangeRateList::Merge(const TRVExchangeRateList& other) {

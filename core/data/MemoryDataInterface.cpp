@@ -218,7 +218,7 @@ std::int32_t TRVMemoryDataInterface::SaveProducts(TRVProductDataGrid& grid, bool
   // succeeded.
   TRVProductDataGrid staging;
   staging.Assign(Products);
-  const TDateTime now = Norv_NowUTC();
+  const TDateTime now = Norv_NextChangeStampUTC();
   TRVGridUpdate update(grid);
   for (int row = 0; row < grid.RowCount(); ++row) {
     const std::string model = grid.GetModelNumber(row), dash = grid.GetDashCode(row);
@@ -298,7 +298,7 @@ std::int32_t TRVMemoryDataInterface::DeleteRates(TRVRateDataGrid& grid) {
 
 std::int32_t TRVMemoryDataInterface::SaveRates(TRVRateDataGrid& grid) {
   DeleteRates(grid);
-  const TDateTime now = Norv_NowUTC();
+  const TDateTime now = Norv_NextChangeStampUTC();
   for (int row = 0; row < grid.RowCount(); ++row)
     Rates.AddRate(grid.GetRateTable(row), grid.GetRateName(row), grid.GetFriendlyName(row),
                   StrToFloatDef(Trim(grid.GetCell(3, row)), 0), now, 0);
@@ -309,7 +309,7 @@ std::int32_t TRVMemoryDataInterface::SaveRates(TRVRateDataGrid& grid) {
 
 std::int32_t TRVMemoryDataInterface::SaveAddresses(TRVAddressDataGrid& grid) {
   const TGUID none = NoAddressGUID();
-  const TDateTime now = Norv_NowUTC();
+  const TDateTime now = Norv_NextChangeStampUTC();
   std::int32_t answer = RESULT_OK;
   for (int row = 0; row < grid.RowCount(); ++row) {
     TGUID companyID = grid.GetCompanyID(row);
@@ -346,7 +346,7 @@ std::int32_t TRVMemoryDataInterface::SaveAddresses(TRVAddressDataGrid& grid) {
 }
 
 std::int32_t TRVMemoryDataInterface::SetAddressesActive(TRVAddressDataGrid& grid, bool active) {
-  const TDateTime now = Norv_NowUTC();
+  const TDateTime now = Norv_NextChangeStampUTC();
   for (int row = 0; row < grid.RowCount(); ++row) {
     const std::pair<TRVAddressList*, TGUID> targets[] = {{&Companies, grid.GetCompanyID(row)},
                                                          {&Contacts, grid.GetContactID(row)}};
@@ -398,7 +398,7 @@ std::int32_t TRVMemoryDataInterface::UpdateCategories(TRVCategoryDataGrid& grid,
     grid.SetCategoryID(row, id);
   }
   if (changes && changes->Count() > 0) answer = RESULT_DATA_UPDATED;
-  if (answer != ERROR_GENERICERROR) Categories.SetTimeStamp(Norv_NowUTC());
+  if (answer != ERROR_GENERICERROR) Categories.SetTimeStamp(Norv_NextChangeStampUTC());
   return answer;
 }
 

@@ -29,7 +29,7 @@ std::uint16_t NormalizeProductStatus(std::int32_t value) {
 // ---- TRVProduct --------------------------------------------------------------
 
 TRVProduct::TRVProduct(const std::string& modelNumber, const std::string& dashCode, const std::string& productName)
-    : ModelNumber(Trim(modelNumber)), DashCode(Trim(dashCode)), ProductName(Trim(productName)), LastRevised(Norv_NowUTC()) {}
+    : ModelNumber(Trim(modelNumber)), DashCode(Trim(dashCode)), ProductName(Trim(productName)), LastRevised(Norv_NextChangeStampUTC()) {}
 
 void TRVProduct::SaveToStream(TStream& stream) const {
   Norv_WritePackedStr(ModelNumber, stream);
@@ -240,7 +240,7 @@ int TRVProductList::MarkDeleted(const std::string& modelNumber, const std::strin
   if (index < 0) return -1;
   auto entry = std::make_shared<TRVProduct>(*Items()[static_cast<std::size_t>(index)]);
   entry->Active = false;
-  entry->LastRevised = Norv_NowUTC();
+  entry->LastRevised = Norv_NextChangeStampUTC();
   timeStamp_ = entry->LastRevised;
   MoveToTopLocked(index, std::move(entry));
   return 0;

@@ -146,6 +146,26 @@ bool TNorvRegFolder::ValueExists(std::string_view name) const {
   return std::filesystem::is_regular_file(ValueFile(name), ec);
 }
 
+TNorvRegFolderDataType TNorvRegFolder::ValueType(std::string_view name) const {
+  CheckKey("ValueType");
+  const std::string file = ValueFile(name);
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return TNorvRegFolderDataType::rsdUnknown;
+  const std::string type = SplitValueFile(ReadWholeFile(file)).type;
+  for (int t = 1; t < static_cast<int>(std::size(kTypeNames)); ++t)
+    if (type == kTypeNames[t]) return static_cast<TNorvRegFolderDataType>(t);
+  return TNorvRegFolderDataType::rsdUnknown;
+}
+
+bool TNorvRegFolder::IsSecretValue(std::string_view name) const {
+  CheckKey("IsSecretValue");
+  std::error_code ec;
+  const auto mode = std::filesystem::status(ValueFile(name), ec).permissions();
+  if (ec) return false;
+  using std::filesystem::perms;
+  return (mode & (perms::group_all | perms::others_all)) == perms::none;
+}
+
 std::string TNorvRegFolder::ReadData(std::string_view name, TNorvRegFolderDataType expected) const {
   CheckKey("ReadData");
   const std::string file = ValueFile(name);

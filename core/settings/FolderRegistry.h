@@ -56,6 +56,10 @@ public:
   // Full paths (no trailing "/") of the open key's sub-keys.
   void GetKeyNames(std::vector<std::string>& list) const;
   bool ValueExists(std::string_view name) const;
+  // The stored type of a value (rsdUnknown when it does not exist).
+  TNorvRegFolderDataType ValueType(std::string_view name) const;
+  // Whether the value was written as a secret (readable by its owner only).
+  bool IsSecretValue(std::string_view name) const;
 
   // The value text; "" when the value does not exist.  With a type other
   // than rsdUnknown a stored value of another type raises.

@@ -7,7 +7,10 @@
 // (Engine.cpp), log-on and the caller's database (EngineLogon.cpp), the
 // database requests (EngineDatabases.cpp), internal sessions and the
 // database status (InternalSession.cpp); EngineRequests.cpp reads their
-// payloads and writes their replies.
+// payloads and writes their replies.  The status report and user requests
+// (EngineStatus.cpp), the variables, defaults, logs and disconnection
+// (EngineVariables.cpp) and the engine state (EngineState.cpp) register
+// their own handlers.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +21,8 @@
 #include <vector>
 
 #include "core/settings/Prefs.h"
+#include "core/data/UserUpdateList.h"
+#include "engine/core/DefaultIniManager.h"
 #include "engine/core/NameRule.h"
 #include "engine/core/OpenForms.h"
 #include "engine/storage/RVDatabaseList.h"
@@ -33,6 +38,13 @@ namespace rv {
 inline constexpr const char* kServerAccountName = "RVDevAccount";
 // Its password in the registry store (under the product key), as a hash.
 inline constexpr const char* kServerAccountValue = "ServerAccountPassword";
+
+// What request 1046 adds.
+struct TRVNewUser {
+  std::string Name, Password;
+  bool Administrator = false, IsGroup = false;
+  std::string FullName, CompanyName, Telephone, Email;
+};
 
 class TRVEngine : public TRVSystemEngine {
 public:
@@ -134,6 +146,43 @@ public:
                         const TRVUser* actor);
   static bool IsServerAccount(const TRVUserID& id);
 
+  // The status report and the user requests (EngineStatus.cpp).  The
+  // report: the text (infoType 0, 1252) or the "RVSysInfo" document (4,
+  // UTF-8), each line ended by CR LF; other types answer
+  // ERROR_UNHANDLED_INFOTYPE.
+  int GetSystemInfo(std::uint8_t infoType, std::string& report);
+  int AddNewUser(const TRVUserID& id, const TRVNewUser& user);
+  // The caller's own record, without its password.
+  int RetrieveUserInfo(const TRVUserID& id, TStream& stream, int version);
+  // The users list without passwords; a caller who is not a logged-on
+  // administrator gets of every other definition only what the log-on
+  // form needs (name, group mark, enabled, administrator).
+  int RetrieveUserDefList(const TRVUserID& id, bool compressed, TStream& stream, int version);
+
+  // Server and client variables, common defaults, logs, the update users
+  // list and disconnection (EngineVariables.cpp).
+  int GetServerVar(const TRVUserID& id, const std::string& path, std::string& value);
+  int SetServerVar(const std::string& path, const std::string& value);
+  int GetExtraClientVar(const std::string& section, const std::string& name, std::uint8_t type, std::string& value);
+  int SetExtraClientVar(const std::string& section, const std::string& name, std::uint8_t type,
+                        const std::string& value);
+  bool UseCommonDefaults();
+  TRVDefaultIniManager& CommonDefaults() { return *commonDefaults_; }
+  // The log's lines, each ended by CR LF, as one zlib stream.
+  std::string GetLog(std::uint8_t kind) const;
+  void GetUpdateUsers(TRVUserUpdateList& list) const;
+  int DisconnectUser(const TRVUserID& id, const std::string& userName, const std::string& address,
+                     const std::string& instanceID);
+  int DisconnectOrphanedUsers(const TRVUserID& id, bool force);
+
+  // The engine state: the sessions as a stream that survives a reload of
+  // the engine (EngineState.cpp).  SaveState writes it into the file and
+  // the reply; withBindings adds each session's connection after it, which
+  // LoadState reads when it follows the stream.
+  std::string GetSaveStateFileName() const { return rootDir_ + "Programs/SaveState.bin"; }
+  void SaveState(TStream& reply, bool withBindings);
+  void LoadState(TStream& request);
+
 private:
   void AddServerAccount();
   void RegisterHandlers(TRVSystemManager& manager);
@@ -146,6 +195,11 @@ private:
   int DisconnectFromSheet(TRVUser& user);
   const TRVFieldDefListObjectList* MasterFieldDefs() const;
   void BringRightsInLine();
+  // Logs the entry off in its own name.
+  int LogoffEntry(const TRVUser& user);
+  void RegisterStatusHandlers(TRVSystemManager& manager);
+  void RegisterVariablesHandlers(TRVSystemManager& manager);
+  void RegisterStateHandlers(TRVSystemManager& manager);
 
   // Under OpenSheetSection: whether the session's sheet tables are open on
   // this entry in this database, and whether the database's rates were
@@ -172,6 +226,10 @@ private:
   // Private databases of internal sessions on folders outside the list.
   std::mutex privateMutex_;
   std::vector<std::shared_ptr<TRVDatabase>> privateDatabases_;
+  std::unique_ptr<TRVDefaultIniManager> commonDefaults_ =
+      std::make_unique<TRVDefaultIniManager>(adminDir_ + "Common_Defaults.ini");
+  // Held by every read-change-write of the client variables' file.
+  std::mutex clientVarsMutex_;
 };
 
 // OptimizeDatabase's statements: the temporary table of the keys of

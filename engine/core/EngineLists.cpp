@@ -36,7 +36,7 @@ bool IsNamePartSafe(const std::string& part) {
 // categories, so that clients refetch the products that changed.
 void ApplyCategoryChanges(TRVDatabase& database, const TCategoryChangeList& changes) {
   if (changes.Count() == 0) return;
-  const double now = Norv_NowUTC();
+  const double now = Norv_NextChangeStampUTC();
   for (const auto& quoteData : database.QuoteDataList.Snapshot()) {
     bool changed = false;
     for (const auto& product : quoteData->Products.Snapshot()) {

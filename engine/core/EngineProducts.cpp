@@ -149,7 +149,7 @@ void ReflectSavedRows(TRVDatabase& database, TRVQuoteData& quoteData, bool maste
               changed;
     revisedDates.push_back(revised);
   }
-  if (changed) quoteData.Products.SetTimeStamp(Norv_NowUTC());
+  if (changed) quoteData.Products.SetTimeStamp(Norv_NextChangeStampUTC());
 }
 
 }  // namespace

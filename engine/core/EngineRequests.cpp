@@ -32,7 +32,7 @@ void TRVEngine::RegisterHandlers(TRVSystemManager& manager) {
   using R = TStream;
   manager.SetAccessCheck(MakeAccessCheck(Users, UserDefs));
   manager.SetUserTouch([this](const TRVUserID& id) {
-    if (const TRVUserPtr user = Users.FindUser(id, id.Origin())) user->LastAccess = Norv_NowUTC();
+    if (const TRVUserPtr user = Users.FindUser(id, id.Origin())) user->LastAccess = Users.Clock();
   });
 
   manager.SetHandler(REQUEST_GETVERSION, [](const TRVUserID&, R& request, R& reply) {
@@ -102,6 +102,9 @@ void TRVEngine::RegisterHandlers(TRVSystemManager& manager) {
   RegisterExportHandlers(*this, manager);
   RegisterImportHandlers(*this, manager);
   RegisterSheetHandlers(manager);
+  RegisterStatusHandlers(manager);
+  RegisterVariablesHandlers(manager);
+  RegisterStateHandlers(manager);
 }
 
 }  // namespace rv

@@ -145,7 +145,7 @@ std::int32_t TRVDBISAMDataInterface::LoadProductList(TRVProductList& productList
     return at[static_cast<std::size_t>(i)] < 0 ? kNull : row[static_cast<std::size_t>(at[static_cast<std::size_t>(i)])];
   };
   auto text = [&](const std::vector<db::Value>& row, int i) { return db::ValueToText(db::FieldType::ftString, field(row, i)); };
-  const double now = Norv_NowUTC();
+  const double now = Norv_NextChangeStampUTC();
   const double earliest = EncodeDate(1999, 1, 1);
   productList.BeginUpdate();
   try {
@@ -229,7 +229,7 @@ std::int32_t TRVDBISAMDataInterface::ReplaceCategory(const TGUID& oldID, const T
       "UPDATE \"Master_General\"\n"
       "SET \"RVCategory\" = ?, \"stdLastRevised\" = ?\n"
       "WHERE \"RVCategory\" = ?",
-      {GuidValue(newID), db::Value::Float(Norv_NowUTC()), GuidValue(oldID)}, {"Master_General"});
+      {GuidValue(newID), db::Value::Float(Norv_NextChangeStampUTC()), GuidValue(oldID)}, {"Master_General"});
   return RESULT_OK;
 }
 

@@ -26,7 +26,7 @@ TRVQuoteData::TRVQuoteData(const std::string& folder, std::int32_t& result, cons
 
 std::int32_t TRVQuoteData::ReloadProducts(const TRVCategoryList* categories) {
   const std::int32_t result = Tables.LoadProductList(Products, categories);
-  Products.SetTimeStamp(Norv_NowUTC());
+  Products.SetTimeStamp(Norv_NextChangeStampUTC());
   return result;
 }
 
@@ -97,19 +97,19 @@ TRVDatabase::TRVDatabase(const std::string& parentFolder, const std::string& fol
 }
 
 std::int32_t TRVDatabase::ReloadCompanies() {
-  Companies.SetTimeStamp(Norv_NowUTC());
+  Companies.SetTimeStamp(Norv_NextChangeStampUTC());
   Global.LoadCompanies(Companies);
   return 0;
 }
 
 std::int32_t TRVDatabase::ReloadContacts() {
-  Contacts.SetTimeStamp(Norv_NowUTC());
+  Contacts.SetTimeStamp(Norv_NextChangeStampUTC());
   Global.LoadContacts(Contacts);
   return 0;
 }
 
 std::int32_t TRVDatabase::ReloadCategories() {
-  Categories.SetTimeStamp(Norv_NowUTC());
+  Categories.SetTimeStamp(Norv_NextChangeStampUTC());
   Global.LoadCategories(Categories);
   return 0;
 }

@@ -75,7 +75,7 @@ std::int32_t TRVDBISAMDataInterface::DeleteRates(TRVRateDataGrid& grid) {
 
 std::int32_t TRVDBISAMDataInterface::SaveRates(TRVRateDataGrid& grid) {
   db::Table& t = tables_.FindTable(kRatesTable);
-  const double now = Norv_NowUTC();
+  const double now = Norv_NextChangeStampUTC();
   WriteAtomically([&] {
     DeleteRates(grid);
     OpenTable(t);
@@ -181,7 +181,7 @@ std::int32_t TRVDBISAMDataInterface::AddQuoteHistory(TRVProductDataGrid& grid, c
   const int costCols[3] = {grid.IndexOfColumn("*", "Cost_FOB"), grid.IndexOfColumn("*", "Cost_Domestic"),
                            grid.IndexOfColumn("*", "Cost_ELC")};
   const std::string sheetName = revisedCol >= 0 ? grid.GetColumn(revisedCol).TableName() : "";
-  const double now = Norv_NowUTC();
+  const double now = Norv_NextChangeStampUTC();
   db::Table& t = tables_.FindTable(kHistoryTable);
   OpenTable(t);
   const int costFields[3] = {FieldOf(t, "Cost_FOB"), FieldOf(t, "Cost_Domestic"), FieldOf(t, "Cost_ELC")};

@@ -236,7 +236,7 @@ std::int32_t TRVDBISAMDataInterface::SaveProducts(TRVProductDataGrid& grid, bool
   for (int i = 0; i < perTable.Count(); ++i) perTable.GetGrid(i).SetAutoSort(false);
   TRVDataColumnGroupings groupings;
   groupings.Build(grid, saveMain, false, false, 0);
-  const double now = Norv_NowUTC();
+  const double now = Norv_NextChangeStampUTC();
   const int versionCol = grid.IndexOfColumn("*", "stdVersion");
   const bool hasStatusCol = grid.IndexOfColumn("*", "stdRVStatus") >= 0;
 

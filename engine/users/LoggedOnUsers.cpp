@@ -141,7 +141,7 @@ int TRVUserList::Add(const std::string& databaseFolder, std::string_view userNam
   TWriteLock lock(Sync());
   if (IndexOf(name, addr, instanceID) >= 0) return -1;
   auto user = std::make_shared<TRVUser>(databaseFolder, std::string(instanceID), addr, name, tempFolder, DataFactory);
-  user->LastAccess = Now();
+  user->LastAccess = Clock ? Clock() : Norv_NowUTC();
   user->Origin = origin;
   return TRVThreadList::Add(std::move(user));
 }

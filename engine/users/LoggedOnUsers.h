@@ -10,12 +10,14 @@
 // which no peer can send; they are found only by engine code.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "core/base/LocalTime.h"
 #include "core/base/ReadWriteLock.h"
 #include "core/base/ThreadList.h"
 #include "engine/protocol/UserID.h"
@@ -49,7 +51,8 @@ public:
   TRVReadWriteLock Lock;  // exclusive while categories are replaced
   std::uint8_t Status = 0;
   std::uint8_t DatabaseStatus = 0;
-  TDateTime LastAccess = 0;
+  // Stamped by every request of the session, on any request thread.
+  std::atomic<TDateTime> LastAccess{0};
   std::string InstanceID;
   // Held as the abstract interface: the engine's sessions work on the table
   // layer, and handler tests may give them the memory interface.
@@ -91,6 +94,9 @@ class TRVUserList : public TRVThreadList<TRVUser> {
 public:
   // Makes the data interfaces of new entries (empty: the table layer's).
   TRVDataInterfaceFactory DataFactory;
+  // The clock of LastAccess stamps (UTC), and of the idle time that the
+  // engine measures against them; tests set their own.
+  std::function<TDateTime()> Clock = Norv_NowUTC;
 
   // -2 for a blank name or address, -1 when the caller has an entry; else
   // the index of the new entry, which belongs to origin.

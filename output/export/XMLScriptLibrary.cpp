@@ -40,8 +40,8 @@ void DefineTextFunction(script::Engine& e, std::string_view name, std::string (*
 
 }  // namespace
 
-std::string TagAttributes(std::string_view items) {
-  std::string out;
+void AppendTagAttributes(std::string& out, std::string_view items) {
+  bool any = false;
   std::size_t start = 0;
   while (start <= items.size()) {
     std::size_t bar = items.find('|', start);
@@ -53,16 +53,40 @@ std::string TagAttributes(std::string_view items) {
     const std::string name = Trim(item.substr(0, eq));
     const std::string_view value = eq == std::string_view::npos ? std::string_view() : item.substr(eq + 1);
     CheckXMLName(name, "attribute");
-    out += name + "=\"" + XMLEscape(value) + "\" ";
+    // One blank before the first item, one after each.
+    if (!any) out += ' ';
+    any = true;
+    out.append(name).append("=\"").append(XMLEscape(value)).append("\" ");
   }
-  return out.empty() ? out : " " + out;
+}
+
+std::string TagAttributes(std::string_view items) {
+  std::string out;
+  AppendTagAttributes(out, items);
+  return out;
+}
+
+void AppendTag(std::string& out, std::string_view name, std::string_view items, std::string_view value) {
+  CheckXMLName(name, "element");
+  const std::size_t before = out.size();
+  out.append("<").append(name);
+  try {
+    AppendTagAttributes(out, items);
+  } catch (...) {
+    out.resize(before);
+    throw;
+  }
+  if (value.empty()) {
+    out.append("/>");
+    return;
+  }
+  out.append(">").append(XMLEscapeText(value)).append("</").append(name).append(">");
 }
 
 std::string FormatTag(std::string_view name, std::string_view items, std::string_view value) {
-  CheckXMLName(name, "element");
-  std::string out = "<" + std::string(name) + TagAttributes(items);
-  if (value.empty()) return out + "/>";
-  return out + ">" + XMLEscapeText(value) + "</" + std::string(name) + ">";
+  std::string out;
+  AppendTag(out, name, items, value);
+  return out;
 }
 
 std::string MakeGTIN14(std::string_view code) {
@@ -108,7 +132,7 @@ void TXMLScriptLibrary::Register(script::Engine& e) {
     return [this, skipEmpty](CallContext& c) {
       const std::string value = Text(c, 2);
       if (skipEmpty && value.empty()) return Value();
-      Output += FormatTag(Text(c, 0), Text(c, 1), value);
+      AppendTag(Output, Text(c, 0), Text(c, 1), value);
       return Value();
     };
   };

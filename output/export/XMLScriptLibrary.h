@@ -39,10 +39,14 @@ public:
   std::string Output;
 };
 
-// The attribute text of Tag's items (with its leading blank), "" for none.
+// The attribute text of Tag's items (with its leading blank), "" for none;
+// AppendTagAttributes adds it to out.
 std::string TagAttributes(std::string_view items);
-// The tag Tag and TagNE write.
+void AppendTagAttributes(std::string& out, std::string_view items);
+// The tag Tag and TagNE write; AppendTag adds it to out.  A bad name raises
+// before anything is added.
 std::string FormatTag(std::string_view name, std::string_view items, std::string_view value);
+void AppendTag(std::string& out, std::string_view name, std::string_view items, std::string_view value);
 // The GTIN-14 of a code with its check digit: digits only, 8, 12, 13 or 14
 // of them, padded with zeros at the front.  "" for a blank code; raises
 // script::ScriptFault for text that is no such code or whose check digit

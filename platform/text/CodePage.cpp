@@ -78,7 +78,16 @@ int CodePointToWin1252(char32_t cp) {
 std::string Win1252ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 4);
-  for (const char c : text) AppendUtf8(out, Win1252ToCodePoint(static_cast<unsigned char>(c)));
+  // ASCII runs, most of any document, are copied whole.
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = pos;
+    while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80) ++end;
+    out.append(text.data() + pos, end - pos);
+    if (end == text.size()) break;
+    AppendUtf8(out, Win1252ToCodePoint(static_cast<unsigned char>(text[end])));
+    pos = end + 1;
+  }
   return out;
 }
 

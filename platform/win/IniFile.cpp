@@ -66,7 +66,8 @@ TIniData TIniData::Parse(std::string_view bytes) {
   while (pos < bytes.size()) {
     std::size_t end = bytes.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = bytes.size();
-    const std::string_view line = Trim(bytes.substr(pos, end - pos));
+    const std::string_view full = bytes.substr(pos, end - pos);
+    const std::string_view line = Trim(full);
     pos = end;
     if (pos < bytes.size() && bytes[pos] == '\r') ++pos;
     if (pos < bytes.size() && bytes[pos] == '\n') ++pos;
@@ -90,6 +91,7 @@ TIniData TIniData::Parse(std::string_view bytes) {
     } else {
       e.key = std::string(Trim(line.substr(0, eq)));
       e.value = std::string(Trim(line.substr(eq + 1)));
+      e.line = std::string(full);
       current->index.emplace(e.key, current->entries.size());
     }
     current->entries.push_back(std::move(e));
@@ -104,7 +106,7 @@ std::string TIniData::Serialize() const {
   for (const auto& s : sections_) {
     out += "[" + s.name + "]\r\n";
     for (const auto& e : s.entries) {
-      out += e.raw ? e.key : e.key + "=" + e.value;
+      out += e.raw ? e.key : !e.line.empty() ? e.line : e.key + "=" + e.value;
       out += "\r\n";
     }
     out += "\r\n";
@@ -144,9 +146,10 @@ void TIniData::Set(std::string_view section, std::string_view key, std::string_v
   const auto it = s.index.find(key);
   if (it != s.index.end()) {
     s.entries[it->second].value = std::string(value);
+    s.entries[it->second].line.clear();
     return;
   }
-  s.entries.push_back(TEntry{std::string(key), std::string(value), false});
+  s.entries.push_back(TEntry{std::string(key), std::string(value), false, {}});
   s.index.emplace(s.entries.back().key, s.entries.size() - 1);
 }
 

@@ -60,6 +60,9 @@ private:
     std::string key;    // for a raw line: the whole line
     std::string value;
     bool raw = false;   // a comment or a line without "="
+    // The line as it was read, written back unchanged until the value is
+    // set: a write of one key never rewrites the others' values.
+    std::string line;
   };
   struct TSection {
     std::string name;

@@ -11,8 +11,10 @@ set -euo pipefail
 # blocks (freed on other threads) and the sheet model (eight threads fill
 # sheets of their own at once, eight load and save sheet files of their own,
 # eight load, fill and save prepared sheets of their own,
-# and two calculators run side by side) and the engine's open sheets
-# (sessions opening sheets and changing databases at once).
+# and two calculators run side by side), the engine's open sheets
+# (sessions opening sheets and changing databases at once), two request
+# threads writing client variables of one session, and the server's
+# connection threads beside its main loop.
 default_targets=(
   core_base_ReadWriteLockTest
   core_base_ThreadListTest
@@ -23,6 +25,8 @@ default_targets=(
   sheets_SheetFileThreadsTest
   sheets_SheetFillThreadsTest
   engine_core_EngineSheetThreadsTest
+  engine_core_EngineVariablesTest
+  server_core_ServerModuleTest
 )
 
 top=${RV_TOP:-$(cd "$(dirname "$0")/../.." && pwd)}

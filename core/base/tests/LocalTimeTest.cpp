@@ -1,11 +1,16 @@
 #include "core/base/LocalTime.h"
 
 #include "platform/text/DateText.h"
+#include "platform/text/NumberText.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <ctime>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace rv {
 namespace {
@@ -72,6 +77,28 @@ TEST(LocalTime, NowUtcIsTheLocalClockInUtc) {
   const double second = 1.0 / 86400;
   EXPECT_GE(utc, before - second);
   EXPECT_LE(utc, after + second);
+}
+
+// Clients ask for the changes after the last stamp they were given, with ">":
+// two changes within one millisecond must still get stamps in order, and the
+// stamps must stay apart in the text they are stored as.
+TEST(LocalTime, ChangeStampsIncreaseEvenWithinOneMillisecond) {
+  constexpr int kThreads = 4, kPerThread = 2000;
+  std::vector<std::vector<TDateTime>> stamps(kThreads);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&stamps, t] {
+      for (int i = 0; i < kPerThread; ++i) stamps[static_cast<std::size_t>(t)].push_back(Norv_NextChangeStampUTC());
+    });
+  for (std::thread& thread : threads) thread.join();
+  std::set<std::string> texts;
+  for (const auto& own : stamps) {
+    for (std::size_t i = 1; i < own.size(); ++i) ASSERT_GT(own[i], own[i - 1]);
+    for (TDateTime stamp : own) texts.insert(FloatToStr(stamp));
+  }
+  EXPECT_EQ(texts.size(), static_cast<std::size_t>(kThreads * kPerThread)) << "two stamps share one stored text";
+  const double drift = (Norv_NextChangeStampUTC() - Norv_NowUTC()) * 86400.0;
+  EXPECT_LT(drift, 1.0) << "stamps ran ahead of the clock";
 }
 
 }  // namespace

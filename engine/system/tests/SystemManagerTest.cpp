@@ -99,7 +99,8 @@ TEST(RequestTableTest, LockClassesOfTheCodes) {
       {4000, TRVLockClass::lcShared},
   };
   for (const auto& c : cases) EXPECT_EQ(RequestInfo(c.code).Lock, c.lock) << c.code;
-  for (std::uint16_t code : {1072, 1073, 1088}) EXPECT_TRUE(RequestInfo(code).HostOnly) << code;
+  for (std::uint16_t code : {1072, 1073}) EXPECT_TRUE(RequestInfo(code).HostOnly) << code;
+  EXPECT_FALSE(RequestInfo(1088).HostOnly);
   EXPECT_FALSE(RequestInfo(1020).HostOnly);
   EXPECT_TRUE(RequestInfo(1020).ReadOnly);
   EXPECT_FALSE(RequestInfo(1029).ReadOnly);
@@ -165,10 +166,14 @@ TEST(SystemManagerTest, HostOnlyRequestsNeedTheHostFlag) {
   TRVUserID client = Caller();
   TRVUserID host = Caller("RVServer", "127.0.0.1");
   host.HostCall = true;
-  for (std::uint16_t code : {1072, 1073, 1088}) {
+  for (std::uint16_t code : {1072, 1073}) {
     EXPECT_EQ(Execute(m, code, nullptr, client), ERROR_INVALIDREQUEST) << code;
     EXPECT_EQ(Execute(m, code, nullptr, host), RESULT_OK) << code;
   }
+  // The update users list: the host's call passes, a connection's needs a
+  // logged-on caller.
+  EXPECT_EQ(Execute(m, 1088, nullptr, client), ERROR_USER_NOTLOGGEDON);
+  EXPECT_EQ(Execute(m, 1088, nullptr, host), RESULT_OK);
   EXPECT_EQ(ran, 3);
 }
 

@@ -99,6 +99,19 @@ TEST_F(IniFileTest, RewriteKeepsOrderSpellingCommentsAndBytes) {
   EXPECT_EQ(FolderEntries(), std::vector<std::string>{"Tom_Options.ini"});
 }
 
+TEST_F(IniFileTest, WritingOneKeyLeavesTheOtherLinesAsTheyAre) {
+  TIniFile ini(file_);
+  ini.WriteString("S", "Padded", "  x ");
+  ini.WriteString("S", "Other", "y");
+  Put(Get() + "[T]\r\nSpaced = z \r\n");
+  ini.WriteString("T", "New", "1");
+  EXPECT_EQ(Get(), "[S]\r\nPadded=  x \r\nOther=y\r\n\r\n[T]\r\nSpaced = z \r\nNew=1\r\n\r\n");
+  // Values read back without the blanks around them.
+  EXPECT_EQ(ini.ReadString("S", "Padded", ""), "x");
+  ini.WriteString("T", "Spaced", "w");
+  EXPECT_EQ(ini.ReadSectionValues("T"), (std::vector<std::string>{"Spaced=w", "New=1"}));
+}
+
 TEST_F(IniFileTest, ReadsAnyLineEndAndOddLines) {
   Put("top=1\n[a]\nk=v\rno equals here\n[A]\nj = w \n[b\n");
   TMemIniFile ini(file_);
@@ -107,7 +120,7 @@ TEST_F(IniFileTest, ReadsAnyLineEndAndOddLines) {
   EXPECT_EQ(ini.ReadSection("A"), (std::vector<std::string>{"k", "j"}));
   EXPECT_EQ(ini.ReadString("a", "top", "-"), "-");  // lines before any section belong to none
   ini.UpdateFile();
-  EXPECT_EQ(Get(), "top=1\r\n\r\n[a]\r\nk=v\r\nno equals here\r\nj=w\r\n[b\r\n\r\n");
+  EXPECT_EQ(Get(), "top=1\r\n\r\n[a]\r\nk=v\r\nno equals here\r\nj = w \r\n[b\r\n\r\n");
 }
 
 TEST_F(IniFileTest, IntegersBooleansAndDeletion) {

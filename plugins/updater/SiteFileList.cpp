@@ -84,9 +84,11 @@ void LoadSiteList(const std::string& xml, TRVUpdateFileList& list) {
   list.Clear();
   TNorvXMLReader reader;
   reader.BuildDom = true;
+  reader.DomOptions = roIncludeEmptyTags;  // an entry without "value" still takes its number
   try {
     reader.ParseString(xml);
-  } catch (const std::exception& e) {
+    if (!reader.CurrentElement().empty()) throw EUpdateListError("the element " + reader.CurrentElement() + " is not closed");
+  } catch (const std::exception& e) {  // the reader's own errors and the unclosed element
     throw EUpdateListError(std::string("The update list is not valid XML: ") + e.what());
   }
   const TNorvXMLNode* root = reader.Dom().DocumentElement();

@@ -122,6 +122,14 @@ void TvknAutoUpdater::Update(bool skipCompare, const TCreateUpdateFile& onCreate
   Report("Finding New Files...");
 
   TRVUpdateFileList site, disk, download, upload;
+  const auto fillReports = [&] {
+    if (downloadReport)
+      for (int i = 0; i < download.Count(); ++i)
+        downloadReport->push_back(download.Items(i).Path + download.Items(i).VersionedName());
+    if (uploadReport)
+      for (int i = 0; i < upload.Count(); ++i)
+        uploadReport->push_back(upload.Items(i).Path + upload.Items(i).LocalName());
+  };
   if (CheckContinue()) {
     DebugReport("Creating Filelist from Site");
     try {
@@ -155,16 +163,13 @@ void TvknAutoUpdater::Update(bool skipCompare, const TCreateUpdateFile& onCreate
     for (int i = 0; i < download.Count(); ++i) Report("      " + download.Items(i).LocalName());
     if (!cancelled_ && download.Count() == 0) {
       Finish("All Files Are Current.");
+      fillReports();
       return;
     }
     if (!cancelled_) DownloadAll(download);
   }
   Finish(cancelled_ ? "Download cancelled at user's request." : "Auto-update has been successfully completed.");
-  if (downloadReport)
-    for (int i = 0; i < download.Count(); ++i)
-      downloadReport->push_back(download.Items(i).Path + download.Items(i).VersionedName());
-  if (uploadReport)
-    for (int i = 0; i < upload.Count(); ++i) uploadReport->push_back(upload.Items(i).Path + upload.Items(i).LocalName());
+  fillReports();
 }
 
 void TvknAutoUpdater::DownloadAll(const TRVUpdateFileList& download) {

@@ -124,8 +124,13 @@ TEST_F(UpdateSite, InstallsNewerFilesAndRefusesBadOnes) {
       {"..", ".txt", "7FFFFFFF00000000", "x/2024/bin/", "escape"},
   });
   auto updater = MakeUpdater();
-  updater->Update(false, &MakeDiskUpdateFile);
+  std::vector<std::string> downloadReport, uploadReport;
+  updater->Update(false, &MakeDiskUpdateFile, &downloadReport, &uploadReport);
 
+  EXPECT_NE(std::find(downloadReport.begin(), downloadReport.end(), "x/2024/bin/good(7FFFFFFF00000000).txt"),
+            downloadReport.end());
+  EXPECT_EQ(downloadReport.size(), 6u);
+  EXPECT_TRUE(uploadReport.empty());
   EXPECT_EQ(ReadAll(Root() + "forms/Quote.rvx"), sheet);
   EXPECT_EQ(ReadAll(Root() + "bin/good.txt"), "good file");
   EXPECT_EQ(ReadAll(Root() + "top.txt"), "top file");

@@ -30,8 +30,10 @@ std::string Folder(const std::string& folder) {
   return folder.empty() || folder.back() == '/' ? folder : folder + "/";
 }
 
-bool VerifySignature(const std::string& list, const std::string& signature, const std::string& publicKeyFile,
-                     std::string& why) {
+}  // namespace
+
+bool VerifyEd25519Signature(const std::string& list, const std::string& signature, const std::string& publicKeyFile,
+                            std::string& why) {
   std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(publicKeyFile.c_str(), "rb"), &std::fclose);
   if (!file) {
     why = "the update key " + publicKeyFile + " cannot be read";
@@ -48,11 +50,10 @@ bool VerifySignature(const std::string& list, const std::string& signature, cons
                     EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()),
                                      signature.size(), reinterpret_cast<const unsigned char*>(list.data()),
                                      list.size()) == 1;
-  if (!good) why = "the signature of the staged file list does not match";
+  if (!good) why = "the signature does not match";
   return good;
 }
 
-}  // namespace
 
 std::string FileSha256Hex(const std::string& fileName) {
   std::ifstream in(fileName, std::ios::binary);
@@ -85,7 +86,7 @@ bool IsSignedStagedFile(const std::string& folder, const std::string& fileName, 
     why = "no signed file list in " + dir;
     return false;
   }
-  if (!VerifySignature(list, signature, publicKeyFile, why)) return false;
+  if (!VerifyEd25519Signature(list, signature, publicKeyFile, why)) return false;
   static const std::regex kEntry(R"re(<File\s+Name="([^"<>]*)"\s+SHA256="([0-9A-Fa-f]{64})"\s*/>)re");
   for (std::sregex_iterator it(list.begin(), list.end(), kEntry), end; it != end; ++it) {
     if ((*it)[1].str() != fileName) continue;

@@ -14,6 +14,11 @@ namespace rv {
 inline constexpr const char* kSignedListName = "files.xml";
 inline constexpr const char* kSignedListSignatureName = "files.xml.sig";
 
+// Whether signature is the raw 64-byte Ed25519 signature of bytes under the
+// PEM public key in publicKeyFile.  When not, why says what failed.
+bool VerifyEd25519Signature(const std::string& bytes, const std::string& signature,
+                            const std::string& publicKeyFile, std::string& why);
+
 // The SHA-256 of the file's bytes as 64 lower-case hexadecimal digits; ""
 // when the file cannot be read.
 std::string FileSha256Hex(const std::string& fileName);

@@ -155,6 +155,9 @@ const TClassInfo& TRVServerPrefs::StaticClassInfo() {
   static const TClassInfo info = TClassBuilder<S>("TRVServerPrefs", &TAutoRegRecord::StaticClassInfo())
                                      .Boolean("ServerEnabled", &S::ServerEnabled)
                                      .Integer("ServerPort", &S::ServerPort)
+                                     .Integer("MaxRequestSize", &S::MaxRequestSize)
+                                     .Integer("MaxConnections", &S::MaxConnections)
+                                     .Integer("RequestTimeLimit", &S::RequestTimeLimit)
                                      .Boolean("IncludeDebugInfoInLogs", &S::IncludeDebugInfoInLogs)
                                      .Boolean("UseCommonDefaults", &S::UseCommonDefaults)
                                      .Boolean("TrackHistory", &S::TrackHistory)
@@ -191,17 +194,23 @@ const TClassInfo& TRVPrefs::StaticClassInfo() {
 
 TRVPrefs* RVPrefs() { return GlobalPrefs().get(); }
 
-std::string InitRVPrefs(std::string_view edition) {
+std::string InitRVPrefs(std::string_view edition) { return InitRVPrefsAt(edition, {}); }
+
+std::string InitRVPrefsAt(std::string_view edition, std::string root) {
   auto& prefs = GlobalPrefs();
   if (prefs) return {};
   try {
     auto made = std::make_unique<TRVPrefs>(edition);
-    const std::string root = FindInstallRoot(kProductRegistryKey);
+    const bool explicitRoot = !root.empty();
+    if (root.empty()) root = FindInstallRoot(kProductRegistryKey);
     if (root.empty()) return {};
     made->SetFolderRoot(IncludeTrailingSeparator(FromWindowsPath(root)) + "Admin/");
     made->SetUseRegistry(false);
     prefs = std::move(made);
     prefs->Load();
+    // A root named by the caller is where the install is, wherever it was
+    // made: its folders follow it.
+    if (explicitRoot) prefs->Dirs.SetRootDir(root);
     // The install's folders must never be emptied by a folder clean-up.
     Norv_ProtectFolder(FromWindowsPath(root));
     Norv_ProtectFolder(prefs->Dirs.RootDir());
@@ -257,6 +266,18 @@ bool ReadPrefsRegBool(std::string_view name) {
     return false;
   }
 }
+
+std::string ReadPrefsRegString(std::string_view name) {
+  try {
+    TRegistry reg(TRegRoot::HKEY_LOCAL_MACHINE);
+    if (!reg.OpenKeyReadOnly("\\" + std::string(kProductRegistryKey)) || !reg.ValueExists(name)) return {};
+    return reg.ReadString(name);
+  } catch (const std::exception&) {
+    return {};
+  }
+}
+
+std::string UpdatePublicKeyFile() { return Trim(ReadPrefsRegString(kUpdatePublicKeyValue)); }
 
 bool IsRVSystemPath(std::string_view path) {
   return path.size() >= 9 && SameText(path.substr(0, 8), "RVSYSTEM") && (path[8] == '\\' || path[8] == '/');

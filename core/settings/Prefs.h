@@ -128,6 +128,12 @@ public:
   using TAutoRegRecord::TAutoRegRecord;
   bool ServerEnabled = false;
   int ServerPort = 11000;
+  // The largest request a connection may send, in bytes (its header's Total).
+  int MaxRequestSize = 256 << 20;
+  // Connections served at once; further ones are closed as they arrive.
+  int MaxConnections = 512;
+  // The longest a request may take to arrive once begun, in milliseconds.
+  int RequestTimeLimit = 10 * 60 * 1000;
   bool IncludeDebugInfoInLogs = false;
   bool UseCommonDefaults = false;
   bool TrackHistory = false;
@@ -160,6 +166,8 @@ TRVPrefs* RVPrefs();
 // error text "RVReg.initialization Error: ..." (also traced), which a
 // program with a window shows.
 std::string InitRVPrefs(std::string_view edition = {});
+// The same on the install at root (the registered root when root is "").
+std::string InitRVPrefsAt(std::string_view edition, std::string root);
 void FreeRVPrefs();
 
 // The root folder registered under the key (HKLM); "" when none.  With
@@ -168,6 +176,14 @@ void FreeRVPrefs();
 std::string FindInstallRoot(std::string_view key, std::string programFile = {});
 // A Boolean under the product key; false when missing or unreadable.
 bool ReadPrefsRegBool(std::string_view name);
+// A text under the product key; "" when missing or unreadable.
+std::string ReadPrefsRegString(std::string_view name);
+
+// The value under the product key that names the PEM file of the update
+// site's public key, which staged program files are checked with
+// (platform/win/SignedFileList.h); without it no staged file is taken.
+inline constexpr std::string_view kUpdatePublicKeyValue = "UpdatePublicKey";
+std::string UpdatePublicKeyFile();
 
 // "RVSYSTEM\Admin\x.txt" -> root + "Admin/x.txt", through the path guard:
 // a path that would leave the root raises EPathRefused.  Any other path is

@@ -5,6 +5,10 @@
      RVCommand        runs one request and answers its result code; a result
                       with bit 0x10000 asks the host to restart the engine
      RVCallsInSystem  the number of requests currently inside the engine
+     RVInit           starts the engine on a root folder, once, after the
+                      host has loaded the library (nothing runs at load time)
+     RVCheckCaller    whether a caller holds a right, by the engine's rules
+     RVShutdown       ends the engine before the host unloads the library
 
    Texts are Windows-1252 bytes with their length (no terminator needed).
    The reply body reaches the host through its sink, in one or more pieces,
@@ -35,6 +39,9 @@ typedef struct RVCallerRecord {
   /* 1 only on the host's own calls (state save and load, update users); a
      request from a client connection carries 0. */
   uint8_t HostCall;
+  /* The host's number of the connection the request arrived on (0 for the
+     host's own calls and in process): a session belongs to its connection. */
+  uint64_t ConnectionID;
 } RVCallerRecord;
 
 typedef struct RVReplySink {
@@ -50,14 +57,41 @@ typedef int32_t (*RVCommandFunc)(const RVCallerRecord* caller, int32_t code, con
                                  RVProgressCallback progress);
 typedef int32_t (*RVCallsInSystemFunc)(void);
 
+/* Receives one trace line of the engine (Windows-1252 bytes, no line end);
+   a host that passes none to RVInit gets no trace. */
+typedef void (*RVTraceCallback)(void* context, const char* line, int32_t length);
+
+/* Who loads the library: only a server gets the hand-over to the bootstrap
+   and the reload of the saved state. */
+#define RV_HOST_SERVER 0
+#define RV_HOST_CLIENT 1
+
+/* RVInit's answers. */
+#define RV_INIT_READY 0     /* the engine runs */
+#define RV_INIT_HAND_OVER 1 /* a newer server is staged and its bootstrap runs: the host ends */
+#define RV_INIT_FAILED 2    /* no engine; the reason went to the trace */
+
+typedef int32_t (*RVInitFunc)(const char* rootFolder, int32_t hostKind, RVTraceCallback trace, void* traceContext);
+/* right: a TRVRequestRight; answers 2000, 3011 not logged on, 3012 no
+   administration rights, 3007 without an engine. */
+typedef int32_t (*RVCheckCallerFunc)(const RVCallerRecord* caller, int32_t right);
+typedef void (*RVShutdownFunc)(void);
+
 #define RV_EXPORT_COMMAND "RVCommand"
 #define RV_EXPORT_CALLS_IN_SYSTEM "RVCallsInSystem"
+#define RV_EXPORT_INIT "RVInit"
+#define RV_EXPORT_CHECK_CALLER "RVCheckCaller"
+#define RV_EXPORT_SHUTDOWN "RVShutdown"
 
 __attribute__((visibility("default"))) int32_t RVCommand(const RVCallerRecord* caller, int32_t code,
                                                          const void* request, int64_t requestSize,
                                                          RVReplySink* reply, void* progressObject,
                                                          RVProgressCallback progress);
 __attribute__((visibility("default"))) int32_t RVCallsInSystem(void);
+__attribute__((visibility("default"))) int32_t RVInit(const char* rootFolder, int32_t hostKind,
+                                                      RVTraceCallback trace, void* traceContext);
+__attribute__((visibility("default"))) int32_t RVCheckCaller(const RVCallerRecord* caller, int32_t right);
+__attribute__((visibility("default"))) void RVShutdown(void);
 
 #ifdef __cplusplus
 }  /* extern "C" */
@@ -73,7 +107,8 @@ inline RVCallerRecord ToCallerRecord(const TRVUserID& user) {
   auto text = [](const std::string& s) { return RVText{s.data(), static_cast<int32_t>(s.size())}; };
   return RVCallerRecord{text(user.UserName),    text(user.Address),      text(user.InstanceID),
                         text(user.SheetName),   user.SheetVersion,       user.MasterVersion,
-                        user.ClientExeVersion,  user.ProgressRefinement, static_cast<uint8_t>(user.HostCall ? 1 : 0)};
+                        user.ClientExeVersion,  user.ProgressRefinement, static_cast<uint8_t>(user.HostCall ? 1 : 0),
+                        user.ConnectionID};
 }
 
 inline TRVUserID FromCallerRecord(const RVCallerRecord& c) {
@@ -88,6 +123,7 @@ inline TRVUserID FromCallerRecord(const RVCallerRecord& c) {
   user.ClientExeVersion = c.ClientExeVersion;
   user.ProgressRefinement = c.ProgressRefinement;
   user.HostCall = c.HostCall != 0;
+  user.ConnectionID = c.ConnectionID;
   return user;
 }
 

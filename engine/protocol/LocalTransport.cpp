@@ -3,11 +3,19 @@
 #include <dlfcn.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
+
+#include "core/base/DebugTrace.h"
 
 namespace rv {
 
 namespace {
+
+// The engine library's trace lines join this program's trace.
+void TraceEngineLine(void*, const char* line, int32_t length) {
+  if (line && length >= 0) Norv_DebugStr(std::string(line, static_cast<std::size_t>(length)));
+}
 
 void ForwardProgress(void* hook, int32_t percent) {
   const auto& progress = *static_cast<const std::function<void(int)>*>(hook);
@@ -60,9 +68,19 @@ std::unique_ptr<TRVLocalTransport> LoadEngineLibrary(const std::string& fileName
     ::dlclose(library);
     throw ERVConnectionError("The engine library " + fileName + " lacks " RV_EXPORT_COMMAND " or " RV_EXPORT_CALLS_IN_SYSTEM);
   }
-  return std::make_unique<TRVLocalTransport>(command, calls, [library, calls] {
+  // A library with a start-up of its own runs nothing until it is started,
+  // here as a client's engine on the registered root (no hand-over to a
+  // bootstrap, no saved server state), and is ended before it goes.
+  const auto init = reinterpret_cast<RVInitFunc>(::dlsym(library, RV_EXPORT_INIT));
+  const auto shutdown = reinterpret_cast<RVShutdownFunc>(::dlsym(library, RV_EXPORT_SHUTDOWN));
+  if (init && init("", RV_HOST_CLIENT, &TraceEngineLine, nullptr) != RV_INIT_READY) {
+    ::dlclose(library);
+    throw ERVConnectionError("The engine library " + fileName + " could not start its engine");
+  }
+  return std::make_unique<TRVLocalTransport>(command, calls, [library, calls, shutdown] {
     // The library's code may not go while a request still runs in it.
     while (calls() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    if (shutdown) shutdown();
     ::dlclose(library);
   });
 }

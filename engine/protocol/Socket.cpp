@@ -157,6 +157,10 @@ void TRVSocket::Close() {
   fd_ = -1;
 }
 
+void TRVSocket::Shutdown() {
+  if (fd_ >= 0) ::shutdown(fd_, SHUT_RDWR);
+}
+
 bool TRVSocket::PeerGone() {
   if (fd_ < 0) return true;
   pollfd p{fd_, POLLIN, 0};

@@ -37,6 +37,10 @@ public:
   std::size_t WriteParts(const std::string_view* parts, std::size_t count, bool more) override;
   bool Connected() const override { return fd_ >= 0; }
   void Close() override;
+  // Ends both directions but keeps the descriptor until Close: a thread
+  // blocked reading or writing on the socket returns.  Safe from another
+  // thread while the socket is open.
+  void Shutdown();
 
   // True when the peer has closed its end or the connection has failed,
   // seen without waiting (a server closes idle connections).

@@ -33,6 +33,10 @@ int DefaultRefusal(TRVRequestRight right) {
 
 }  // namespace
 
+int TRVSystemManager::CheckCaller(const TRVUserID& user, TRVRequestRight right) const {
+  return accessCheck_ ? accessCheck_(user, 0, right) : DefaultRefusal(right);
+}
+
 TRVSystemManager::TRVSystemManager() {
   Norv_DebugStr("Creating RVEngine");
   Norv_DebugStr("Creating RWSync");

@@ -57,6 +57,10 @@ public:
   // ERROR_USER_LOCKED for a shared code while an exclusive request runs.
   int LockRequest(const std::string& holder, int code, bool enter);
 
+  // Whether the caller holds right by the engine's rules, outside any
+  // request (the host's own checks): RESULT_OK or the error to answer.
+  int CheckCaller(const TRVUserID& user, TRVRequestRight right) const;
+
   // Registration, before requests arrive (not guarded against running ones).
   void SetHandler(std::uint16_t code, THandler handler);
   void SetAccessCheck(TAccessCheck check) { accessCheck_ = std::move(check); }

@@ -1,10 +1,11 @@
 #include "platform/win/ElfSections.h"
 
 #include <elf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
-
-#include "platform/stream/Stream.h"
 
 namespace rv {
 
@@ -15,48 +16,76 @@ bool Inside(std::uint64_t offset, std::uint64_t size, std::uint64_t fileSize) {
   return offset <= fileSize && size <= fileSize - offset;
 }
 
-template <typename T>
-T ReadAt(TStream& file, std::uint64_t offset) {
-  T value{};
-  file.SetPosition(static_cast<std::int64_t>(offset));
-  file.ReadBuffer(&value, sizeof value);
-  return value;
-}
+// The file read at the places asked for, nothing more: a running program
+// reads its own version on requests, so no buffer is filled beyond them.
+class TElfFile {
+public:
+  explicit TElfFile(const std::string& fileName) : fd_(::open(fileName.c_str(), O_RDONLY | O_CLOEXEC)) {
+    struct stat st {};
+    if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) size_ = static_cast<std::uint64_t>(st.st_size);
+  }
+  ~TElfFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TElfFile(const TElfFile&) = delete;
+  TElfFile& operator=(const TElfFile&) = delete;
+
+  std::uint64_t Size() const { return size_; }
+  // count bytes at offset, all of them inside the file, or false.
+  bool ReadAt(std::uint64_t offset, void* buffer, std::size_t count) const {
+    if (fd_ < 0 || !Inside(offset, count, size_)) return false;
+    auto* p = static_cast<char*>(buffer);
+    while (count > 0) {
+      const ssize_t n = ::pread(fd_, p, count, static_cast<off_t>(offset));
+      if (n <= 0) return false;
+      p += n;
+      offset += static_cast<std::uint64_t>(n);
+      count -= static_cast<std::size_t>(n);
+    }
+    return true;
+  }
+  bool ReadAt(std::uint64_t offset, std::string& bytes, std::uint64_t count) const {
+    if (!Inside(offset, count, size_)) return false;
+    bytes.assign(static_cast<std::size_t>(count), '\0');
+    return ReadAt(offset, bytes.data(), bytes.size());
+  }
+
+private:
+  int fd_;
+  std::uint64_t size_ = 0;
+};
 
 }  // namespace
 
 std::optional<std::string> ReadElfSection(const std::string& fileName,
                                           const std::string& sectionName) {
-  try {
-    TFileStream file(fileName, TFileMode::fmOpenRead);
-    const auto fileSize = static_cast<std::uint64_t>(file.Size());
-    if (fileSize < sizeof(Elf64_Ehdr)) return std::nullopt;
-    const auto header = ReadAt<Elf64_Ehdr>(file, 0);
-    if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
-        header.e_ident[EI_DATA] != ELFDATA2LSB || header.e_shentsize != sizeof(Elf64_Shdr))
-      return std::nullopt;
-    const std::uint64_t count = header.e_shnum;
-    if (count == 0 || header.e_shstrndx >= count ||
-        !Inside(header.e_shoff, count * sizeof(Elf64_Shdr), fileSize))
-      return std::nullopt;
+  const TElfFile file(fileName);
+  Elf64_Ehdr header{};
+  if (!file.ReadAt(0, &header, sizeof header)) return std::nullopt;
+  if (std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 || header.e_ident[EI_CLASS] != ELFCLASS64 ||
+      header.e_ident[EI_DATA] != ELFDATA2LSB || header.e_shentsize != sizeof(Elf64_Shdr))
+    return std::nullopt;
+  const std::uint64_t count = header.e_shnum;
+  if (count == 0 || header.e_shstrndx >= count) return std::nullopt;
+  // The whole section table in one read.
+  std::string table;
+  if (!file.ReadAt(header.e_shoff, table, count * sizeof(Elf64_Shdr))) return std::nullopt;
+  const auto sectionAt = [&](std::uint64_t i) {
+    Elf64_Shdr section{};
+    std::memcpy(&section, table.data() + i * sizeof(Elf64_Shdr), sizeof section);
+    return section;
+  };
+  const Elf64_Shdr names = sectionAt(header.e_shstrndx);
+  std::string nameTable;
+  if (!file.ReadAt(names.sh_offset, nameTable, names.sh_size)) return std::nullopt;
 
-    const auto names = ReadAt<Elf64_Shdr>(file, header.e_shoff + header.e_shstrndx * sizeof(Elf64_Shdr));
-    if (!Inside(names.sh_offset, names.sh_size, fileSize)) return std::nullopt;
-    file.SetPosition(static_cast<std::int64_t>(names.sh_offset));
-    const std::string nameTable = file.ReadBytes(static_cast<std::int64_t>(names.sh_size));
-
-    for (std::uint64_t i = 0; i < count; ++i) {
-      const auto section = ReadAt<Elf64_Shdr>(file, header.e_shoff + i * sizeof(Elf64_Shdr));
-      if (section.sh_name >= nameTable.size()) continue;
-      const char* name = nameTable.c_str() + section.sh_name;
-      if (sectionName != name) continue;
-      if (section.sh_type == SHT_NOBITS || !Inside(section.sh_offset, section.sh_size, fileSize))
-        return std::nullopt;
-      file.SetPosition(static_cast<std::int64_t>(section.sh_offset));
-      return file.ReadBytes(static_cast<std::int64_t>(section.sh_size));
-    }
-  } catch (const EStreamError&) {
-    // A file that cannot be opened or ends early has no such section.
+  for (std::uint64_t i = 0; i < count; ++i) {
+    const Elf64_Shdr section = sectionAt(i);
+    if (section.sh_name >= nameTable.size()) continue;
+    if (sectionName != nameTable.c_str() + section.sh_name) continue;
+    std::string bytes;
+    if (section.sh_type == SHT_NOBITS || !file.ReadAt(section.sh_offset, bytes, section.sh_size)) return std::nullopt;
+    return bytes;
   }
   return std::nullopt;
 }

@@ -12,8 +12,9 @@ set -euo pipefail
 # sheets of their own at once, eight load and save sheet files of their own,
 # eight load, fill and save prepared sheets of their own,
 # and two calculators run side by side), the engine's open sheets
-# (sessions opening sheets and changing databases at once) and two request
-# threads writing client variables of one session.
+# (sessions opening sheets and changing databases at once), two request
+# threads writing client variables of one session, and the server's
+# connection threads beside its main loop.
 default_targets=(
   core_base_ReadWriteLockTest
   core_base_ThreadListTest
@@ -25,6 +26,7 @@ default_targets=(
   sheets_SheetFillThreadsTest
   engine_core_EngineSheetThreadsTest
   engine_core_EngineVariablesTest
+  server_core_ServerModuleTest
 )
 
 top=${RV_TOP:-$(cd "$(dirname "$0")/../.." && pwd)}

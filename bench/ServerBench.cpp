@@ -1,0 +1,223 @@
+// bench-deps: engine_protocol core_data platform_win
+// The real server program against a raw TCP echo server with the same
+// threads (one per connection) and the same bytes, in the same run: round
+// trips of request 1002 with 1, 64 and 256 clients at once; then a 50 MB
+// request body handed to a stand-in engine library that discards it,
+// against the raw transfer of the same body.
+#include <benchmark/benchmark.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/BenchGoals.h"
+#include "core/data/RVConstants.h"
+#include "engine/protocol/Framing.h"
+#include "engine/protocol/Socket.h"
+#include "server/tests/ServerProcess.h"
+
+namespace rv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Round trips per client in one iteration: about 4000 in all, so that one
+// client's run is long enough to measure and 256 clients' stays short.
+int RoundTripsPerClient(int clients) { return std::clamp(4000 / clients, 50, 2000); }
+constexpr std::size_t kLargeBody = 50u << 20;
+
+fs::path BuildFolder() { return fs::read_symlink("/proc/self/exe").parent_path().parent_path(); }
+
+// The echo side: the server's framing and one thread per connection, every
+// request answered 2000 with body (what the server's engine answers 1002).
+class TEchoServer {
+public:
+  explicit TEchoServer(std::string body) : body_(std::move(body)) {
+    listener_.Listen("127.0.0.1", 0);
+    accept_ = std::thread([this] {
+      while (auto socket = listener_.Accept()) {
+        std::shared_ptr<TRVSocket> s(std::move(socket));
+        std::thread([this, s] {
+          TRVIncomingRequest request;
+          while (ReadRequest(*s, request, {}, 120000, 120000) == TRVRequestRead::rrRequest)
+            if (!SendReply(*s, RESULT_OK, body_)) break;
+        }).detach();
+      }
+    });
+  }
+  ~TEchoServer() {
+    listener_.Close();
+    accept_.join();
+  }
+  int Port() const { return listener_.Port(); }
+
+private:
+  std::string body_;
+  TRVListenSocket listener_;
+  std::thread accept_;
+};
+
+int Connect(int port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<std::uint16_t>(port));
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) throw std::runtime_error("connect");
+  int one = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+  return fd;
+}
+
+void WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+    if (n <= 0) throw std::runtime_error("send");
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+// One round trip: the request out, the whole reply in; answers its result.
+int RoundTrip(int fd, const std::string& request, std::string& reply) {
+  WriteAll(fd, request.data(), request.size());
+  std::size_t got = 0, want = kReplyHeaderSize;
+  reply.resize(want);
+  while (got < want) {
+    const ssize_t n = ::recv(fd, reply.data() + got, want - got, 0);
+    if (n <= 0) throw std::runtime_error("recv");
+    got += static_cast<std::size_t>(n);
+    if (got == kReplyHeaderSize) {
+      const TReplyHeader header = TReplyHeader::Decode(reply);
+      want = static_cast<std::size_t>(header.Total);
+      reply.resize(want);
+    }
+  }
+  return TReplyHeader::Decode(reply).Result;
+}
+
+std::string VersionRequest() {
+  TRequestHeader header;
+  header.Code = REQUEST_GETVERSION;
+  std::string body(4, '\0');
+  body[0] = 1;
+  header.Total = static_cast<std::int32_t>(kRequestHeaderSize + body.size());
+  return header.Encode() + body;
+}
+
+std::string LargeRequest() {
+  TRequestHeader header;
+  header.Code = REQUEST_GETVERSION;
+  header.Total = static_cast<std::int32_t>(kRequestHeaderSize + kLargeBody);
+  return header.Encode() + std::string(kLargeBody, '\0');
+}
+
+struct TSetup {
+  fs::path folder = fs::temp_directory_path() / ("rv_serverbench_" + std::to_string(::getpid()));
+  std::unique_ptr<test::TServerProcess> server, discarding;
+  TEchoServer echo{std::string(8, 'v')};
+  TEchoServer rawSink{std::string()};
+
+  TSetup() {
+    const fs::path bin = BuildFolder() / "bin";
+    server = std::make_unique<test::TServerProcess>(bin / "RVEnterpriseServer", folder / "engine");
+    // The same program beside a library that discards what it is given.
+    const fs::path programs = folder / "discard" / "programs";
+    fs::create_directories(programs);
+    fs::copy_file(bin / "RVEnterpriseServer", programs / "RVEnterpriseServer");
+    fs::copy_file(BuildFolder() / "server" / "testtools" / "librv_sleepy_engine.so", programs / "libRVSystem.so");
+    discarding = std::make_unique<test::TServerProcess>(programs / "RVEnterpriseServer", folder / "discard");
+  }
+  ~TSetup() {
+    server.reset();
+    discarding.reset();
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+};
+
+TSetup& Setup() {
+  static TSetup setup;
+  return setup;
+}
+
+void Clients(benchmark::State& state, int port) {
+  const int count = static_cast<int>(state.range(0));
+  const int trips = RoundTripsPerClient(count);
+  std::vector<int> fds;
+  for (int i = 0; i < count; ++i) fds.push_back(Connect(port));
+  const std::string request = VersionRequest();
+  std::atomic<int> failures{0};
+  for (auto _ : state) {
+    std::vector<std::thread> threads;
+    for (int fd : fds)
+      threads.emplace_back([&, fd] {
+        std::string reply;
+        for (int i = 0; i < trips; ++i)
+          if (RoundTrip(fd, request, reply) != RESULT_OK) ++failures;
+      });
+    for (auto& t : threads) t.join();
+  }
+  for (int fd : fds) ::close(fd);
+  if (failures > 0) state.SkipWithError("requests failed");
+  state.SetItemsProcessed(state.iterations() * count * trips);
+}
+
+void BM_ServerClients(benchmark::State& state) { Clients(state, Setup().server->Port()); }
+void BM_EchoClients(benchmark::State& state) { Clients(state, Setup().echo.Port()); }
+
+void LargeBody(benchmark::State& state, int port) {
+  const int fd = Connect(port);
+  static const std::string request = LargeRequest();
+  std::string reply;
+  for (auto _ : state)
+    if (RoundTrip(fd, request, reply) != RESULT_OK) state.SkipWithError("the request failed");
+  ::close(fd);
+}
+
+void BM_ServerLargeBody(benchmark::State& state) { LargeBody(state, Setup().discarding->Port()); }
+void BM_RawLargeBody(benchmark::State& state) { LargeBody(state, Setup().rawSink.Port()); }
+
+void Repeat(benchmark::internal::Benchmark* b) { rv::bench::MedianOfRuns(b->UseRealTime()); }
+
+BENCHMARK(BM_ServerClients)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(1)->Arg(64)->Arg(256)->Apply(Repeat);
+BENCHMARK(BM_EchoClients)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(1)->Arg(64)->Arg(256)->Apply(Repeat);
+BENCHMARK(BM_ServerLargeBody)->Unit(benchmark::kMillisecond)->Iterations(3)->Apply(Repeat);
+BENCHMARK(BM_RawLargeBody)->Unit(benchmark::kMillisecond)->Iterations(3)->Apply(Repeat);
+
+}  // namespace
+}  // namespace rv
+
+int main(int argc, char** argv) {
+  using namespace rv;
+  using namespace rv::bench;
+  ::signal(SIGPIPE, SIG_IGN);
+  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
+  Setup();
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto rate = [&](const std::string& name) { return reporter.Counter(name, "items_per_second"); };
+  for (const auto& [clients, target] : {std::pair{1, 0.5}, std::pair{64, 0.4}, std::pair{256, 0.3}}) {
+    const std::string n = std::to_string(clients);
+    const double server = rate("BM_ServerClients/" + n + "/real_time"), echo = rate("BM_EchoClients/" + n + "/real_time");
+    if (server > 0 && echo > 0)
+      PrintRatioGoal("server-" + n + (clients == 1 ? "-client" : "-clients") + "-vs-echo", server / echo,
+                     TGoalBound::kAtLeast, target);
+  }
+  PrintTimeGoal(reporter, "server-50mb-body-vs-raw", "BM_ServerLargeBody/real_time", "BM_RawLargeBody/real_time",
+                TGoalBound::kAtLeast, 0.7);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,60 @@
+// The server's main thread: every server-handled request, the timers and
+// every server message run on it, one at a time.  Connection threads hand
+// work to it with Synchronize and wait until it has run.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace rv {
+
+class TRVMainLoop {
+public:
+  // Made on the main thread, which alone runs it.
+  TRVMainLoop();
+
+  // Runs work on the main thread and returns once it has run; what work
+  // raises is raised here.  Called on the main thread, work runs at once.
+  // After Quit, work no longer runs and Synchronize raises.
+  void Synchronize(const std::function<void()>& work);
+
+  // A timer calls tick on the main thread every interval while enabled.
+  int AddTimer(std::chrono::milliseconds interval, std::function<void()> tick);
+  void EnableTimer(int timer, bool enabled);
+
+  // Runs queued work and due timers until Quit; stop is polled at least
+  // every pollInterval (a signal handler's flag).
+  void Run(const std::function<bool()>& stop, std::chrono::milliseconds pollInterval = std::chrono::milliseconds(100));
+  void Quit();
+  bool OnMainThread() const { return std::this_thread::get_id() == mainThread_; }
+
+private:
+  struct TJob {
+    const std::function<void()>* Work;
+    std::exception_ptr* Error;
+    bool* Done;
+  };
+  struct TTimer {
+    std::chrono::milliseconds Interval;
+    std::function<void()> Tick;
+    bool Enabled = false;
+    std::chrono::steady_clock::time_point Next;
+  };
+
+  void RunDueTimers();
+
+  const std::thread::id mainThread_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::deque<TJob> jobs_;
+  std::vector<TTimer> timers_;  // only touched on the main thread
+  bool quit_ = false;
+};
+
+}  // namespace rv

@@ -1,0 +1,249 @@
+#include "server/ServerModule.h"
+
+#include <cstdio>
+
+#include "core/base/LocalTime.h"
+#include "core/data/RVConstants.h"
+#include "engine/protocol/codes/RequestCodes.h"
+#include "platform/text/DateText.h"
+#include "server/ServerThread.h"
+
+namespace rv {
+namespace {
+
+TRVUserID ServerCaller(bool forSave) {
+  TRVUserID user;
+  if (forSave) {
+    user.UserName = "RVServer";
+    user.Address = "127.0.0.1";
+  }
+  user.ClientExeVersion = -1;
+  user.HostCall = true;
+  return user;
+}
+
+
+}  // namespace
+
+TdmSockets::TdmSockets(const TRVDirs& dirs, TRVMainLoop& loop, TRVServerOptions options, TTrace trace)
+    : folders_{dirs.RootDir(), dirs.GetAdminDir(), dirs.GetBinDir(), dirs.GetProgramsDir()},
+      loop_(loop),
+      options_(std::move(options)),
+      trace_(std::move(trace)),
+      binding_(trace_, options_.EngineTrace) {
+  binding_.OnWaiting = [this](int requests) {
+    ServerMessage("Waiting for " + std::to_string(requests) + " requests to leave the engine");
+  };
+}
+
+// Every connection thread uses the module: it goes only once they have all ended.
+TdmSockets::~TdmSockets() { Shutdown(std::chrono::hours(24)); }
+
+void TdmSockets::Create() {
+  stopped_ = true;
+  serverLog_ = std::make_unique<TRVServerLog>(folders_.Admin + "Server Logs/Server.log");
+  ServerMessage("-----Boot-----");
+  ServerMessage("Initializing RVSystem");
+  try {
+    Bind();
+  } catch (...) {
+    stopped_ = false;
+    throw;
+  }
+  stopped_ = false;
+}
+
+void TdmSockets::Bind() {
+  const TRVBindResult bound =
+      binding_.InitRVSystem({options_.ProgramFolder, folders_.Bin, folders_.Root});
+  if (bound == TRVBindResult::brHandOver) {
+    ServerMessage("Handing over to the bootstrap for a newer server");
+    handOver_ = true;
+    loop_.Quit();
+  } else if (bound == TRVBindResult::brUnbound) {
+    ServerMessage("The engine library could not be started: engine requests are refused");
+  }
+}
+
+void TdmSockets::Listen() {
+  listener_.SetSendTimeout(kConnectionTimeoutMs);
+  listener_.Listen(options_.BindAddress, options_.Port);
+  closing_ = false;
+  acceptThread_ = std::thread([this] { AcceptLoop(); });
+}
+
+void TdmSockets::AcceptLoop() {
+  while (!closing_) {
+    std::unique_ptr<TRVSocket> socket = listener_.Accept();
+    if (!socket) {
+      // Out of descriptors, or closed: try again shortly unless closing.
+      if (!closing_) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      continue;
+    }
+    ReapFinished();
+    std::lock_guard guard(connectionsMutex_);
+    if (static_cast<int>(connections_.size()) >= options_.MaxConnections) {
+      Trace("Refusing a connection from " + socket->PeerAddress() + ": " + std::to_string(connections_.size()) +
+            " connections are open");
+      socket->Close();
+      continue;
+    }
+    connections_.push_back(std::make_unique<TRVServerThread>(*this, std::move(socket), nextConnectionID_++));
+    connections_.back()->Start();
+  }
+}
+
+void TdmSockets::ReapFinished() {
+  std::vector<std::unique_ptr<TRVServerThread>> done;
+  {
+    std::lock_guard guard(connectionsMutex_);
+    for (auto it = connections_.begin(); it != connections_.end();) {
+      if ((*it)->Finished()) {
+        done.push_back(std::move(*it));
+        it = connections_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  // Joined outside the lock (each has already left its loop).
+}
+
+int TdmSockets::Shutdown(std::chrono::milliseconds wait) {
+  closing_ = true;
+  listener_.Close();
+  if (acceptThread_.joinable()) acceptThread_.join();
+  auto busy = [this] {
+    std::lock_guard guard(connectionsMutex_);
+    int n = 0;
+    for (const auto& c : connections_) n += c->Busy() ? 1 : 0;
+    return n;
+  };
+  const auto until = std::chrono::steady_clock::now() + wait;
+  auto nextLine = std::chrono::steady_clock::now();
+  for (int n = busy(); n > 0 && std::chrono::steady_clock::now() < until; n = busy()) {
+    if (std::chrono::steady_clock::now() >= nextLine) {
+      if (serverLog_) ServerMessage("Waiting for " + std::to_string(n) + " requests in progress");
+      nextLine += std::chrono::seconds(10);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  std::vector<std::unique_ptr<TRVServerThread>> all;
+  {
+    std::lock_guard guard(connectionsMutex_);
+    all.swap(connections_);
+  }
+  int stillInside = 0;
+  for (auto& c : all) c->Close();
+  for (auto& c : all) {
+    if (c->Busy()) {
+      // Still inside the engine after the wait: its thread is left to the
+      // end of the process, which follows at once (see Shutdown's caller).
+      ++stillInside;
+      c.release();
+    } else {
+      c->Join();
+    }
+  }
+  binding_.ShutdownRVSystem(true);
+  return stillInside;
+}
+
+void TdmSockets::ServerMessage(const std::string& msg) {
+  if (OnMessage && !msg.empty()) OnMessage(msg);
+  Trace("Server Report " + msg);
+  if (serverLog_) serverLog_->Append(msg);
+}
+
+void TdmSockets::ListConnections(std::vector<std::string>& lines) {
+  lines.clear();
+  try {
+    std::lock_guard guard(connectionsMutex_);
+    for (const auto& c : connections_)
+      if (!c->Finished()) lines.push_back(c->Address() + "  Last Accessed: " + FormatDateTime("c", Norv_UTCToLocal(c->LastAccessed())));
+  } catch (...) {
+    // The list stays as far as it got.
+  }
+}
+
+void TdmSockets::SetSuspended(bool value) {
+  if (suspended_.load() == value) return;
+  suspended_ = value;
+  ServerMessage(value ? "System Communications Suspended" : "System Communications Resumed");
+}
+
+void TdmSockets::StopSystem() {
+  Trace("Stopping System");
+  SetSuspended(true);
+  stopped_ = true;
+  TMemoryStream none;
+  if (const int saved = binding_.RVSystemCommand(ServerCaller(true), REQUEST_SYSTEM_SAVE, none, savedState_);
+      saved != RESULT_OK && binding_.Bound())
+    ServerMessage("The engine state could not be saved: " + RequestCodeToStr(static_cast<std::uint16_t>(saved)));
+  binding_.ShutdownRVSystem(false);
+  Trace("System Stopped");
+  ServerMessage("System Stopped");
+}
+
+void TdmSockets::StartSystem() {
+  // Communication resumes however the start ends.
+  const auto resume = [this] {
+    stopped_ = false;
+    SetSuspended(false);
+  };
+  try {
+    Bind();
+    if (!handOver_) {
+      savedState_.SetPosition(0);
+      TMemoryStream reply;
+      if (const int loaded = binding_.RVSystemCommand(ServerCaller(false), REQUEST_SYSTEM_LOAD, savedState_, reply);
+          loaded != RESULT_OK && binding_.Bound())
+        ServerMessage("The engine state could not be loaded: " + RequestCodeToStr(static_cast<std::uint16_t>(loaded)));
+      // The engine took the state: the next stop saves afresh.
+      savedState_.Clear();
+    }
+  } catch (...) {
+    resume();
+    throw;
+  }
+  resume();
+  if (!handOver_) ServerMessage("System Started");
+}
+
+void TdmSockets::RebootSystem() {
+  if (stopped_) return;
+  ServerMessage("Rebooting");
+  StopSystem();
+  StartSystem();
+  std::remove((folders_.Programs + "SaveState.bin").c_str());
+}
+
+int TdmSockets::HandleServerRequest(std::uint16_t code, TRVServerThread& connection) {
+  TMemoryStream& reply = connection.ReplyData();
+  switch (code) {
+    case REQUEST_STOP_RVSYSTEM:
+      StopSystem();
+      return RESULT_OK;
+    case REQUEST_START_RVSYSTEM:
+      // Starting a running system would bind it twice and log everyone off.
+      if (stopped_) StartSystem();
+      return RESULT_OK;
+    case REQUEST_SYSTEM_REBOOT:
+      RebootSystem();
+      return RESULT_OK;
+    case REQUEST_CHANGE_SERVERPORT:
+      // The port is a setting read at start-up; nothing changes it while running.
+      return ERROR_INVALIDREQUEST;
+    case REQUEST_GET_SERVERPORT:
+      reply.WriteI32(Port());
+      return RESULT_OK;
+    case REQUEST_TASKS_GETRUNNING:
+      // No task manager: no task runs.
+      reply.WriteU16(0);
+      return RESULT_OK;
+    default:
+      throw std::runtime_error("The server has no task manager");
+  }
+}
+
+}  // namespace rv

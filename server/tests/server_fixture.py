@@ -1,0 +1,93 @@
+"""Starts the real server program on a temporary root and a free loopback
+port, with the registry store and the XDG folders inside the test's own
+temporary folder."""
+
+import os
+import re
+import signal
+import subprocess
+import tempfile
+import threading
+import time
+
+LISTENING = re.compile(r"RVEnterpriseServer listening on port (\d+), root (.*)")
+
+
+def test_environment(folder):
+    env = dict(os.environ)
+    env["RAVLEN_REGISTRY"] = os.path.join(folder, "registry.ini")
+    env["XDG_CONFIG_HOME"] = os.path.join(folder, "config")
+    env["XDG_DATA_HOME"] = os.path.join(folder, "data")
+    env["HOME"] = folder
+    return env
+
+
+class Server:
+    def __init__(self, program, folder, root=None, extra=(), env=None):
+        self.program = program
+        self.folder = folder
+        self.root = root or os.path.join(folder, "root")
+        self.extra = list(extra)
+        self.env = env or test_environment(folder)
+        self.proc = None
+        self.lines = []
+        self.port = None
+
+    def start(self, port=0, timeout=60):
+        args = [self.program, "-rs", "--root", self.root, "--port", str(port), "--bind", "127.0.0.1"] + self.extra
+        self.proc = subprocess.Popen(args, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                                     text=True, errors="replace")
+        found = threading.Event()
+
+        def pump():
+            for line in self.proc.stdout:
+                self.lines.append(line.rstrip("\n"))
+                m = LISTENING.search(line)
+                if m:
+                    self.port = int(m.group(1))
+                    found.set()
+            found.set()
+
+        threading.Thread(target=pump, daemon=True).start()
+        if not found.wait(timeout) or self.port is None:
+            self.stop()
+            raise RuntimeError("the server did not start:\n" + "\n".join(self.lines))
+        return self
+
+    def pid(self):
+        return self.proc.pid
+
+    def rss_kib(self):
+        with open("/proc/%d/status" % self.proc.pid) as f:
+            for line in f:
+                if line.startswith("VmRSS:"):
+                    return int(line.split()[1])
+        return 0
+
+
+    def stop(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.send_signal(signal.SIGTERM)
+            try:
+                self.proc.wait(60)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait()
+        if self.proc and self.proc.stdout:
+            self.proc.stdout.close()
+
+    def server_log(self):
+        path = os.path.join(self.root, "Admin", "Server Logs", "Server.log")
+        if not os.path.exists(path):
+            return []
+        with open(path, "rb") as f:
+            return [line.decode("cp1252")[22:] for line in f.read().split(b"\r\n") if line]
+
+
+def wait_until(condition, timeout=10.0, step=0.05):
+    end = time.time() + timeout
+    while time.time() < end:
+        if condition():
+            return True
+        time.sleep(step)
+    return condition()

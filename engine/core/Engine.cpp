@@ -86,6 +86,12 @@ std::vector<std::string> SheetNameList(const std::vector<std::string>& folders, 
       for (std::string line; std::getline(in, line);) lines.push_back(line);
     }
   }
+  return SortSheetNames(lines);
+}
+
+}  // namespace
+
+std::vector<std::string> SortSheetNames(const std::vector<std::string>& lines) {
   std::vector<std::string> names;
   for (const std::string& line : lines) {
     const std::string text = Trim(line);
@@ -101,7 +107,6 @@ std::vector<std::string> SheetNameList(const std::vector<std::string>& folders, 
   return names;
 }
 
-}  // namespace
 
 TRVEngine::TRVEngine(const TRVDirs& dirs, TRVSystemManager* manager)
     : OpenForms(dirs.GetFormsDir()),

@@ -21,7 +21,10 @@
 #include <vector>
 
 #include "core/settings/Prefs.h"
+#include "core/data/DataGrid.h"
+#include "core/data/Products.h"
 #include "core/data/UserUpdateList.h"
+#include "engine/protocol/codes/RequestCodes.h"
 #include "engine/core/DefaultIniManager.h"
 #include "engine/core/NameRule.h"
 #include "engine/core/OpenForms.h"
@@ -175,6 +178,27 @@ public:
                      const std::string& instanceID);
   int DisconnectOrphanedUsers(const TRVUserID& id, bool force);
 
+  // Sheets, user definitions and queries (EngineSheetRequests.cpp,
+  // EngineUserDefs.cpp, EngineQueries.cpp).
+  // One line per template of the forms folder: FileName|Company|Name|Description.
+  std::string GetTemplates() const;
+  // Adds the names (each followed by ";") to the server's obsolete and
+  // deleted lists and rebuilds every user's lists.  A caller who is no
+  // administrator may mark only custom sheets (3012 otherwise).
+  int MarkSheetsObsolete(const TRVUserID& id, const std::string& obsolete, const std::string& deleted);
+  std::string GetUserControlDocument();
+  // Replaces the definition named userName with the record (read from the
+  // stream by the caller); 2000, 3005, 3011, 3012.
+  int UpdateUser(const TRVUserID& id, const std::string& userName, const TRVUserDef& record);
+  int DeleteUserDef(const TRVUserID& id, const std::string& userName);
+  // The free query's result grid, in an internal session on the database.
+  int RunQuery(const TRVUserID& id, const std::string& databaseName, const std::string& sql, TRVDataGrid& grid);
+  int GetStandardFields(const TRVUserID& id, const TRVModelDashList& products, TRVDataGrid& grid);
+  int GetTableNames(const std::string& databaseName, std::vector<std::string>& names);
+  int GetMasterPictureCaptions(const TRVUserID& id, const std::string& model, const std::string& dash,
+                               std::vector<std::string>& captions);
+  // Backs the users file up and writes the definitions into it.
+  void SaveUsersFile();
   // The engine state: the sessions as a stream that survives a reload of
   // the engine (EngineState.cpp).  SaveState writes it into the file and
   // the reply; withBindings adds each session's connection after it, which
@@ -200,6 +224,9 @@ private:
   void RegisterStatusHandlers(TRVSystemManager& manager);
   void RegisterVariablesHandlers(TRVSystemManager& manager);
   void RegisterStateHandlers(TRVSystemManager& manager);
+  void RegisterSheetRequestHandlers(TRVSystemManager& manager);
+  void RegisterUserDefHandlers(TRVSystemManager& manager);
+  void RegisterQueryHandlers(TRVSystemManager& manager);
 
   // Under OpenSheetSection: whether the session's sheet tables are open on
   // this entry in this database, and whether the database's rates were
@@ -231,6 +258,33 @@ private:
   // Held by every read-change-write of the client variables' file.
   std::mutex clientVarsMutex_;
 };
+
+// An internal session that closes itself when it goes out of scope.
+class TRVInternalSessionScope {
+public:
+  // Opens the session as the caller on the database; Result() answers how.
+  TRVInternalSessionScope(TRVEngine& engine, const TRVUserID& caller, const std::string& databaseName)
+      : engine_(engine), id_(caller) {
+    result_ = engine_.OpenInternalSession(id_, databaseName, user_, database_);
+  }
+  ~TRVInternalSessionScope() {
+    if (result_ == RESULT_OK) engine_.CloseInternalSession(id_, database_);
+  }
+  TRVInternalSessionScope(const TRVInternalSessionScope&) = delete;
+  TRVInternalSessionScope& operator=(const TRVInternalSessionScope&) = delete;
+  int Result() const { return result_; }
+  const TRVUserID& Id() const { return id_; }
+  const std::shared_ptr<TRVDatabase>& Database() const { return database_; }
+private:
+  TRVEngine& engine_;
+  TRVUserID id_;
+  TRVUserPtr user_;
+  std::shared_ptr<TRVDatabase> database_;
+  int result_ = 0;
+};
+// Sheet names from list lines: trimmed, without folder and extension,
+// comments ("#") and blanks dropped, sorted and one per name ignoring case.
+std::vector<std::string> SortSheetNames(const std::vector<std::string>& lines);
 
 // OptimizeDatabase's statements: the temporary table of the keys of
 // Master_General (rv_keep), and the delete of a table's rows whose key is

@@ -105,6 +105,9 @@ void TRVEngine::RegisterHandlers(TRVSystemManager& manager) {
   RegisterStatusHandlers(manager);
   RegisterVariablesHandlers(manager);
   RegisterStateHandlers(manager);
+  RegisterSheetRequestHandlers(manager);
+  RegisterUserDefHandlers(manager);
+  RegisterQueryHandlers(manager);
 }
 
 }  // namespace rv

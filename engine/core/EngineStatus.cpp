@@ -116,9 +116,7 @@ int TRVEngine::AddNewUser(const TRVUserID& id, const TRVNewUser& user) {
     def->Email = user.Email;
   }
   def->CompareAgainstList(Databases.Available());
-  const std::string usersFile = adminDir_ + "RVUsers.bin";
-  BackupUsersFile(usersFile, adminDir_ + "Backups/", kDefaultUsersBackupCount);
-  UserDefs.SaveToFile(usersFile);
+  SaveUsersFile();
   return RESULT_OK;
 }
 

@@ -233,10 +233,10 @@ std::int32_t TRVDBISAMDataInterface::ReplaceCategory(const TGUID& oldID, const T
   return RESULT_OK;
 }
 
-void TRVDBISAMDataInterface::RunQuery(const std::string& sql, TRVDataGrid& grid) {
+void TRVDBISAMDataInterface::RunQuery(const std::string& sql, TRVDataGrid& grid, const std::vector<db::Value>& params) {
   db::QueryResult result;
   try {
-    result = database_.RunReadOnly(sql);
+    result = database_.RunReadOnly(sql, params);
   } catch (const std::exception& e) {
     Norv_DebugStr("ERROR in RunQuery: " + sql + " - " + e.what());
     grid.Clear();

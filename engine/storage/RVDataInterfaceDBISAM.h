@@ -139,7 +139,8 @@ public:
   // Runs the statement (reading only) into Grid: one column per result
   // field (table "SQL" and the index in four digits), one row per record.
   // A failure clears Grid and passes out.
-  void RunQuery(const std::string& sql, TRVDataGrid& grid);
+  // params are bound to the statement's parameters in order.
+  void RunQuery(const std::string& sql, TRVDataGrid& grid, const std::vector<db::Value>& params = {});
   // The table's version numbers and field names; any failure leaves the
   // outputs as they were.
   void GetTableInfo(const std::string& tableName, int& major, std::vector<std::string>& fieldNames, int& minor);

@@ -319,6 +319,14 @@ int TRVUserDefList::IndexOfName(std::string_view name) const {
   return -1;
 }
 
+bool TRVUserDefList::Replace(const TRVUserDefPtr& old, TRVUserDefPtr replacement) {
+  TWriteLock lock(Sync());
+  const auto slot = std::find(Items().begin(), Items().end(), old);
+  if (slot == Items().end()) return false;
+  *slot = std::move(replacement);
+  return true;
+}
+
 TRVUserDefPtr TRVUserDefList::FindName(std::string_view name) const {
   return Find([&](const TRVUserDef& d) { return SameText(d.Name, name); });
 }

@@ -138,6 +138,9 @@ public:
   void GetNames(std::vector<std::string>& list) const;
   int IndexOfName(std::string_view name) const;
   TRVUserDefPtr FindName(std::string_view name) const;
+  // Puts replacement into old's place, so that readers holding old see it
+  // whole; false when old is no longer listed.
+  bool Replace(const TRVUserDefPtr& old, TRVUserDefPtr replacement);
 
   // The definition as it counts when checked: a member's flags combined
   // with its group's (each flag only when both have it), the group's

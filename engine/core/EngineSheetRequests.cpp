@@ -1,0 +1,127 @@
+// The sheet requests beside opening and creating sheets: templates, renaming
+// a custom sheet, the server's obsolete and deleted sheet lists, the sheet
+// list and the user-control definitions document.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include "core/base/FolderUtils.h"
+#include "core/base/PackedStrings.h"
+#include "core/base/TextTrim.h"
+#include "core/data/QuoteInfo.h"
+#include "core/xml/XmlWriter.h"
+#include "engine/core/Engine.h"
+#include "platform/stream/AtomicFile.h"
+#include "platform/text/AsciiCase.h"
+
+namespace rv {
+namespace {
+
+// The names of a ";"-ended list; blanks drop out later.
+std::vector<std::string> SplitNames(const std::string& text) {
+  std::vector<std::string> names;
+  std::string::size_type start = 0;
+  while (start <= text.size()) {
+    const std::string::size_type end = std::min(text.find(';', start), text.size());
+    names.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return names;
+}
+
+std::vector<std::string> ReadLines(const std::string& fileName) {
+  std::vector<std::string> lines;
+  std::ifstream in(fileName, std::ios::binary);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += name + "\r\n";
+  return text;
+}
+
+}  // namespace
+
+std::string TRVEngine::GetTemplates() const {
+  std::vector<std::string> files;
+  Norv_FindFiles(FormsFolder() + "*.rvt", files, ffFullPaths);
+  std::sort(files.begin(), files.end(), TextLess());
+  std::string lines;
+  for (const std::string& file : files) {
+    TRVQuoteInfo header;
+    try {
+      header.LoadFromFile(file);
+    } catch (const std::exception&) {
+      continue;  // a damaged template is not offered
+    }
+    lines += std::filesystem::path(file).filename().string() + "|" + header.Company + "|" + header.Name + "|" +
+             header.Description + "\r\n";
+  }
+  return lines;
+}
+
+int TRVEngine::MarkSheetsObsolete(const TRVUserID& id, const std::string& obsolete, const std::string& deleted) {
+  TRVUserPtr caller;
+  if (const int result = GetUser(id, caller); result != RESULT_OK) return result;
+  std::vector<std::string> obsoleteNames = SortSheetNames(SplitNames(obsolete)),
+                           deletedNames = SortSheetNames(SplitNames(deleted));
+  // Anyone allowed custom sheets may retire his custom sheets; every other
+  // sheet is retired for everyone, which only an administrator may do.
+  if (UserDefs.CheckAdministrator(id.UserName) != RESULT_OK) {
+    const std::unique_ptr<TRVUserDef> def = UserDefs.GetEffectiveDef(id.UserName);
+    if (!def || !def->AllowCustomQuoteCreation) return ERROR_NOADMINRIGHTS;
+    for (const auto* names : {&obsoleteNames, &deletedNames})
+      for (const std::string& name : *names) {
+        const int index = OpenForms.SheetList.IndexOfFileName(name);
+        if (index < 0 || Trim(OpenForms.SheetList.GetItem(index).Template).empty()) return ERROR_NOADMINRIGHTS;
+      }
+  }
+  const std::string folder = adminDir_ + "Obsolete/";
+  std::filesystem::create_directories(folder);
+  const auto merge = [&](const std::string& fileName, const std::vector<std::string>& added) {
+    std::vector<std::string> lines = ReadLines(folder + fileName);
+    lines.insert(lines.end(), added.begin(), added.end());
+    WriteFileAtomic(folder + fileName, JoinLines(SortSheetNames(lines)));
+  };
+  merge("RVServer.obs", obsoleteNames);
+  merge("RVServer.del", deletedNames);
+  LoadObsoleteLists();
+  return RESULT_OK;
+}
+
+std::string TRVEngine::GetUserControlDocument() {
+  std::lock_guard section(UserControlSection);
+  UserControlManager.LoadFromFolder();
+  TNorvXMLWriter writer;
+  UserControlManager.SaveToXML(writer);
+  return writer.GetXMLText();
+}
+
+void TRVEngine::RegisterSheetRequestHandlers(TRVSystemManager& manager) {
+  using R = TStream;
+  manager.SetHandler(REQUEST_GET_TEMPLATES, [this](const TRVUserID&, R&, R& reply) {
+    reply.WriteBytes(GetTemplates());
+    return RESULT_OK;
+  });
+  manager.SetHandler(REQUEST_RENAME_CUSTOMSHEET, [this](const TRVUserID&, R& request, R&) {
+    const std::string sheet = Norv_ReadPackedStr(request), company = Norv_ReadPackedStr(request),
+                      name = Norv_ReadPackedStr(request), description = Norv_ReadPackedStr(request);
+    return UpdateCustomSheet(sheet, company, name, description);
+  });
+  manager.SetHandler(REQUEST_DELETESHEETS, [this](const TRVUserID& id, R& request, R&) {
+    const std::string obsolete = Norv_ReadPackedStr(request), deleted = Norv_ReadPackedStr(request);
+    return MarkSheetsObsolete(id, obsolete, deleted);
+  });
+  manager.SetHandler(REQUEST_GET_QUOTELIST, [this](const TRVUserID&, R&, R& reply) {
+    OpenForms.SheetList.SaveToStream(reply);
+    return RESULT_OK;
+  });
+  manager.SetHandler(REQUEST_GET_USERCONTROLS, [this](const TRVUserID&, R&, R& reply) {
+    Norv_WritePackedStr(GetUserControlDocument(), reply);
+    return RESULT_OK;
+  });
+}
+
+}  // namespace rv

@@ -1,0 +1,105 @@
+// Replacing and deleting user definitions.  A definition is never changed
+// in place: a changed copy takes its slot in the list, so requests reading
+// the old one meanwhile see it whole.
+#include <algorithm>
+
+#include "core/base/PackedStrings.h"
+#include "core/base/TextTrim.h"
+#include "engine/core/Engine.h"
+#include "platform/text/AsciiCase.h"
+
+namespace rv {
+namespace {
+
+std::shared_ptr<TRVUserDef> CopyOf(const TRVUserDef& def) {
+  auto copy = std::make_shared<TRVUserDef>();
+  copy->Assign(def, true);
+  copy->Password = def.Password;
+  return copy;
+}
+
+// What the record brings into the stored definition.  Only an
+// administrator replaces the flags, rights, group and name; a user changes
+// his own password and contact fields.  An empty password keeps the stored
+// one (records sent by clients carry none).
+void ApplyRecord(TRVUserDef& def, const TRVUserDef& record, bool administrator) {
+  if (administrator) {
+    const std::string password = def.Password;
+    def.Assign(record, true);
+    def.Name = Trim(record.Name).empty() ? def.Name : Trim(record.Name);
+    def.Password = password;
+  } else {
+    def.FullName = record.FullName;
+    def.CompanyName = record.CompanyName;
+    def.Telephone = record.Telephone;
+    def.Email = record.Email;
+  }
+  if (!record.Password.empty()) def.SetPassword(record.Password);
+}
+
+}  // namespace
+
+void TRVEngine::SaveUsersFile() {
+  const std::string usersFile = adminDir_ + "RVUsers.bin";
+  BackupUsersFile(usersFile, adminDir_ + "Backups/", kDefaultUsersBackupCount);
+  UserDefs.SaveToFile(usersFile);
+}
+int TRVEngine::UpdateUser(const TRVUserID& id, const std::string& userName, const TRVUserDef& record) {
+  TRVUserPtr caller;
+  if (const int result = GetUser(id, caller); result != RESULT_OK) return result;
+  const bool administrator = UserDefs.CheckAdministrator(id.UserName) == RESULT_OK;
+  const std::string name = Trim(userName);
+  if (!administrator && !SameText(name, Trim(id.UserName))) return ERROR_NOADMINRIGHTS;
+  // The built-in account is the engine's own, not a stored definition.
+  if (SameText(name, kServerAccountName)) return ERROR_INVALIDUSER;
+  const TRVUserDefPtr stored = UserDefs.FindName(name);
+  if (!stored) return ERROR_INVALIDUSER;
+  const std::shared_ptr<TRVUserDef> changed = CopyOf(*stored);
+  ApplyRecord(*changed, record, administrator);
+  // A new name may not take another definition's or the built-in one's.
+  if (!SameText(changed->Name, stored->Name)) {
+    const TRVUserDefPtr other = UserDefs.FindName(changed->Name);
+    if (SameText(changed->Name, kServerAccountName) || (other && other != stored)) return ERROR_INVALIDUSER;
+  }
+  changed->CompareAgainstList(Databases.Available());
+  for (int i = 0; i < changed->Rights.Count(); ++i) {
+    changed->Rights.GetItem(i).ObsoleteSheets = ObsoleteSheets;
+    changed->Rights.GetItem(i).DeletedSheets = DeletedSheets;
+  }
+  if (!UserDefs.Replace(stored, changed)) return ERROR_INVALIDUSER;
+  SaveUsersFile();
+  return RESULT_OK;
+}
+
+int TRVEngine::DeleteUserDef(const TRVUserID& id, const std::string& userName) {
+  TRVUserPtr caller;
+  if (const int result = GetUser(id, caller, true); result != RESULT_OK) return result;
+  const std::string name = Trim(userName);
+  if (SameText(name, Trim(id.UserName)) || SameText(name, kServerAccountName)) return ERROR_INVALIDUSER;
+  const TRVUserDefPtr stored = UserDefs.FindName(name);
+  if (!stored || UserDefs.Remove(stored) < 0) return ERROR_INVALIDUSER;
+  if (stored->IsGroup)
+    for (const TRVUserDefPtr& member : UserDefs.Snapshot())
+      if (SameText(member->Group, name)) {
+        const std::shared_ptr<TRVUserDef> changed = CopyOf(*member);
+        changed->Group.clear();
+        UserDefs.Replace(member, changed);
+      }
+  SaveUsersFile();
+  return RESULT_OK;
+}
+
+void TRVEngine::RegisterUserDefHandlers(TRVSystemManager& manager) {
+  using R = TStream;
+  manager.SetHandler(REQUEST_UPDATE_USER, [this](const TRVUserID& id, R& request, R&) {
+    const std::string userName = Norv_ReadPackedStr(request);
+    TRVUserDef record;
+    record.LoadFromStream(request, true);
+    return UpdateUser(id, userName, record);
+  });
+  manager.SetHandler(REQUEST_DELETE_USERDEF, [this](const TRVUserID& id, R& request, R&) {
+    return DeleteUserDef(id, Norv_ReadPackedStr(request));
+  });
+}
+
+}  // namespace rv

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/base/DebugTrace.h"
+#include "core/settings/FolderRegistry.h"
 #include "core/xml/XmlAttributes.h"
 #include "core/xml/XmlDom.h"
 #include "core/xml/XmlReader.h"
@@ -92,6 +93,16 @@ TDateTime ReadLastFired(const std::string& text) {
     throw EConvertError("'" + text + "' is not a valid date and time");
   return EncodeDateTime(ReadNumber(parts[2]), monthNumber, ReadNumber(parts[1]), ReadNumber(time.substr(0, 2)),
                         ReadNumber(time.substr(3, 2)), ReadNumber(time.substr(6, 2)), 0);
+}
+
+template <typename T, typename Read>
+T ReadDef(const TNorvRegFolder& folder, const char* name, T def, Read read) {
+  try {
+    if (!folder.ValueExists(name)) return def;
+    return read(name);
+  } catch (const std::exception&) {
+    return def;
+  }
 }
 
 }  // namespace
@@ -305,6 +316,80 @@ bool TNorvTaskTimer::LoadFromXMLText(const std::string& text, std::string* warni
     }
   }
   return enabled;
+}
+
+void TNorvTaskTimer::SaveToRegFolder(TNorvRegFolder& folder) const {
+  try {
+    if (!folder.OpenKey(TaskName, true)) return;
+  } catch (const std::exception&) {
+    return;
+  }
+  folder.WriteInteger("TimeInterval", TimeInterval_);
+  folder.WriteString("TimeType", TaskTimeTypeName(TimeType_));
+  folder.WriteString("TimeUnit", TaskTimeUnitName(TimeUnit_));
+  folder.WriteInteger("DayInterval", DayInterval_);
+  folder.WriteString("DaysOn", TaskDaysText(DaysOn_));
+  folder.WriteString("DayType", TaskTimeTypeName(DayType_));
+  folder.WriteDateTime("TimeSpecific", TimeSpecific_);
+  TTimeWindowList windows = TimeWindows_;
+  folder.WriteString("TimeWindows", windows.ToText());
+  folder.WriteString("Enabled", Enabled_ ? "True" : "False");
+  folder.WriteDateTime("LastFired", LastFired);
+  folder.WriteInteger("CheckInterval", CheckInterval_);
+  folder.CloseKey();
+}
+
+bool TNorvTaskTimer::ExistsInRegFolder(TNorvRegFolder& folder) const {
+  try {
+    const bool exists = folder.OpenKey(TaskName, false);
+    folder.CloseKey();
+    return exists;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+bool TNorvTaskTimer::LoadFromRegFolder(TNorvRegFolder& folder) {
+  try {
+    if (!folder.OpenKey(TaskName, false)) return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+  auto readInt = [&](const char* name) { return folder.ReadInteger(name); };
+  auto readText = [&](const char* name) { return folder.ReadString(name); };
+  auto readDate = [&](const char* name) { return folder.ReadDateTime(name); };
+  // The fields directly: the caller recomputes by applying Enabled.
+  TimeInterval_ = ReadDef(folder, "TimeInterval", 1, readInt);
+  TimeType_ = SameText(ReadDef<std::string>(folder, "TimeType", "ttSpecific", readText), "ttRepetitive")
+                  ? TTaskTimeType::ttRepetitive
+                  : TTaskTimeType::ttSpecific;
+  const std::string unit = ReadDef<std::string>(folder, "TimeUnit", "tuHours", readText);
+  TimeUnit_ = SameText(unit, "tuSeconds")   ? TTaskTimeUnit::tuSeconds
+              : SameText(unit, "tuMinutes") ? TTaskTimeUnit::tuMinutes
+                                            : TTaskTimeUnit::tuHours;
+  DayInterval_ = ReadDef(folder, "DayInterval", 1, readInt);
+  DaysOn_ = TaskDaysFromText(ReadDef<std::string>(
+      folder, "DaysOn", "[tdSunday, tdMonday, tdTuesday, tdWednesday, tdThursday, tdFriday, tdSaturday]", readText));
+  DayType_ = SameText(ReadDef<std::string>(folder, "DayType", "ttRepetitive", readText), "ttSpecific")
+                 ? TTaskTimeType::ttSpecific
+                 : TTaskTimeType::ttRepetitive;
+  TimeSpecific_ = Frac(ReadDef(folder, "TimeSpecific", 0.0, readDate));
+  TimeSpecific_ = TimeSpecific_ < 0 ? -TimeSpecific_ : TimeSpecific_;
+  try {
+    TimeWindows_.FromText(ReadDef<std::string>(folder, "TimeWindows", "", readText));
+  } catch (const std::exception&) {
+    TimeWindows_.Clear();
+  }
+  const std::string enabledText = ReadDef<std::string>(folder, "Enabled", "False", readText);
+  LastFired = ReadDef(folder, "LastFired", kNeverFired, readDate);
+  const int check = ReadDef(folder, "CheckInterval", kMinCheckInterval, readInt);
+  CheckInterval_ = check;
+  if (check < kMinCheckInterval) {
+    CheckInterval_ = kMinCheckInterval;
+    folder.WriteInteger("CheckInterval", CheckInterval_);
+  }
+  folder.CloseKey();
+  return ReadBoolean(enabledText);
 }
 
 }  // namespace rv

@@ -14,6 +14,8 @@
 
 namespace rv {
 
+class TNorvRegFolder;
+
 class ENorvTaskException : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
@@ -105,6 +107,16 @@ public:
   // that is neither Boolean nor a number.  An unreadable LastFired becomes 0
   // and its reason goes to warning.
   bool LoadFromXMLText(const std::string& text, std::string* warning = nullptr);
+
+  // The folder-registry store, one key named after the task below the
+  // registry's root (the plug-ins settings folder).  Save writes all eleven
+  // values (nothing when the key cannot be made); Load reads them with their
+  // defaults, corrects a CheckInterval below one minute in the store, and
+  // answers the Enabled value read (false, nothing changed, without a key).
+  // The caller then applies Enabled, which computes the next firing.
+  void SaveToRegFolder(TNorvRegFolder& folder) const;
+  bool LoadFromRegFolder(TNorvRegFolder& folder);
+  bool ExistsInRegFolder(TNorvRegFolder& folder) const;
 
   static constexpr int kMinCheckInterval = 60000;
 

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 
+#include "core/settings/FolderRegistry.h"
 #include "platform/text/DateText.h"
 #include "testsupport/ShellCommand.h"
 #include "testsupport/TempFolder.h"
@@ -187,6 +189,53 @@ TEST(TaskTimerTest, UnreadableXmlValues) {
   EXPECT_TRUE(timer.LoadFromXMLText(head + "<Enabled>1</Enabled></TaskTimer>"));
   EXPECT_ANY_THROW(timer.LoadFromXMLText(head + "<Enabled>maybe</Enabled></TaskTimer>"));
   EXPECT_THROW(timer.LoadFromXMLText(""), ENorvTaskException);
+}
+
+TEST(TaskTimerTest, StoreRoundTripAndCheckIntervalCorrected) {
+  test::TempFolder dir;
+  TNorvRegFolder folder;
+  folder.SetRootFolder(dir / "Plugins");
+  TNorvTaskTimer timer;
+  timer.TaskName = "Update";
+  EXPECT_FALSE(timer.ExistsInRegFolder(folder));
+  EXPECT_FALSE(timer.LoadFromRegFolder(folder));
+  timer.LastFired = At(9, 10, 7, 5);
+  timer.SetTimeType(TTaskTimeType::ttRepetitive);
+  timer.SetTimeUnit(TTaskTimeUnit::tuMinutes);
+  timer.SetTimeInterval(20);
+  TTimeWindowList windows;
+  windows.FromText("07:00-09:30;");
+  timer.SetTimeWindows(windows);
+  timer.SetTimeSpecific(Clock(6, 45));
+  timer.SetDaysOn(Days({tdTuesday}));
+  timer.SetEnabled(true);
+  timer.SaveToRegFolder(folder);
+  EXPECT_TRUE(timer.ExistsInRegFolder(folder));
+
+  TNorvTaskTimer back;
+  back.TaskName = "update";
+  EXPECT_TRUE(back.LoadFromRegFolder(folder));
+  back.SetEnabled(true);
+  back.TaskName = timer.TaskName;  // the key was found ignoring case
+  EXPECT_EQ(back.GetXMLText(), timer.GetXMLText());
+  EXPECT_NEAR(back.NextFire(), timer.NextFire(), 1e-9);
+
+  // A one-second check is raised to a minute, in the store too.
+  ASSERT_TRUE(folder.OpenKey("Update", false));
+  folder.WriteInteger("CheckInterval", 1000);
+  folder.CloseKey();
+  back.LoadFromRegFolder(folder);
+  EXPECT_EQ(back.CheckInterval(), 60000);
+  const auto stored = test::RunCommand("cat " + test::ShellQuote(dir / "Plugins/Update/CheckInterval.rgf"));
+  EXPECT_NE(stored.output.find("60000"), std::string::npos) << stored.output;
+
+  // Missing values take their defaults.
+  std::filesystem::remove(dir / "Plugins/Update/TimeWindows.rgf");
+  std::filesystem::remove(dir / "Plugins/Update/Enabled.rgf");
+  TNorvTaskTimer defaults;
+  defaults.TaskName = "Update";
+  EXPECT_FALSE(defaults.LoadFromRegFolder(folder));
+  EXPECT_EQ(defaults.TimeWindows().Count(), 0);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ std::string Description() {
 #else
   return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<TaskParams Name=\"" RV_TEST_TASK_NAME "\">\n"
          "  <Param Name=\"Folder\" ParamType=\"tptString\" SaveValue=\"True\">in</Param>\n"
-         "  <Param Name=\"Secret\" ParamType=\"tptPassword\" SaveValue=\"True\"></Param>\n"
+         "  <Param Name=\"MailPassword\" ParamType=\"tptString\" SaveValue=\"True\"></Param>\n"
          "</TaskParams>\n";
 #endif
 }

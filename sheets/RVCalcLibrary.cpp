@@ -147,7 +147,11 @@ void RegisterExcel(script::Engine& e) {
       },
       [](CallContext& c, const Value& v) {
         TRVXLCommand& cmd = c.Self<TRVXLCommand>();
-        if (&cmd != &MissingCommand()) cmd.Data = v.ToString(c.engine.Formats());
+        if (&cmd == &MissingCommand()) return;
+        // A translation reading NULL meets the language's Null before the
+        // Excel output's constant of that text; both mean the text "NULL",
+        // which leaves the command's target alone.
+        cmd.Data = v.IsNull() ? std::string("NULL") : v.ToString(c.engine.Formats());
       });
 }
 

@@ -83,8 +83,8 @@ public:
   // runs; nullptr: none.
   virtual const TRVBatch* CalcBatch() { return nullptr; }
   virtual const SheetEnvironment& CalcEnvironment();
-  // The folder SavePictureAsJpeg writes into: an output job's target
-  // folder, else the root's Temp folder; '' refuses every save.
+  // The folder SavePictureAsJpeg writes into (a sheet answers its
+  // environment's picture root); '' refuses every save.
   virtual std::string CalcPictureFolder() { return {}; }
   // Step budget and call depth of every run.
   virtual script::Limits CalcLimits() { return {}; }

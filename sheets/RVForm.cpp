@@ -81,7 +81,7 @@ TRVPage& TRVForm::GetPage(int index) const {
 }
 
 TRVPage& TRVForm::AddPage(const std::string& caption, const TNgGraphicsPage* background) {
-  c_->Pages.push_back(std::make_unique<TRVPage>(*env_));
+  c_->Pages.push_back(std::make_unique<TRVPage>(*env_, this));
   TRVPage& page = *c_->Pages.back();
   page.Caption = caption;
   if (background) page.Background.Assign(*background);
@@ -215,7 +215,7 @@ void TRVForm::ReadXMLNode(const TNorvXMLNode& node, const LoadOptions& options, 
       read.Header = std::make_unique<TNorvXMLNode>();
       read.Header->Assign(child);
     } else if (child.IsNamed("TRVPage")) {
-      into.Pages.push_back(std::make_unique<TRVPage>(*env_));
+      into.Pages.push_back(std::make_unique<TRVPage>(*env_, this));
       into.Pages.back()->LoadFromXMLNode(child);
     } else if (child.IsNamed("GlobalPrintFunctions")) {
       into.GlobalPrintFunctions = child.GetText();

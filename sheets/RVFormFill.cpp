@@ -36,10 +36,18 @@ private:
   bool saved_;
 };
 
+// A value of the grid as a field takes it: the grid's own null value (the
+// mark an import leaves where the file gives nothing, and what an item
+// beyond the cell's last one reads as) is no value on the sheet.
+std::string FieldValue(const TRVDataGrid& grid, std::string value) {
+  if (!grid.NullValue().empty() && value == grid.NullValue()) value.clear();
+  return value;
+}
+
 // A cell's value for a link: the whole cell, or item N of it.
 std::string CellValue(TRVDataGrid& grid, int col, int row, int position) {
   const std::string cell = grid.GetCell(col, row);
-  return position > 0 ? grid.StrInPosition(cell, position) : cell;
+  return FieldValue(grid, position > 0 ? grid.StrInPosition(cell, position) : cell);
 }
 
 // The integer of a decimal-places cell; 0 for a text that is none.
@@ -153,7 +161,7 @@ void TRVForm::FillAddressGrids(TRVDataGrid& grid, int row) {
     for (TRVAddressFieldList* fields : {&address->CompanyFields, &address->ContactFields})
       for (int f = 0; f < fields->Count(); ++f) {
         const int col = grid.IndexOfColumn("Address", fields->GetFieldName(f));
-        if (col >= 0) fields->SetValue(f, grid.StrInPosition(grid.GetCell(col, row), position));
+        if (col >= 0) fields->SetValue(f, FieldValue(grid, grid.StrInPosition(grid.GetCell(col, row), position)));
       }
   });
 }

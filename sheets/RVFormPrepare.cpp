@@ -11,6 +11,7 @@
 #include "platform/text/AsciiCase.h"
 #include "platform/win/TraceSink.h"
 #include "sheets/RVAddressControls.h"
+#include "sheets/RVCalcLibrary.h"
 #include "sheets/RVCategoryEdit.h"
 #include "sheets/RVCheckMark.h"
 #include "sheets/RVControls.h"
@@ -46,6 +47,13 @@ public:
   TRVInternalRateList* CalcRates() override { return &form_.c_->RateList; }
   const TRVBatch* CalcBatch() override { return form_.env_->Batch.get(); }
   const SheetEnvironment& CalcEnvironment() override { return *form_.env_; }
+  // Scripts reach the sheet's controls through RVForm.
+  script::Value CalcFormObject(script::Engine& e) override {
+    return script::Value::Object(&form_, &e.Class(kFormClass));
+  }
+  // Pictures a script saves go below the picture root, nowhere else (the
+  // library confines the name to this folder).
+  std::string CalcPictureFolder() override { return form_.env_->PictureFolder; }
   void TraceNote(const std::string& text) override { TraceWrite(text); }
 
 private:

@@ -89,7 +89,12 @@ void EachControl(TComponent& parent, const std::function<void(TComponent&)>& f, 
 
 }  // namespace
 
-TRVPage::TRVPage(const SheetEnvironment& env) : env_(&env) {
+TComponent* OwnerOrSheet(const TComponent& c) {
+  if (const auto* box = dynamic_cast<const TRVScrollBox*>(&c)) return box->Sheet;
+  return c.Owner();
+}
+
+TRVPage::TRVPage(const SheetEnvironment& env, TComponent* sheet) : env_(&env), sheet_(sheet) {
   auto box = std::make_unique<TRVScrollBox>();
   box->Font.Name = "Arial";
   auto image = std::make_unique<TRvcImage>();
@@ -103,6 +108,7 @@ void TRVPage::TakeScrollBox(std::unique_ptr<TRVScrollBox> box) {
   if (box->ComponentCount() == 0 || !dynamic_cast<TRvcImage*>(box->GetComponent(0)))
     throw ERVFormException("The page " + Caption + " has no background image");
   scrollBox_ = std::move(box);
+  scrollBox_->Sheet = sheet_;
   bgImage_ = static_cast<TRvcImage*>(scrollBox_->GetComponent(0));
   scrollBox_->SetEnvironment(*env_);
   ForEachControl([this](TComponent& c) {

@@ -62,9 +62,16 @@ class TRVScrollBox : public TRvcControl {
 public:
   int HorzScrollPosition = 0;  // not streamed
   int VertScrollPosition = 0;
+  // The sheet whose page holds the box (the page owns the box, so no owner
+  // leads there); nullptr for a page of no sheet.  Not streamed.
+  TComponent* Sheet = nullptr;
   const TClassInfo& GetClassInfo() const override { return StaticClassInfo(); }
   static const TClassInfo& StaticClassInfo();
 };
+
+// The component above c: its owner, or for a page's scroll box the sheet
+// the box points to.  Walking up from a control on a page reaches its sheet.
+TComponent* OwnerOrSheet(const TComponent& c);
 
 // Registers TRVScrollBox and TImage by name (once; any thread).
 void RegisterSheetPageClasses();
@@ -76,8 +83,9 @@ const TEnumInfo& PageOrientationEnumInfo();
 
 class TRVPage {
 public:
-  // The environment must outlive the page; its controls get it too.
-  explicit TRVPage(const SheetEnvironment& env = SheetEnvironment::Headless());
+  // The environment must outlive the page; its controls get it too.  sheet
+  // is the sheet the page belongs to, which its scroll box points to.
+  explicit TRVPage(const SheetEnvironment& env = SheetEnvironment::Headless(), TComponent* sheet = nullptr);
   TRVPage(const TRVPage&) = delete;
   TRVPage& operator=(const TRVPage&) = delete;
 
@@ -117,6 +125,7 @@ private:
   void TakeScrollBox(std::unique_ptr<TRVScrollBox> box);
 
   const SheetEnvironment* env_;
+  TComponent* sheet_;
   std::unique_ptr<TRVScrollBox> scrollBox_;
   TRvcImage* bgImage_ = nullptr;
   bool enabled_ = true;

@@ -1,12 +1,9 @@
 #include "sheets/SheetGridRoutines.h"
 
-#include <filesystem>
 #include <map>
-#include <system_error>
 
 #include "core/base/DebugTrace.h"
 #include "core/base/TextFields.h"
-#include "core/base/TextTrim.h"
 #include "core/data/AddressDataGrid.h"
 #include "core/data/Addresses.h"
 #include "core/data/PictureInfo.h"
@@ -189,17 +186,9 @@ int AddressInfoToGrid(TRVAddressDataGrid& grid, const TRVAddressInfo& company, c
 }
 
 std::string GetLinkMainTable(const TRVLink& link) {
-  for (const TComponent* c = dynamic_cast<const TComponent*>(link.Control()); c; c = c->Owner())
+  for (const TComponent* c = dynamic_cast<const TComponent*>(link.Control()); c; c = OwnerOrSheet(*c))
     if (const auto* form = dynamic_cast<const TRVForm*>(c)) return const_cast<TRVForm*>(form)->QuoteInfo().MainTable;
   return {};
-}
-
-std::uint64_t GetQuoteFileVersion(const std::string& fileName) {
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(fileName, ec)) return 0;
-  TRVQuoteInfo header;
-  header.LoadFromFile(fileName);
-  return Trim(header.Template).empty() ? header.FileVersion : header.TemplateVersion;
 }
 
 }  // namespace rv

@@ -70,14 +70,11 @@ int GetPictureFieldNames(TRVForm& form, std::vector<std::string>& names);
 int AddressInfoToGrid(TRVAddressDataGrid& grid, const TRVAddressInfo& company, const TRVAddressInfo* contact);
 
 // The main table of the sheet that holds the link's control, found through
-// the control's owners; '' for a link without control or a control on no
-// sheet.
+// the control's owners and the page it stands on (OwnerOrSheet); '' for a
+// link without control or a control on no sheet.
 std::string GetLinkMainTable(const TRVLink& link);
 
-// The 8-byte version of a sheet file, as the engine and the client port
-// compare sheet files: the header's TemplateVersion when it names a
-// template, else its FileVersion; 0 when the file does not exist (or holds
-// no sheet header).  A header cut short raises ERVQuoteInfoError.
-std::uint64_t GetQuoteFileVersion(const std::string& fileName);
+// GetQuoteFileVersion, the version of a sheet file, is core/data's
+// (FileList.h): the engine compares sheet files by the same rule.
 
 }  // namespace rv

@@ -31,11 +31,14 @@ bool IsOneOf(const std::string& ext, std::initializer_list<const char*> exts) {
   return std::any_of(exts.begin(), exts.end(), [&](const char* e) { return SameText(ext, e); });
 }
 
-std::string SheetFileVersionText(const std::string& fileName) {
+// Raises for a file that cannot be read.
+std::uint64_t SheetFileVersion(const std::string& fileName) {
   TRVQuoteInfo header;
   header.LoadFromFile(fileName);
-  return SheetVersionText(SheetHeaderVersion(header));
+  return SheetHeaderVersion(header);
 }
+
+std::string SheetFileVersionText(const std::string& fileName) { return SheetVersionText(SheetFileVersion(fileName)); }
 
 std::string DateVersionText(const std::string& fileName) {
   return Hex(static_cast<std::uint64_t>(std::trunc(Norv_GetFileDateTime(fileName) * 10000)), 8);
@@ -72,6 +75,12 @@ std::uint64_t HexValue(const std::string& text) {
 
 std::uint64_t SheetHeaderVersion(const TRVQuoteInfo& header) {
   return Trim(header.Template).empty() ? header.FileVersion : header.TemplateVersion;
+}
+
+std::uint64_t GetQuoteFileVersion(const std::string& fileName) {
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(fileName, ec)) return 0;
+  return SheetFileVersion(fileName);
 }
 
 std::string SheetVersionText(std::uint64_t version) { return Hex((version >> 32) & 0xFFFF, 4) + Hex(version >> 48, 4); }

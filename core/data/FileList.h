@@ -22,6 +22,9 @@ class TRVQuoteInfo;
 // A sheet's version as sheets are compared: the template's version kept in
 // the header when the header names a template, else the sheet's own.
 std::uint64_t SheetHeaderVersion(const TRVQuoteInfo& header);
+// That version of a sheet file's header; 0 when the file does not exist
+// (or holds no sheet header).  A header cut short raises ERVQuoteInfoError.
+std::uint64_t GetQuoteFileVersion(const std::string& fileName);
 // That version as its version text: 4 hex digits of the major word, then 4
 // of the minor word.
 std::string SheetVersionText(std::uint64_t version);

@@ -76,9 +76,6 @@ void LoadDemoProducts(const std::string& file, const std::string& pictureFolder,
   TRVXmlFeeder feeder;
   TRVXmlFeedSubList addresses, categories;
   feeder.ImportProducts(stream, addresses, categories, products, 0, 1000, pictureFolder);
-  // The import marks what the file does not give as null; on the sheet
-  // such values are empty.
-  products.SetNullValue("");
   if (products.RowCount() == 0) throw EDemoQuoteError(file + " holds no product");
 }
 

@@ -7,6 +7,7 @@
 #include "output/excel/ExcelExporter.h"
 #include "platform/excel/ExcelError.h"
 #include "platform/stream/AtomicFile.h"
+#include "sheets/RVCalcLibrary.h"
 
 namespace rv {
 
@@ -16,8 +17,6 @@ using script::CallContext;
 using script::ClassInfo;
 using script::Value;
 
-constexpr const char* kDefinitionsClass = "TRVXLDefinitions";
-constexpr const char* kCommandClass = "TRVXLCommand";
 constexpr const char* kApplicationClass = "ExcelApplication";
 constexpr const char* kWorkbookClass = "ExcelWorkbook";
 constexpr const char* kWorksheetClass = "ExcelWorksheet";
@@ -170,22 +169,8 @@ void RegisterWorkbookClasses(script::Engine& e, TRVExcelExporter& x) {
 }  // namespace
 
 void TRVExcelScriptLibrary::Register(script::Engine& e) {
-  ClassInfo& command = e.Class(kCommandClass);
-  command.Property(
-      "Data", [](CallContext& c) -> Value { return Value(c.Self<TRVXLCommand>().Data); },
-      [](CallContext& c, const Value& v) {
-        // NULL in a translation is the language's Null: the command then
-        // leaves its target alone, as the text "NULL" does.
-        c.Self<TRVXLCommand>().Data = v.IsNull() ? std::string("NULL") : v.ToString(c.engine.Formats());
-      });
-  ClassInfo& defs = e.Class(kDefinitionsClass);
-  defs.Method("Command", 2, [](CallContext& c) {
-    auto& d = c.Self<TRVXLDefinitions>();
-    const int page = c.Arg(0).ToInt(), index = c.Arg(1).ToInt();
-    if (page < 0 || page >= d.GetPageCount() || index < 0 || index >= d.GetPage(page).GetCommandCount())
-      throw script::ScriptFault("XLDefs has no command (" + std::to_string(page) + ", " + std::to_string(index) + ")");
-    return Value::Object(&d.GetPage(page).GetCommand(index), c.engine.FindClass(kCommandClass));
-  });
+  // XLDefs.Command and a command's Data are the calculation library's (every
+  // calculator registers it): XLDefs is only bound here, per run.
   e.BindObject("XLDefs", Value::Nothing());
   RegisterWorkbookClasses(e, exporter_);
 
@@ -217,7 +202,7 @@ void TRVExcelScriptLibrary::Register(script::Engine& e) {
 }
 
 void TRVExcelScriptLibrary::BindDefinitions(script::Engine& e, TRVXLDefinitions& definitions) {
-  e.BindObject("XLDefs", Value::Object(&definitions, e.FindClass(kDefinitionsClass)));
+  e.BindObject("XLDefs", Value::Object(&definitions, &e.Class(kXLDefinitionsClass)));
 }
 
 }  // namespace rv

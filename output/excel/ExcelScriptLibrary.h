@@ -1,6 +1,9 @@
 // What the Excel mapping's program sees besides the calculator's names:
 //
-//   XLDefs.Command(page, index).Data   a command's value (read and written)
+//   XLDefs.Command(page, index).Data   a command's value (read and written;
+//                                       the calculation library's members: a
+//                                       command the definitions lack reads as
+//                                       no value and takes no writes)
 //   NULL                                the text "NULL": a command whose Data
 //                                       is NULL leaves its target alone
 //   SavePicture(packed, file, maxWidth, maxHeight)

@@ -15,6 +15,7 @@
 #include "output/render/SheetRender.h"
 #include "platform/text/PathGuard.h"
 #include "sheets/RVForm.h"
+#include "sheets/SheetGridRoutines.h"
 
 namespace rv {
 
@@ -72,6 +73,8 @@ std::string TRVPDFJob::Execute(TRVForm& form, TRVProductDataGrid& products, cons
   GridToModelDashList(products, models);
   AppendedReports.clear();
   AttachmentProducts = attachmentProducts;
+  // The embedded data carries the types of the sheet's fields.
+  SetGridColumnTypesFromForm(products, form);
   if (form.HasMultiLinePages() && (options & pdoMultiLine)) return kMultilinePDFMessage;
   if ((options & pdoFilePerProduct) && products.RowCount() > 1) {
     const std::filesystem::path folder = std::filesystem::path(fileName).parent_path();

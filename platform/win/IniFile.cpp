@@ -149,7 +149,7 @@ void TIniData::Set(std::string_view section, std::string_view key, std::string_v
     s.entries[it->second].line.clear();
     return;
   }
-  s.entries.push_back(TEntry{std::string(key), std::string(value), false});
+  s.entries.push_back(TEntry{std::string(key), std::string(value), false, {}});
   s.index.emplace(s.entries.back().key, s.entries.size() - 1);
 }
 

@@ -193,6 +193,8 @@ TEST_F(CalcLibraryTest, SheetMembers) {
       // A command the definitions lack reads as no value and takes no writes.
       {"r = XLDefs.Command(0, 1).Data", "Empty:"},
       {"XLDefs.Command(3, 0).Data = \"x\"\r\nr = XLDefs.Command(3, 0).Data", "Empty:"},
+      // Null is the text the Excel output leaves a target alone for.
+      {"XLDefs.Command(0, 0).Data = Null\r\nr = XLDefs.Command(0, 0).Data", "String:NULL"},
   });
   EXPECT_EQ(host.name->Name, "edName");
 }

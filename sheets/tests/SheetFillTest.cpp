@@ -58,6 +58,37 @@ TEST_F(SheetFill, ItemsOfAMultiItemCellGoToTheirPositions) {
   EXPECT_EQ(links().GetData("Sizes", 2), "M");
 }
 
+TEST_F(SheetFill, TheGridsNullValueIsNoValueOnTheSheet) {
+  auto design = [](TRVForm& s) {
+    test::DesignSheet(s);
+    test::AddControl<TRvcEdit>(s.GetPage(1), "edSize2", "Sizes", 200).RVLink().SetDataPosition(2);
+  };
+  sheet = LoadedSheet(nullptr, design);
+  const std::string sep(1, kItemSep), mark = kNullText;
+  struct Case {
+    const char* name;
+    std::string nullValue, sizes, supplier;
+    std::string size2, supplierShown;
+  };
+  const Case cases[] = {
+      // An import marks what its file does not give.
+      {"item beyond the cell's last", mark, "S" + sep, "Acme", "", "Acme"},
+      {"marked item and cell", mark, "S" + sep + mark + sep, mark, "", ""},
+      // In a grid without a null value the mark is data ("keep the stored
+      // value" when saved) and goes through as it stands.
+      {"grid without a null value", "", mark + sep + mark + sep, mark, mark, mark},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TRVProductDataGrid row;
+    row.SetNullValue(c.nullValue);
+    ProductRow(row, {{"Sizes", c.sizes}, {"Supplier", c.supplier}});
+    sheet->SetQuoteData(row, nullptr, nullptr, 0);
+    EXPECT_EQ(links().GetData("Sizes", 2), c.size2);
+    EXPECT_EQ(links().GetData("Supplier", 0), c.supplierShown);
+  }
+}
+
 TEST_F(SheetFill, AddressGridsAskForTheirListsOnlyOutsideAFill) {
   auto design = [](TRVForm& s) {
     test::DesignSheet(s);

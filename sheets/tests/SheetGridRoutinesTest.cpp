@@ -7,12 +7,14 @@
 #include <string>
 
 #include "core/data/AddressDataGrid.h"
+#include "core/data/FileList.h"
 #include "core/data/Addresses.h"
 #include "core/data/PictureInfo.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/win/TraceSink.h"
 #include "sheets/RVForm.h"
 #include "sheets/RVLinkList.h"
+#include "sheets/RVLinkedGrid.h"
 #include "sheets/RVPictureHolder.h"
 #include "sheets/tests/SheetFormFixture.h"
 #include "testsupport/TempFolder.h"
@@ -102,12 +104,17 @@ TEST_F(SheetGridTest, TheThreeModes) {
     EXPECT_EQ(grid.GetColumn(0).TableName(), kTable);
     EXPECT_EQ(grid.GetColumn(1).TableName(), kTable);
     EXPECT_NE(grid.IndexOfColumn(kTable, "Colors"), -1);
-    if (c.mode != 2) EXPECT_NE(grid.IndexOfColumn(kTable, "Price"), -1);
+    if (c.mode != 2) {
+      EXPECT_NE(grid.IndexOfColumn(kTable, "Price"), -1);
+    }
     EXPECT_EQ(Cell(grid, kTable, "Notes"), c.notes);
     EXPECT_EQ(Cell(grid, kTable, "RVCategory"), c.category);
     EXPECT_EQ(Cell(grid, kTable, "stdLastRevised"), c.revised);
-    if (c.mode == 2) EXPECT_EQ(grid.IndexOfColumn(kTable, "Price"), -1);
-    else EXPECT_EQ(Cell(grid, kTable, "Price"), c.price);
+    if (c.mode == 2) {
+      EXPECT_EQ(grid.IndexOfColumn(kTable, "Price"), -1);
+    } else {
+      EXPECT_EQ(Cell(grid, kTable, "Price"), c.price);
+    }
     EXPECT_EQ(grid.IndexOfColumn("Picture", "FrontView") != -1, c.pictureColumn);
   }
 }
@@ -265,6 +272,33 @@ TEST_F(SheetGridTest, LinkMainTable) {
   EXPECT_EQ(GetLinkMainTable(owned->RVLink()), kTable);
 }
 
+TEST(SheetGridRoutines, LinkMainTableOfControlsOnPages) {
+  auto design = [](TRVForm& s) {
+    DesignGridSheet(s);
+    auto grid = std::make_unique<TrvcGrid>();
+    grid->Name = "grLines";
+    grid->DataTable = kTable;
+    auto editor = std::make_unique<TRvcEdit>();
+    editor->RVLink().SetDataName("LineNote");
+    grid->RVColumnHdrs().AddColumn(std::move(editor));
+    grid->SetNumRows(2);
+    s.GetPage(0).AddControl(std::move(grid));
+  };
+  // Loaded and designed in code: the page's controls reach the sheet.
+  auto loaded = test::LoadedSheet(nullptr, design);
+  loaded->QuoteInfo().MainTable = "Retail_B";
+  TRVControlLinkList& links = loaded->GetLinks();
+  EXPECT_EQ(GetLinkMainTable(*links.FindLink("Notes", 0)), "Retail_B");
+  EXPECT_EQ(GetLinkMainTable(*links.FindLink("LineNote", 2)), "Retail_B") << "a grid's cell";
+  TRVForm designed;
+  design(designed);
+  EXPECT_EQ(GetLinkMainTable(test::Control<TRvcEdit>(designed, "edNotes").RVLink()), kTable);
+  // A page of no sheet leads nowhere.
+  TRVPage alone;
+  auto* edit = static_cast<TRvcEdit*>(alone.AddControl(std::make_unique<TRvcEdit>()));
+  EXPECT_EQ(GetLinkMainTable(edit->RVLink()), "");
+}
+
 constexpr std::uint64_t Version(std::uint16_t major, std::uint16_t minor) {
   return (static_cast<std::uint64_t>(minor) << 48) | (static_cast<std::uint64_t>(major) << 32);
 }
@@ -297,6 +331,9 @@ TEST(QuoteFileVersion, PlainCompressedDerivedAndMissingFiles) {
       {"missing.rvx", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(GetQuoteFileVersion(temp / c.file), c.version) << c.file;
+  // The engine's version text of a sheet file names the same version.
+  for (const char* file : {"base.rvx", "packed.rvx", "derived.rvx"})
+    EXPECT_EQ(GetFileVersionText(temp / file), SheetVersionText(GetQuoteFileVersion(temp / file))) << file;
 
   WriteFileAtomic(temp / "other.rvx", "neither a sheet nor XML");
   EXPECT_EQ(GetQuoteFileVersion(temp / "other.rvx"), 0u);

@@ -362,6 +362,17 @@ TEST_F(ExcelExporterTest, ScriptsReachTheWorkbookOnlyThroughTheSubset) {
   EXPECT_EQ(Check(out, "print(cell('Quote', 'B1'))"), "Bike");
 }
 
+TEST_F(ExcelExporterTest, ACommandTheDefinitionsLackReadsAsNoValue) {
+  Cell(*page, "B", 1, "Q.Name");
+  page->OnAfterDataScript =
+      "XLDefs.Command(0, 7).Data = \"x\"\r\n"
+      "If XLDefs.Command(3, 0).Data = \"\" Then TabTitle = \"Checked\"";
+  AddProduct("M-1", "Bike");
+  ASSERT_TRUE(Run()) << Joined(exporter.Errors);
+  EXPECT_TRUE(exporter.Errors.empty()) << Joined(exporter.Errors);
+  EXPECT_EQ(Check(out, "print([n for n, p in sheets()], cell('Checked', 'B1'))"), "['Checked', 'Lists'] Bike");
+}
+
 TEST_F(ExcelExporterTest, TheLocaleComesFromTheEnvironmentAndCancelStopsTheExport) {
   TRVClientPrefs prefs("Client", nullptr);
   int saves = 0;

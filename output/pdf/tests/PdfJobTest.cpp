@@ -41,6 +41,10 @@ protected:
       edit->RVLink().SetDataName(page.Caption == "Front" ? "stdProductName" : "ModelNumber");
       page.AddControl(std::move(edit));
     }
+    auto weight = std::make_unique<TRvcEdit>();
+    weight->RVLink().SetDataName("Weight");
+    weight->RVLink().SetDataType(dtFloat);
+    sheet.GetPage(1).AddControl(std::move(weight));
     products.AddColumn("Products", "stdProductName", dtString);
     sheet.PrepareAfterLoad(true, false);
   }
@@ -164,6 +168,18 @@ TEST_F(PdfJob, EmbeddedProductData) {
   }
   job.Execute(sheet, products, folder / "plain.pdf", 0);
   EXPECT_EQ(test::ReadFileBytes(folder / "plain.pdf").find("%NORVANE XML"), std::string::npos);
+}
+
+TEST_F(PdfJob, EmbeddedDataTakesTheTypesOfTheSheetsFields) {
+  products.AddColumn("Products", "Weight", dtString);
+  products.AddColumn("Products", "Extra", dtInteger);
+  AddProduct("RVD-100", "A", "Kettle");
+  products.SetCell(products.IndexOfColumn("Products", "Weight"), 0, "2.5");
+  job.Execute(sheet, products, folder / "typed.pdf", pdoEmbedXML);
+  const std::string xml = test::EmbeddedXML(folder / "typed.pdf", folder / "typed.xml");
+  EXPECT_NE(xml.find("<Field name=\"Weight\" type=\"float\">2.5</Field>"), std::string::npos) << xml;
+  // A column the sheet has no field of keeps its type.
+  EXPECT_NE(xml.find("<Field name=\"Extra\" type=\"integer\""), std::string::npos) << xml;
 }
 
 TEST_F(PdfJob, CancelCompletesTheFileWithTheProductsDone) {

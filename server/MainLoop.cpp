@@ -53,21 +53,37 @@ void TRVMainLoop::Run(const std::function<bool()>& stop, std::chrono::millisecon
     std::unique_lock guard(mutex_);
     if (quit_) break;
     wake_.wait_for(guard, pollInterval, [&] { return !jobs_.empty() || quit_; });
-    while (!jobs_.empty()) {
-      TJob job = jobs_.front();
-      jobs_.pop_front();
-      guard.unlock();
-      try {
-        (*job.Work)();
-      } catch (...) {
-        *job.Error = std::current_exception();
-      }
-      guard.lock();
-      *job.Done = true;
-      done_.notify_all();
-    }
+    RunJobs(guard);
   }
   Quit();
+}
+
+void TRVMainLoop::RunJobs(std::unique_lock<std::mutex>& guard) {
+  while (!jobs_.empty()) {
+    TJob job = jobs_.front();
+    jobs_.pop_front();
+    guard.unlock();
+    try {
+      (*job.Work)();
+    } catch (...) {
+      *job.Error = std::current_exception();
+    }
+    guard.lock();
+    *job.Done = true;
+    done_.notify_all();
+  }
+}
+
+void TRVMainLoop::ServeUntil(const std::function<bool()>& done) {
+  RV_ASSERT(OnMainThread());
+  std::unique_lock guard(mutex_);
+  for (;;) {
+    RunJobs(guard);
+    guard.unlock();
+    if (done()) return;
+    guard.lock();
+    wake_.wait_for(guard, std::chrono::milliseconds(5), [&] { return !jobs_.empty(); });
+  }
 }
 
 void TRVMainLoop::Quit() {

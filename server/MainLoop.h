@@ -32,6 +32,9 @@ public:
   // every pollInterval (a signal handler's flag).
   void Run(const std::function<bool()>& stop, std::chrono::milliseconds pollInterval = std::chrono::milliseconds(100));
   void Quit();
+  // On the main thread: runs queued work (no timers) until done answers
+  // true, so that a thread the main thread waits for can still hand it work.
+  void ServeUntil(const std::function<bool()>& done);
   bool OnMainThread() const { return std::this_thread::get_id() == mainThread_; }
 
 private:
@@ -48,6 +51,8 @@ private:
   };
 
   void RunDueTimers();
+  // Runs every queued job; the lock is held on entry and on return.
+  void RunJobs(std::unique_lock<std::mutex>& guard);
 
   const std::thread::id mainThread_;
   std::mutex mutex_;

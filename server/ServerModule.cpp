@@ -34,6 +34,29 @@ TdmSockets::TdmSockets(const TRVDirs& dirs, TRVMainLoop& loop, TRVServerOptions 
   binding_.OnWaiting = [this](int requests) {
     ServerMessage("Waiting for " + std::to_string(requests) + " requests to leave the engine");
   };
+  TRVServerTasksHost host;
+  host.ProgramsDir = options_.ProgramFolder.empty() ? folders_.Programs : options_.ProgramFolder;
+  host.BinDir = folders_.Bin;
+  host.PluginsDir = dirs.GetPluginsDir();
+  host.ServerLogsDir = folders_.Admin + "Server Logs/";
+  host.PublicKeyFile = UpdatePublicKeyFile();
+  host.Message = [this](const std::string& msg) { ServerMessage(msg); };
+  host.Trace = [this](const std::string& line) { Trace(line); };
+  host.UpdateUsers = [this](TMemoryStream& reply) {
+    TRVUserID caller;
+    caller.ClientExeVersion = -1;
+    TMemoryStream none;
+    return binding_.RVSystemCommand(caller, REQUEST_GET_UPDATEUSERS, none, reply) == RESULT_OK;
+  };
+  host.RebootWhenIdle = [this] { rebootWhenIdle_ = true; };
+  tasks_ = std::make_unique<TRVServerTasks>(loop_, std::move(host));
+  loop_.EnableTimer(loop_.AddTimer(std::chrono::seconds(1),
+                                   [this] {
+                                     if (!rebootWhenIdle_ || tasks_->TaskRunning()) return;
+                                     rebootWhenIdle_ = false;
+                                     RebootSystem();
+                                   }),
+                    true);
 }
 
 // Every connection thread uses the module: it goes only once they have all ended.
@@ -51,6 +74,7 @@ void TdmSockets::Create() {
     throw;
   }
   stopped_ = false;
+  if (!handOver_) tasks_->InitTasks();
 }
 
 void TdmSockets::Bind() {
@@ -110,6 +134,8 @@ void TdmSockets::ReapFinished() {
 }
 
 int TdmSockets::Shutdown(std::chrono::milliseconds wait) {
+  // A running task is asked to stop and waited for.
+  if (tasks_ && loop_.OnMainThread()) tasks_->ShutDownTasks();
   closing_ = true;
   listener_.Close();
   if (acceptThread_.joinable()) acceptThread_.join();
@@ -174,6 +200,7 @@ void TdmSockets::SetSuspended(bool value) {
 
 void TdmSockets::StopSystem() {
   Trace("Stopping System");
+  tasks_->ShutDownTasks();
   SetSuspended(true);
   stopped_ = true;
   TMemoryStream none;
@@ -207,7 +234,9 @@ void TdmSockets::StartSystem() {
     throw;
   }
   resume();
-  if (!handOver_) ServerMessage("System Started");
+  if (handOver_) return;
+  ServerMessage("System Started");
+  tasks_->InitTasks();
 }
 
 void TdmSockets::RebootSystem() {
@@ -237,12 +266,8 @@ int TdmSockets::HandleServerRequest(std::uint16_t code, TRVServerThread& connect
     case REQUEST_GET_SERVERPORT:
       reply.WriteI32(Port());
       return RESULT_OK;
-    case REQUEST_TASKS_GETRUNNING:
-      // No task manager: no task runs.
-      reply.WriteU16(0);
-      return RESULT_OK;
     default:
-      throw std::runtime_error("The server has no task manager");
+      return tasks_->HandleRequest(code, connection.RequestData(), reply);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "server/EngineBinding.h"
 #include "server/MainLoop.h"
 #include "server/ServerLog.h"
+#include "server/ServerTasks.h"
 
 namespace rv {
 
@@ -79,6 +80,8 @@ public:
   // A server-handled request on the main thread: the result code.
   int HandleServerRequest(std::uint16_t code, TRVServerThread& connection);
   TRVServerLog& ServerLog() { return *serverLog_; }
+  // The task objects (tasks exist while the system runs).
+  TRVServerTasks& Tasks() { return *tasks_; }
 
 private:
   void AcceptLoop();
@@ -97,6 +100,11 @@ private:
   TMemoryStream savedState_;
   std::atomic<bool> suspended_{false}, stopped_{true}, handOver_{false};
   std::atomic<bool> closing_{false};
+
+  std::unique_ptr<TRVServerTasks> tasks_;
+  // Set when a task replaced program files: the engine restarts once no
+  // task runs.
+  bool rebootWhenIdle_ = false;
 
   TRVListenSocket listener_;
   std::thread acceptThread_;

@@ -1,9 +1,13 @@
 // RVEnterpriseServer: serves the engine library to clients over TCP.
 //
 //   RVEnterpriseServer -rs [--root <folder>] [--port <n>] [--bind <address>] [--trace]
+//   RVEnterpriseServer --install-service <folder> [--root <folder>]
 //
-// Runs headless in the foreground until SIGINT or SIGTERM; exits 0 then and
-// after handing over to the bootstrap, 1 when it cannot start.
+// "-rs" (letters in any case) is the service mode: headless in the
+// foreground until SIGINT or SIGTERM; exits 0 then, after handing over to
+// the bootstrap, and at once when the server is not enabled; 1 when it cannot
+// start.  --install-service writes the systemd unit "RVEServer.service" into
+// the folder.
 #include <signal.h>
 #include <unistd.h>
 
@@ -20,6 +24,8 @@
 #include "server/InstallRoot.h"
 #include "server/MainLoop.h"
 #include "server/ServerModule.h"
+#include "server/ServiceUnit.h"
+#include "platform/text/AsciiCase.h"
 
 namespace {
 
@@ -32,10 +38,12 @@ struct TArguments {
   std::string Root, Bind;
   int Port = -1;
   bool Trace = false;
+  std::string InstallFolder;  // --install-service
 };
 
 const char* const kUsage =
-    "usage: RVEnterpriseServer -rs [--root <folder>] [--port <n>] [--bind <address>] [--trace]\n";
+    "usage: RVEnterpriseServer -rs [--root <folder>] [--port <n>] [--bind <address>] [--trace]\n"
+    "       RVEnterpriseServer --install-service <folder> [--root <folder>]\n";
 
 bool ParseArguments(int argc, char** argv, TArguments& args, std::string& error) {
   for (int i = 1; i < argc; ++i) {
@@ -48,8 +56,12 @@ bool ParseArguments(int argc, char** argv, TArguments& args, std::string& error)
       into = argv[++i];
       return true;
     };
-    if (a == "-rs" || a == "/rs") {
+    if (rv::SameText(a, "-rs")) {
       args.ServiceMode = true;
+    } else if (rv::SameText(a, "/rs") || rv::SameText(a, "rs")) {
+      // The desktop mode's forms of the switch: not the service.
+    } else if (a == "--install-service") {
+      if (!value(args.InstallFolder)) return false;
     } else if (a == "--root") {
       if (!value(args.Root)) return false;
     } else if (a == "--bind") {
@@ -95,6 +107,18 @@ int main(int argc, char** argv) {
   auto trace = [](const std::string& line) { TraceWrite(line); };
 
   const std::string program = RunningProgram();
+  if (!args.InstallFolder.empty()) {
+    try {
+      const std::string root = args.Root.empty() ? std::string() : std::filesystem::absolute(args.Root).string();
+      std::cout << "Wrote " << InstallServiceUnit(args.InstallFolder, program, root) << std::endl;
+      return 0;
+    } catch (const std::exception& e) {
+      return Fail("the service unit cannot be written: " + std::string(e.what()));
+    }
+  }
+  if (!args.ServiceMode)
+    return Fail("the desktop window is not part of this build; run the service mode with -rs\n" +
+                std::string(kUsage));
   std::string root;
   try {
     root = ResolveRootFolder(args.Root);
@@ -117,6 +141,8 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
 
   const TRVServerPrefs& server = prefs->ServerPrefs;
+  // A server that is not enabled on this computer ends at once, quietly.
+  if (!server.ServerEnabled) return 0;
   TRVServerOptions options;
   options.BindAddress = args.Bind;
   options.EngineTrace = args.Trace;
@@ -142,6 +168,7 @@ int main(int argc, char** argv) {
   module.ServerMessage("Listening on port " + std::to_string(module.Port()));
   std::cout << "RVEnterpriseServer listening on port " << module.Port() << ", root " << root << "\n"
             << "Stop it with Ctrl+C (SIGINT) or SIGTERM." << std::endl;
+  NotifyServiceReady();
 
   loop.Run([] { return gStopRequested.load(); });
   if (module.HandOver()) {

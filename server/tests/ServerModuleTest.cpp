@@ -58,7 +58,7 @@ protected:
 };
 
 TEST_F(ServerModuleTest, CreationIsReportedAndConnectionsAreListed) {
-  EXPECT_EQ(messages_, (std::vector<std::string>{"-----Boot-----", "Initializing RVSystem"}));
+  EXPECT_EQ(messages_, (std::vector<std::string>{"-----Boot-----", "Initializing RVSystem", "Init Tasks"}));
   auto first = Connect(), second = Connect();
   EXPECT_EQ(Sleep(*first, 0), RESULT_OK);
   EXPECT_EQ(Sleep(*second, 0), RESULT_OK);

@@ -233,7 +233,9 @@ class Reboot(ServerFixture):
         self.assertEqual(log_on(boss, "boss", "pw2")[0], OK)
         self.assertEqual(boss.request(1071)[0], OK)
         self.assertEqual(boss.request(1024)[0], OK)
-        log = self.server.server_log()
+        # The task objects' own lines (they follow the stop and the start) aside.
+        tasks = {"Stopping Tasks", "Freeing TaskMgr", "Freeing TaskLogs", "Freeing TaskTimer", "Init Tasks"}
+        log = [line for line in self.server.server_log() if line not in tasks]
         at = log.index("Rebooting")
         self.assertEqual(log[at:at + 5], ["Rebooting", "System Communications Suspended", "System Stopped",
                                           "System Communications Resumed", "System Started"])

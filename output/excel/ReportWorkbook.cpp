@@ -11,6 +11,7 @@
 #include <map>
 
 #include "core/base/DebugTrace.h"
+#include "output/excel/ExcelExporter.h"
 #include "output/reports/HtmlText.h"
 #include "platform/excel/CellRef.h"
 #include "platform/excel/ExcelError.h"
@@ -92,7 +93,6 @@ public:
       : report_(report), content_(content), book_(book), rules_(rules) {
     for (std::size_t c = 0; c < report.Columns.size(); ++c)
       if (report.Columns[c].Enabled) enabled_.push_back(static_cast<int>(c));
-    for (int c : enabled_) hasPicture_ = hasPicture_ || IsPicture(report.Columns[static_cast<std::size_t>(c)]);
   }
 
   void Run(const std::string& sheetName) {
@@ -217,7 +217,12 @@ private:
       if (!IsPicture(column)) style.NumberFormat = column.Format;
       if (color) style.FillRgb = ReportColorToRgb(color->Red, color->Green, color->Blue);
       book_.SetCellStyle(sheet_, sheetRow, c, Style(style));
-      const std::string text = PlainText(index < cells.size() ? cells[index] : std::string());
+      const std::string& raw = index < cells.size() ? cells[index] : std::string();
+      if (IsPicture(column) && !raw.empty() &&
+          InsertExcelPicture(book_, sheet_, raw, sheetRow, c, sheetRow, c, column.Width, false, content_.PictureRoot,
+                             content_.PictureFolder) != -5)
+        continue;
+      const std::string text = PlainText(raw);
       double value = 0;
       if (column.Format.find('%') != std::string::npos && !IsPicture(column) && ReadNumber(text, value))
         book_.SetCellNumber(sheet_, sheetRow, c, value / 100);
@@ -287,7 +292,6 @@ private:
   TWorkbook& book_;
   TSheetRules rules_;
   std::vector<int> enabled_;  // report column indexes in sheet order
-  bool hasPicture_ = false;
   std::map<std::string, int> styles_;
   std::string title_;
   int sheet_ = -1, sheetNumber_ = 0, headingsRow_ = 0;
@@ -322,11 +326,7 @@ std::string Trimmed(const std::string& text) {
 std::string ExcelColumnName(int column) { return ColumnNumberToLetters(column); }
 
 std::string SafeSheetName(std::string_view wanted, const std::vector<std::string>& existing) {
-  std::string name;
-  for (char ch : wanted.substr(0, MaxSheetNameLength)) {
-    const unsigned char u = static_cast<unsigned char>(ch);
-    name += std::isalnum(u) || ch == ' ' || ch == '(' || ch == ')' || u >= 0xC0 ? ch : '_';
-  }
+  std::string name = SafeSheetName(std::string(wanted.substr(0, MaxSheetNameLength)));
   if (name.empty()) name = "_";
   return UniqueSheetName(name, existing, -1);
 }

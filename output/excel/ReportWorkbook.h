@@ -49,6 +49,9 @@ struct TReportContent {
   std::vector<TReportPageBreak> PageBreaks;
   std::vector<TReportMergedCells> MergedCells;
   std::vector<TReportRowColor> RowColors;
+  // Packed pictures that name a file are looked up inside PictureRoot
+  // (the picture folder below it when given), never elsewhere.
+  std::string PictureRoot, PictureFolder;
   // (text, percent); called with ("", -1) at the end, also after a failure.
   std::function<void(const std::string&, int)> OnUpdateProgress;
 };

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QImage>
+
 #include <filesystem>
 #include <fstream>
 
+#include "core/pictures/Pictures.h"
 #include "output/excel/tests/ExcelOutputFixture.h"
 #include "platform/excel/SpreadsheetBridge.h"
 #include "platform/excel/Workbook.h"
@@ -122,9 +125,12 @@ TEST(ReportWorkbookFile, SectionsCellsAndLayout) {
   TempFolder tmp;
   TFixture f;
   for (int i = 0; i < 15; ++i) f.AddRow("R" + std::to_string(i));
-  f.content.Rows[0] = {"E12", "h", "12.5", "=1+1"};
-  f.content.Rows[1] = {"012345678905", "h", "x", "a\r\nb"};
-  f.content.Rows[2] = {"3.5", "h", "50", "1,5"};
+  f.content.Rows[0] = {"E12", "h", "12.5", "=1+1", ""};
+  f.content.Rows[1] = {"012345678905", "h", "x", "a\r\nb", ""};
+  f.content.Rows[2] = {"3.5", "h", "50", "1,5"};  // a short row: the missing cell stays empty
+  QImage image(400, 200, QImage::Format_RGB32);
+  image.fill(qRgb(30, 90, 200));
+  f.content.Rows[0][4] = PackPicture(TRVPictureInfo{}, EncodeJPEG(image));
   f.content.PageBreaks = {{-1, "Summary"}, {9, "Detail"}};
   f.content.RowColors = {{2, 255, 0, 0}};
   // Report columns 1..3 (the disabled one included) over rows 3..4: sheet columns A..C, B..C after mapping.
@@ -150,6 +156,8 @@ print(width('Summary', 4), width('Detail', 3) > 0)
 print(merges('Summary'), merges('Detail'))
 print(rowcount('Summary') - 2, rowcount('Detail') - 2, cell('Summary', 'A13'), cell('Detail', 'A4'))
 print(setup('Summary'))
+d = [t for k, t in rels(part('Summary')).values() if k == 'drawing'][0]
+print(len(list(xml(d).iter('{http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing}pic'))), cell('Summary', 'E4'))
 )"),
             "['Summary', 'Detail']\n"
             "Supplier Acme True Second section\n"
@@ -161,7 +169,8 @@ print(setup('Summary'))
             "16.0 True\n"
             "['B7:C8'] ['A5:B5']\n"
             "10 5 R9 R10\n"
-            "('5', 'portrait', '0.25', '0.5', '&LPage &P of &N')");
+            "('5', 'portrait', '0.25', '0.5', '&LPage &P of &N')\n"
+            "1 None");
 }
 
 TEST(ReportWorkbookFile, LongReportsSplitIntoSheetsOfTheirOwn) {

@@ -260,13 +260,19 @@ private:
 
   void FinishSheet() {
     MergeBlocks();
-    for (std::size_t j = 0; j < enabled_.size(); ++j) {
-      const TRVReportColumn& column = report_.Columns[static_cast<std::size_t>(enabled_[j])];
+    // Runs of text columns are fitted in one pass each: fitting reads the
+    // whole sheet, so one pass per column would read it once per column.
+    int runStart = 0;
+    for (std::size_t j = 0; j <= enabled_.size(); ++j) {
       const int c = static_cast<int>(j) + 1;
-      if (IsPicture(column))
-        book_.SetColumnWidth(sheet_, c, WidthCharacters(column));
-      else
-        book_.AutoFitColumns(sheet_, c, c);
+      const bool picture = j < enabled_.size() && IsPicture(report_.Columns[static_cast<std::size_t>(enabled_[j])]);
+      if (j < enabled_.size() && !picture) {
+        if (runStart == 0) runStart = c;
+        continue;
+      }
+      if (runStart) book_.AutoFitColumns(sheet_, runStart, c - 1);
+      runStart = 0;
+      if (picture) book_.SetColumnWidth(sheet_, c, WidthCharacters(report_.Columns[static_cast<std::size_t>(enabled_[j])]));
     }
     if (rules_.Pattern && !rules_.FileRules) return;  // the template's page setup stands
     TPageSetup setup;

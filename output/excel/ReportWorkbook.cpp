@@ -14,6 +14,8 @@
 #include "output/excel/ExcelExporter.h"
 #include "output/reports/HtmlText.h"
 #include "platform/excel/CellRef.h"
+#include "sheets/RVControlInterfaces.h"
+#include "sheets/RVLink.h"
 #include "platform/excel/ExcelError.h"
 #include "platform/excel/Package.h"
 #include "platform/excel/SheetNameRules.h"
@@ -222,6 +224,12 @@ private:
           InsertExcelPicture(book_, sheet_, raw, sheetRow, c, sheetRow, c, column.Width, false, content_.PictureRoot,
                              content_.PictureFolder) != -5)
         continue;
+      if (IRvcEditInterface* edit = column.Link ? dynamic_cast<IRvcEditInterface*>(column.Link->Control()) : nullptr) {
+        std::string shown;
+        edit->FormatData(raw, shown);
+        if (!shown.empty()) book_.SetCellText(sheet_, sheetRow, c, shown);
+        continue;
+      }
       const std::string text = PlainText(raw);
       double value = 0;
       if (column.Format.find('%') != std::string::npos && !IsPicture(column) && ReadNumber(text, value))

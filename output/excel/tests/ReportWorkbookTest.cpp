@@ -17,6 +17,8 @@
 #include "platform/excel/SpreadsheetBridge.h"
 #include "platform/excel/Workbook.h"
 #include "platform/stream/Stream.h"
+#include "sheets/RVControlInterfaces.h"
+#include "sheets/RVLink.h"
 
 namespace rv {
 namespace {
@@ -252,6 +254,46 @@ TEST(ReportWorkbookQuote, ReportSheetsJoinTheQuoteWorkbook) {
   ExportToExcelApplication(f.report, f.content, nullptr, file, false, "Unused");
   EXPECT_EQ(Check(tmp, file, "print([n for n, p in sheets()], cell('Totals', 'A4'), setup('Totals')[4])"),
             "['Totals'] Q0 &LPage &P of &N");
+}
+
+// A control that shows its values in brackets.
+struct TBracketEdit : IRvcControlInterface, IRvcEditInterface {
+  void FormatData(const std::string& value, int, std::string& text, int) override { text = "[" + value + "]"; }
+  void FormatData(const std::string& data, std::string& text) override { text = "[" + data + "]"; }
+  void GetCurrentData(int, std::string&) override {}
+  void ChangeData(TRVLink*, const std::string&) override {}
+  void ChangeDefault(TRVLink*, const std::string&) override {}
+  void ChangeMasterData(TRVLink*, const std::string&, const std::string&) override {}
+  bool GetReadOnly() override { return false; }
+  TRVLink* GetLink(int, int) override { return nullptr; }
+  void CommitEdit() override {}
+  void SetLocked(bool) override {}
+  bool GetLocked() override { return false; }
+  void Repaint() override {}
+  TRvcControlTraits GetControlTraits() const override { return {}; }
+  void Undo() override {}
+  void CutToClipboard() override {}
+  void CopyToClipboard() override {}
+  void PasteFromClipboard() override {}
+  void ClearSelection() override {}
+  void SelectAll() override {}
+  bool IsValidText(const std::string&) override { return true; }
+  std::string GetSelText() override { return {}; }
+  bool CanUndo() override { return false; }
+  bool AllowDefault(int) override { return false; }
+  bool IsRateValue() override { return false; }
+};
+
+TEST(ReportWorkbookFile, LinkedColumnsShowWhatTheirControlShows) {
+  TempFolder tmp;
+  TFixture f;
+  TBracketEdit edit;
+  TRVLink link(&edit);
+  f.report.Columns[0].Link = &link;
+  f.AddRow("123456");
+  const std::string file = tmp / "linked.xlsx";
+  ExportReportToXLS(f.report, f.content, file, "Linked", false);
+  EXPECT_EQ(Check(tmp, file, "print(kind('Linked', 'A4'), cell('Linked', 'A4'))"), "s [123456]");
 }
 
 TEST(ReportWorkbookQuote, TemplatesOpenOnlyFromTheReportsFolder) {

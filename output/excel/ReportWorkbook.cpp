@@ -200,6 +200,29 @@ private:
     return nullptr;
   }
 
+  // The style of a data cell of sheet column j + 1; rows without a colour
+  // share one per column, so most cells find theirs without building a key.
+  int CellStyle(std::size_t j, const TReportRowColor* color) {
+    if (!color && j < plainStyles_.size() && plainStyles_[j] >= 0) return plainStyles_[j];
+    const TRVReportColumn& column = report_.Columns[static_cast<std::size_t>(enabled_[j])];
+    TCellStyle style;
+    style.Horizontal = column.Alignment == taRightJustify ? THorizontalAlign::Right
+                       : column.Alignment == taCenter     ? THorizontalAlign::Center
+                                                          : THorizontalAlign::Left;
+    style.Vertical = report_.RowVertAlign == hvaCenter   ? TVerticalAlign::Center
+                     : report_.RowVertAlign == hvaBottom ? TVerticalAlign::Bottom
+                                                         : TVerticalAlign::Top;
+    style.Wrap = true;
+    if (!IsPicture(column)) style.NumberFormat = column.Format;
+    if (color) style.FillRgb = ReportColorToRgb(color->Red, color->Green, color->Blue);
+    const int id = Style(style);
+    if (!color) {
+      plainStyles_.resize(enabled_.size(), -1);
+      plainStyles_[j] = id;
+    }
+    return id;
+  }
+
   void WriteRow(int i) {
     const std::vector<std::string>& cells = content_.Rows[static_cast<std::size_t>(i)];
     const TReportRowColor* color = RowColor(i);
@@ -208,18 +231,9 @@ private:
       const std::size_t index = static_cast<std::size_t>(enabled_[j]);
       const TRVReportColumn& column = report_.Columns[index];
       const int c = static_cast<int>(j) + 1;
-      TCellStyle style;
-      style.Horizontal = column.Alignment == taRightJustify ? THorizontalAlign::Right
-                         : column.Alignment == taCenter     ? THorizontalAlign::Center
-                                                            : THorizontalAlign::Left;
-      style.Vertical = report_.RowVertAlign == hvaCenter   ? TVerticalAlign::Center
-                       : report_.RowVertAlign == hvaBottom ? TVerticalAlign::Bottom
-                                                           : TVerticalAlign::Top;
-      style.Wrap = true;
-      if (!IsPicture(column)) style.NumberFormat = column.Format;
-      if (color) style.FillRgb = ReportColorToRgb(color->Red, color->Green, color->Blue);
-      book_.SetCellStyle(sheet_, sheetRow, c, Style(style));
-      const std::string& raw = index < cells.size() ? cells[index] : std::string();
+      book_.SetCellStyle(sheet_, sheetRow, c, CellStyle(j, color));
+      static const std::string kEmpty;
+      const std::string& raw = index < cells.size() ? cells[index] : kEmpty;
       if (IsPicture(column) && !raw.empty() &&
           InsertExcelPicture(book_, sheet_, raw, sheetRow, c, sheetRow, c, column.Width, false, content_.PictureRoot,
                              content_.PictureFolder) != -5)
@@ -307,6 +321,7 @@ private:
   TSheetRules rules_;
   std::vector<int> enabled_;  // report column indexes in sheet order
   std::map<std::string, int> styles_;
+  std::vector<int> plainStyles_;  // per sheet column, -1 until made
   std::string title_;
   int sheet_ = -1, sheetNumber_ = 0, headingsRow_ = 0;
   int firstReportRow_ = 0, rowsOnSheet_ = 0;

@@ -1,13 +1,19 @@
 // TRVReport: the report model - its definition (titles, types, options,
-// fonts, page geometry) and its columns.  Rows, texts and the layout onto
-// printers, previews and PDF build on this model.
+// fonts, page geometry), its columns and rows of cell text, the title,
+// header and footer texts, page breaks, merged cells and row colours, and
+// what every output shares: cell formatting, the merged-cell test and the
+// rows as XML.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+#include "platform/text/FormatSettings.h"
 
 namespace rv {
 
@@ -64,6 +70,45 @@ struct TRVReportColumn {
   int Left = 0;             // device x of the left edge, set by layout
 };
 
+enum TRVReportTextSection : int { rsTitle = 0, rsHeader = 1, rsFooter = 2 };
+
+// DT flag bits of text placement.
+enum : int { DT_LEFT = 0, DT_CENTER = 1, DT_RIGHT = 2, DT_TOP = 0, DT_VCENTER = 4, DT_BOTTOM = 8 };
+
+struct TRVReportText {
+  TRVReportTextSection Section = rsTitle;
+  std::string Text;
+  // name=value pairs: the decimal section number and the text for it.
+  std::vector<std::pair<std::string, std::string>> SectionTexts;
+  int Flags = 0;
+  TRVReportFont Font;
+  // The text for a section number (Text when that section has none).
+  const std::string& TextForSection(int section) const;
+};
+
+struct TRptPageBreak {
+  int Row = -1;  // the row after which the new page starts; -1 before the first row
+  std::string Name;
+};
+
+struct TRptMergedCells {
+  int FirstCol = 0, FirstRow = 0, LastCol = 0, LastRow = 0;  // inclusive
+  bool Contains(int row, int column) const {
+    return FirstRow <= row && row <= LastRow && FirstCol <= column && column <= LastCol;
+  }
+};
+
+struct TRptRowColor {
+  int Row = 0;
+  unsigned char Red = 255, Green = 255, Blue = 255;
+  unsigned Color() const { return (unsigned{Blue} << 16) + (unsigned{Green} << 8) + Red; }
+};
+
+// Flags of the merged-cell test, OR-ed over every block holding a cell.
+enum : int { mfFirstRow = 1, mfFirstCol = 2, mfLastCol = 4, mfLastRow = 8, mfInside = 16 };
+// A cell is a block's anchor when both its first row and first column are.
+constexpr bool IsMergeAnchor(int flags) { return (flags & (mfFirstRow | mfFirstCol)) == (mfFirstRow | mfFirstCol); }
+
 inline constexpr TRVReportOptions DefaultReportOptions =
     ReportOptionBit(roPortrait) | ReportOptionBit(roShowRowLines) | ReportOptionBit(roShowColumnLines) |
     ReportOptionBit(roShowHeadings) | ReportOptionBit(roShowPageNum);
@@ -100,13 +145,73 @@ public:
   int PageNumPosition = 5;  // DT_CENTER + DT_VCENTER
 
   std::vector<TRVReportColumn> Columns;
+  // Cell texts in column order; a row may hold fewer cells than columns.
+  std::vector<std::vector<std::string>> Rows;
+  std::vector<TRVReportText> Texts;
+  std::vector<TRptPageBreak> PageBreaks;
+  std::vector<TRptMergedCells> MergedCells;
+  std::vector<TRptRowColor> RowColors;
+  // Model number and dash code of each product the report ran on.
+  std::vector<std::pair<std::string, std::string>> Products;
+
+  // Progress of long output: text and percent; -1 when finished.
+  std::function<void(TRVReport& sender, const std::string& text, double pctComplete)> OnUpdateProgress;
 
   // Appends a column and answers its index.
   int AddColumn(std::string caption, double width, TAlignment alignment, std::string format);
   // The first column of that caption (ignoring case), or -1.
   int IndexOfColumn(std::string_view caption) const;
+  void EnableColumn(int column, bool enabled);
+  void SetColumnLink(int column, TRVLink* link);
   // Empties the definition back to the defaults of a new report.
   virtual void Clear();
+  // Empties what a run fills: columns, rows, texts, products, and the page
+  // breaks, merges and row colours its script set, so a second run of the
+  // same report does not pile sections and merges on the first run's.
+  void ClearData();
+
+  int RowCount() const { return static_cast<int>(Rows.size()); }
+  int AddRow();
+  // Sets a cell of the last row; raises ERVReportException when there is
+  // no row or no such column, or (by name) no column of that caption.
+  void SetDataByIndex(int column, std::string value);
+  void SetDataByName(std::string_view caption, std::string value);
+  // The cell text, empty where the row holds none.
+  const std::string& CellText(int row, int column) const;
+
+  // A text blank after trimming adds nothing and answers 0.
+  int AddReportText(TRVReportTextSection section, std::string text, int flags, std::string fontName, int fontSize,
+                    unsigned fontStyle);
+  void SetReportTextString(int textIndex, std::string text, int sectionNumber);
+  // A break after row (the last row when row is out of range, so -1 while
+  // there are no rows); an existing break of that row is renamed.
+  void NewPage(std::string name, int row);
+  // The break registered after that row, or -1.
+  int IndexOfPageBreak(int row) const;
+  void MergeCells(int firstCol, int firstRow, int lastCol, int lastRow);
+  // Colours the last row (replacing an earlier colour of it).
+  void SetRowColor(unsigned char red, unsigned char green, unsigned char blue);
+
+  // Enables exactly the columns that hold a non-blank value in some row.
+  void DeleteBlankColumns();
+  // The display text of a value of that column (never raises on a value
+  // that is no number or date: "-").
+  std::string FormatColumnData(int column, const std::string& value,
+                               const TFormatSettings& fs = StoredFormatSettings()) const;
+  // The merged-cell flags of a cell; anchor receives the first block that
+  // holds the cell (nullptr when none does).
+  int MergeFlags(int row, int column, const TRptMergedCells** anchor = nullptr) const;
+
+  // The rows as XML: root "Report" (name, modelnumber, dashcode), one "Row"
+  // per row, one "Field" (name = caption) per non-blank cell with the
+  // mark-up removed.  UTF-8; the declaration only withHeader.
+  std::string ReportDataXML(bool withHeader, const std::string& modelNumber, const std::string& dashCode) const;
+  // ShortTitle and the time " yyyy-mm-dd hh-nn-ss".
+  std::string GetDefaultFileName() const;
+  void UpdateProgress(const std::string& text, double percent);
+
+private:
+  TRVReportColumn& CheckedColumn(int column);
 };
 
 }  // namespace rv

@@ -36,25 +36,24 @@ std::string CellText(int row, int column) {
 
 struct TBenchReport {
   TRVReport report;
-  TReportContent content;
   TBenchReport() {
     report.Title = "Bench";
     for (int c = 1; c <= kColumns; ++c) report.AddColumn("Column " + std::to_string(c), 1, taLeftJustify, "");
-    content.Rows.resize(kRows);
+    report.Rows.resize(kRows);
     for (int r = 0; r < kRows; ++r)
-      for (int c = 1; c <= kColumns; ++c) content.Rows[static_cast<std::size_t>(r)].push_back(CellText(r, c));
+      for (int c = 1; c <= kColumns; ++c) report.Rows[static_cast<std::size_t>(r)].push_back(CellText(r, c));
   }
 };
 
-const TBenchReport& Report() {
-  static const TBenchReport report;
+TBenchReport& Report() {
+  static TBenchReport report;
   return report;
 }
 
 void BM_ReportWorkbook(benchmark::State& state) {
-  const TBenchReport& r = Report();
+  TBenchReport& r = Report();
   const std::string file = Folder() + "/ours.xlsx";
-  for (auto _ : state) ExportReportToXLS(r.report, r.content, file, "", false);
+  for (auto _ : state) ExportReportToXLS(r.report, file, "", false);
   state.SetItemsProcessed(state.iterations() * kRows * kColumns);
 }
 

@@ -87,32 +87,31 @@ std::string BlankWorkbookBytes() {
 struct TSheetRules {
   bool FileRules = false;          // the file's naming, width rule and 20000-row split
   TWorkbook* Pattern = nullptr;    // sheets copied from its first sheet
+  TReportPictureFolders Pictures;
 };
 
 class TReportSheetWriter {
 public:
-  TReportSheetWriter(const TRVReport& report, const TReportContent& content, TWorkbook& book, TSheetRules rules)
-      : report_(report), content_(content), book_(book), rules_(rules) {
+  TReportSheetWriter(TRVReport& report, TWorkbook& book, TSheetRules rules) : report_(report), book_(book), rules_(rules) {
     for (std::size_t c = 0; c < report.Columns.size(); ++c)
       if (report.Columns[c].Enabled) enabled_.push_back(static_cast<int>(c));
   }
 
   void Run(const std::string& sheetName) {
     std::string title = sheetName;
-    for (const TReportPageBreak& b : content_.PageBreaks)
+    for (const TRptPageBreak& b : report_.PageBreaks)
       if (b.Row == -1) { title = b.Name; break; }
     StartSheet(title);
-    const int rows = static_cast<int>(content_.Rows.size());
+    const int rows = static_cast<int>(report_.Rows.size());
     for (int i = 0; i < rows; ++i) {
       if (rules_.FileRules && i % 1000 == 0) Norv_DebugStr("Excel Output " + std::to_string(i));
       if (rules_.FileRules && rowsOnSheet_ > kRowsPerFileSheet) {
         FinishSheet();
         StartSheet(title_);
       }
-      if (content_.OnUpdateProgress)
-        content_.OnUpdateProgress("Exporting to Excel", static_cast<int>(static_cast<long long>(i) * 100 / rows));
+      report_.UpdateProgress("Exporting to Excel", static_cast<double>(i) / rows * 100);
       WriteRow(i);
-      for (const TReportPageBreak& b : content_.PageBreaks)
+      for (const TRptPageBreak& b : report_.PageBreaks)
         if (b.Row == i) {
           FinishSheet();
           StartSheet(b.Name);
@@ -144,9 +143,8 @@ private:
     firstReportRow_ += rowsOnSheet_;
     rowsOnSheet_ = 0;
     int row = 1;
-    for (const TReportText& t : content_.Texts) {
-      const std::size_t n = static_cast<std::size_t>(sheetNumber_ - 1);
-      const std::string& text = n < t.SectionTexts.size() && !t.SectionTexts[n].empty() ? t.SectionTexts[n] : t.Text;
+    for (const TRVReportText& t : report_.Texts) {
+      const std::string& text = t.TextForSection(sheetNumber_);
       TCellStyle style;
       style.FontName = t.Font.Name;
       style.FontSize = t.Font.Size;
@@ -194,15 +192,15 @@ private:
     return styles_[key] = book_.AddStyle(style);
   }
 
-  const TReportRowColor* RowColor(int row) const {
-    for (const TReportRowColor& c : content_.RowColors)
+  const TRptRowColor* RowColor(int row) const {
+    for (const TRptRowColor& c : report_.RowColors)
       if (c.Row == row) return &c;
     return nullptr;
   }
 
   // The style of a data cell of sheet column j + 1; rows without a colour
   // share one per column, so most cells find theirs without building a key.
-  int CellStyle(std::size_t j, const TReportRowColor* color) {
+  int CellStyle(std::size_t j, const TRptRowColor* color) {
     if (!color && j < plainStyles_.size() && plainStyles_[j] >= 0) return plainStyles_[j];
     const TRVReportColumn& column = report_.Columns[static_cast<std::size_t>(enabled_[j])];
     TCellStyle style;
@@ -224,8 +222,8 @@ private:
   }
 
   void WriteRow(int i) {
-    const std::vector<std::string>& cells = content_.Rows[static_cast<std::size_t>(i)];
-    const TReportRowColor* color = RowColor(i);
+    const std::vector<std::string>& cells = report_.Rows[static_cast<std::size_t>(i)];
+    const TRptRowColor* color = RowColor(i);
     const int sheetRow = headingsRow_ + 1 + rowsOnSheet_;
     for (std::size_t j = 0; j < enabled_.size(); ++j) {
       const std::size_t index = static_cast<std::size_t>(enabled_[j]);
@@ -235,8 +233,8 @@ private:
       static const std::string kEmpty;
       const std::string& raw = index < cells.size() ? cells[index] : kEmpty;
       if (IsPicture(column) && !raw.empty() &&
-          InsertExcelPicture(book_, sheet_, raw, sheetRow, c, sheetRow, c, column.Width, false, content_.PictureRoot,
-                             content_.PictureFolder) != -5)
+          InsertExcelPicture(book_, sheet_, raw, sheetRow, c, sheetRow, c, column.Width, false, rules_.Pictures.Root,
+                             rules_.Pictures.Folder) != -5)
         continue;
       if (IRvcEditInterface* edit = column.Link ? dynamic_cast<IRvcEditInterface*>(column.Link->Control()) : nullptr) {
         std::string shown;
@@ -269,7 +267,7 @@ private:
 
   void MergeBlocks() {
     const int firstRow = firstReportRow_, lastRow = firstReportRow_ + rowsOnSheet_ - 1;
-    for (const TReportMergedCells& m : content_.MergedCells) {
+    for (const TRptMergedCells& m : report_.MergedCells) {
       if (m.FirstRow < firstRow || m.FirstRow > lastRow) continue;
       const int first = SheetColumn(m.FirstCol, +1), last = SheetColumn(m.LastCol, -1);
       if (first == 0 || last < first) continue;  // no enabled column inside the block
@@ -315,8 +313,7 @@ private:
     book_.SetPageSetup(sheet_, setup);
   }
 
-  const TRVReport& report_;
-  const TReportContent& content_;
+  TRVReport& report_;
   TWorkbook& book_;
   TSheetRules rules_;
   std::vector<int> enabled_;  // report column indexes in sheet order
@@ -327,16 +324,12 @@ private:
   int firstReportRow_ = 0, rowsOnSheet_ = 0;
 };
 
-bool HasNoData(const TRVReport& report, const TReportContent& content) {
-  return report.Columns.empty() || content.Rows.empty();
-}
+bool HasNoData(const TRVReport& report) { return report.Columns.empty() || report.Rows.empty(); }
 
 // Progress ends with ("", -1) however the export ends.
 struct TProgressEnd {
-  const TReportContent& content;
-  ~TProgressEnd() {
-    if (content.OnUpdateProgress) content.OnUpdateProgress("", -1);
-  }
+  TRVReport& report;
+  ~TProgressEnd() { report.UpdateProgress("", -1); }
 };
 
 void DropPlaceholder(TWorkbook& book) {
@@ -388,15 +381,14 @@ bool ReadExactNumber(std::string_view text, double& value) {
   return ReadNumber(text, value) && ShortestText(value) == text;
 }
 
-void ExportToExcelApplication(const TRVReport& report, const TReportContent& content, TWorkbook* target,
-                              const std::string& fileName, bool onlyIfData, const std::string& sheetName,
-                              TWorkbook* pattern) {
-  if (onlyIfData && HasNoData(report, content)) return;
-  TProgressEnd end{content};
+void ExportToExcelApplication(TRVReport& report, TWorkbook* target, const std::string& fileName, bool onlyIfData,
+                              const std::string& sheetName, TWorkbook* pattern, const TReportPictureFolders& pictures) {
+  if (onlyIfData && HasNoData(report)) return;
+  TProgressEnd end{report};
   TWorkbook own;
   TWorkbook& book = target ? *target : own;
   if (!target) own.Open(BlankWorkbookBytes(), "report.xlsx");
-  TReportSheetWriter(report, content, book, TSheetRules{false, pattern}).Run(sheetName);
+  TReportSheetWriter(report, book, TSheetRules{false, pattern, pictures}).Run(sheetName);
   if (!target) DropPlaceholder(book);
   if (!Trimmed(fileName).empty()) book.SaveToFile(Trimmed(fileName));
 }
@@ -422,13 +414,13 @@ bool OpenReportTemplate(const std::string& templateName, const std::string& repo
   }
 }
 
-void ExportReportToXLS(const TRVReport& report, const TReportContent& content, const std::string& fileName,
-                       const std::string& sheetName, bool onlyIfData) {
-  if (onlyIfData && HasNoData(report, content)) return;
-  TProgressEnd end{content};
+void ExportReportToXLS(TRVReport& report, const std::string& fileName, const std::string& sheetName, bool onlyIfData,
+                       const TReportPictureFolders& pictures) {
+  if (onlyIfData && HasNoData(report)) return;
+  TProgressEnd end{report};
   TWorkbook book;
   book.Open(BlankWorkbookBytes(), "report.xlsx");
-  TReportSheetWriter(report, content, book, TSheetRules{true, nullptr}).Run(sheetName);
+  TReportSheetWriter(report, book, TSheetRules{true, nullptr, pictures}).Run(sheetName);
   DropPlaceholder(book);
   if (!Trimmed(fileName).empty()) book.SaveToFile(Trimmed(fileName));
 }

@@ -14,7 +14,6 @@
 // formulas.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,35 +24,10 @@ namespace rv {
 
 class TWorkbook;
 
-// What the report holds beyond its definition: texts, rows and the marks
-// laid over them.  Rows hold one entry per report column (enabled or not).
-struct TReportText {
-  std::string Text;
-  std::vector<std::string> SectionTexts;  // per sheet number 1, 2, ...; "" falls back to Text
-  TRVReportFont Font;
-};
-struct TReportPageBreak {
-  int Row = -1;  // the sheet ends after this report row; -1 names the first sheet
-  std::string Name;
-};
-struct TReportMergedCells {
-  int FirstCol = 0, FirstRow = 0, LastCol = 0, LastRow = 0;  // 0-based report columns and rows
-};
-struct TReportRowColor {
-  int Row = 0;
-  int Red = 0, Green = 0, Blue = 0;
-};
-struct TReportContent {
-  std::vector<TReportText> Texts;
-  std::vector<std::vector<std::string>> Rows;
-  std::vector<TReportPageBreak> PageBreaks;
-  std::vector<TReportMergedCells> MergedCells;
-  std::vector<TReportRowColor> RowColors;
-  // Packed pictures that name a file are looked up inside PictureRoot
-  // (the picture folder below it when given), never elsewhere.
-  std::string PictureRoot, PictureFolder;
-  // (text, percent); called with ("", -1) at the end, also after a failure.
-  std::function<void(const std::string&, int)> OnUpdateProgress;
+// Where packed pictures that name a file are looked up: inside Root (the
+// picture folder below it when given), never elsewhere.
+struct TReportPictureFolders {
+  std::string Root, Folder;
 };
 
 // Column letters of a 1-based column: A..Z, AA, AB, ...
@@ -81,9 +55,9 @@ bool ReadExactNumber(std::string_view text, double& value);
 // sheet placed after the active one, patterned on the first sheet of
 // pattern when given; saves it to fileName when not empty.  With
 // onlyIfData and no columns or rows nothing happens.
-void ExportToExcelApplication(const TRVReport& report, const TReportContent& content, TWorkbook* target,
-                              const std::string& fileName, bool onlyIfData, const std::string& sheetName,
-                              TWorkbook* pattern = nullptr);
+void ExportToExcelApplication(TRVReport& report, TWorkbook* target, const std::string& fileName, bool onlyIfData,
+                              const std::string& sheetName, TWorkbook* pattern = nullptr,
+                              const TReportPictureFolders& pictures = {});
 
 // The template a report names, opened read-only: the name as given when it
 // is a file inside reportsDir (the user-reports folder), else that name
@@ -94,7 +68,7 @@ bool OpenReportTemplate(const std::string& templateName, const std::string& repo
 // Writes the report to a workbook file of its own (.xlsx; .xls through the
 // spreadsheet bridge), saved atomically.  With onlyIfData and no columns or
 // rows no file is written.
-void ExportReportToXLS(const TRVReport& report, const TReportContent& content, const std::string& fileName,
-                       const std::string& sheetName, bool onlyIfData);
+void ExportReportToXLS(TRVReport& report, const std::string& fileName, const std::string& sheetName, bool onlyIfData,
+                       const TReportPictureFolders& pictures = {});
 
 }  // namespace rv

@@ -103,7 +103,6 @@ TEST(ReportWorkbookNames, ATextIsANumberOnlyWhenItReadsBackTheSame) {
 // A report of five columns, the second disabled: Code, (Hidden), Rate %, Note, Pic.
 struct TFixture {
   TRVReport report;
-  TReportContent content;
   TFixture() {
     report.Title = "Price List";
     report.AddColumn("<b>Code</b>", 1.25, taLeftJustify, "");
@@ -112,14 +111,14 @@ struct TFixture {
     report.AddColumn("Rate", 1, taRightJustify, "0.0%");
     report.AddColumn("Note", 2, taCenter, "");
     report.AddColumn("Pic", 1.25, taLeftJustify, "Picture");  // keeps its width; others are fitted
-    TReportText text;
+    TRVReportText text;
     text.Text = "Supplier <i>Acme</i>";
-    text.SectionTexts = {"", "Second section"};
+    text.SectionTexts = {{"2", "Second section"}};
     text.Font.Style = fsBold;
-    content.Texts.push_back(text);
+    report.Texts.push_back(text);
   }
   void AddRow(std::string code, std::string rate = "1", std::string note = "") {
-    content.Rows.push_back({std::move(code), "hidden", std::move(rate), std::move(note), ""});
+    report.Rows.push_back({std::move(code), "hidden", std::move(rate), std::move(note), ""});
   }
 };
 
@@ -127,22 +126,22 @@ TEST(ReportWorkbookFile, SectionsCellsAndLayout) {
   TempFolder tmp;
   TFixture f;
   for (int i = 0; i < 15; ++i) f.AddRow("R" + std::to_string(i));
-  f.content.Rows[0] = {"E12", "h", "12.5", "=1+1", ""};
-  f.content.Rows[1] = {"012345678905", "h", "x", "a\r\nb", ""};
-  f.content.Rows[2] = {"3.5", "h", "50", "1,5"};  // a short row: the missing cell stays empty
+  f.report.Rows[0] = {"E12", "h", "12.5", "=1+1", ""};
+  f.report.Rows[1] = {"012345678905", "h", "x", "a\r\nb", ""};
+  f.report.Rows[2] = {"3.5", "h", "50", "1,5"};  // a short row: the missing cell stays empty
   QImage image(400, 200, QImage::Format_RGB32);
   image.fill(qRgb(30, 90, 200));
-  f.content.Rows[0][4] = PackPicture(TRVPictureInfo{}, EncodeJPEG(image));
-  f.content.PageBreaks = {{-1, "Summary"}, {9, "Detail"}};
-  f.content.RowColors = {{2, 255, 0, 0}};
+  f.report.Rows[0][4] = PackPicture(TRVPictureInfo{}, EncodeJPEG(image));
+  f.report.PageBreaks = {{-1, "Summary"}, {9, "Detail"}};
+  f.report.RowColors = {{2, 255, 0, 0}};
   // Report columns 1..3 (the disabled one included) over rows 3..4: sheet columns A..C, B..C after mapping.
-  f.content.MergedCells = {{1, 3, 3, 4}, {1, 5, 1, 6}, {0, 11, 2, 11}};
+  f.report.MergedCells = {{1, 3, 3, 4}, {1, 5, 1, 6}, {0, 11, 2, 11}};
   std::vector<int> progress;
-  f.content.OnUpdateProgress = [&](const std::string&, int p) { progress.push_back(p); };
+  f.report.OnUpdateProgress = [&](TRVReport&, const std::string&, double p) { progress.push_back(static_cast<int>(p)); };
   f.report.PageWidth = 8.5;
   f.report.PageHeight = 14;
   const std::string file = tmp / "report.xlsx";
-  ExportReportToXLS(f.report, f.content, file, "ignored", false);
+  ExportReportToXLS(f.report, file, "ignored", false);
   ASSERT_EQ(progress.back(), -1);
   EXPECT_EQ(progress.front(), 0);
 
@@ -181,7 +180,7 @@ TEST(ReportWorkbookFile, LongReportsSplitIntoSheetsOfTheirOwn) {
   f.report.Title = "A/B";
   for (int i = 0; i < 45000; ++i) f.AddRow("C" + std::to_string(i));
   const std::string file = tmp / "long.xlsx";
-  ExportReportToXLS(f.report, f.content, file, "", false);
+  ExportReportToXLS(f.report, file, "", false);
   EXPECT_EQ(Check(tmp, file, R"(
 for n, p in sheets(): print(n, rowcount(n) - 2, cell(n, 'A1'), cell(n, 'A3'), cell(n, 'A4'))
 )"),
@@ -194,7 +193,7 @@ TEST(ReportWorkbookFile, NothingWrittenWithoutDataAndAFailedSaveKeepsTheOldFile)
   TempFolder tmp;
   TFixture f;
   const std::string empty = tmp / "empty.xlsx";
-  ExportReportToXLS(f.report, f.content, empty, "", true);
+  ExportReportToXLS(f.report, empty, "", true);
   EXPECT_FALSE(fs::exists(empty));
 
   // A save that fails (a workbook without macros cannot be stored as .xlsm)
@@ -203,8 +202,8 @@ TEST(ReportWorkbookFile, NothingWrittenWithoutDataAndAFailedSaveKeepsTheOldFile)
   std::ofstream(old) << "older";
   f.AddRow("1");
   int last = 0;
-  f.content.OnUpdateProgress = [&](const std::string&, int p) { last = p; };
-  EXPECT_THROW(ExportReportToXLS(f.report, f.content, old, "", false), std::exception);
+  f.report.OnUpdateProgress = [&](TRVReport&, const std::string&, double p) { last = static_cast<int>(p); };
+  EXPECT_THROW(ExportReportToXLS(f.report, old, "", false), std::exception);
   EXPECT_EQ(ReadWholeFile(old), "older");
   EXPECT_EQ(last, -1);
 }
@@ -218,7 +217,7 @@ TEST(ReportWorkbookFile, XlsThroughTheBridgeKeepsTheValues) {
   f.AddRow("012345678905", "12.5", "note");
   f.AddRow("3.5", "50", "");
   const std::string file = tmp / "report.xls";
-  ExportReportToXLS(f.report, f.content, file, "Prices", false);
+  ExportReportToXLS(f.report, file, "Prices", false);
   const auto csv = ConvertSheetsToCsv(ReadWholeFile(file), file);
   ASSERT_EQ(csv.count("Prices"), 1u);
   const std::string& text = csv.at("Prices");
@@ -239,8 +238,8 @@ TEST(ReportWorkbookQuote, ReportSheetsJoinTheQuoteWorkbook) {
   const std::string forty(40, 'T');
   f.report.Title = forty;
   for (int i = 0; i < 3; ++i) f.AddRow("Q" + std::to_string(i), "25");
-  f.content.PageBreaks = {{1, forty}};
-  ExportToExcelApplication(f.report, f.content, &book, "", false, "", &pattern);
+  f.report.PageBreaks = {{1, forty}};
+  ExportToExcelApplication(f.report, &book, "", false, "", &pattern);
   std::vector<std::string> want = before;
   want.insert(want.begin() + 1, {std::string(31, 'T'), std::string(27, 'T') + " (2)"});
   EXPECT_EQ(book.SheetNames(), want);
@@ -250,8 +249,8 @@ TEST(ReportWorkbookQuote, ReportSheetsJoinTheQuoteWorkbook) {
 
   // Without a workbook of its own the report makes one and saves it.
   const std::string file = tmp / "own.xlsx";
-  f.content.PageBreaks = {{-1, "Totals"}};
-  ExportToExcelApplication(f.report, f.content, nullptr, file, false, "Unused");
+  f.report.PageBreaks = {{-1, "Totals"}};
+  ExportToExcelApplication(f.report, nullptr, file, false, "Unused");
   EXPECT_EQ(Check(tmp, file, "print([n for n, p in sheets()], cell('Totals', 'A4'), setup('Totals')[4])"),
             "['Totals'] Q0 &LPage &P of &N");
 }
@@ -292,7 +291,7 @@ TEST(ReportWorkbookFile, LinkedColumnsShowWhatTheirControlShows) {
   f.report.Columns[0].Link = &link;
   f.AddRow("123456");
   const std::string file = tmp / "linked.xlsx";
-  ExportReportToXLS(f.report, f.content, file, "Linked", false);
+  ExportReportToXLS(f.report, file, "Linked", false);
   EXPECT_EQ(Check(tmp, file, "print(kind('Linked', 'A4'), cell('Linked', 'A4'))"), "s [123456]");
 }
 

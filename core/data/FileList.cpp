@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
+#include <unordered_map>
 
 #include "core/base/FileCopy.h"
 #include "core/base/FolderUtils.h"
@@ -227,31 +229,45 @@ void CompareFileLists(std::vector<std::string>& local, const std::vector<std::st
       return;
     }
   }
+  // The local names by their lower-case form, each with its entries in
+  // list order, so that every remote name is found in constant time (the
+  // first local entry of that name not yet matched wins).
   std::vector<TVersionedName> split;
   split.reserve(local.size());
-  for (const std::string& entry : local) split.push_back(SplitVersionedName(entry));
+  std::unordered_map<std::string, std::deque<std::size_t>> byName;
+  for (std::size_t l = 0; l < local.size(); ++l) {
+    split.push_back(SplitVersionedName(local[l]));
+    byName[LowerCase(split.back().Name)].push_back(l);
+  }
+  std::vector<bool> matched(local.size(), false);
   const auto add = [](std::vector<std::string>* list, const std::string& text) {
     if (list) list->push_back(text);
   };
   for (std::size_t r = remote.size(); r-- > 0;) {
     const TVersionedName theirs = SplitVersionedName(keepRemotePaths ? remote[r] : NormalizeUpdatePath(remote[r]));
-    const auto found = std::find_if(split.begin(), split.end(),
-                                    [&](const TVersionedName& ours) { return SameText(ours.Name, theirs.Name); });
-    if (found == split.end()) {
+    const auto found = byName.find(LowerCase(theirs.Name));
+    if (found == byName.end() || found->second.empty()) {
       add(newer, remote[r]);
       continue;
     }
-    const std::size_t l = static_cast<std::size_t>(found - split.begin());
-    if (found->Version < theirs.Version) {
+    const std::size_t l = found->second.front();
+    found->second.pop_front();
+    matched[l] = true;
+    if (split[l].Version < theirs.Version) {
       add(newer, remote[r]);
       add(changes, "Disk\\" + local[l]);
-    } else if (found->Version > theirs.Version) {
+    } else if (split[l].Version > theirs.Version) {
       add(older, local[l]);
       add(changes, "Site\\" + remote[r]);
     }
-    local.erase(local.begin() + static_cast<std::ptrdiff_t>(l));
-    split.erase(found);
   }
+  std::size_t kept = 0;
+  for (std::size_t l = 0; l < local.size(); ++l)
+    if (!matched[l]) {
+      if (kept != l) local[kept] = std::move(local[l]);
+      ++kept;
+    }
+  local.resize(kept);
   if (older) older->insert(older->end(), local.begin(), local.end());
 }
 

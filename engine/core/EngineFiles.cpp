@@ -67,14 +67,6 @@ bool UserMay(const TRVEngine& engine, const std::string& user, const std::string
          IsFile(path, admin + "ChangeReportDefinitions.xml") || IsFile(path, admin + kUsersFile);
 }
 
-std::string ReadLimitedFile(const std::string& path) {
-  std::error_code error;
-  const std::uintmax_t size = fs::file_size(path, error);
-  if (!error && size > static_cast<std::uintmax_t>(kDefaultMaxMessageTotal) - 4096)
-    throw std::runtime_error("The file " + Norv_ExtractFileName(path) + " is larger than a reply may be.");
-  return ReadWholeFile(path);
-}
-
 // The users file as a user who is no administrator reads it: only that
 // user's own definition, for logging on away from the server.
 std::string OwnUsersFile(TRVEngine& engine, const std::string& user) {
@@ -112,7 +104,13 @@ void AddSheetFile(std::vector<TSheetFile>& files, const std::string& path, std::
 
 }  // namespace
 
-namespace {
+std::string ReadLimitedFile(const std::string& path) {
+  std::error_code error;
+  const std::uintmax_t size = fs::file_size(path, error);
+  if (!error && size > static_cast<std::uintmax_t>(kDefaultMaxMessageTotal) - 4096)
+    throw std::runtime_error("The file " + Norv_ExtractFileName(path) + " is larger than a reply may be.");
+  return ReadWholeFile(path);
+}
 
 int ResolveRootPath(const TRVEngine& engine, const std::string& requested, std::string& path) {
   path.clear();
@@ -141,6 +139,8 @@ int ResolveRootPath(const TRVEngine& engine, const std::string& requested, std::
     return ERROR_INVALIDFILENAME;
   }
 }
+
+namespace {
 
 int MayAccess(const TRVEngine& engine, const TRVUserID& id, const std::string& path, TRootAccess access) {
   if (!engine.Users.FindUser(id, id.Origin()) && !TRVEngine::IsServerAccount(id)) return ERROR_USER_NOTLOGGEDON;

@@ -28,6 +28,11 @@ enum class TRootAccess { Read, Write };
 // and write everything but the programs folder; other users read the
 // System folder, a few shared Admin files and their own event log, and
 // write only their own preference files and event log.
+// The path alone, without the access rule: 2000 or 3013.
+int ResolveRootPath(const TRVEngine& engine, const std::string& requested, std::string& path);
+// A file's bytes for a reply; raises for one larger than a reply may be.
+std::string ReadLimitedFile(const std::string& path);
+
 int CheckRootAccess(TRVEngine& engine, const TRVUserID& id, const std::string& requested, TRootAccess access,
                     std::string& path);
 

@@ -3,8 +3,11 @@
 // dispatcher answers with 3001 and the reader's text, before anything is
 // changed), then runs the engine operation and writes the reply.
 #include "engine/core/Engine.h"
+#include "engine/core/EngineExport.h"
 #include "engine/core/EngineFiles.h"
+#include "engine/core/EngineImport.h"
 #include "engine/core/EngineLists.h"
+#include "engine/core/EngineMaintenance.h"
 #include "engine/core/EngineProducts.h"
 
 #include "core/base/LocalTime.h"
@@ -95,6 +98,9 @@ void TRVEngine::RegisterHandlers(TRVSystemManager& manager) {
   RegisterProductHandlers(*this, manager);
   RegisterListHandlers(*this, manager);
   RegisterFileHandlers(*this, manager);
+  RegisterMaintenanceHandlers(*this, manager);
+  RegisterExportHandlers(*this, manager);
+  RegisterImportHandlers(*this, manager);
   RegisterSheetHandlers(manager);
   RegisterStatusHandlers(manager);
   RegisterVariablesHandlers(manager);

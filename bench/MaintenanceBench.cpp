@@ -1,0 +1,269 @@
+// bench-deps: engine_core
+// Database maintenance, export and import through the engine's requests
+// (in process, through the dispatcher), each against a peer in the same run:
+// a backup of a 200 MB database against SQLite's online backup followed by
+// zlib of the snapshot; the XML export of 20,000 products against the
+// product XML writer on grids in memory; the import of 5,000 rows through
+// the master sheet against the product save alone, and the import's time
+// per row at 20,000 rows against 1,000.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bench/BenchGoals.h"
+#include "core/base/PackedStrings.h"
+#include "core/base/Zlib.h"
+#include "core/data/DataGridBytes.h"
+#include "core/data/ProductDataGrid.h"
+#include "core/data/ProductXml.h"
+#include "core/data/RVConstants.h"
+#include "engine/core/Engine.h"
+#include "engine/core/EngineProducts.h"
+#include "engine/protocol/codes/RequestCodes.h"
+#include "platform/db/Database.h"
+#include "platform/stream/AtomicFile.h"
+#include "sheets/RVForm.h"
+#include "sheets/RVNumberEdits.h"
+#include "sheets/RVPage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace rv;
+
+constexpr int kBlobRows = 200000;  // 200,000 rows of 1,000 characters: 200 MB
+constexpr int kExportProducts = 20000;
+
+void MasterSheet(const std::string& forms) {
+  TRVForm sheet;
+  sheet.QuoteInfo().Name = "RVMaster";
+  sheet.QuoteInfo().MainTable = "Master_General";
+  TRVPage& page = sheet.AddPage("Page");
+  int top = 10;
+  for (const char* field : {"Price", "Cost", "Weight", "Length", "Width"}) {
+    auto edit = std::make_unique<TRvcFloatEdit>();
+    edit->Name = std::string("ed") + field;
+    edit->Top = top += 30;
+    edit->RVLink().SetDataName(field);
+    edit->RVLink().SetDataTable("Master_General");
+    page.AddControl(std::move(edit));
+  }
+  fs::create_directories(forms);
+  sheet.SaveToFile(forms + "RVMaster.rvx", false, true);
+}
+
+void Rows(TRVProductDataGrid& grid, int count, const std::string& prefix) {
+  grid.Clear();
+  grid.SetNullValue(kNullText);
+  std::vector<int> cols;
+  for (const char* field : {"Price", "Cost", "Weight", "Length", "Width"})
+    cols.push_back(grid.AddColumn("Master_General", field, dtFloat));
+  grid.BeginUpdate();
+  for (int i = 0; i < count; ++i) {
+    const int row = grid.AddKeyRow(prefix + std::to_string(100000 + i), "", false);
+    for (std::size_t c = 0; c < cols.size(); ++c) grid.SetCell(cols[c], row, std::to_string(i % 97 + c));
+  }
+  grid.EndUpdate();
+}
+
+struct TRoot {
+  std::string root;
+  TRVPrefs prefs;
+  TRVSystemManager manager;
+  std::unique_ptr<TRVEngine> engine;
+  TRVUserID server;
+  int importRun = 0;
+
+  TRoot() {
+    char tmpl[] = "/tmp/rvmaintbenchXXXXXX";
+    root = mkdtemp(tmpl);
+    ::setenv("RAVLEN_REGISTRY", (root + "/registry.ini").c_str(), 1);
+    prefs.Dirs.SetRootDir(root);
+    MasterSheet(prefs.Dirs.GetFormsDir());
+    fs::create_directories(prefs.Dirs.DatabaseDir());
+    engine = std::make_unique<TRVEngine>(prefs.Dirs, &manager);
+    for (const char* name : {"Big", "Export", "Import"}) engine->CreateDatabase(name);
+    server.UserName = kServerAccountName;
+    server.Address = "127.0.0.1";
+    server.InstanceID = "bench";
+    std::vector<std::string> dbs;
+    bool admin = false;
+    engine->Logon(server, "ZIRK_4158", dbs, admin);
+    engine->ChangeDatabase(server, "Big");
+    {
+      db::Database big(prefs.Dirs.DatabaseDir() + "Big.RV5");
+      big.Open();
+      big.Write([&] {
+        big.Execute("CREATE TABLE Master_Load (n INTEGER, pad TEXT)", {}, {});
+        big.Execute("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < " +
+                        std::to_string(kBlobRows) +
+                        ") INSERT INTO Master_Load SELECT x, hex(randomblob(250)) || hex(randomblob(250)) FROM c",
+                    {}, {});
+      });
+    }
+    // The export's products, saved through the engine.
+    engine->ChangeDatabase(server, "Export");
+    TRVProductDataGrid grid;
+    Rows(grid, kExportProducts, "E");
+    grid.AddColumn("Master_General", "stdLastRevised", dtDateTime);
+    std::vector<std::string> revised;
+    if (!IsResultCode(SetProducts(*engine, server, true, false, true, grid, revised)))
+      std::fprintf(stderr, "the export's products were not saved\n"), std::abort();
+    engine->ChangeDatabase(server, "");
+  }
+  ~TRoot() {
+    engine.reset();
+    std::error_code error;
+    fs::remove_all(root, error);
+  }
+
+  int Request(std::uint16_t code, const std::function<void(TStream&)>& payload, TMemoryStream& reply) {
+    TMemoryStream request;
+    payload(request);
+    request.SetPosition(0);
+    reply.SetSize(0);
+    return manager.ExecuteRequest(server, code, &request, reply);
+  }
+};
+
+TRoot& Root() {
+  static TRoot root;
+  return root;
+}
+
+void Check(int result, const TMemoryStream& reply, benchmark::State& state) {
+  if (!IsResultCode(result)) state.SkipWithError(("request failed: " + reply.Bytes().substr(0, 200)).c_str());
+}
+
+void BM_Backup(benchmark::State& state) {
+  TRoot& r = Root();
+  TMemoryStream reply;
+  for (auto _ : state) {
+    Check(r.Request(REQUEST_BACKUP_DATABASE, [](TStream& s) {
+      Norv_WritePackedStr("Big", s);
+      s.WriteU8(1);
+      Norv_WritePackedStr("", s);
+      s.WriteU8(7);
+    }, reply), reply, state);
+    benchmark::DoNotOptimize(reply.Size());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * std::int64_t{kBlobRows} * 1000);
+}
+
+void BM_SqliteBackupZlib(benchmark::State& state) {
+  TRoot& r = Root();
+  const std::string source = r.prefs.Dirs.DatabaseDir() + "Big.RV5/" + db::Database::kFileName;
+  const std::string target = r.root + "/peer.sqlite";
+  for (auto _ : state) {
+    sqlite3 *from = nullptr, *to = nullptr;
+    sqlite3_open_v2(source.c_str(), &from, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open(target.c_str(), &to);
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    sqlite3_backup_step(backup, -1);
+    sqlite3_backup_finish(backup);
+    sqlite3_close(to);
+    sqlite3_close(from);
+    const std::string packed = ZlibCompress(ReadWholeFile(target));
+    benchmark::DoNotOptimize(packed.size());
+    fs::remove(target);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * std::int64_t{kBlobRows} * 1000);
+}
+
+void BM_Export(benchmark::State& state) {
+  TRoot& r = Root();
+  TMemoryStream reply;
+  for (auto _ : state) {
+    Check(r.Request(REQUEST_EXPORT_MASTER, [](TStream& s) {
+      Norv_WritePackedStr("Export", s);
+      Norv_WritePackedStr("", s);
+      s.WriteU8(1);
+      s.WriteU8(0);
+      s.WriteU8(0);
+      Norv_WritePackedStr("", s);
+    }, reply), reply, state);
+    benchmark::DoNotOptimize(reply.Size());
+  }
+}
+
+void BM_XmlWriter(benchmark::State& state) {
+  TRVProductDataGrid grid;
+  Rows(grid, kExportProducts, "E");
+  for (auto _ : state) {
+    TRVXMLExporter exporter;
+    std::vector<std::string> lines;
+    std::string text;
+    for (int row = 0; row < grid.RowCount(); ++row) {
+      exporter.ExportProduct(grid, nullptr, row, lines, false, false);
+      for (const std::string& line : lines) text += line + "\r\n";
+      lines.clear();
+    }
+    benchmark::DoNotOptimize(text.size());
+  }
+}
+
+void BM_Import(benchmark::State& state) {
+  TRoot& r = Root();
+  const int rows = static_cast<int>(state.range(0));
+  TRVProductDataGrid grid;
+  TMemoryStream reply;
+  for (auto _ : state) {
+    state.PauseTiming();
+    Rows(grid, rows, "I" + std::to_string(r.importRun++) + "-");
+    state.ResumeTiming();
+    Check(r.Request(REQUEST_IMPORT_DATA, [&](TStream& s) {
+      Norv_WritePackedStr("Import", s);
+      s.WriteU8(0);
+      grid.SaveToStream(s);
+    }, reply), reply, state);
+  }
+}
+
+void BM_Save(benchmark::State& state) {
+  TRoot& r = Root();
+  const int rows = static_cast<int>(state.range(0));
+  TRVProductDataGrid grid;
+  r.engine->ChangeDatabase(r.server, "Import");
+  for (auto _ : state) {
+    state.PauseTiming();
+    Rows(grid, rows, "S" + std::to_string(r.importRun++) + "-");
+    grid.AddColumn("Master_General", "stdLastRevised", dtDateTime);
+    state.ResumeTiming();
+    std::vector<std::string> revised;
+    if (!IsResultCode(SetProducts(*r.engine, r.server, true, true, true, grid, revised))) state.SkipWithError("save");
+  }
+  r.engine->ChangeDatabase(r.server, "");
+}
+
+void Setup(benchmark::internal::Benchmark* b) { rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)); }
+
+BENCHMARK(BM_Backup)->Apply(Setup)->Iterations(1);
+BENCHMARK(BM_SqliteBackupZlib)->Apply(Setup)->Iterations(1);
+BENCHMARK(BM_Export)->Apply(Setup)->Iterations(1);
+BENCHMARK(BM_XmlWriter)->Apply(Setup)->Iterations(1);
+BENCHMARK(BM_Import)->Arg(5000)->Apply(Setup)->Iterations(1);
+BENCHMARK(BM_Save)->Arg(5000)->Apply(Setup)->Iterations(1);
+BENCHMARK(BM_Import)->Arg(1000)->Apply(Setup)->Iterations(1);
+BENCHMARK(BM_Import)->Arg(20000)->Apply(Setup)->Iterations(1);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace rv::bench;
+  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
+  Root();
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  PrintTimeGoal(reporter, "backup-vs-sqlite-zlib", "BM_Backup", "BM_SqliteBackupZlib", TGoalBound::kAtLeast, 0.7);
+  PrintTimeGoal(reporter, "export-vs-xml-writer", "BM_Export", "BM_XmlWriter", TGoalBound::kAtMost, 3);
+  PrintTimeGoal(reporter, "import-vs-save", "BM_Import/5000", "BM_Save/5000", TGoalBound::kAtMost, 5);
+  const double small = reporter.Seconds("BM_Import/1000"), large = reporter.Seconds("BM_Import/20000");
+  if (small > 0 && large > 0)
+    PrintRatioGoal("import-per-row-20k-vs-1k", (large / 20000) / (small / 1000), TGoalBound::kAtMost, 1.3);
+  benchmark::Shutdown();
+  return 0;
+}

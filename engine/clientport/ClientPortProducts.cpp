@@ -1,0 +1,579 @@
+// The product, picture, address, category, rate, import and briefcase
+// operations of TRVClientPort.
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+#include "core/base/DebugTrace.h"
+#include "core/base/FolderUtils.h"
+#include "core/base/Guid.h"
+#include "core/base/PackedStrings.h"
+#include "core/base/PathText.h"
+#include "core/base/TextTrim.h"
+#include "core/codec/RVCompression.h"
+#include "core/data/Addresses.h"
+#include "core/data/Categories.h"
+#include "core/data/DataGrid.h"
+#include "core/data/FileList.h"
+#include "core/data/PictureInfo.h"
+#include "core/data/ProductDataGrid.h"
+#include "core/data/ProductXmlImport.h"
+#include "core/data/Products.h"
+#include "core/data/SheetList.h"
+#include "core/pictures/Pictures.h"
+#include "core/settings/Prefs.h"
+#include "core/xml/XmlDom.h"
+#include "engine/clientport/ClientPort.h"
+#include "engine/protocol/ServerError.h"
+#include "engine/protocol/codes/RequestCodes.h"
+#include "platform/stream/AtomicFile.h"
+#include "platform/text/AsciiCase.h"
+
+namespace rv {
+namespace {
+
+// Product requests carry a date the engine reads and does not use.
+TDateTime UnusedRequestDate() { return EncodeDate(2500, 1, 1); }
+
+bool IsPictureColumn(const TRVDataGrid& grid, int col) {
+  return SameText(grid.GetColumn(col).TableName(), "Picture");
+}
+
+bool HasKeyColumns(const TRVDataGrid& grid) {
+  if (dynamic_cast<const TRVProductDataGrid*>(&grid)) return true;
+  return grid.ColumnCount() >= 2 && SameText(grid.GetColumn(0).FieldName(), "ModelNumber") &&
+         SameText(grid.GetColumn(1).FieldName(), "DashCode");
+}
+
+// A grid of the reply into a new grid of the caller's class, so that a
+// reply cut short in a later part leaves the caller's grids as they were.
+std::unique_ptr<TRVDataGrid> ReadGrid(const TRVDataGrid& like, TStream& reply) {
+  auto grid = like.NewInstance();
+  grid->LoadFromStream(reply);
+  return grid;
+}
+
+std::string FolderName(const std::string& folder) {
+  const auto slash = folder.find_last_of("/\\");
+  return slash == std::string::npos ? folder : folder.substr(slash + 1);
+}
+
+std::string WithoutExtension(const std::string& name) {
+  const auto dot = name.find_last_of('.');
+  return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string ExtensionOf(const std::string& name) {
+  const auto dot = name.find_last_of('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+}  // namespace
+
+// ---- Merges -----------------------------------------------------------------
+
+int MergeListResults(int answer, int partResult) {
+  if (answer != 0 && !IsResultCode(answer)) return answer;  // the first failure stays
+  if (partResult == RESULT_OK) return RESULT_OK;
+  if (partResult == RESULT_LIST_UPTODATE) return answer == RESULT_OK ? RESULT_OK : RESULT_LIST_UPTODATE;
+  return partResult;
+}
+
+void MergeProductList(TRVProductList& list, const TRVProductList& reply) {
+  const bool wasEmpty = list.Count() == 0;
+  const auto entries = reply.Snapshot();
+  for (const auto& entry : entries) {
+    if (!entry->Active) {
+      const int index = list.IndexOf(entry->ModelNumber, entry->DashCode);
+      if (index >= 0) list.Delete(index);
+    } else if (wasEmpty) {
+      list.AddCopy(*entry);
+    } else {
+      list.UpdateFrom(*entry);
+    }
+  }
+  if (!entries.empty()) list.SetTimeStamp(entries.front()->LastRevised);
+}
+
+void MergeAddressList(TRVAddressList& list, const TRVAddressList& reply, bool companies) {
+  if (companies) {
+    list.ClearFieldNames();
+    for (const std::string& name : reply.FieldNames()) list.AddFieldName(name);
+  }
+  for (const auto& entry : reply.Snapshot()) list.AddOrUpdate(*entry);
+  list.SetTimeStamp(reply.TimeStamp());
+}
+
+std::string TokenDatabaseName(const std::string& token) {
+  const auto digits = token.substr(0, 3);
+  if (digits.size() == 3 && digits.find_first_not_of("0123456789") == std::string::npos) {
+    const std::size_t length = std::stoul(digits);
+    if (token.size() >= 3 + length) return token.substr(3, length);
+  }
+  throw ERVServerError(ERROR_GENERICERROR, 0, "", "", "", "Not a briefcase token: " + token);
+}
+
+// ---- Picture cells ----------------------------------------------------------
+
+std::string TRVClientPort::PictureRoot() { return Preferences().Dirs.PictureDir(); }
+
+std::string TRVClientPort::GetLocalPictureName(const std::string& table, const std::string& modelNumber,
+                                               const std::string& dashCode, const std::string& field) {
+  TRVPictureInfo info;
+  info.Locate(PictureRoot(), CurrentDatabase, table, modelNumber, dashCode, field);
+  return info.SaveToString();
+}
+
+void TRVClientPort::ReplacePictureCells(TRVDataGrid& grid, const std::string& table) {
+  if (!ShowPictures) return;
+  TRVGridUpdate update(grid);
+  for (int col = 2; col < grid.ColumnCount(); ++col) {
+    if (!IsPictureColumn(grid, col)) continue;
+    const std::string field = grid.GetColumn(col).FieldName();
+    for (int row = 0; row < grid.RowCount(); ++row)
+      grid.SetCell(col, row, GetLocalPictureName(table, grid.GetCell(0, row), grid.GetCell(1, row), field));
+  }
+}
+
+void TRVClientPort::StorePictureCells(TRVDataGrid& grid) {
+  if (!ShowPictures) return;
+  const bool cache = Preferences().ClientPrefs.CachePictures;
+  TRVGridUpdate update(grid);
+  for (int col = 2; col < grid.ColumnCount(); ++col) {
+    if (!IsPictureColumn(grid, col)) continue;
+    for (int row = 0; row < grid.RowCount(); ++row) {
+      std::string text = grid.GetCell(col, row);
+      if (text.empty()) continue;
+      const bool fresh = text.back() == 'R';
+      text.pop_back();
+      if (fresh && cache) {
+        try {
+          std::filesystem::create_directories(PictureRoot());
+          // The header names the file; one that would leave the picture
+          // folder is refused there and nothing is written.
+          StorePackedPicture(text, PictureRoot(), CurrentDatabase);
+        } catch (const std::exception& e) {
+          TraceLog(std::string("Picture not cached: ") + e.what());
+        }
+      }
+      grid.SetCell(col, row, text);
+    }
+  }
+}
+
+// ---- Products ---------------------------------------------------------------
+
+int TRVClientPort::RetrieveProductList(bool useMaster, TRVProductList& list) {
+  BeginRequest(REQUEST_RETRIEVE_PRODUCTLIST);
+  RequestStream().WriteBool(useMaster);
+  RequestStream().WriteDouble(list.TimeStamp());
+  SendReceive();
+  CheckResult();
+  if (GetResultCode() != RESULT_OK) return GetResultCode();
+  TRVProductList reply;
+  ReadReply([&](TMemoryStream& stream) { reply.LoadFromStream(stream); });
+  MergeProductList(list, reply);
+  return GetResultCode();
+}
+
+int TRVClientPort::RetrieveProductLists(TRVProductList* masterList, TRVProductList* sheetList) {
+  BeginRequest(REQUEST_RETRIEVE_PRODUCTLISTS);
+  RequestStream().WriteDouble(masterList ? masterList->TimeStamp() : -1.0);
+  RequestStream().WriteDouble(sheetList ? sheetList->TimeStamp() : -1.0);
+  SendReceive();
+  CheckResult();
+  struct TPart {
+    TRVProductList* Target;
+    int Result = 0;
+    TRVProductList Reply;
+  };
+  TPart parts[2] = {{masterList, 0, {}}, {sheetList, 0, {}}};
+  ReadReply([&](TMemoryStream& stream) {
+    for (TPart& part : parts) {
+      if (!part.Target) continue;
+      part.Result = stream.ReadI32();
+      if (part.Result == RESULT_OK) part.Reply.LoadFromStream(stream);
+    }
+  });
+  int answer = 0;
+  for (TPart& part : parts) {
+    if (!part.Target) continue;
+    if (part.Result == RESULT_OK) MergeProductList(*part.Target, part.Reply);
+    answer = MergeListResults(answer, part.Result);
+  }
+  return answer;
+}
+
+int TRVClientPort::RetrieveMultipleProducts(bool useMaster, const std::string& table, TRVDataGrid& grid,
+                                            bool potentialAssortments) {
+  if (!HasKeyColumns(grid))
+    throw std::invalid_argument("TRVClientPort.RetrieveMultipleProducts - ModelNumber & Dashcode missing.");
+  ReplacePictureCells(grid, table);
+  BeginRequest(REQUEST_RETRIEVEPRODUCTS);
+  RequestStream().WriteBool(useMaster);
+  grid.SaveToStream(RequestStream());
+  RequestStream().WriteBool(ShowPictures);
+  RequestStream().WriteDouble(UnusedRequestDate());
+  RequestStream().WriteBool(potentialAssortments);
+  SendReceive();
+  CheckResult();
+  ReadReply([&](TMemoryStream& reply) { grid.LoadFromStream(reply); });
+  StorePictureCells(grid);
+  return GetResultCode();
+}
+
+int TRVClientPort::RetrieveProduct(bool useMaster, const std::string& table, const std::string& modelNumber,
+                                   const std::string& dashCode, TRVDataGrid& grid, bool potentialAssortments) {
+  if (!HasKeyColumns(grid))
+    throw std::invalid_argument("TRVClientPort.RetrieveMultipleProducts - ModelNumber & Dashcode missing.");
+  grid.ClearRows();
+  grid.AddKeyRow(modelNumber, dashCode, true);
+  return RetrieveMultipleProducts(useMaster, table, grid, potentialAssortments);
+}
+
+int TRVClientPort::RetrieveRetailProducts(const std::string& table, TRVDataGrid& masterGrid, TRVDataGrid& sheetGrid,
+                                          bool potentialAssortments) {
+  ReplacePictureCells(sheetGrid, table);
+  BeginRequest(REQUEST_RETRIEVE_RETAIL_PRODUCTS);
+  masterGrid.SaveToStream(RequestStream());
+  sheetGrid.SaveToStream(RequestStream());
+  RequestStream().WriteBool(ShowPictures);
+  RequestStream().WriteDouble(UnusedRequestDate());
+  RequestStream().WriteBool(potentialAssortments);
+  SendReceive();
+  CheckResult();
+  std::unique_ptr<TRVDataGrid> master, sheet;
+  ReadReply([&](TMemoryStream& reply) {
+    master = ReadGrid(masterGrid, reply);
+    sheet = ReadGrid(sheetGrid, reply);
+  });
+  masterGrid.Assign(*master);
+  sheetGrid.Assign(*sheet);
+  StorePictureCells(sheetGrid);
+  return GetResultCode();
+}
+
+int TRVClientPort::SetProducts(bool useMaster, TRVDataGrid& grid, std::uint8_t option, std::uint8_t option2) {
+  BeginRequest(REQUEST_SETPRODUCTS);
+  RequestStream().WriteBool(useMaster);
+  RequestStream().WriteU8(option);
+  grid.SaveToStream(RequestStream());
+  RequestStream().WriteU8(option2);
+  SendReceive();
+  CheckResult();
+  std::vector<std::string> revised;
+  ReadReply([&](TMemoryStream& reply) {
+    for (int row = 0; row < grid.RowCount(); ++row) revised.push_back(Norv_ReadPackedStr(reply));
+  });
+  const int col = grid.IndexOfColumn("*", "stdLastRevised");
+  if (col >= 0)
+    for (int row = 0; row < grid.RowCount(); ++row) grid.SetCell(col, row, revised[static_cast<std::size_t>(row)]);
+  return GetResultCode();
+}
+
+int TRVClientPort::DeleteProducts(bool useMaster, TRVDataGrid& grid) {
+  BeginRequest(REQUEST_DELETEPRODUCTS);
+  RequestStream().WriteBool(useMaster);
+  grid.SaveToStream(RequestStream());
+  SendReceive();
+  CheckResult();
+  return GetResultCode();
+}
+
+int TRVClientPort::DeleteProductByKey(bool useMaster, const std::string& modelNumber, const std::string& dashCode) {
+  TRVProductDataGrid grid;
+  grid.AddKeyRow(modelNumber, dashCode, true);
+  return DeleteProducts(useMaster, grid);
+}
+
+int TRVClientPort::GetStandardFields(const TRVModelDashList& products, TRVDataGrid& grid) {
+  BeginRequest(REQUEST_GET_STANDARDFIELDS);
+  products.SaveToStream(RequestStream());
+  SendReceive();
+  CheckResult();
+  ReadReply([&](TMemoryStream& reply) { grid.LoadFromStream(reply); });
+  return GetResultCode();
+}
+
+// ---- Pictures ---------------------------------------------------------------
+
+int TRVClientPort::SetPicture(const TRVPictureInfo& info, const std::string& data) {
+  BeginRequest(REQUEST_SETPICTURE);
+  info.SaveToStream(RequestStream());
+  RequestStream().WriteBytes(data);
+  SendReceive();
+  CheckResult();
+  return GetResultCode();
+}
+
+int TRVClientPort::DeletePicture(const TRVPictureInfo& info) {
+  BeginRequest(REQUEST_DELETEPICTURE);
+  info.SaveToStream(RequestStream());
+  SendReceive();
+  CheckResult();
+  return GetResultCode();
+}
+
+int TRVClientPort::EnumMasterPictures(const std::string& modelNumber, const std::string& dashCode,
+                                      std::vector<std::string>& list) {
+  SendStrings(REQUEST_ENUM_MASTER_PICS, {modelNumber, dashCode});
+  std::vector<std::string> names;
+  ReadReply([&](TMemoryStream& reply) { Norv_ReadPackedStrings(names, reply); });
+  list = std::move(names);
+  return GetResultCode();
+}
+
+int TRVClientPort::SelectAltPicture(const std::string& modelNumber, const std::string& dashCode,
+                                    const std::string& field, std::int32_t index) {
+  BeginRequest(REQUEST_SELECT_ALT_PICTURE);
+  for (const std::string* text : {&modelNumber, &dashCode, &field}) Norv_WritePackedStr(*text, RequestStream());
+  RequestStream().WriteI32(index);
+  SendReceive();
+  CheckResult();
+  return GetResultCode();
+}
+
+// ---- Addresses, categories and rates ---------------------------------------
+
+int TRVClientPort::RetrieveAddressLists(TRVAddressList& companies, TRVAddressList& contacts) {
+  BeginRequest(REQUEST_RETRIEVEADDRESSLISTS);
+  RequestStream().WriteDouble(companies.TimeStamp());
+  RequestStream().WriteDouble(contacts.TimeStamp());
+  SendReceive();
+  CheckResult();
+  TRVAddressList newCompanies, newContacts;
+  bool hasCompanies = false, hasContacts = false;
+  ReadReply([&](TMemoryStream& reply) {
+    if ((hasCompanies = reply.ReadBool())) newCompanies.LoadFromStream(reply);
+    if ((hasContacts = reply.ReadBool())) newContacts.LoadFromStream(reply);
+  });
+  if (hasCompanies) MergeAddressList(companies, newCompanies, true);
+  if (hasContacts) MergeAddressList(contacts, newContacts, false);
+  return GetResultCode();
+}
+
+int TRVClientPort::SetAddresses(TRVDataGrid& grid) {
+  BeginRequest(REQUEST_SETADDRESSES);
+  grid.SaveToStream(RequestStream());
+  SendReceive();
+  CheckResult();
+  ReadReply([&](TMemoryStream& reply) { grid.LoadFromStream(reply); });
+  return GetResultCode();
+}
+
+int TRVClientPort::DeleteAddress(std::uint8_t kind, const TGUID& id) {
+  BeginRequest(REQUEST_DELETEADDRESS);
+  RequestStream().WriteU8(kind);
+  WriteGUID(RequestStream(), id);
+  SendReceive();
+  CheckResult();
+  return GetResultCode();
+}
+
+int TRVClientPort::RetrieveCategories(TRVCategoryList& list) {
+  BeginRequest(REQUEST_RETRIEVE_CATEGORIES);
+  RequestStream().WriteDouble(list.TimeStamp());
+  SendReceive();
+  CheckResult();
+  if (GetResultCode() == RESULT_OK)
+    ReadReply([&](TMemoryStream& reply) { list.LoadFromStream(reply); });  // unchanged when refused
+  return GetResultCode();
+}
+
+int TRVClientPort::UpdateCategories(TRVDataGrid& grid) {
+  BeginRequest(REQUEST_UPDATE_CATEGORIES);
+  grid.SaveToStream(RequestStream());
+  SendReceive();
+  CheckResult();
+  ReadReply([&](TMemoryStream& reply) { grid.LoadFromStream(reply); });
+  return GetResultCode();
+}
+
+int TRVClientPort::RetrieveRates(TRVDataGrid& grid) {
+  BeginRequest(REQUEST_RETRIEVERATES);
+  grid.SaveToStream(RequestStream());
+  SendReceive();
+  CheckResult();
+  ReadReply([&](TMemoryStream& reply) { grid.LoadFromStream(reply); });
+  return GetResultCode();
+}
+
+int TRVClientPort::SetRates(TRVDataGrid& grid) {
+  BeginRequest(REQUEST_SETRATES);
+  grid.SaveToStream(RequestStream());
+  SendReceive();
+  CheckResult();
+  return GetResultCode();
+}
+
+// ---- Imports ------------------------------------------------------------------
+
+int TRVClientPort::ImportAddresses(const std::string& databaseName, const TNorvXMLDom& dom,
+                                   const std::vector<std::string>* categoryLines, TRVXmlFeedSubList* addressMap,
+                                   TRVXmlFeedSubList* categoryMap) {
+  BeginRequest(REQUEST_IMPORT_ADDRESSES);
+  Norv_WritePackedStr(databaseName, RequestStream());
+  dom.SaveToStream(RequestStream(), 1);
+  if (categoryLines) RequestStream().WriteBytes(JoinTextLines(*categoryLines));
+  SendReceive();
+  CheckResult();
+  TRVXmlFeedSubList addresses, categories;
+  ReadReply([&](TMemoryStream& reply) {
+    if (addressMap) addresses.LoadFromStream(reply);
+    if (categoryMap) categories.LoadFromStream(reply);
+  });
+  if (addressMap) *addressMap = std::move(addresses);
+  if (categoryMap) *categoryMap = std::move(categories);
+  return GetResultCode();
+}
+
+int TRVClientPort::ImportData(const std::string& databaseName, bool merge, TRVDataGrid& grid) {
+  BeginRequest(REQUEST_IMPORT_DATA);
+  Norv_WritePackedStr(databaseName, RequestStream());
+  RequestStream().WriteBool(merge);
+  grid.SaveToStream(RequestStream());
+  SendReceive();
+  CheckResult();
+  return GetResultCode();
+}
+
+// ---- Briefcase ------------------------------------------------------------------
+
+int TRVClientPort::SyncPrepare(std::string& folderOrToken, const TSyncLists& lists, const std::string& archiveCopy) {
+  std::string folder = Trim(folderOrToken);
+  while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+  const std::string name = WithoutExtension(FolderName(folder));
+  if (OnReleaseBriefcase) OnReleaseBriefcase(folder);
+
+  TMemoryStream body;
+  Norv_WritePackedStr(name, body);
+  TRVFileList pictures;
+  pictures.AddFiles(PictureRoot() + name + ".PC5/*.jpg", false);
+  pictures.SaveToStream(body);
+  std::vector<std::string> files;
+  Norv_FindFiles(folder + "/*.*", files, ffFullPaths);
+  TRVCompression archive;
+  archive.OpenFile("", kArchiveWrite);
+  for (const std::string& file : files) archive.CompressFile(file, folder + "/", "", kMethodRLEZlib);
+  TMemoryStream packed;
+  archive.SaveToStream(packed);
+  archive.CloseFile();
+  if (!archiveCopy.empty()) WriteFileAtomic(archiveCopy, packed.Bytes());
+  body.WriteBytes(packed.Bytes());
+
+  BeginRequest(REQUEST_SYNC_PREPARE);
+  RequestStream().Bytes() = std::move(body.Bytes());
+  SendReceive();
+  CheckResult();
+  std::string token;
+  TRVProductList conflicts, briefcaseOnly;
+  TRVAddressList briefcaseCompanies, briefcaseContacts, serverCompanies, serverContacts;
+  TRVCategoryList briefcaseCategories, serverCategories;
+  TRVFileList missing, differing;
+  ReadReply([&](TMemoryStream& reply) {
+    token = Norv_ReadPackedStr(reply);
+    if (GetResultCode() != RESULT_OK) return;
+    conflicts.LoadFromStream(reply);
+    briefcaseOnly.LoadFromStream(reply);
+    briefcaseCompanies.LoadFromStream(reply);
+    briefcaseContacts.LoadFromStream(reply);
+    briefcaseCategories.LoadFromStream(reply);
+    serverCompanies.LoadFromStream(reply);
+    serverContacts.LoadFromStream(reply);
+    serverCategories.LoadFromStream(reply);
+    missing.LoadFromStream(reply);
+    differing.LoadFromStream(reply);
+  });
+  folderOrToken = token;
+  if (GetResultCode() != RESULT_OK) return GetResultCode();
+  // Every list arrived whole: the caller's lists take them over.
+  TMemoryStream copy;
+  auto take = [&copy](const auto& from, auto* to) {
+    if (!to) return;
+    copy.Clear();
+    from.SaveToStream(copy);
+    copy.SetPosition(0);
+    to->LoadFromStream(copy);
+  };
+  take(conflicts, lists.Conflicts);
+  take(briefcaseOnly, lists.BriefcaseOnly);
+  take(briefcaseCompanies, lists.BriefcaseCompanies);
+  take(briefcaseContacts, lists.BriefcaseContacts);
+  take(briefcaseCategories, lists.BriefcaseCategories);
+  take(serverCompanies, lists.ServerCompanies);
+  take(serverContacts, lists.ServerContacts);
+  take(serverCategories, lists.ServerCategories);
+  if (lists.PicturesMissing) *lists.PicturesMissing = std::move(missing);
+  if (lists.PicturesDiffering) *lists.PicturesDiffering = std::move(differing);
+  return GetResultCode();
+}
+
+int TRVClientPort::SyncExecute(const std::string& token, const TRVProductList& products, const TRVFileList& files,
+                               const TRVQuoteInfoList& sheets) {
+  const std::string folder = PictureRoot() + TokenDatabaseName(token) + ".PC5/";
+  std::vector<std::string> names;
+  for (int i = 0; i < files.Count(); ++i) names.push_back(Norv_ExtractFileName(files.GetItem(i).FileName));
+  auto listed = [&names](const std::string& name) {
+    for (const std::string& n : names)
+      if (SameText(n, name)) return true;
+    return false;
+  };
+  std::vector<std::string> onDisk;
+  Norv_FindFiles(folder + "*.*", onDisk, 0);
+  std::sort(onDisk.begin(), onDisk.end());
+  for (const auto& product : products.Snapshot()) {
+    const int sheet = sheets.IndexOfFileName(product->Category);
+    const std::string table = sheet >= 0 ? sheets.GetItem(sheet).MainTable : product->Category;
+    const std::string main = MakePictureFileName(table, product->ModelNumber, product->DashCode, "MainPicture");
+    const std::string stem = LowerCase(WithoutExtension(main)), extension = LowerCase(ExtensionOf(main));
+    for (const std::string& file : onDisk) {
+      const std::string lower = LowerCase(file);
+      if (lower.starts_with(stem) && lower.ends_with(extension) && !listed(file)) names.push_back(file);
+    }
+  }
+  BeginRequest(REQUEST_SYNC_EXECUTE);
+  Norv_WritePackedStr(token, RequestStream());
+  products.SaveToStream(RequestStream());
+  TRVCompression archive;
+  archive.OpenFile("", kArchiveWrite);
+  for (const std::string& name : names) archive.CompressFile(folder + name, folder, "", kMethodRLEZlib);
+  archive.SaveToStream(RequestStream());
+  archive.CloseFile();
+  SendReceive();
+  CheckResult();
+  return GetResultCode();
+}
+
+int TRVClientPort::SyncViewItem(const std::string& table, const std::string& token, const TRVProduct& product,
+                                TRVDataGrid& briefcaseGrid, TRVDataGrid& serverGrid,
+                                const std::vector<std::string>& pictureFields) {
+  const std::string database = TokenDatabaseName(token);
+  BeginRequest(REQUEST_SYNC_VIEWITEM);
+  Norv_WritePackedStr(token, RequestStream());
+  product.SaveToStream(RequestStream());
+  Norv_WritePackedStrings(pictureFields, RequestStream());
+  SendReceive();
+  CheckResult();
+  std::unique_ptr<TRVDataGrid> briefcase, server;
+  ReadReply([&](TMemoryStream& reply) {
+    briefcase = ReadGrid(briefcaseGrid, reply);
+    server = ReadGrid(serverGrid, reply);
+  });
+  briefcaseGrid.Assign(*briefcase);
+  serverGrid.Assign(*server);
+  TRVGridUpdate update(briefcaseGrid);
+  for (int col = 2; col < briefcaseGrid.ColumnCount(); ++col) {
+    if (!IsPictureColumn(briefcaseGrid, col)) continue;
+    const std::string field = briefcaseGrid.GetColumn(col).FieldName();
+    for (int row = 0; row < briefcaseGrid.RowCount(); ++row) {
+      const std::string text = briefcaseGrid.GetCell(col, row);
+      if (text.empty() || text.back() != 'L') continue;
+      TRVPictureInfo info;
+      info.Locate(PictureRoot(), database, table, briefcaseGrid.GetCell(0, row), briefcaseGrid.GetCell(1, row), field);
+      briefcaseGrid.SetCell(col, row, info.SaveToString());
+    }
+  }
+  return GetResultCode();
+}
+
+}  // namespace rv

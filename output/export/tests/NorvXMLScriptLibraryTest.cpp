@@ -88,7 +88,7 @@ TEST_F(NorvXMLLibrary, FileWriterAndIndentProperty) {
 }
 
 TEST_F(NorvXMLLibrary, FilesOutsideTheOpenFoldersAreRefused) {
-  for (const std::string name : {std::string("../x.xml"), std::string("/etc/rv-x.xml"), std::string("sub/../../x.xml"),
+  for (const std::string& name : {std::string("../x.xml"), std::string("/etc/rv-x.xml"), std::string("sub/../../x.xml"),
                                  std::string("C:\\x.xml"), dir.path() + "/../x.xml", std::string("")}) {
     EXPECT_EQ(Run("Set w = TNorvXMLWriter.CreateWithFilename(\"" + name + "\")").rfind("error: The file", 0), 0u)
         << name;

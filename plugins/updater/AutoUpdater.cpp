@@ -102,7 +102,17 @@ void TvknAutoUpdater::CreateFileListFromDisk(const std::string& folder, TRVUpdat
   struct TExitTrace {
     ~TExitTrace() { Norv_DebugStr("CreateFileListFromDisk exiting"); }
   } exitTrace;
-  for (const std::string& name : ListFilesBelow(folder)) list.Add(onCreateUpdateFile(name));
+  // The verified site list kept beside the programs is the updater's own
+  // record, not a file of the install: listed, it would count as a file the
+  // site lacks.
+  const std::filesystem::path bin = std::filesystem::path(folder) / "bin";
+  const auto ownRecord = [&bin](const std::string& name) {
+    const std::filesystem::path path = std::filesystem::path(name).lexically_normal();
+    return path == (bin / kSignedListName).lexically_normal() ||
+           path == (bin / kSignedListSignatureName).lexically_normal();
+  };
+  for (const std::string& name : ListFilesBelow(folder))
+    if (!ownRecord(name)) list.Add(onCreateUpdateFile(name));
 }
 
 void TvknAutoUpdater::Update(bool skipCompare, const TCreateUpdateFile& onCreateUpdateFile,

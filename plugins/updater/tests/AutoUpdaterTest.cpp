@@ -130,7 +130,7 @@ TEST_F(UpdateSite, InstallsNewerFilesAndRefusesBadOnes) {
   EXPECT_NE(std::find(downloadReport.begin(), downloadReport.end(), "x/2024/bin/good(7FFFFFFF00000000).txt"),
             downloadReport.end());
   EXPECT_EQ(downloadReport.size(), 6u);
-  EXPECT_TRUE(uploadReport.empty());
+  EXPECT_TRUE(uploadReport.empty()) << (uploadReport.empty() ? std::string() : uploadReport.front());
   EXPECT_EQ(ReadAll(Root() + "forms/Quote.rvx"), sheet);
   EXPECT_EQ(ReadAll(Root() + "bin/good.txt"), "good file");
   EXPECT_EQ(ReadAll(Root() + "top.txt"), "top file");

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "output/pagemodel/NgFont.h"
 #include "platform/text/FormatSettings.h"
 
 namespace rv {
@@ -48,14 +49,15 @@ TAlignment AlignmentFromName(std::string_view name);
 
 enum THTMLVertAlign : int { hvaTop = 0, hvaCenter = 1, hvaBottom = 2 };
 
-enum TRVFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+// The style bits are the page model's (fsBold, fsItalic, fsUnderline,
+// fsStrikeOut), so that a report and a sheet can be used in one unit.
 // "[fsBold,fsItalic]" to style bits; an unknown name raises.
 unsigned FontStyleFromText(std::string_view text);
 
 struct TRVReportFont {
   std::string Name = "Arial";
   int Size = 10;
-  unsigned Style = 0;  // TRVFontStyle bits
+  unsigned Style = 0;  // fsBold, fsItalic, fsUnderline, fsStrikeOut bits
   bool operator==(const TRVReportFont&) const = default;
 };
 

@@ -81,17 +81,20 @@ void AddCompany(const TRVDatabase& database, int index, bool includeEmpty, std::
 // batch), then written one by one.
 constexpr int kExportBatch = 256;
 
-// A row per product: the keys and, per picture field, a reference to the
-// picture the server may hold, which the load turns into the picture.
-void PrepareProductGrid(TRVProductDataGrid& grid, const TRVModelDashList& products, int first, int count) {
+// A row per product: the keys and, with pictures, per picture field a
+// reference to the picture the server may hold, which the load turns into
+// the picture.  Without pictures nothing is looked up on disk.
+void PrepareProductGrid(TRVProductDataGrid& grid, const TRVModelDashList& products, int first, int count,
+                        bool withPictures) {
   grid.Clear();
   std::vector<int> pictureColumns;
-  for (int n = 0; n <= kMaxPictureIndex; ++n) pictureColumns.push_back(grid.AddPictureColumn(PictureFieldName(n)));
+  if (withPictures)
+    for (int n = 0; n <= kMaxPictureIndex; ++n) pictureColumns.push_back(grid.AddPictureColumn(PictureFieldName(n)));
   grid.BeginUpdate();
   for (int i = first; i < first + count; ++i) {
     const TRVModelDash& product = products.GetItem(i);
     const int row = grid.AddKeyRow(product.ModelNumber, product.DashCode, false);
-    for (int n = 0; n <= kMaxPictureIndex; ++n) {
+    for (int n = 0; n < static_cast<int>(pictureColumns.size()); ++n) {
       TRVPictureInfo info;
       info.TableName = kMasterGeneralTable;
       info.ModelNumber = product.ModelNumber;
@@ -130,17 +133,10 @@ int ExportDatabaseXML(TRVEngine& engine, const TRVUserID& id, const std::string&
                       std::string dbName, const std::string& fileName) {
   documentFile.clear();
   if (!engine.Users.FindUser(id, id.Origin()) && !TRVEngine::IsServerAccount(id)) return ERROR_USER_NOTLOGGEDON;
-  TRVUserID sessionID = id;
-  TRVUserPtr session;
-  std::shared_ptr<TRVDatabase> database;
-  if (const int result = engine.OpenInternalSession(sessionID, databaseName, session, database); result != RESULT_OK)
-    return result;
-  struct TClose {
-    TRVEngine& engine;
-    const TRVUserID& id;
-    std::shared_ptr<TRVDatabase>& database;
-    ~TClose() { engine.CloseInternalSession(id, database); }
-  } close{engine, sessionID, database};
+  TRVInternalSessionScope scope(engine, id, databaseName);
+  if (scope.Result() != RESULT_OK) return scope.Result();
+  const TRVUserPtr& session = scope.User();
+  const std::shared_ptr<TRVDatabase>& database = scope.Database();
   if (!database) throw std::runtime_error("The database " + databaseName + " is not open.");
 
   dbName = Trim(dbName);
@@ -182,12 +178,13 @@ int ExportDatabaseXML(TRVEngine& engine, const TRVUserID& id, const std::string&
 
   TRVXMLExporter exporter;
   TRVProductDataGrid grid;
+  const bool withPictures = (options & kExportIncludePictures) != 0;
   const int mainPicture = 2;  // the first picture column, after the keys
   for (int first = 0; first < products.Count(); first += kExportBatch) {
     const int count = std::min(kExportBatch, products.Count() - first);
-    PrepareProductGrid(grid, products, first, count);
+    PrepareProductGrid(grid, products, first, count, withPictures);
     const std::int32_t loaded = session->LoadProducts(
-        true, grid, false, true, [&engine](TRVProductDataGrid& g, const std::string& db) {
+        true, grid, false, withPictures, [&engine](TRVProductDataGrid& g, const std::string& db) {
           ResolvePicturePackets(engine.PictureFolder(), db, g);
         });
     if (loaded != RESULT_OK)
@@ -195,10 +192,11 @@ int ExportDatabaseXML(TRVEngine& engine, const TRVUserID& id, const std::string&
                                std::to_string(loaded) + ").");
     // The load keeps the rows in the order given.
     for (int row = 0; row < grid.RowCount(); ++row) {
-      const std::string main = grid.GetCell(mainPicture, row);
-      if (main.empty() || main.back() == 'L') grid.SetCell(mainPicture, row, "");
-      exporter.ExportProduct(grid, &database->Categories, row, lines, includeEmpty,
-                             (options & kExportIncludePictures) != 0);
+      if (withPictures) {
+        const std::string main = grid.GetCell(mainPicture, row);
+        if (main.empty() || main.back() == 'L') grid.SetCell(mainPicture, row, "");
+      }
+      exporter.ExportProduct(grid, &database->Categories, row, lines, includeEmpty, withPictures);
       WriteLines(out, lines);
     }
   }

@@ -183,10 +183,10 @@ public:
   // Raises EListError outside the list.
   std::shared_ptr<TRVProduct> GetItem(int index) const { return Get(index); }
   // The first entry whose pair equals the trimmed pair ignoring ASCII case,
-  // -1.  Looked up in a keyed index kept beside the list, so saving many
-  // products into a long list stays linear in the products saved.  The
-  // model number and dash code of an entry in the list are not changed in
-  // place (the list replaces the entry).
+  // -1.  Looked up in a keyed index kept beside the list, so that a save of
+  // many products into a long list does not compare every entry for each
+  // of them.  The model number and dash code of an entry in the list are
+  // not changed in place (the list replaces the entry).
   int IndexOf(const std::string& modelNumber, const std::string& dashCode) const;
   std::shared_ptr<TRVProduct> Find(const std::string& modelNumber, const std::string& dashCode) const;
 
@@ -239,13 +239,13 @@ private:
   // Only while holding keysMutex_: rebuilt when the items changed since it
   // was last in step.
   void KeysInStepLocked() const;
+  void SortWith(const std::function<int(const TRVProduct&, const TRVProduct&)>& compare);
 
   // Guards the index: readers share the list's lock, and the first of them
   // after a change rebuilds it.
   mutable std::mutex keysMutex_;
   mutable std::unordered_map<std::string, TKeySlot> keys_;
   mutable std::uint64_t keysAt_ = ~std::uint64_t{0};
-  void SortWith(const std::function<int(const TRVProduct&, const TRVProduct&)>& compare);
 
   TRVProductSortOptions sortOptions_ = TRVProductSortOptions::Of({psSortModel});
 };

@@ -277,7 +277,7 @@ class ProductSaves(unittest.TestCase):
     def test_saved_products_are_stored_rows(self):
         install = Install(self)
         grids = os.path.join(install.folder, "grids")
-        write_grids(grids, ["P1", "P2", "P3", "P4"])
+        write_grids(grids, ["P1", "P2", "P3", "P4", "R1+R2+R3"])
         server = install.server(extra=()).start()
         self.addCleanup(server.stop)
         conn = rvwire.Connection(server.port)
@@ -299,6 +299,14 @@ class ProductSaves(unittest.TestCase):
         self.assertEqual(rows["P2"][0], "Name P2")
         versions = [int(rows[m][1]) for m in ("P1", "P2", "P3")]
         self.assertEqual(len(set(versions)), 3, versions)
+        # Rows of one save get their edit versions in row order, and one
+        # revision text each.
+        result, body = save_product(conn, grids, "R1+R2+R3")
+        self.assertEqual(result, OK)
+        self.assertEqual(len(rvwire.packed_strings(body)[0]), 3)
+        rows = stored_products(install.root)
+        self.assertEqual([int(rows[m][1]) for m in ("R1", "R2", "R3")],
+                         [int(rows["R1"][1]) + i for i in range(3)])
         # Saved again, a product keeps one row with a new edit version.
         self.assertEqual(save_product(conn, grids, "P2")[0], OK)
         again = stored_products(install.root)

@@ -1,8 +1,9 @@
 """The engine's file transfers over the real server, from a client written
 from the protocol's description: a file read back byte for byte (checked
-with cmp), names that leave the root (.., absolute names, a link out), one
-rule for who reads and writes what, user preference names, and an
-administrator's upload of a quote sheet that the sheet list then names.
+with cmp) by its time, names that leave the root (.., absolute names, a
+link out), one rule for who reads and writes what, user preferences by
+version and name, and an administrator's upload of a quote sheet that the
+sheet list then names.
 
     server_files_test.py <RVEnterpriseServer> <rv_fixture_users> <source tree>
 """
@@ -20,8 +21,10 @@ import rvwire
 from server_fixture import Server
 
 PROGRAM = USERS_TOOL = TREE = None
-OK, TIMES_MATCH = 2000, 2003
-NOT_LOGGED_ON, NO_RIGHTS, BAD_NAME = 3011, 3012, 3013
+OK, TIMES_MATCH, VERSIONS_MATCH, PREFS_OLD, PREFS_MISSING = 2000, 2003, 2008, 2017, 2018
+NOT_LOGGED_ON, NO_RIGHTS, BAD_NAME, SERVER_FILE_OLDER = 3011, 3012, 3013, 3023
+# Far beyond the ten seconds within which two file times are equal.
+FAR = 1 << 33
 
 
 def retrieve(conn, path, time=0):
@@ -79,8 +82,11 @@ class Transfers(unittest.TestCase):
         with open(copy, "wb") as f:
             f.write(body[8:])
         self.assertEqual(subprocess.run(["cmp", copy, self.news_file]).returncode, 0)
-        # The client's copy carries the server's time: nothing more to send.
+        # The client's copy carries the server's time: nothing more to send;
+        # an older copy gets the file, a newer one is out of step.
         self.assertEqual(retrieve(clerk, "rvsystem\\system\\news\\TODAY.bin", stamp), (TIMES_MATCH, b""))
+        self.assertEqual(retrieve(clerk, "RVSYSTEM\\System\\News\\today.bin", stamp - FAR)[1][8:], body[8:])
+        self.assertEqual(retrieve(clerk, "RVSYSTEM\\System\\News\\today.bin", stamp + FAR)[0], SERVER_FILE_OLDER)
         # Without a log-on nothing is read.
         self.assertEqual(retrieve(self.connect(), "RVSYSTEM\\System\\News\\today.bin")[0], NOT_LOGGED_ON)
 
@@ -121,19 +127,36 @@ class Transfers(unittest.TestCase):
                     self.assertIn(result, (expected, BAD_NAME) if expected == OK else (expected,))
         with open(os.path.join(self.root, "System", "Preferences", "clerk_Options.ini"), "rb") as f:
             self.assertEqual(f.read(), b"written")
-        # A clerk receives the users file holding only its own definition.
+        # A clerk receives the users file holding only its own definition,
+        # enough to log on away from the server, as the users file's reader sees it.
         result, own = retrieve(clerk, "RVSYSTEM\\Admin\\RVUsers.bin")
         self.assertEqual(result, OK)
-        result, whole = retrieve(boss, "RVSYSTEM\\Admin\\RVUsers.bin")
-        self.assertEqual(result, OK)
-        self.assertLess(len(own), len(whole))
+        copy = os.path.join(self.folder, "clerk-users.bin")
+        with open(copy, "wb") as f:
+            f.write(own[8:])
+        read = subprocess.run([USERS_TOOL, "--read", copy, "clerk:pw1"], capture_output=True, text=True, check=True)
+        self.assertEqual(read.stdout, "clerk\nlog-on ok\n")
 
-    def test_user_preference_names_stay_in_their_folder(self):
+    def test_user_preferences_by_version_and_name(self):
+        preferences = os.path.join(self.root, "System", "Preferences")
+        os.makedirs(preferences, exist_ok=True)
+        with open(os.path.join(preferences, "clerk_Sheets.ini"), "wb") as f:
+            f.write(b"[INCREMENTING_VERSION]\r\nVERSION_NUMBER=5\r\n")
+        with open(os.path.join(preferences, "plain.ini"), "wb") as f:
+            f.write(b"[Other]\r\nA=1\r\n")
         clerk = self.connect("clerk", "pw1")
-        for name in ("..\\..\\Admin\\RVUsers.bin", "../plain.ini", "a/b.ini", "a\\b.ini"):
-            with self.subTest(name):
-                self.assertEqual(clerk.request(1043, rvwire.packed_string(name) + struct.pack("<i", 0))[0],
-                                 BAD_NAME)
+        cases = [
+            ("clerk_Sheets.ini", 4, OK), ("clerk_Sheets.ini", 5, VERSIONS_MATCH), ("clerk_Sheets.ini", 6, PREFS_OLD),
+            ("plain.ini", 0, VERSIONS_MATCH), ("missing.ini", 0, PREFS_MISSING),
+            ("..\\..\\Admin\\RVUsers.bin", 0, BAD_NAME), ("../plain.ini", 0, BAD_NAME), ("a/b.ini", 0, BAD_NAME),
+            ("a\\b.ini", 0, BAD_NAME),
+        ]
+        for name, version, expected in cases:
+            with self.subTest(name=name, version=version):
+                result, body = clerk.request(1043, rvwire.packed_string(name) + struct.pack("<i", version))
+                self.assertEqual(result, expected)
+                if expected == OK:
+                    self.assertEqual(body, b"[INCREMENTING_VERSION]\r\nVERSION_NUMBER=5\r\n")
 
     def test_uploaded_sheet_is_listed_and_reads_back(self):
         with open(os.path.join(TREE, "output", "demo", "Demo Retailer.rvx"), "rb") as f:

@@ -1,8 +1,8 @@
 """The task requests over the real server, from a client written from the
 protocol's description: the list, a task's description, values and
 schedule, a change keeping a secret, a start, a second start refused while
-it runs, the running task's name and lines, a cancel, the logs; only
-administrators; and the built-in account's per-run token: the server hands
+it runs, the running task's name and lines, a cancel, the logs, a stop of
+the system during a run and the start after it; only administrators; and the built-in account's per-run token: the server hands
 it to a plug-in, which logs on with it, while the same token from another
 process and a wrong one are refused, and it is found in no file.
 
@@ -149,6 +149,21 @@ class TaskRequests(unittest.TestCase):
         self.assertEqual(boss.request(1095, words("Test Task"))[0], OK)
         self.assertEqual(self.task_log(boss, "Test Task"), "")
         self.assertEqual(boss.request(1094, words("No Such Task"))[0], NO_TASK)
+
+    def test_stop_during_a_run_ends_the_task_and_start_brings_the_tasks_back(self):
+        boss = self.connect("boss", "pw2")
+        self.assertEqual(boss.request(1092, words("Test Task", values("Test Task", Folder="wait"),
+                                                   SCHEDULE % "Test Task"))[0], OK)
+        self.assertEqual(boss.request(1093, words("Test Task"))[0], OK)
+        self.assertEqual(self.running(boss)[0].upper(), "TEST TASK")
+        self.assertEqual(boss.request(1040)[0], OK)
+        # Stopped: the task has ended, only 1090 answers, with no task.
+        self.assertEqual(self.running(boss), ("", []))
+        self.assertEqual(boss.request(1089)[0], FAILED)
+        self.assertEqual(boss.request(1093, words("Test Task"))[0], FAILED)
+        self.assertEqual(boss.request(1041)[0], OK)
+        result, body = boss.request(1089)
+        self.assertEqual((result, struct.unpack_from("<i", body)[0]), (OK, 2))
 
     def test_plugin_logs_on_with_the_run_token_and_no_one_else_can(self):
         boss = self.connect("boss", "pw2")

@@ -13,10 +13,12 @@
 #include <fstream>
 
 #include "core/pictures/Pictures.h"
+#include "output/excel/ReportFileOutput.h"
 #include "output/excel/tests/ExcelOutputFixture.h"
 #include "platform/excel/SpreadsheetBridge.h"
 #include "platform/excel/Workbook.h"
 #include "platform/stream/Stream.h"
+#include "platform/win/TraceSink.h"
 #include "sheets/RVControlInterfaces.h"
 #include "sheets/RVLink.h"
 
@@ -224,6 +226,51 @@ TEST(ReportWorkbookFile, XlsThroughTheBridgeKeepsTheValues) {
   EXPECT_NE(text.find("012345678905"), std::string::npos) << text;
   EXPECT_NE(text.find("3.5"), std::string::npos) << text;
   EXPECT_NE(text.find("12.5%"), std::string::npos) << text;
+}
+
+// The report command's workbook: asked for first, then run, then written;
+// .xls is offered only with the bridge, and the time taken is traced.
+TEST(ReportWorkbookFile, TheReportCommandAsksRunsAndWrites) {
+  TempFolder tmp;
+  TFixture f;
+  f.report.ShortTitle = "Prices";
+  for (const bool bridge : {false, true}) {
+    const TWorkbookFileChoice choice = ReportWorkbookFileChoice(f.report, bridge);
+    EXPECT_EQ(choice.DefaultSuffix, "xlsx");
+    EXPECT_EQ(choice.FileName.rfind("Prices ", 0), 0u) << choice.FileName;
+    EXPECT_EQ(choice.FileName.substr(choice.FileName.size() - 5), ".xlsx");
+    std::vector<std::string> filters{"Excel Files (*.xlsx)", "All Files (*)"};
+    if (bridge) filters.insert(filters.begin() + 1, "Excel 97-2003 Files (*.xls)");
+    EXPECT_EQ(choice.Filters, filters);
+  }
+
+  const std::string file = tmp / "report.xlsx";
+  int runs = 0;
+  const auto prepare = [&] {
+    ++runs;
+    f.AddRow("C1", "12.5");
+    return true;
+  };
+  const auto answer = [](std::string name) { return [name](const TWorkbookFileChoice&) { return name; }; };
+  EXPECT_EQ(RunReportToWorkbook(f.report, false, answer(""), prepare), TReportFileResult::Cancelled);
+  EXPECT_EQ(runs, 0);
+  EXPECT_EQ(RunReportToWorkbook(f.report, false, answer(file), [] { return false; }), TReportFileResult::NotRun);
+  EXPECT_FALSE(fs::exists(file));
+
+  std::vector<std::string> trace;
+  const TTraceSink old = SetTraceSink([&](std::string_view line) { trace.emplace_back(line); });
+  EXPECT_EQ(RunReportToWorkbook(f.report, false, answer(file), prepare), TReportFileResult::Written);
+  SetTraceSink(old);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(Check(tmp, file, "print([n for n, p in sheets()], cell('Price List', 'A4'))"), "['Price List'] C1");
+  EXPECT_TRUE(std::any_of(trace.begin(), trace.end(), [](const std::string& l) {
+    return l.rfind("NExcel Report Output in ", 0) == 0 && l.size() > 4 && l.substr(l.size() - 5) == " sec.";
+  })) << ::testing::PrintToString(trace);
+
+  // A write that fails raises and leaves the older file.
+  std::ofstream(tmp / "old.xlsm") << "older";
+  EXPECT_THROW(RunReportToWorkbook(f.report, false, answer(tmp / "old.xlsm"), prepare), std::exception);
+  EXPECT_EQ(ReadWholeFile(tmp / "old.xlsm"), "older");
 }
 
 TEST(ReportWorkbookQuote, ReportSheetsJoinTheQuoteWorkbook) {

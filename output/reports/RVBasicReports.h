@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "output/pagemodel/NgEnums.h"
 #include "output/pagemodel/NgFont.h"
 #include "platform/text/FormatSettings.h"
 
@@ -45,7 +46,12 @@ std::vector<std::string> SplitNames(std::string_view text, char delimiter);
 TRVReportOptions ReportOptionsFromText(std::string_view text);
 std::string ReportOptionsToText(TRVReportOptions options);
 
-enum TAlignment : int { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
+// The page model's alignment (taLeftJustify 0, taRightJustify 1, taCenter
+// 2), so that a report and a sheet can be used in one unit; the short names
+// are the report scripts' and definitions'.
+inline constexpr TAlignment taLeftJustify = TAlignment::taLeftJustify;
+inline constexpr TAlignment taRightJustify = TAlignment::taRightJustify;
+inline constexpr TAlignment taCenter = TAlignment::taCenter;
 const char* AlignmentName(TAlignment alignment);
 // A TAlignment name (ignoring case); raises ERVReportException for others.
 TAlignment AlignmentFromName(std::string_view name);

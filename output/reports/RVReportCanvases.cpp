@@ -33,6 +33,14 @@ unsigned char HorzAlign(int flags) {
   return htHorzLeft;
 }
 
+// A font size with exactly three decimals ("3.750"), whatever the locale.
+std::string FontSizeText(double size) {
+  const long long thousandths = std::llround(size * 1000);
+  std::string fraction = std::to_string(thousandths % 1000);
+  fraction.insert(0, 3 - fraction.size(), '0');
+  return std::to_string(thousandths / 1000) + "." + fraction;
+}
+
 // The screen resolution a picture's pixels are taken at in PDF output.
 constexpr double kScreenPixelsPerInch = 96;
 
@@ -144,7 +152,7 @@ void TPdfReportCanvas::SetFont(const TRVReportFont& font, double scale) {
 
 void TPdfReportCanvas::SelectFont() {
   if (fontIndex_ == setIndex_ && size_ == setSize_) return;
-  stream_.Lines.push_back("/F" + std::to_string(fontIndex_) + " " + FormatTruncated(3, size_) + " Tf");
+  stream_.Lines.push_back("/F" + std::to_string(fontIndex_) + " " + FontSizeText(size_) + " Tf");
   setIndex_ = fontIndex_;
   setSize_ = size_;
 }

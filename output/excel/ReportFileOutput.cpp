@@ -1,42 +1,36 @@
 // Report workbooks saved to a file the user picks; see ReportFileOutput.h.
 #include "output/excel/ReportFileOutput.h"
 
-#include <chrono>
-#include <cstdio>
-
-#include "core/base/DebugTrace.h"
 #include "output/excel/ReportWorkbook.h"
+#include "platform/excel/SpreadsheetBridge.h"
 
 namespace rv {
 
-TWorkbookFileChoice ReportWorkbookFileChoice(const TRVReport& report, bool bridgeFound) {
-  TWorkbookFileChoice choice;
-  choice.FileName = report.GetDefaultFileName() + ".xlsx";
-  choice.DefaultSuffix = "xlsx";
-  choice.Filters.push_back("Excel Files (*.xlsx)");
-  if (bridgeFound) choice.Filters.push_back("Excel 97-2003 Files (*.xls)");
-  choice.Filters.push_back("All Files (*)");
-  return choice;
+std::string ReportWorkbookFilter(bool bridgeFound) {
+  std::string filter = "Excel Files (*.xlsx)|*.xlsx|";
+  if (bridgeFound) filter += "Excel 97-2003 Files (*.xls)|*.xls|";
+  return filter + "All Files (*.*)|*.*";
 }
 
-double WriteReportWorkbook(TRVReport& report, const std::string& fileName, const TReportPictureFolders* pictures) {
-  const auto start = std::chrono::steady_clock::now();
-  ExportReportToXLS(report, fileName, "", false, pictures ? *pictures : TReportPictureFolders{});
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  char line[64];
-  std::snprintf(line, sizeof line, "NExcel Report Output in %.3f sec.", seconds);
-  Norv_DebugStr(line);
-  return seconds;
+TReportExcelOutput ReportWorkbookOutput(bool bridgeFound) {
+  return {".xlsx", ReportWorkbookFilter(bridgeFound),
+          [](TRVReport& report, const std::string& fileName) { ExportReportToXLS(report, fileName, "", false); }};
 }
 
-TReportFileResult RunReportToWorkbook(TRVReport& report, bool bridgeFound,
-                                      const std::function<std::string(const TWorkbookFileChoice&)>& askFile,
-                                      const std::function<bool()>& prepareAndRun,
-                                      const TReportPictureFolders* pictures) {
-  const std::string fileName = askFile(ReportWorkbookFileChoice(report, bridgeFound));
+void InstallReportWorkbookOutput() { SetReportExcelOutput(ReportWorkbookOutput(IsBridgeInstalled())); }
+
+TReportFileResult RunReportToWorkbook(TRVReport& report, const std::function<bool()>& prepareAndRun) {
+  const TReportExcelOutput output = ReportWorkbookOutput(IsBridgeInstalled());
+  TReportOutputUI& ui = ReportOutputUI();
+  const std::string fileName =
+      ui.AskSaveFileName({output.DefaultExt, output.Filter, report.GetDefaultFileName() + output.DefaultExt});
   if (fileName.empty()) return TReportFileResult::Cancelled;
   if (prepareAndRun && !prepareAndRun()) return TReportFileResult::NotRun;
-  WriteReportWorkbook(report, fileName, pictures);
+  {
+    TReportBusyScope busy;
+    output.Write(report, fileName);
+  }
+  ui.ShowMessage("Report complete.");
   return TReportFileResult::Written;
 }
 

@@ -18,7 +18,6 @@
 #include "platform/excel/SpreadsheetBridge.h"
 #include "platform/excel/Workbook.h"
 #include "platform/stream/Stream.h"
-#include "platform/win/TraceSink.h"
 #include "sheets/RVControlInterfaces.h"
 #include "sheets/RVLink.h"
 
@@ -228,48 +227,87 @@ TEST(ReportWorkbookFile, XlsThroughTheBridgeKeepsTheValues) {
   EXPECT_NE(text.find("12.5%"), std::string::npos) << text;
 }
 
-// The report command's workbook: asked for first, then run, then written;
-// .xls is offered only with the bridge, and the time taken is traced.
-TEST(ReportWorkbookFile, TheReportCommandAsksRunsAndWrites) {
+// What the report's output interface is asked and shows.
+struct TRecordingUI : TReportOutputUI {
+  std::string Answer;
+  std::vector<TReportFileRequest> Asked;
+  std::vector<std::string> Shown;
+  int Busy = 0;
+  std::string AskSaveFileName(const TReportFileRequest& request) override {
+    Asked.push_back(request);
+    return Answer;
+  }
+  void ShowMessage(const std::string& text) override { Shown.push_back("message: " + text); }
+  void ShowError(const std::string& text) override { Shown.push_back("error: " + text); }
+  void SetBusy(bool busy) override { Busy += busy ? 1 : 0; }
+};
+
+struct TInstalledUI {
+  std::shared_ptr<TRecordingUI> ui = std::make_shared<TRecordingUI>();
+  TInstalledUI() { SetReportOutputUI(ui); }
+  ~TInstalledUI() {
+    SetReportOutputUI(nullptr);
+    SetReportExcelOutput({});
+  }
+};
+
+// The preview's Excel button writes through the installed workbook output;
+// .xls is offered only with the bridge.
+TEST(ReportWorkbookFile, ThePreviewsExcelButtonWritesAWorkbook) {
+  EXPECT_EQ(ReportWorkbookFilter(false), "Excel Files (*.xlsx)|*.xlsx|All Files (*.*)|*.*");
+  EXPECT_EQ(ReportWorkbookFilter(true),
+            "Excel Files (*.xlsx)|*.xlsx|Excel 97-2003 Files (*.xls)|*.xls|All Files (*.*)|*.*");
   TempFolder tmp;
+  TInstalledUI installed;
+  InstallReportWorkbookOutput();
+  ASSERT_TRUE(HasReportExcelOutput());
   TFixture f;
   f.report.ShortTitle = "Prices";
-  for (const bool bridge : {false, true}) {
-    const TWorkbookFileChoice choice = ReportWorkbookFileChoice(f.report, bridge);
-    EXPECT_EQ(choice.DefaultSuffix, "xlsx");
-    EXPECT_EQ(choice.FileName.rfind("Prices ", 0), 0u) << choice.FileName;
-    EXPECT_EQ(choice.FileName.substr(choice.FileName.size() - 5), ".xlsx");
-    std::vector<std::string> filters{"Excel Files (*.xlsx)", "All Files (*)"};
-    if (bridge) filters.insert(filters.begin() + 1, "Excel 97-2003 Files (*.xls)");
-    EXPECT_EQ(choice.Filters, filters);
-  }
+  f.AddRow("C1", "12.5");
+  installed.ui->Answer = tmp / "prices.xlsx";
+  f.report.PreviewExcelClick();
+  ASSERT_EQ(installed.ui->Asked.size(), 1u);
+  EXPECT_EQ(installed.ui->Asked[0].DefaultExt, ".xlsx");
+  EXPECT_EQ(installed.ui->Asked[0].Filter, ReportWorkbookFilter(IsBridgeInstalled()));
+  EXPECT_EQ(installed.ui->Asked[0].FileName.rfind("Prices ", 0), 0u) << installed.ui->Asked[0].FileName;
+  EXPECT_EQ(installed.ui->Shown, std::vector<std::string>{"message: Export completed."});
+  EXPECT_EQ(Check(tmp, tmp / "prices.xlsx", "print([n for n, p in sheets()], cell('Price List', 'A4'))"),
+            "['Price List'] C1");
+}
 
-  const std::string file = tmp / "report.xlsx";
+// The report command: asked first, then run, then written.
+TEST(ReportWorkbookFile, TheReportCommandAsksRunsAndWrites) {
+  TempFolder tmp;
+  TInstalledUI installed;
+  TRecordingUI& ui = *installed.ui;
+  TFixture f;
   int runs = 0;
   const auto prepare = [&] {
     ++runs;
     f.AddRow("C1", "12.5");
     return true;
   };
-  const auto answer = [](std::string name) { return [name](const TWorkbookFileChoice&) { return name; }; };
-  EXPECT_EQ(RunReportToWorkbook(f.report, false, answer(""), prepare), TReportFileResult::Cancelled);
+  EXPECT_EQ(RunReportToWorkbook(f.report, prepare), TReportFileResult::Cancelled);
   EXPECT_EQ(runs, 0);
-  EXPECT_EQ(RunReportToWorkbook(f.report, false, answer(file), [] { return false; }), TReportFileResult::NotRun);
+  const std::string file = tmp / "report.xlsx";
+  ui.Answer = file;
+  EXPECT_EQ(RunReportToWorkbook(f.report, [] { return false; }), TReportFileResult::NotRun);
   EXPECT_FALSE(fs::exists(file));
+  EXPECT_TRUE(ui.Shown.empty());
 
-  std::vector<std::string> trace;
-  const TTraceSink old = SetTraceSink([&](std::string_view line) { trace.emplace_back(line); });
-  EXPECT_EQ(RunReportToWorkbook(f.report, false, answer(file), prepare), TReportFileResult::Written);
-  SetTraceSink(old);
+  EXPECT_EQ(RunReportToWorkbook(f.report, prepare), TReportFileResult::Written);
   EXPECT_EQ(runs, 1);
+  EXPECT_EQ(ui.Busy, 1);
+  EXPECT_EQ(ui.Shown, std::vector<std::string>{"message: Report complete."});
   EXPECT_EQ(Check(tmp, file, "print([n for n, p in sheets()], cell('Price List', 'A4'))"), "['Price List'] C1");
-  EXPECT_TRUE(std::any_of(trace.begin(), trace.end(), [](const std::string& l) {
-    return l.rfind("NExcel Report Output in ", 0) == 0 && l.size() > 4 && l.substr(l.size() - 5) == " sec.";
-  })) << ::testing::PrintToString(trace);
 
-  // A write that fails raises and leaves the older file.
+  // A write that fails raises, says nothing is complete and leaves the
+  // older file.
+  ui.Shown.clear();
   std::ofstream(tmp / "old.xlsm") << "older";
-  EXPECT_THROW(RunReportToWorkbook(f.report, false, answer(tmp / "old.xlsm"), prepare), std::exception);
+  ui.Answer = tmp / "old.xlsm";
+  EXPECT_THROW(RunReportToWorkbook(f.report, prepare), std::exception);
+  EXPECT_TRUE(ui.Shown.empty());
   EXPECT_EQ(ReadWholeFile(tmp / "old.xlsm"), "older");
 }
 

@@ -68,6 +68,8 @@ std::string TWidgetReportOutputUI::AskSaveFileName(const TReportFileRequest& req
 void TWidgetReportOutputUI::ShowMessage(const std::string& text) {
   TMessageDlgOptions options;
   options.Msg = EscapeMarkupText(text);
+  options.Captions = {"OK"};
+  options.Results = {mrOk};
   CustomMessageDlg(options);
 }
 

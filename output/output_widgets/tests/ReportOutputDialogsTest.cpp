@@ -6,8 +6,13 @@
 
 #include <QFileDialog>
 #include <QGuiApplication>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
+#include <QTimer>
 
+#include "core/widgets/FormattedLabel.h"
+#include "core/widgets/MessageDialog.h"
 #include "core/widgets/tests/WidgetTestApp.h"
 
 namespace rv {
@@ -45,6 +50,25 @@ TEST(ReportOutputDialogs, TheSaveDialogOffersTheRequestsFileKinds) {
   EXPECT_EQ(dialog.defaultSuffix(), "xls");
   emit dialog.filterSelected("All Files (*)");
   EXPECT_EQ(dialog.defaultSuffix(), "xls");
+}
+
+// "Export completed." comes in the system's message box with its OK button.
+TEST(ReportOutputDialogs, MessagesHaveAnOkButton) {
+  test::TAppFirst app;
+  TWidgetReportOutputUI ui;
+  QStringList buttons;
+  std::string text;
+  QTimer::singleShot(0, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    ASSERT_NE(box, nullptr);
+    for (const QAbstractButton* b : box->findChildren<QAbstractButton*>()) buttons << b->text();
+    if (auto* dialog = qobject_cast<TdlgCustom*>(box)) text = dialog->TextLabel()->Caption();
+    for (QAbstractButton* b : box->findChildren<QAbstractButton*>()) b->click();
+    if (box->isVisible()) box->close();  // a box without buttons would wait for ever
+  });
+  ui.ShowMessage("Export completed.");
+  EXPECT_EQ(buttons, QStringList{"OK"});
+  EXPECT_EQ(text, "Export completed.");
 }
 
 TEST(ReportOutputDialogs, BusyShowsTheWaitCursorUntilDone) {

@@ -8,10 +8,14 @@
 
 #include "core/data/DataGrid.h"
 #include "core/data/ProductDataGrid.h"
+#include "output/reports/RVCustomReportFromSheet.h"
 #include "output/reports/RVCustomReports.h"
 #include "output/reports/RVReportLibrary.h"
 #include "output/reports/RVScriptableReports.h"
 #include "sheets/RVCalculator.h"
+#include "sheets/RVControlRegistry.h"
+#include "sheets/RVControls.h"
+#include "sheets/RVForm.h"
 
 namespace rv {
 namespace {
@@ -195,6 +199,61 @@ TEST(CustomReportRun, QuotesInTitlesAndHeadersRun) {
   report.Run("Retail", &products, nullptr, nullptr, nullptr, 0);
   EXPECT_EQ(report.Columns.size(), 2u);
   EXPECT_EQ(report.RowCount(), 1);
+}
+
+// Two pages that both show the product name; controls out of tab order.
+TEST(CustomReportFromSheet, OneColumnPerFieldInTabOrder) {
+  RegisterSheetControlClasses();
+  TRVForm sheet;
+  sheet.QuoteInfo().Company = "Toys";
+  sheet.QuoteInfo().Name = "spring list";
+  struct TField {
+    const char* name;
+    TRVDataType type;
+    int tabOrder;
+  };
+  const std::vector<std::vector<TField>> pages = {
+      {{"stdProductName", dtString, 2}, {"Cost_FOB", dtCurrency, 1}, {"IsNew", dtBoolean, 3}},
+      {{"Weight", dtFloat, 0}, {"stdProductName", dtString, 1}, {"Bad Name", dtString, 2}, {"", dtString, 3}}};
+  for (std::size_t p = 0; p < pages.size(); ++p) {
+    TNgGraphicsPage& g = sheet.QuoteGraphics().GetPage(sheet.QuoteGraphics().AddPage());
+    TRVPage& page = sheet.AddPage("Page " + std::to_string(p + 1), &g);
+    for (const TField& f : pages[p]) {
+      auto edit = std::make_unique<TRvcEdit>();
+      edit->RVLink().SetDataName(f.name);
+      edit->RVLink().SetDataType(f.type);
+      edit->TabOrder = f.tabOrder;
+      page.AddControl(std::move(edit));
+    }
+  }
+  sheet.PrepareAfterLoad(true, false);
+
+  TRVCustomReport report;
+  report.AddColumn("Leftover", "");
+  FillCustomReportFromSheet(sheet, "toys.rvx", report);
+  EXPECT_EQ(report.Title, "TOYS :  Spring List Custom Report");
+  EXPECT_EQ(report.SheetFile, "toys.rvx");
+  EXPECT_EQ(report.Form, &sheet);
+  struct TColumn {
+    std::string field, format;
+    TAlignment alignment;
+    bool linked;
+  };
+  const std::vector<TColumn> expected = {{"ModelNumber", "", taLeftJustify, false},
+                                         {"DashCode", "", taLeftJustify, false},
+                                         {"Cost_FOB", "@", taRightJustify, true},
+                                         {"stdProductName", "@", taLeftJustify, true},
+                                         {"IsNew", "@", taCenter, true},
+                                         {"Weight", "@", taRightJustify, true}};
+  ASSERT_EQ(report.CustomColumns.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(expected[i].field);
+    EXPECT_EQ(report.CustomColumns[i].FieldName, expected[i].field);
+    EXPECT_EQ(report.CustomColumns[i].Format, expected[i].format);
+    EXPECT_EQ(report.CustomColumns[i].Alignment, expected[i].alignment);
+    EXPECT_EQ(report.CustomColumns[i].Link != nullptr, expected[i].linked);
+    if (report.CustomColumns[i].Link) EXPECT_EQ(report.CustomColumns[i].Link->DataName(), expected[i].field);
+  }
 }
 
 }  // namespace

@@ -22,6 +22,8 @@ namespace rv {
 class TPDFDocument;
 class TPrintDevice;
 class TPrintPreview;
+class TRVDataGrid;
+class TRVForm;
 class TRVLink;
 
 class ERVReportException : public std::runtime_error {
@@ -167,6 +169,13 @@ public:
 
   // Progress of long output: text and percent; -1 when finished.
   std::function<void(TRVReport& sender, const std::string& text, double pctComplete)> OnUpdateProgress;
+  // The report's only way to the database: runs sql against DatabaseName
+  // into grid, and fetches the standard fields of data's products into
+  // result.  Unassigned, the script's calls leave the grids as they are.
+  std::function<void(TRVReport& sender, const std::string& sql, TRVDataGrid& grid)> OnRunQuery;
+  std::function<void(TRVReport& sender, const TRVDataGrid& data, TRVDataGrid& result)> OnGetStandardFields;
+  // The quote sheet the report belongs to, or nullptr.  Not owned.
+  TRVForm* Form = nullptr;
   // Offered as the preview's Customize button when assigned.
   std::function<void(TRVReport& sender)> OnCustomizeReport;
 
@@ -231,6 +240,8 @@ public:
   // ShortTitle and the time " yyyy-mm-dd hh-nn-ss".
   std::string GetDefaultFileName() const;
   void UpdateProgress(const std::string& text, double percent);
+  void RunQuery(const std::string& sql, TRVDataGrid& grid);
+  void GetStdFields(const TRVDataGrid& data, TRVDataGrid& result);
 
   // --- output -------------------------------------------------------------
   // With onlyIfData every output does nothing for a report without columns

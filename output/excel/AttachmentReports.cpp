@@ -39,6 +39,14 @@ void AppendReport(TRVExcelExporter& job, TRVScriptableReport& report, int row, c
 
 }  // namespace
 
+TAttachmentReportRun ReportScriptRunner(std::string database, TRVQuoteInfo* quoteInfo, TRVAddressList* companies,
+                                        TRVAddressList* contacts) {
+  return [=](TRVScriptableReport& report, TRVProductDataGrid* products, int row) {
+    report.DatabaseName = database;
+    report.Run(database, products, quoteInfo, companies, contacts, row);
+  };
+}
+
 void AppendExcelAttachmentReports(TRVExcelExporter& job, const std::string& modelNumber, const std::string& dashCode,
                                   const TExcelAttachmentSource& source) {
   if (!job.Workbook() || job.AttachmentReports.empty()) return;

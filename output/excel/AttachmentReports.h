@@ -14,14 +14,22 @@
 
 namespace rv {
 
+class TRVAddressList;
 class TRVExcelExporter;
 class TRVProductDataGrid;
+class TRVQuoteInfo;
 class TRVReportList;
 class TRVScriptableReport;
 
 // Fills a report for the export: over products, for its row (-1 when the
 // report is not run for one product).  Raises when the report fails.
 using TAttachmentReportRun = std::function<void(TRVScriptableReport& report, TRVProductDataGrid* products, int row)>;
+
+// The runner of the client: the report's script runs on database (which
+// becomes the report's database) with the sheet's header and the address
+// lists; the report's query events are the caller's to set.
+TAttachmentReportRun ReportScriptRunner(std::string database, TRVQuoteInfo* quoteInfo, TRVAddressList* companies,
+                                        TRVAddressList* contacts);
 
 struct TExcelAttachmentSource {
   TRVReportList* Reports = nullptr;  // where the chosen titles are found

@@ -353,6 +353,33 @@ print(cell('M_1_Item Card', 'A3'), cell('Price Summary', 'A3'), cell('Price Summ
             "M-1 all Model Lamp");
 }
 
+// The client's runner: the report's own script, over the attachment
+// products at the product's row, on the current database.
+TEST_F(ExcelExporterTest, AttachmentReportsRunTheirScripts) {
+  Cell(*page, "B", 1, "Q.Name");
+  AddProduct("M-1", "Bike");
+  AddProduct("M-2", "Lamp");
+  TRVReportList reports;
+  TRVScriptableReport& card = reports.Add("Card");
+  card.Options |= ReportOptionBit(roSingleItemReport);
+  card.Script = {"Report.AddColumn(\"Name\", 2, 0, \"\")", "Report.AddRow",
+                 "Report.SetDataByIndex(0, dgData.GetData(InputRow, \"Name\", 0) & \" in \" & DBName)"};
+  const TExcelAttachmentSource source{&reports, ReportScriptRunner("Alpha", nullptr, nullptr, nullptr), {}};
+  exporter.AttachmentReports = {"Card"};
+  exporter.OnAfterProduct = [&](TRVExcelExporter& job, const std::string& model, const std::string& dash) {
+    AppendExcelAttachmentReports(job, model, dash, source);
+  };
+  ASSERT_TRUE(exporter.Execute(sheet, grid, "M-1", "", 0, out, &grid)) << Joined(exporter.Errors);
+  EXPECT_TRUE(exporter.Errors.empty()) << Joined(exporter.Errors);
+  EXPECT_EQ(card.DatabaseName, "Alpha");
+  EXPECT_EQ(Check(out, R"(
+print([n for n, p in sheets()])
+print(cell('M_1_Card', 'A3'), '/', cell('M_2_Card', 'A3'))
+)"),
+            "['M_1_Quote', 'M_1_Card', 'M_2_Quote', 'M_2_Card', 'Lists']\n"
+            "Bike in Alpha / Lamp in Alpha");
+}
+
 // .xls templates go through the spreadsheet bridge both ways.
 TEST_F(ExcelExporterTest, AnXlsTemplateGivesAnXls) {
   if (!fs::exists(BridgeSettings().ProgramPath)) GTEST_SKIP() << "soffice is missing (scripts/setup.sh installs it)";

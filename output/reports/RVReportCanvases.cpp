@@ -167,38 +167,72 @@ TNgFont MeasuredFont(const TRVReportFont& font, double size) {
   return f;
 }
 
-// The text without mark-up, trimmed, as lines.
-std::vector<std::string> PlainLines(const std::string& text) {
-  const std::string plain = Trim(RemoveTags(text, '<', '>'));
-  std::vector<std::string> lines;
-  std::string line;
-  for (std::size_t i = 0; i <= plain.size(); ++i) {
-    if (i == plain.size() || plain[i] == '\n') {
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      lines.push_back(std::move(line));
-      line.clear();
-    } else {
-      line += plain[i];
-    }
+std::string_view TrimmedView(std::string_view text) {
+  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+  return text;
+}
+
+// The text without mark-up, trimmed.
+std::string PlainText(const std::string& text) {
+  return Trim(text.find('<') == std::string::npos ? text : RemoveTags(text, '<', '>'));
+}
+
+// Calls f for each line of text (CR LF or LF ends a line).
+template <class F>
+void EachLine(std::string_view text, F f) {
+  for (;;) {
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    f(line);
+    if (end == std::string_view::npos) return;
+    text.remove_prefix(end + 1);
   }
-  return lines;
+}
+
+std::size_t LineCount(std::string_view text) { return 1 + static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+bool IsBlank(std::string_view line) {
+  return std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
+}
+
+// "<a> <b> ... <op>" with every operand truncated to three decimals.
+std::string Operation(std::initializer_list<double> operands, std::string_view op) {
+  std::string line;
+  line.reserve(48);
+  for (double v : operands) {
+    line += FormatTruncated(3, v);
+    line += ' ';
+  }
+  line += op;
+  return line;
 }
 
 }  // namespace
 
+const TPDFFontMetrics& TPdfReportCanvas::Metrics() {
+  if (!(metricsFont_ == font_) || metricsSize_ != size_) {
+    metrics_ = GetPDFFontMetrics(MeasuredFont(font_, size_), puPoints);
+    metricsFont_ = font_;
+    metricsSize_ = size_;
+  }
+  return metrics_;
+}
+
 double TPdfReportCanvas::MeasureText(const TReportRect&, const std::string& text) {
-  const TPDFFontMetrics m = GetPDFFontMetrics(MeasuredFont(font_, size_), puPoints);
-  const std::size_t lines = PlainLines(text).size();
+  const TPDFFontMetrics& m = Metrics();
+  const std::size_t lines =
+      text.find('<') == std::string::npos ? LineCount(TrimmedView(text)) : LineCount(PlainText(text));
   return lines <= 1 ? m.Height : static_cast<double>(lines) * (m.Height + m.ExternalLeading);
 }
 
 void TPdfReportCanvas::DrawText(const TReportRect& rect, const std::string& text, int flags) {
-  const std::vector<std::string> lines = PlainLines(text);
-  const TNgFont font = MeasuredFont(font_, size_);
-  const TPDFFontMetrics m = GetPDFFontMetrics(font, puPoints);
+  const std::string plain = PlainText(text);
+  const std::size_t lines = LineCount(plain);
+  const TPDFFontMetrics& m = Metrics();
   const double leading = m.ExternalLeading;
-  const double textHeight =
-      lines.size() <= 1 ? m.Height : static_cast<double>(lines.size()) * (m.Height + leading);
+  const double textHeight = lines <= 1 ? m.Height : static_cast<double>(lines) * (m.Height + leading);
   const double left = rect.Left, width = rect.Right - rect.Left;
   const double top = Y(rect.Top), bottom = Y(rect.Bottom), height = rect.Bottom - rect.Top;
   double baseline = top - m.Ascent;
@@ -208,25 +242,27 @@ void TPdfReportCanvas::DrawText(const TReportRect& rect, const std::string& text
     baseline = top - m.Ascent - (height - textHeight) / 2;
 
   SelectFont();
-  stream_.Lines.push_back("q");
-  stream_.Lines.push_back(FormatTruncated(3, left) + " " + FormatTruncated(3, bottom) + " " +
-                          FormatTruncated(3, width) + " " + FormatTruncated(3, height) + " re");
-  stream_.Lines.push_back("W n");
-  stream_.Lines.push_back("BT");
-  for (const std::string& line : lines) {
-    if (!Trim(line).empty()) {
+  std::vector<std::string>& out = stream_.Lines;
+  out.emplace_back("q");
+  out.push_back(Operation({left, bottom, width, height}, "re"));
+  out.emplace_back("W n");
+  out.emplace_back("BT");
+  const bool measured = (flags & (DT_RIGHT | DT_CENTER)) != 0;
+  const TNgFont font = measured ? MeasuredFont(font_, size_) : TNgFont();
+  EachLine(plain, [&](std::string_view line) {
+    if (!IsBlank(line)) {
       double x = left;
-      if (flags & (DT_RIGHT | DT_CENTER)) {
-        const double lineWidth = GetPDFTextWidth(line, font, puPoints);
+      if (measured) {
+        const double lineWidth = GetPDFTextWidth(std::string(line), font, puPoints);
         x = (flags & DT_RIGHT) ? left + width - lineWidth : std::max(left, left + (width - lineWidth) / 2);
       }
-      stream_.Lines.push_back("1 0 0 1 " + FormatTruncated(3, x) + " " + FormatTruncated(3, baseline) + " Tm");
-      stream_.Lines.push_back(PDFString(line) + " Tj");
+      out.push_back("1 0 0 1 " + Operation({x, baseline}, "Tm"));
+      out.push_back(PDFString(line) + " Tj");
     }
     baseline -= m.Height + leading;
-  }
-  stream_.Lines.push_back("ET");
-  stream_.Lines.push_back("Q");
+  });
+  out.emplace_back("ET");
+  out.emplace_back("Q");
 }
 
 void TPdfReportCanvas::DrawLine(int x1, int y1, int x2, int y2) { AddLineToContents(stream_, x1, Y(y1), x2, Y(y2)); }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "output/pdf/PdfClasses.h"
+#include "output/pdf/PdfFonts.h"
 #include "output/print/PrintDevice.h"
 #include "output/reports/RVReportLayout.h"
 
@@ -63,6 +64,8 @@ private:
   void StartPage(const std::string& title);
   void FlushPage();
   void SelectFont();
+  // The current font's metrics, measured once per font and size.
+  const TPDFFontMetrics& Metrics();
   double Y(int y) const { return heightPoints_ - y; }
 
   TPDFDocument& doc_;
@@ -77,6 +80,9 @@ private:
   int setIndex_ = -1;  // the font and size last written on the page
   double setSize_ = 0;
   int pictures_ = 0;
+  TPDFFontMetrics metrics_;
+  TRVReportFont metricsFont_;
+  double metricsSize_ = -1;
 };
 
 }  // namespace rv

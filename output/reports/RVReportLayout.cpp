@@ -41,8 +41,11 @@ struct TRowCell {
 
 class TLayoutRun {
 public:
-  TLayoutRun(TRVReport& report, TReportCanvas& canvas, const std::string& progressText)
-      : r_(report), c_(canvas), progressText_(progressText), draw_(!canvas.Measuring) {}
+  TLayoutRun(TRVReport& report, TReportCanvas& canvas, const std::string& progressText, TReportRowHeights* heights)
+      : r_(report), c_(canvas), progressText_(progressText), draw_(!canvas.Measuring), heights_(heights),
+        reuse_(heights && heights->Known) {
+    if (heights_ && !reuse_) heights_->Inches.clear();
+  }
 
   int Run() {
     const int start = r_.IndexOfPageBreak(-1);
@@ -60,6 +63,7 @@ public:
       }
     }
     EndPage();
+    if (heights_) heights_->Known = true;
     return r_.PageNumber;
   }
 
@@ -124,8 +128,9 @@ private:
     }
   }
 
-  // Measures every cell of the row into cells_ and answers the tallest.
-  double MeasureRow(int row) {
+  // Measures every cell of the row into cells_ and answers the tallest
+  // (text cells only when measureTexts).
+  double MeasureRow(int row, bool measureTexts) {
     cells_.clear();
     double tallest = 0;
     for (std::size_t i = 0; i < r_.Columns.size(); ++i) {
@@ -152,7 +157,7 @@ private:
         }
       } else {
         cell.Text = TrimRight(r_.FormatColumnData(c, value));
-        if (!cell.Text.empty())
+        if (measureTexts && !cell.Text.empty())
           tallest = std::max(tallest, c_.MeasureText({cell.TextLeft, 0, cell.TextRight, 0}, cell.Text));
       }
       cells_.push_back(std::move(cell));
@@ -161,7 +166,14 @@ private:
   }
 
   void LayoutRow(int row) {
-    const double height = std::max(MeasureRow(row) / c_.DpiY, r_.MinRowHeight);
+    double height = 0;
+    if (reuse_ && static_cast<std::size_t>(row) < heights_->Inches.size()) {
+      MeasureRow(row, false);
+      height = heights_->Inches[static_cast<std::size_t>(row)];
+    } else {
+      height = std::max(MeasureRow(row, true) / c_.DpiY, r_.MinRowHeight);
+      if (heights_) heights_->Inches.push_back(height);
+    }
     // A row that does not fit starts the next page; one that is taller than
     // a whole body stays on a page of its own rather than leaving an empty
     // page behind.
@@ -202,6 +214,8 @@ private:
   TReportCanvas& c_;
   const std::string& progressText_;
   const bool draw_;
+  TReportRowHeights* heights_;
+  const bool reuse_;
   TReportBands bands_;
   int section_ = -1;
   int rowsOnPage_ = 0;
@@ -230,8 +244,9 @@ void FitReportColumns(TRVReport& report, const TReportCanvas& canvas) {
   AssignColumnEdges(report, bands.Body.Left, canvas.DpiX, report.Scale);
 }
 
-int LayoutReportPages(TRVReport& report, TReportCanvas& canvas, const std::string& progressText) {
-  TLayoutRun run(report, canvas, progressText);
+int LayoutReportPages(TRVReport& report, TReportCanvas& canvas, const std::string& progressText,
+                      TReportRowHeights* heights) {
+  TLayoutRun run(report, canvas, progressText, heights);
   return run.Run();
 }
 

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <string>
+#include <vector>
 
 #include "output/reports/RVBasicReports.h"
 #include "output/reports/RVReportGeometry.h"
@@ -44,12 +45,21 @@ public:
 // be read leaves image null (an empty cell).
 bool LoadReportCellPicture(const std::string& text, QImage& image);
 
+// The height of each row (inches) as the measuring pass found it, so that
+// the drawing pass places the rows without measuring their texts again.
+struct TReportRowHeights {
+  std::vector<double> Inches;
+  bool Known = false;
+};
+
 // One pass over the report's rows on canvas, from the first page to the
 // footer of the last; sets report.PageNumber and answers the pages laid
 // out.  report.PageCount is the m of "Page n of m"; the columns' Left and
 // report.Scale must be set.  Progress goes to OnUpdateProgress with
-// progressText.
-int LayoutReportPages(TRVReport& report, TReportCanvas& canvas, const std::string& progressText);
+// progressText.  With heights given, a pass records them when they are not
+// Known yet, else takes them.
+int LayoutReportPages(TRVReport& report, TReportCanvas& canvas, const std::string& progressText,
+                      TReportRowHeights* heights = nullptr);
 
 // Column fitting for canvas: report.Scale and every enabled column's Left.
 void FitReportColumns(TRVReport& report, const TReportCanvas& canvas);

@@ -81,10 +81,11 @@ void TRVReport::RunCanvasOutput(TPrintPreview& engine, bool preview, int copies,
     TPainterReportCanvas canvas(engine);
     FitReportColumns(*this, canvas);
     PageCount = 1;
+    TReportRowHeights heights;
     canvas.Measuring = true;
-    PageCount = LayoutReportPages(*this, canvas, "Preparing Preview");
+    PageCount = LayoutReportPages(*this, canvas, "Preparing Preview", &heights);
     canvas.Measuring = false;
-    LayoutReportPages(*this, canvas, "Displaying Preview");
+    LayoutReportPages(*this, canvas, "Displaying Preview", &heights);
   } catch (...) {
     engine.Abort();
     throw;
@@ -113,7 +114,9 @@ void TRVReport::ExportToPDF(TPDFDocument* document, const std::string& fileName,
       const std::string &model, &dash;
       ~TEmbed() {
         try {
-          doc.EmbedData(report.ReportDataXML(false, model, dash), "%NORVANE REPORT", "Report", true);
+          // The fastest level: a large report's rows would otherwise cost
+          // as much to pack as the pages take to write.
+          doc.EmbedData(report.ReportDataXML(false, model, dash), "%NORVANE REPORT", "Report", true, 1);
         } catch (...) {
         }
       }

@@ -180,8 +180,14 @@ private:
       Norv_DeleteFile(companion);
       return;
     }
-    Norv_MoveFile(working, FeedArchivedName(working, stamp, ".xml"), true);
-    if (std::filesystem::exists(companion, ec)) Norv_MoveFile(companion, FeedArchivedName(working, stamp, ".old"), true);
+    MoveToArchive(working, FeedArchivedName(working, stamp, ".xml"));
+    if (std::filesystem::exists(companion, ec)) MoveToArchive(companion, FeedArchivedName(working, stamp, ".old"));
+  }
+
+  // A file that cannot be archived stays where it is, and the log says so.
+  void MoveToArchive(const std::string& file, const std::string& archived) {
+    if (!Norv_MoveFile(file, archived, true))
+      Log("ERROR! During backup: " + file + " cannot be moved to " + archived, RV_TASK_ERROR);
   }
 
   TTaskRun& run_;

@@ -128,24 +128,39 @@ private:
     TRVProductDataGrid grid;
     grid.SetNullValue("\xAC");
     stream.SetPosition(0);
-    const std::int64_t size = stream.Size();
     Norv_DebugStr("XmlFeed: FillDataGridFromXML");
-    feeder.ImportProductChunks(stream, addressSubs, categorySubs, grid, settings_.MaxRows,
-                               run_.Prefs.Dirs.PictureDir(), [&](TRVProductDataGrid& chunk) {
-                                 Norv_DebugStr("XmlFeed: Datagrid filled");
-                                 SkipLocked(chunk, locked);
-                                 AskToGoOn();
-                                 Norv_DebugStr("XmlFeed: Importing Data");
-                                 if (chunk.IndexOfColumn("Picture", "MainPicture") < 0) chunk.AddPictureColumn("MainPicture");
-                                 if (chunk.RowCount() > 0) port_.ImportData(database, settings_.Merge, chunk);
-                                 if (size > 0) {
-                                   const std::int64_t position = stream.Position();
-                                   run_.Reporter.Log(Clamp32(position), Clamp32(size),
-                                                     "Completed " + Percent(position, size) + "%",
-                                                     RV_TASK_LOG_LINE | RV_TASK_PROGRESS);
-                                 }
-                                 AskToGoOn();
-                               });
+    const int total = feeder.ImportProductChunks(
+        stream, addressSubs, categorySubs, grid, settings_.MaxRows, run_.Prefs.Dirs.PictureDir(),
+        [&](TRVProductDataGrid& chunk) { ImportChunk(chunk, database, locked, stream); });
+    // A file whose last chunk was full (or that holds no product) ends with
+    // one more, empty chunk, as the chunk loop always has: asked, reported,
+    // nothing sent.
+    if (total % settings_.MaxRows == 0) {
+      AskToGoOn();
+      ReportPosition(stream);
+    }
+  }
+
+  // One chunk as it fills: locked rows out, asked, sent when rows are left,
+  // the position reported, asked again before the next chunk fills.
+  void ImportChunk(TRVProductDataGrid& chunk, const std::string& database, const TRVModelDashList& locked,
+                   TStream& stream) {
+    Norv_DebugStr("XmlFeed: Datagrid filled");
+    SkipLocked(chunk, locked);
+    AskToGoOn();
+    Norv_DebugStr("XmlFeed: Importing Data");
+    if (chunk.IndexOfColumn("Picture", "MainPicture") < 0) chunk.AddPictureColumn("MainPicture");
+    if (chunk.RowCount() > 0) port_.ImportData(database, settings_.Merge, chunk);
+    ReportPosition(stream);
+    AskToGoOn();
+  }
+
+  void ReportPosition(TStream& stream) const {
+    const std::int64_t size = stream.Size();
+    if (size <= 0) return;
+    const std::int64_t position = stream.Position();
+    run_.Reporter.Log(Clamp32(position), Clamp32(size), "Completed " + Percent(position, size) + "%",
+                      RV_TASK_LOG_LINE | RV_TASK_PROGRESS);
   }
 
   void ReadLocked(const std::string& database, TRVModelDashList& locked) {

@@ -154,19 +154,26 @@ TEST_F(XmlFeedTask, ImportsInOrderAndZipsEachFile) {
 }
 
 TEST_F(XmlFeedTask, ChunksOfAtLeastAHundredRows) {
+  // 250 products: 100, 100, 50; exactly 200: 100, 100 and an empty third.
   Drop("big.xml", Products(0, 250, "Alpha"));
+  Drop("even.xml", Products(0, 200, "Alpha", "E"));
+  Drop("XMLOrder.txt", "big.xml\neven.xml\n");
   TTaskParamList params = Params();
   params.AddParam("MaxRowsPerChunk", "50", tptInteger, true);
   params.AddParam("ZipBackup", "False", tptBoolean, true);
   EXPECT_EQ(Run(params), RV_TASK_DONE) << host_.Dump();
-  int completed = 0;
-  for (const auto& r : host_.Reports) completed += r.Msg.rfind("Completed ", 0) == 0;
-  EXPECT_EQ(completed, 3) << host_.Dump();
-  EXPECT_TRUE(host_.Has(RV_TASK_LOG_LINE | RV_TASK_PROGRESS, "Completed 100.00%"));
+  std::vector<std::string> completed;
+  for (const auto& r : host_.Reports)
+    if (r.Msg.rfind("Completed ", 0) == 0) completed.push_back(r.Msg);
+  ASSERT_EQ(completed.size(), 6u) << host_.Dump();
+  EXPECT_EQ(completed[2], "Completed 100.00%");
+  EXPECT_EQ(completed[4], "Completed 100.00%");
+  EXPECT_EQ(completed[5], "Completed 100.00%");
   EXPECT_EQ(Query("Alpha", "SELECT COUNT(*) FROM Master_General WHERE ModelNumber LIKE 'P%'"), "250");
+  EXPECT_EQ(Query("Alpha", "SELECT COUNT(*) FROM Master_General WHERE ModelNumber LIKE 'E%'"), "200");
   // Without the zip the file is moved, its stamp twice in the name.
   const auto imported = Files("Imported");
-  ASSERT_EQ(imported.size(), 1u);
+  ASSERT_EQ(imported.size(), 2u);
   EXPECT_EQ(imported[0].size(), std::string("big_2026_01_01_00_00_00_2026_01_01_00_00_00.xml").size());
 }
 

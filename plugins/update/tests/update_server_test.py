@@ -98,8 +98,8 @@ class UpdateThroughTheServer(unittest.TestCase):
         self.env = test_environment(self.folder)
         with open(self.env["RAVLEN_REGISTRY"], "w") as f:
             f.write("[%s]\nUpdatePublicKey=s:%s\n" % (PRODUCT_KEY, public))
-        # The server names itself by its edition's AppType.
-        self.site = Site(self.folder, key, "RVEnterprise")
+        # The server's edition names itself "RVServer"; the site's folder is its lower case.
+        self.site = Site(self.folder, key, "RVServer")
         self.addCleanup(self.site.close)
         self.server = Server(os.path.join(programs, "RVEnterpriseServer"), self.folder, self.root, env=self.env).start()
         self.addCleanup(self.server.stop)
@@ -125,7 +125,7 @@ class UpdateThroughTheServer(unittest.TestCase):
         with open(os.path.join(system, "bin", "tool.so"), "rb") as f:
             self.assertEqual(f.read(), b"program bytes")
         self.assertTrue(os.path.exists(os.path.join(system, "bin", "files.xml.sig")))
-        self.assertIn("/2024/_lists/rventerprise/files.zip", self.site.requests)
+        self.assertIn("/2024/_lists/rvserver/files.zip", self.site.requests)
         self.assertEqual(os.listdir(os.path.join(self.root, "Temp")), [])
 
 

@@ -1,8 +1,12 @@
 #include "core/base/Zlib.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <cassert>
+#include <memory>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -106,33 +110,37 @@ struct TStringSink {
 
 }  // namespace
 
+namespace {
+
+// libdeflate writes the zlib format (header with the level's FLEVEL bits,
+// deflate data, Adler-32) that any zlib reader inflates, at zlib's levels,
+// several times faster than zlib for a whole buffer.  A compressor holds
+// tables of some hundred kilobytes, so each thread keeps one per level it
+// used instead of making one per call.
+struct TCompressorFree {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+
+libdeflate_compressor& CompressorFor(int level) {
+  thread_local std::array<std::unique_ptr<libdeflate_compressor, TCompressorFree>, 10> compressors;
+  auto& slot = compressors[static_cast<std::size_t>(level)];
+  if (!slot) slot.reset(libdeflate_alloc_compressor(level));
+  if (!slot) throw EStreamError("Compression error: " + std::string(zError(Z_MEM_ERROR)));
+  return *slot;
+}
+
+}  // namespace
+
 std::string ZlibCompress(std::string_view data, int level) {
-  z_stream z{};
-  if (int rc = deflateInit(&z, level); rc != Z_OK) throw EStreamError("Compression error: " + std::string(zError(rc)));
-  std::string out;
-  try {
-    out.resize(deflateBound(&z, static_cast<uLong>(data.size())));
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    std::size_t inLeft = data.size(), outLeft = out.size();
-    int rc = Z_OK;
-    while (rc != Z_STREAM_END) {
-      // zlib counts in 32-bit units: feed very large buffers in pieces.
-      const uInt inStep = static_cast<uInt>(std::min<std::size_t>(inLeft, kMaxChunk));
-      const uInt outStep = static_cast<uInt>(std::min<std::size_t>(outLeft, kMaxChunk));
-      z.avail_in = inStep;
-      z.avail_out = outStep;
-      rc = deflate(&z, inLeft == inStep ? Z_FINISH : Z_NO_FLUSH);
-      if (rc == Z_STREAM_ERROR) throw EStreamError("Compression error: " + std::string(zError(rc)));
-      inLeft -= inStep - z.avail_in;
-      outLeft -= outStep - z.avail_out;
-    }
-    out.resize(z.total_out);
-  } catch (...) {
-    deflateEnd(&z);
-    throw;
-  }
-  deflateEnd(&z);
+  if (level == Z_DEFAULT_COMPRESSION) level = 6;
+  if (level < 0 || level > 9) throw EStreamError("Compression error: " + std::string(zError(Z_STREAM_ERROR)));
+  libdeflate_compressor& compressor = CompressorFor(level);
+  std::string out(libdeflate_zlib_compress_bound(&compressor, data.size()), '\0');
+  const std::size_t written = libdeflate_zlib_compress(&compressor, data.data(), data.size(), out.data(), out.size());
+  // The bound covers every input; no room is a fault of the library.
+  assert(written != 0);
+  if (written == 0) throw EStreamError("Compression error: " + std::string(zError(Z_BUF_ERROR)));
+  out.resize(written);
   return out;
 }
 
@@ -150,7 +158,38 @@ void ZlibInflateExactTo(std::string_view data, std::int64_t size, const TPieceSi
   if (consumed) *consumed = offered - inf.z.avail_in;
 }
 
+namespace {
+
+struct TDecompressorFree {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+// Inflates a whole zlib stream of exactly size bytes at the start of data in
+// one call.  False when it did not (damaged or short data, a size the data
+// does not give, or a size larger than the room the piecewise inflater
+// would take at first): the piecewise inflater then judges the data and
+// words the error, so both ways accept and refuse alike.
+bool InflateWhole(std::string_view data, std::int64_t size, std::string& out, std::size_t* consumed) {
+  const auto compressed = static_cast<std::int64_t>(data.size());
+  if (size < 0 || size > compressed * kMaxInflateRatio + kRatioSlack || size > compressed * 16 + kOutChunkBytes)
+    return false;
+  thread_local std::unique_ptr<libdeflate_decompressor, TDecompressorFree> decompressor(
+      libdeflate_alloc_decompressor());
+  if (!decompressor) return false;
+  out.resize(static_cast<std::size_t>(size));
+  std::size_t in = 0, produced = 0;
+  const libdeflate_result rc = libdeflate_zlib_decompress_ex(decompressor.get(), data.data(), data.size(),
+                                                             out.data(), out.size(), &in, &produced);
+  if (rc != LIBDEFLATE_SUCCESS || produced != out.size()) return false;
+  if (consumed) *consumed = in;
+  return true;
+}
+
+}  // namespace
+
 std::string ZlibInflateExact(std::string_view data, std::int64_t size, std::size_t* consumed) {
+  std::string whole;
+  if (InflateWhole(data, size, whole, consumed)) return whole;
   TStringSink out(size, static_cast<std::int64_t>(data.size()));
   ZlibInflateExactTo(data, size, out.Sink(), consumed);
   return std::move(out.out);
@@ -176,6 +215,15 @@ void InflateFromStream(TStream& source, std::int64_t size, const TPieceSink& sin
 }  // namespace
 
 std::string ZlibInflateExact(TStream& source, std::int64_t size) {
+  // A memory stream holds the whole compressed data: one call inflates it.
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&source); memory && memory->Position() <= memory->Size()) {
+    const std::int64_t at = memory->Position();
+    std::size_t consumed = 0;
+    std::string out = ZlibInflateExact(std::string_view(memory->Bytes()).substr(static_cast<std::size_t>(at)), size,
+                                       &consumed);
+    memory->SetPosition(at + static_cast<std::int64_t>(consumed));
+    return out;
+  }
   TStringSink out(size, source.Remaining());
   InflateFromStream(source, size, out.Sink(), true);
   return std::move(out.out);

@@ -38,9 +38,10 @@ std::string Lbs(std::string value) { return SameText(value, "lb") ? "lbs" : valu
 // The position of word inside name (ignoring case) when a non-empty prefix
 // stands before it; npos otherwise.
 std::size_t PrefixBefore(std::string_view name, std::string_view word) {
-  const std::string upper = UpperCase(name), w = UpperCase(word);
-  const std::size_t pos = upper.find(w);
-  return pos == std::string::npos || pos == 0 ? std::string::npos : pos;
+  const auto same = [](char a, char b) { return AsciiUpper(a) == AsciiUpper(b); };
+  const auto it = std::search(name.begin(), name.end(), word.begin(), word.end(), same);
+  const auto pos = static_cast<std::size_t>(it - name.begin());
+  return it == name.end() || pos == 0 ? std::string::npos : pos;
 }
 
 // The import's rules read a product through one of two node views with the

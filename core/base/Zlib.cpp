@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
-#include <memory>
+#include <mutex>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -115,18 +115,77 @@ namespace {
 // libdeflate writes the zlib format (header with the level's FLEVEL bits,
 // deflate data, Adler-32) that any zlib reader inflates, at zlib's levels,
 // several times faster than zlib for a whole buffer.  A compressor holds
-// tables of some hundred kilobytes, so each thread keeps one per level it
-// used instead of making one per call.
-struct TCompressorFree {
-  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+// tables of some hundred kilobytes, so used ones are kept for the next call
+// in a small shared pool.  Not per thread: a thread-local object with a
+// destructor keeps the shared library that holds this code loaded for as
+// long as its thread lives, and the engine library is unloaded and replaced
+// while the server runs.
+template <typename T, void (*Free)(T*)>
+class TCoderPool {
+public:
+  TCoderPool() = default;
+  TCoderPool(const TCoderPool&) = delete;
+  TCoderPool& operator=(const TCoderPool&) = delete;
+  ~TCoderPool() {
+    for (T* coder : kept_) Free(coder);
+  }
+  // A kept coder, or nullptr when none is free.
+  T* Take() {
+    const std::lock_guard lock(mutex_);
+    if (kept_.empty()) return nullptr;
+    T* coder = kept_.back();
+    kept_.pop_back();
+    return coder;
+  }
+  void Give(T* coder) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (kept_.size() < kKept) {
+        kept_.push_back(coder);
+        return;
+      }
+    }
+    Free(coder);
+  }
+
+private:
+  static constexpr std::size_t kKept = 8;  // about the threads that compress at once
+  std::mutex mutex_;
+  std::vector<T*> kept_;
 };
 
-libdeflate_compressor& CompressorFor(int level) {
-  thread_local std::array<std::unique_ptr<libdeflate_compressor, TCompressorFree>, 10> compressors;
-  auto& slot = compressors[static_cast<std::size_t>(level)];
-  if (!slot) slot.reset(libdeflate_alloc_compressor(level));
-  if (!slot) throw EStreamError("Compression error: " + std::string(zError(Z_MEM_ERROR)));
-  return *slot;
+// A coder taken from its pool (or made) for one call and given back after it.
+template <typename T, void (*Free)(T*)>
+class TCoderLease {
+public:
+  template <typename Make>
+  TCoderLease(TCoderPool<T, Free>& pool, Make make) : pool_(pool), coder_(pool.Take()) {
+    if (!coder_) coder_ = make();
+    if (!coder_) throw EStreamError("Compression error: " + std::string(zError(Z_MEM_ERROR)));
+  }
+  ~TCoderLease() { pool_.Give(coder_); }
+  TCoderLease(const TCoderLease&) = delete;
+  TCoderLease& operator=(const TCoderLease&) = delete;
+  T* get() const { return coder_; }
+
+private:
+  TCoderPool<T, Free>& pool_;
+  T* coder_;
+};
+
+using TCompressorPool = TCoderPool<libdeflate_compressor, libdeflate_free_compressor>;
+using TCompressorLease = TCoderLease<libdeflate_compressor, libdeflate_free_compressor>;
+using TDecompressorPool = TCoderPool<libdeflate_decompressor, libdeflate_free_decompressor>;
+using TDecompressorLease = TCoderLease<libdeflate_decompressor, libdeflate_free_decompressor>;
+
+TCompressorPool& CompressorPool(int level) {
+  static std::array<TCompressorPool, 10> pools;
+  return pools[static_cast<std::size_t>(level)];
+}
+
+TDecompressorPool& DecompressorPool() {
+  static TDecompressorPool pool;
+  return pool;
 }
 
 }  // namespace
@@ -134,9 +193,10 @@ libdeflate_compressor& CompressorFor(int level) {
 std::string ZlibCompress(std::string_view data, int level) {
   if (level == Z_DEFAULT_COMPRESSION) level = 6;
   if (level < 0 || level > 9) throw EStreamError("Compression error: " + std::string(zError(Z_STREAM_ERROR)));
-  libdeflate_compressor& compressor = CompressorFor(level);
-  std::string out(libdeflate_zlib_compress_bound(&compressor, data.size()), '\0');
-  const std::size_t written = libdeflate_zlib_compress(&compressor, data.data(), data.size(), out.data(), out.size());
+  const TCompressorLease compressor(CompressorPool(level), [level] { return libdeflate_alloc_compressor(level); });
+  std::string out(libdeflate_zlib_compress_bound(compressor.get(), data.size()), '\0');
+  const std::size_t written =
+      libdeflate_zlib_compress(compressor.get(), data.data(), data.size(), out.data(), out.size());
   // The bound covers every input; no room is a fault of the library.
   assert(written != 0);
   if (written == 0) throw EStreamError("Compression error: " + std::string(zError(Z_BUF_ERROR)));
@@ -160,10 +220,6 @@ void ZlibInflateExactTo(std::string_view data, std::int64_t size, const TPieceSi
 
 namespace {
 
-struct TDecompressorFree {
-  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
-};
-
 // Inflates a whole zlib stream of exactly size bytes at the start of data in
 // one call.  False when it did not (damaged or short data, a size the data
 // does not give, or a size larger than the room the piecewise inflater
@@ -173,9 +229,7 @@ bool InflateWhole(std::string_view data, std::int64_t size, std::string& out, st
   const auto compressed = static_cast<std::int64_t>(data.size());
   if (size < 0 || size > compressed * kMaxInflateRatio + kRatioSlack || size > compressed * 16 + kOutChunkBytes)
     return false;
-  thread_local std::unique_ptr<libdeflate_decompressor, TDecompressorFree> decompressor(
-      libdeflate_alloc_decompressor());
-  if (!decompressor) return false;
+  const TDecompressorLease decompressor(DecompressorPool(), [] { return libdeflate_alloc_decompressor(); });
   out.resize(static_cast<std::size_t>(size));
   std::size_t in = 0, produced = 0;
   const libdeflate_result rc = libdeflate_zlib_decompress_ex(decompressor.get(), data.data(), data.size(),

@@ -114,7 +114,7 @@ namespace {
 
 // libdeflate writes the zlib format (header with the level's FLEVEL bits,
 // deflate data, Adler-32) that any zlib reader inflates, at zlib's levels,
-// several times faster than zlib for a whole buffer.  A compressor holds
+// about twice as fast as zlib for a whole buffer.  A compressor holds
 // tables of some hundred kilobytes, so used ones are kept for the next call
 // in a small shared pool.  Not per thread: a thread-local object with a
 // destructor keeps the shared library that holds this code loaded for as
@@ -224,7 +224,8 @@ namespace {
 // one call.  False when it did not (damaged or short data, a size the data
 // does not give, or a size larger than the room the piecewise inflater
 // would take at first): the piecewise inflater then judges the data and
-// words the error, so both ways accept and refuse alike.
+// words the error, so every error reads as it always did.  Both check the
+// header, the deflate data and the Adler-32.
 bool InflateWhole(std::string_view data, std::int64_t size, std::string& out, std::size_t* consumed) {
   const auto compressed = static_cast<std::int64_t>(data.size());
   if (size < 0 || size > compressed * kMaxInflateRatio + kRatioSlack || size > compressed * 16 + kOutChunkBytes)

@@ -9,6 +9,7 @@
 #include "core/base/LocalTime.h"
 #include "core/base/PackedStrings.h"
 #include "core/base/PathText.h"
+#include "core/base/ReadWriteLock.h"
 #include "core/base/TextTrim.h"
 #include "core/data/AddressDataGrid.h"
 #include "core/data/CategoryDataGrid.h"
@@ -32,6 +33,24 @@ bool IsNamePartSafe(const std::string& part) {
   return part.find('\0') == std::string::npos && part != "." && part != "..";
 }
 
+// Gives the product its new category and change time. Updating the entry
+// moves it to the top; it is then replaced by a copy with the change time
+// (the update takes no change time), so that readers holding the old entry
+// see it unchanged and clients asking for changes since an earlier time
+// receive it.
+void ChangeCategory(TRVProductList& products, const TRVProduct& product, const std::string& category, double now) {
+  TWriteLock lock(products.Sync());
+  TRVProduct copy = product;
+  copy.Category = category;
+  products.UpdateFrom(copy);
+  const int index = products.IndexOf(product.ModelNumber, product.DashCode);
+  if (index < 0) return;
+  auto changed = std::make_shared<TRVProduct>(*products.GetItem(index));
+  changed->ChangeTime = now;
+  products.Delete(index);
+  products.Insert(index, std::move(changed));
+}
+
 // Brings every quote data's product list in line with renamed and deleted
 // categories, so that clients refetch the products that changed.
 void ApplyCategoryChanges(TRVDatabase& database, const TCategoryChangeList& changes) {
@@ -42,10 +61,8 @@ void ApplyCategoryChanges(TRVDatabase& database, const TCategoryChangeList& chan
     for (const auto& product : quoteData->Products.Snapshot()) {
       const int change = changes.IndexOfOldName(product->Category);
       if (product->Category.empty() || change < 0) continue;
-      TRVProduct copy = *product;
-      copy.Category = changes.GetItem(change).ChangeType == ccRename ? changes.GetItem(change).NewName : "";
-      copy.ChangeTime = now;
-      quoteData->Products.UpdateFrom(copy);
+      const auto& what = changes.GetItem(change);
+      ChangeCategory(quoteData->Products, *product, what.ChangeType == ccRename ? what.NewName : "", now);
       changed = true;
     }
     if (changed) quoteData->Products.SetTimeStamp(now);

@@ -251,7 +251,8 @@ class Products(Client):
                 self.assertEqual(result, OK if can_read else NO_RIGHTS)
                 if can_read:
                     self.assertEqual(rows.cell(0, "stdProductName"), "Name R1")
-                self.assertEqual(product_list(conn, 0)[0] in (OK, UP_TO_DATE), can_read)
+                listed = product_list(conn, 0)[0]
+                self.assertIn(listed, (OK, UP_TO_DATE) if can_read else (NO_RIGHTS,))
         self.assertEqual(self.sql("SELECT stdProductName FROM Master_General WHERE ModelNumber = 'R1'"), "Name R1\n")
 
 
@@ -337,7 +338,11 @@ class Categories(Client):
 
         # A product filed under the category is listed with its name, and
         # with the new name once the category is renamed.
-        self.assertEqual(save(clerk, product_rows({"ModelNumber": "CAT1", "RVCategory": garden}))[0], OK)
+        self.assertEqual(save(clerk, product_rows({"ModelNumber": "CAT1", "RVCategory": garden},
+                                                  {"ModelNumber": "CAT2", "RVCategory": garden}))[0], OK)
+        gone = rvdata.product_grid()
+        gone.add_row(ModelNumber="CAT2", DashCode="")
+        self.assertEqual(clerk.request(1016, b"\x01" + gone.to_bytes())[0], OK)
         _, since, listed = product_list(clerk, 0)
         self.assertEqual(listed[("CAT1", "")]["category"], "Garden")
         result, body = clerk.request(1050, self.category_grid((garden, "Yard", 1)).to_bytes())
@@ -346,6 +351,7 @@ class Categories(Client):
         result, _, listed = product_list(clerk, since)
         self.assertEqual(result, OK)
         self.assertEqual(listed[("CAT1", "")]["category"], "Yard")
+        self.assertEqual(listed[("CAT2", "")]["active"], 0, "a deleted product stays deleted")
 
         # Deleted, it stays in the list as inactive; added again by name it
         # keeps its identifier.

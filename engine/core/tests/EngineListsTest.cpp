@@ -129,12 +129,21 @@ TEST_F(EngineListsTest, ProductsOfARenamedOrDeletedCategoryAreListedAgain) {
                 TRVProductDataGrid grid;
                 grid.AddColumn("Master_General", "stdLastRevised", dtDateTime);
                 grid.AddColumn("Master_General", "RVCategory", dtGUID);
-                const int row = grid.AddKeyRow("P1", "", false);
-                grid.SetCell(grid.IndexOfColumn("*", "stdLastRevised"), row, "46000");
-                grid.SetCell(grid.IndexOfColumn("*", "RVCategory"), row, GUIDToString(garden));
+                for (const char* model : {"P1", "GONE"}) {
+                  const int row = grid.AddKeyRow(model, "", false);
+                  grid.SetCell(grid.IndexOfColumn("*", "stdLastRevised"), row, "46000");
+                  grid.SetCell(grid.IndexOfColumn("*", "RVCategory"), row, GUIDToString(garden));
+                }
                 grid.SaveToStream(s);
                 s.WriteU8(1);
               })->Result));
+  ASSERT_EQ(Send(clerk, REQUEST_DELETEPRODUCTS, [](TStream& s) {
+              s.WriteU8(1);
+              TRVProductDataGrid grid;
+              grid.AddKeyRow("GONE", "", false);
+              grid.SaveToStream(s);
+            })->Result,
+            RESULT_OK);
   // What a client that refreshes its list since its last time receives.
   const auto changedSince = [&](double since, int& result) {
     auto answer = Send(clerk, REQUEST_RETRIEVE_PRODUCTLIST, [&](TStream& s) {
@@ -162,8 +171,12 @@ TEST_F(EngineListsTest, ProductsOfARenamedOrDeletedCategoryAreListedAgain) {
                 })->Result));
     const auto list = changedSince(since, result);
     ASSERT_EQ(result, RESULT_OK) << "the change of category " << code << " reaches the clients";
-    ASSERT_TRUE(list->Find("P1", ""));
-    EXPECT_EQ(list->Find("P1", "")->Category, step.Listed);
+    const auto kept = list->Find("P1", ""), gone = list->Find("GONE", "");
+    ASSERT_TRUE(kept && gone);
+    EXPECT_EQ(kept->Category, step.Listed);
+    EXPECT_TRUE(kept->Active);
+    EXPECT_EQ(gone->Category, step.Listed);
+    EXPECT_FALSE(gone->Active) << "a deleted product stays deleted";
     since = list->TimeStamp();
   }
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <unordered_map>
 
 #include "core/base/DebugTrace.h"
 #include "core/base/FolderUtils.h"
@@ -11,6 +12,9 @@
 #include "core/xml/XmlAttributes.h"
 #include "core/xml/XmlReader.h"
 #include "core/xml/XmlWriter.h"
+#include "platform/stream/AtomicFile.h"
+#include "platform/stream/Stream.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/DateText.h"
 #include "platform/text/NumberText.h"
 #include "platform/text/WinPath.h"
@@ -61,6 +65,15 @@ std::string FolderOf(const std::string& path) {
   return slash == std::string::npos ? "." : path.substr(0, slash);
 }
 
+// True when the file holds exactly text (false when it cannot be read).
+bool SameFileContent(const std::string& path, const std::string& text) {
+  try {
+    return ReadWholeFile(path) == text;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 }  // namespace
 
 TRVQuoteInfoList::TRVQuoteInfoList(const std::string& cacheFileName) : CacheFileName(cacheFileName) {
@@ -98,13 +111,27 @@ int TRVQuoteInfoList::EnumSheets(const std::string& folderIn, bool force) {
     if (!present.count(items_[static_cast<std::size_t>(i)]->FileName)) Delete(i);
 
   Norv_DebugFmt(true, "EnumSheets: Check for new/updated files. count=%d", static_cast<int>(files.size()));
-  for (const auto& f : files) RefreshFile(f, force);
+  // Each file's header is found through one index of the list (the first
+  // header of a name, as IndexOfFileName finds it): a search of the whole
+  // list per file would make a folder of n sheets cost n * n comparisons.
+  std::unordered_map<std::string, int> byName;
+  byName.reserve(items_.size() + files.size());
+  for (std::size_t i = 0; i < items_.size(); ++i) byName.emplace(LowerCase(items_[i]->FileName), static_cast<int>(i));
+  for (const auto& f : files) {
+    const auto found = byName.find(LowerCase(SheetBaseName(f)));
+    const int before = Count();
+    RefreshAt(found == byName.end() ? -1 : found->second, f, force);
+    if (Count() > before) byName.emplace(LowerCase(items_.back()->FileName), Count() - 1);
+  }
 
   if (byCompany) SortByCompany();
 
   if (!CacheFileName.empty()) {
     try {
-      SaveToXMLFile(CacheFileName);
+      // A scan that changed nothing leaves the cache file alone: replacing a
+      // file syncs it to the disk, which costs more than the whole scan.
+      const std::string text = XMLText();
+      if (!SameFileContent(CacheFileName, text)) WriteFileAtomic(CacheFileName, text);
       Norv_DebugFmt(true, "EnumSheets: cachefile saved %s.", CacheFileName.c_str());
     } catch (const std::exception&) {
       Norv_DebugFmt(true, "EnumSheets: Error saving cachefile %s", CacheFileName.c_str());
@@ -115,7 +142,10 @@ int TRVQuoteInfoList::EnumSheets(const std::string& folderIn, bool force) {
 }
 
 bool TRVQuoteInfoList::RefreshFile(const std::string& path, bool force) {
-  const int index = IndexOfFileName(SheetBaseName(path));
+  return RefreshAt(IndexOfFileName(SheetBaseName(path)), path, force);
+}
+
+bool TRVQuoteInfoList::RefreshAt(int index, const std::string& path, bool force) {
   if (index >= 0) {
     const TRVQuoteInfo& listed = GetItem(index);
     bool templateChanged = false;
@@ -134,12 +164,15 @@ bool TRVQuoteInfoList::RefreshFile(const std::string& path, bool force) {
         !Trim(listed.MainTable).empty() && !templateChanged)
       return false;
   }
-  AddOrUpdateFile(path, true);
+  AddOrUpdateAt(index, path, true);
   return true;
 }
 
 int TRVQuoteInfoList::AddOrUpdateFile(const std::string& path, bool force) {
-  const int index = IndexOfFileName(SheetBaseName(path));
+  return AddOrUpdateAt(IndexOfFileName(SheetBaseName(path)), path, force);
+}
+
+int TRVQuoteInfoList::AddOrUpdateAt(int index, const std::string& path, bool force) {
   if (index < 0) {
     auto header = std::make_unique<TRVQuoteInfo>();
     header->LoadFromFile(path);
@@ -201,8 +234,10 @@ void TRVQuoteInfoList::SortByVersion() {
   SortOrder = qsoVersion;
 }
 
-void TRVQuoteInfoList::SaveToXMLFile(const std::string& path) const {
-  TNorvXMLWriter writer(path);
+void TRVQuoteInfoList::SaveToXMLFile(const std::string& path) const { WriteFileAtomic(path, XMLText()); }
+
+std::string TRVQuoteInfoList::XMLText() const {
+  TNorvXMLWriter writer;
   writer.Indent = 0;
   writer.StartElement("RVQuoteInfoList");
   for (const auto& h : items_) {
@@ -234,7 +269,7 @@ void TRVQuoteInfoList::SaveToXMLFile(const std::string& path) const {
     writer.EndElement();
   }
   writer.EndAllElements();
-  writer.Close();
+  return writer.GetXMLText();
 }
 
 void TRVQuoteInfoList::LoadFromXMLFile(const std::string& path) {

@@ -89,6 +89,12 @@ public:
   void LoadFromStream(TStream& stream);
 
 private:
+  // The cache file's bytes.
+  std::string XMLText() const;
+  // RefreshFile and AddOrUpdateFile for the header at index (-1: none).
+  bool RefreshAt(int index, const std::string& path, bool force);
+  int AddOrUpdateAt(int index, const std::string& path, bool force);
+
   std::vector<std::unique_ptr<TRVQuoteInfo>> items_;
 };
 

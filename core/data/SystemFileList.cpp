@@ -14,6 +14,7 @@
 #include "core/data/SheetList.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/PathGuard.h"
+#include "platform/text/Wildcard.h"
 #include "platform/text/WinPath.h"
 #include "platform/win/ProgramNames.h"
 
@@ -48,14 +49,13 @@ bool IsProgramEntry(const std::string& ext) { return IsOneOf(ext, {".so", ".rtp"
 
 }  // namespace
 
-void CreateFileListFromDisk(const std::string& mask, std::vector<std::string>& list,
-                            const std::function<std::string(const std::string&)>& nameOf) {
-  if (!nameOf) throw std::runtime_error("TvknAutoUpdater.CreateFileListFromDisk OnCreateUpdateName is not Assigned");
+namespace {
+
+// The list entries of files (full paths found below folder), as
+// CreateFileListFromDisk describes them.
+void FileListEntries(const std::string& folder, const std::vector<std::string>& files, std::vector<std::string>& list,
+                     const std::function<std::string(const std::string&)>& nameOf) {
   list.clear();
-  const std::size_t slash = mask.rfind('/');
-  const std::string folder = slash == std::string::npos ? std::string() : mask.substr(0, slash + 1);
-  std::vector<std::string> files;
-  Norv_FindFiles(mask, files, ffFullPaths | ffRecursive);
   for (const std::string& file : files) {
     const std::string below = file.substr(folder.size());
     const std::size_t last = below.rfind('/');
@@ -64,6 +64,35 @@ void CreateFileListFromDisk(const std::string& mask, std::vector<std::string>& l
     list.push_back(std::move(entry));
   }
   std::stable_sort(list.begin(), list.end(), [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+}
+
+// The full paths of every file below folder ("...Forms/"), each sub-folder's
+// where it stands, as a recursive search of one mask orders them; a mask's
+// own search is this listing cut to the names it matches.
+std::vector<std::string> FilesBelow(const std::string& folder) {
+  std::vector<std::string> files;
+  Norv_FindFiles(folder + "*", files, ffFullPaths | ffRecursive);
+  return files;
+}
+
+std::vector<std::string> Matching(const std::vector<std::string>& files, const std::string& mask) {
+  std::vector<std::string> matches;
+  for (const std::string& file : files)
+    if (MatchesMask(std::string_view(file).substr(file.rfind('/') + 1), mask, TMaskSyntax::FileSystem))
+      matches.push_back(file);
+  return matches;
+}
+
+}  // namespace
+
+void CreateFileListFromDisk(const std::string& mask, std::vector<std::string>& list,
+                            const std::function<std::string(const std::string&)>& nameOf) {
+  if (!nameOf) throw std::runtime_error("TvknAutoUpdater.CreateFileListFromDisk OnCreateUpdateName is not Assigned");
+  const std::size_t slash = mask.rfind('/');
+  const std::string folder = slash == std::string::npos ? std::string() : mask.substr(0, slash + 1);
+  std::vector<std::string> files;
+  Norv_FindFiles(mask, files, ffFullPaths | ffRecursive);
+  FileListEntries(folder, files, list, nameOf);
 }
 
 int GetLocalRVSystemFiles(std::vector<std::string>& list, std::uint64_t clientVersion, const std::string& systemFolder,
@@ -99,11 +128,15 @@ int GetLocalRVSystemFiles(std::vector<std::string>& list, std::uint64_t clientVe
       {bin, {LinuxProgramName("*.DLL"), "*.rtp", "*.CHM", "*.PDF", "*.UPG"}},
       {news, {"*.*"}},
   };
-  for (const auto& g : groups)
+  // Each folder is walked once for all its masks: every walk stats each
+  // entry, and the folders hold thousands.
+  for (const auto& g : groups) {
+    const std::vector<std::string> files = FilesBelow(g.folder);
     for (const std::string& mask : g.masks) {
-      CreateFileListFromDisk(g.folder + mask, group, VersionedName);
+      FileListEntries(g.folder, Matching(files, mask), group, VersionedName);
       append(group, g.folder);
     }
+  }
   Norv_DebugStr(Timed("GetLocalFiles: time=%.3f", Milliseconds(start)));
   return 2000;
 }

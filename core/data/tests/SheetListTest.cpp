@@ -5,10 +5,13 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "core/base/FileTime.h"
 #include "core/base/PackedStrings.h"
 #include "core/data/SheetList.h"
 #include "core/xml/XmlWriter.h"
+#include "platform/stream/Stream.h"
 
 namespace rv {
 namespace {
@@ -97,6 +100,41 @@ TEST_F(SheetFolder, ScanWritesTheCacheAndRereadsOnlyChangedSheets) {
   updates = 0;
   EXPECT_EQ(cached.EnumSheets(forms_, true), kEnumSheetsDone);
   EXPECT_EQ(updates, 2);
+}
+
+// A scan that finds nothing new keeps the cache file as it is (a replaced
+// file is a new one); one that finds a change writes it again.
+TEST_F(SheetFolder, OnlyAScanThatChangesTheListRewritesTheCache) {
+  const auto inode = [&] {
+    struct stat st {};
+    return ::stat(cache_.c_str(), &st) == 0 ? st.st_ino : ino_t{0};
+  };
+  Sheet("a.rvx", "Acme", "A", "Master_General", 100, 0x01D00000);
+  Sheet("b.rvx", "Zeta", "B", "Master_General", 100, 0x01D00010);
+  TRVQuoteInfoList list(cache_);
+  ASSERT_EQ(list.EnumSheets(forms_, false), kEnumSheetsDone);
+  const std::string written = ReadWholeFile(cache_);
+  const ino_t first = inode();
+  ASSERT_NE(first, ino_t{0});
+
+  ASSERT_EQ(list.EnumSheets(forms_, false), kEnumSheetsDone);
+  EXPECT_EQ(inode(), first);
+  TRVQuoteInfoList fromCache(cache_);
+  ASSERT_EQ(fromCache.EnumSheets(forms_, false), kEnumSheetsDone);
+  EXPECT_EQ(inode(), first);
+
+  Sheet("c.rvx", "Mid", "C", "Master_General", 100, 0x01D00020);
+  ASSERT_EQ(list.EnumSheets(forms_, false), kEnumSheetsDone);
+  EXPECT_NE(inode(), first);
+  EXPECT_EQ(FileNames(TRVQuoteInfoList(cache_)), (Names{"a", "b", "c"}));
+
+  // A cache file changed or removed behind the list's back is written again.
+  fs::remove(cache_);
+  ASSERT_EQ(list.EnumSheets(forms_, false), kEnumSheetsDone);
+  EXPECT_EQ(FileNames(TRVQuoteInfoList(cache_)), (Names{"a", "b", "c"}));
+  std::ofstream(cache_, std::ios::binary) << written;
+  ASSERT_EQ(list.EnumSheets(forms_, false), kEnumSheetsDone);
+  EXPECT_EQ(FileNames(TRVQuoteInfoList(cache_)), (Names{"a", "b", "c"}));
 }
 
 TEST_F(SheetFolder, MissingFolderAnswersAFailureCodeAndChangesNothing) {

@@ -6,6 +6,7 @@
 // Packed strings, lengths and counts of every binary record are built on it.
 #pragma once
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -99,19 +100,37 @@ inline std::uint64_t RecordBytes(const TRVPackedFloat& p) {
   return (first >> 32) | (static_cast<std::uint64_t>(last) << 32);
 }
 
-inline TRVPackedFloat PackWord(std::uint32_t w) {
-  const int count = 1 + (w >= 1u << 7) + (w >= 1u << 14) + (w >= 1u << 21) + (w >= 1u << 28);
+// The bytes a word of b significant bits (1 to 32) needs: ceil(b / 7),
+// which for b + 6 <= 38 is ((b + 6) * 37) >> 8.
+constexpr int PackedByteCount(std::uint32_t w) {
+  const int bits = std::bit_width(w | 1u);
+  return ((bits + 6) * 37) >> 8;
+}
+static_assert([] {
+  for (int b = 1; b <= 32; ++b)
+    if (PackedByteCount(std::uint32_t{1} << (b - 1)) != (b + 6) / 7) return false;
+  return true;
+}());
+
+// Group k of seven bits moves up by k bits.  Moving every group from k on
+// up by one bit each is adding the word with the groups below k cleared,
+// so the spread is the word plus four such sums (no shift and mask per group).
+constexpr std::uint64_t SpreadGroups(std::uint32_t w) {
   const std::uint64_t x = w;
-  std::uint64_t bytes = (x & 0x7F) | ((x << 1) & 0x7F00) | ((x << 2) & 0x7F0000) | ((x << 3) & 0x7F000000) |
-                        ((x << 4) & 0x7F00000000ull);
-  bytes |= std::uint64_t{0x80} << (8 * (count - 1));
+  return x + (x & ~std::uint64_t{0x7F}) + 2 * (x & ~std::uint64_t{0x3FFF}) + 4 * (x & ~std::uint64_t{0x1FFFFF}) +
+         8 * (x & ~std::uint64_t{0xFFFFFFF});
+}
+
+inline TRVPackedFloat PackWord(std::uint32_t w) {
+  const int count = PackedByteCount(w);
+  const std::uint64_t bytes = SpreadGroups(w) | std::uint64_t{0x80} << (8 * (count - 1));
   return MakeRecord(count, bytes);
 }
 
 }  // namespace detail
 
 inline TRVPackedFloat PackFloat(int decimals, double value) {
-  if (decimals < 0 || decimals > 3 || !std::isfinite(value)) detail::RaisePackFloat(decimals, value);
+  if (static_cast<unsigned>(decimals) > 3) detail::RaisePackFloat(decimals, value);
   const bool negative = value < 0;  // -0.0 is not negative
   // The product is rounded to double before the tie-to-even rounding, so a
   // value reads as the decimal it was typed as: 0.05 * 10 is exactly 0.5 and
@@ -119,6 +138,7 @@ inline TRVPackedFloat PackFloat(int decimals, double value) {
   // precision, the double nearest 0.05 would give 0.50000000000000002 and
   // round up.)
   const double product = std::fabs(value) * detail::kPowerOfTen[decimals];
+  // An infinite or NaN value fails the range test of the rounding too.
   std::uint32_t m = detail::RoundHalfEven(product);
   if (m > kMaxPackedMagnitude) detail::RaisePackFloat(decimals, value);
 
@@ -140,13 +160,17 @@ inline TRVPackedFloat PackCount(std::uint64_t count) {
 inline void WritePackedFloat(TStream& stream, const TRVPackedFloat& packed) {
   if (packed.ByteCount < 1 || packed.ByteCount > 5) detail::RaiseEmptyPacked();
   const auto count = static_cast<std::size_t>(packed.ByteCount);
+  // The bytes are taken as a value, also for a stream without a window:
+  // the record itself then never has to be stored and read back.
+  const std::uint64_t bytes = detail::RecordBytes(packed);
   char* room = stream.WriteWindow(count);
   if (!room) {
-    stream.WriteBuffer(packed.Bytes, count);
+    char copy[sizeof bytes];
+    std::memcpy(copy, &bytes, sizeof bytes);
+    stream.WriteBuffer(copy, count);
     return;
   }
   // Two stores that overlap cover any count of one to five bytes.
-  const std::uint64_t bytes = detail::RecordBytes(packed);
   if (count >= 4) {
     const auto head = static_cast<std::uint32_t>(bytes), tail = static_cast<std::uint32_t>(bytes >> (8 * (count - 4)));
     std::memcpy(room, &head, 4);

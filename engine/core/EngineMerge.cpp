@@ -310,40 +310,109 @@ private:
   std::unordered_map<std::string, TGUID> index_;
 };
 
+// A sheet's listed products (those not marked deleted), read from its main
+// table: model number and dash code as stored, and when they were revised.
+struct TListedProduct {
+  std::string Model, Dash;
+  double Revised = 0;
+};
+
+std::vector<TListedProduct> ListedProducts(TRVDBISAMDataInterface& sheet) {
+  const auto result = sheet.Database().Query("SELECT \"ModelNumber\", \"DashCode\", \"stdLastRevised\" FROM " +
+                                                 db::QuoteIdentifier(sheet.MainTable) +
+                                                 " WHERE \"stdDBStatusCode\" IS NOT ?",
+                                             {db::Value::Integer(4)});
+  std::vector<TListedProduct> products;
+  products.reserve(result.rows.size());
+  for (const auto& row : result.rows) products.push_back({row[0].Str(), row[1].Str(), row[2].AsFloat()});
+  return products;
+}
+
+// Products are the same ignoring case and the spaces around their keys.
+std::string ProductKey(const TListedProduct& product) {
+  return UpperCase(Trim(product.Model)) + '\x1F' + UpperCase(Trim(product.Dash));
+}
+
 // Opens the sheet for both sides and answers the source's products that
 // the mode lets into the destination.
 TProductKeys SelectProducts(TRVMergeSide& source, TRVMergeSide& destination, const TRVQuoteInfo& header,
                             const TRVFieldDefListObjectList& fieldDefs, std::uint8_t mode) {
-  TRVProductList offered, held;
   source.Entry().OpenSheet(&header, &fieldDefs);
   destination.Entry().OpenSheet(&header, &fieldDefs);
-  source.Sheet().LoadProductList(offered, nullptr);
-  destination.Sheet().LoadProductList(held, nullptr);
-  const TRVProductListSearcher existing(&held);
+  const std::vector<TListedProduct> offered = ListedProducts(source.Sheet());
+  std::unordered_map<std::string, double> held;
+  if (mode != kMergeOverwriteAll)
+    for (const TListedProduct& product : ListedProducts(destination.Sheet()))
+      held.emplace(ProductKey(product), product.Revised);
   TProductKeys products;
-  for (int i = 0; i < offered.Count(); ++i) {
-    const auto product = offered.GetItem(i);
-    if (mode != kMergeOverwriteAll) {
-      const auto stored = existing.Find(product->ModelNumber, product->DashCode);
-      if (stored && stored->Active && (mode == kMergeAddNew || product->LastRevised <= stored->LastRevised)) continue;
-    }
-    products.emplace_back(product->ModelNumber, product->DashCode);
+  for (const TListedProduct& product : offered) {
+    const auto stored = held.find(ProductKey(product));
+    if (stored != held.end() && (mode == kMergeAddNew || product.Revised <= stored->second)) continue;
+    products.emplace_back(product.Model, product.Dash);
   }
   return products;
 }
+
+// The text a table's key compares by: ignoring case.
+std::string StoredKey(const std::string& model, const std::string& dash) {
+  return UpperCase(model) + '\x1F' + UpperCase(dash);
+}
+
+// The products in groups whose rows lie in the same tables of the
+// interface, in their order within each group.  A grid of one group's
+// products loads the same columns for each as it would alone, so that a
+// product without rows in a table leaves the destination's rows there as
+// they are.
+std::vector<TProductKeys> GroupByTables(TRVDBISAMDataInterface& data, const TProductKeys& products) {
+  TRVDBISAMTableList& tables = data.Tables();
+  std::unordered_map<std::string, std::string> held;  // per product, a mark for each table holding it
+  for (int t = 0; t < tables.Count(); ++t) {
+    db::Table& table = tables.Get(t);
+    OpenTable(table);
+    const std::string sql = "SELECT DISTINCT " + db::QuoteIdentifier(table.Field(0).name) + ", " +
+                            db::QuoteIdentifier(table.Field(1).name) + " FROM " +
+                            db::QuoteIdentifier(table.TableName());
+    for (const auto& row : data.Database().Query(sql).rows) {
+      std::string& marks = held[StoredKey(row[0].Str(), row[1].Str())];
+      marks.resize(static_cast<std::size_t>(tables.Count()), '-');
+      marks[static_cast<std::size_t>(t)] = '+';
+    }
+  }
+  std::map<std::string, TProductKeys> groups;
+  for (const auto& product : products) groups[held[StoredKey(product.first, product.second)]].push_back(product);
+  std::vector<TProductKeys> grouped;
+  for (auto& [marks, group] : groups) grouped.push_back(std::move(group));
+  return grouped;
+}
+
+// Products per load and save: large enough that a grid's own work is
+// shared by many rows, small enough to keep the grids small.
+constexpr std::size_t kProductsPerSave = 200;
 
 // Each product with all its rows, its identifiers rewritten, saved as it
 // is (no author stamp, no new versions; new products allowed).
 void CopyProducts(TRVMergeSide& source, TRVMergeSide& destination, bool master, const TProductKeys& products,
                   const TSubstitutionIndex& substitutions) {
-  for (const auto& [model, dash] : products) {
-    TRVProductDataGrid grid;
-    grid.AddKeyRow(model, dash, true);
-    source.Entry().LoadProducts(master, grid, false, false);
-    substitutions.RewriteGrid(grid);
-    const std::int32_t result = destination.Entry().SaveProducts(master, grid, false, false, true, false);
-    if (result != RESULT_OK)
-      throw std::runtime_error("Product " + model + " (" + dash + ") was not stored (" + std::to_string(result) + ")");
+  for (const TProductKeys& group : GroupByTables(master ? source.Master() : source.Sheet(), products)) {
+    // The columns of the group's first product, loaded alone, are those of
+    // every product of the group: the others load into them directly.
+    TRVProductDataGrid shape;
+    shape.AddKeyRow(group.front().first, group.front().second, true);
+    source.Entry().LoadProducts(master, shape, false, false);
+    for (std::size_t first = 0; first < group.size(); first += kProductsPerSave) {
+      TRVProductDataGrid grid;
+      grid.AssignColumns(shape);
+      grid.BeginUpdate();
+      for (std::size_t i = first; i < std::min(group.size(), first + kProductsPerSave); ++i)
+        grid.AddKeyRow(group[i].first, group[i].second, true);
+      grid.EndUpdate();
+      source.Entry().LoadProducts(master, grid, false, false);
+      substitutions.RewriteGrid(grid);
+      const std::int32_t result = destination.Entry().SaveProducts(master, grid, false, false, true, false);
+      if (result != RESULT_OK)
+        throw std::runtime_error("Products from " + group[first].first + " on were not stored (" +
+                                 std::to_string(result) + ")");
+    }
   }
 }
 
@@ -365,8 +434,16 @@ std::string PictureFolderOf(const TRVEngine& engine, const std::string& database
 // destination's file of its name; a picture that cannot be copied is left.
 void CopyPictures(const TRVEngine& engine, const std::string& source, const std::string& destination,
                   const TProductKeys& products) {
-  const std::string from = PictureFolderOf(engine, source), to = PictureFolderOf(engine, destination);
   std::error_code error;
+  fs::create_directories(ExcludeTrailingSeparators(engine.PictureFolder()), error);
+  std::string from, to;
+  try {
+    from = PictureFolderOf(engine, source);
+    to = PictureFolderOf(engine, destination);
+  } catch (const std::exception& e) {
+    Norv_DebugStr("Merge: no pictures copied: " + std::string(e.what()));
+    return;
+  }
   fs::create_directories(to, error);
   const auto offered = PictureFiles(from);
   if (offered.empty()) return;

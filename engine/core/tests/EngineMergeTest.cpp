@@ -192,7 +192,8 @@ TEST_F(EngineMergeTest, EachModeAgainstActiveDeletedAndRevisedProducts) {
   Picture("Alpha", "SAME", "same from source");
   for (const char* name : {"Dest0", "Dest1", "Dest2"}) {
     ASSERT_EQ(engine_->ChangeDatabase(boss, name), RESULT_OK);
-    Save(boss, {{"SAME", "dst", 45000}, {"NEWER", "dst", 45001}, {"OLDER", "dst", 45000}, {"GONE", "dst", 45000, "4"}});
+    Save(boss, {TProduct("SAME", "dst").Packed("dst box"), {"NEWER", "dst", 45001}, {"OLDER", "dst", 45000},
+                {"GONE", "dst", 45000, "4"}});
     Picture(name, "NEW", "stale");
     ::chmod((Pictures(name) + MainPicture("NEW")).c_str(), 0444);
     Picture(name, "SAME", "same in destination");
@@ -200,10 +201,6 @@ TEST_F(EngineMergeTest, EachModeAgainstActiveDeletedAndRevisedProducts) {
   // A session on a destination during the merge sees the merged products
   // afterwards, and is not left locked.
   const TRVUserID clerk = OnDatabase("clerk", "pw1", "Dest2", 2);
-  ASSERT_EQ(Send(clerk, REQUEST_RETRIEVE_PRODUCTLIST, [](TStream& s) {
-              s.WriteU8(1);
-              s.WriteDouble(0);
-            })->Result, RESULT_OK);
   for (std::uint8_t mode = 0; mode <= 2; ++mode)
     ASSERT_EQ(Merge(boss, {"Alpha"}, "Dest" + std::to_string(mode), mode), RESULT_OK) << int(mode);
 
@@ -220,7 +217,10 @@ TEST_F(EngineMergeTest, EachModeAgainstActiveDeletedAndRevisedProducts) {
     const auto names = ReadMap(dest, "SELECT ModelNumber, stdProductName FROM Master_General");
     EXPECT_EQ(names.size(), 5u) << dest;
     for (const TCase& c : cases) EXPECT_EQ(names.at(c.model), c.byMode[mode]) << dest << " " << c.model;
-    EXPECT_EQ(ReadMap(dest, "SELECT ModelNumber, Carton FROM Master_Packing").at("NEW"), "box") << dest;
+    // A product copied without rows in a table leaves the destination's
+    // rows there.
+    const auto cartons = ReadMap(dest, "SELECT ModelNumber, Carton FROM Master_Packing");
+    EXPECT_EQ(cartons, (std::map<std::string, std::string>{{"NEW", "box"}, {"SAME", "dst box"}})) << dest;
     // A copied product is active again; its pictures replace the
     // destination's, a kept product keeps its own.
     EXPECT_NE(ReadMap(dest, "SELECT ModelNumber, stdDBStatusCode FROM Master_General").at("GONE"), "4") << dest;

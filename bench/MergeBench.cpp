@@ -1,7 +1,8 @@
 // bench-deps: engine_core
 // The merge of a 10,000-product database into an empty one (request 1062
 // in process, through the dispatcher) against saving the same rows through
-// the storage layer's product save into an empty database.
+// the storage layer's product save into an empty database.  Both empty
+// databases have their tables before the timing starts.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -18,7 +19,7 @@
 #include "core/data/RVConstants.h"
 #include "engine/core/Engine.h"
 #include "engine/protocol/codes/RequestCodes.h"
-#include "engine/storage/RVDataInterfaceDBISAM.h"
+#include "engine/storage/RVDBISAMGlobalDataInterface.h"
 
 namespace {
 
@@ -127,6 +128,18 @@ struct TRoot {
   }
 
   std::string NewName() { return "Target" + std::to_string(next++); }
+  // A database with its tables and no rows: on both sides of the goal the
+  // tables are made before the timing starts.
+  void MakeEmpty(const std::string& name) {
+    engine->CreateDatabase(name);
+    const std::string folder = prefs.Dirs.DatabaseDir() + name + ".RV5/";
+    TRVDBISAMGlobalDataInterface globals;
+    globals.SetDirectory(folder);
+    globals.CreateTables();
+    TRVDBISAMDataInterface master;
+    master.SetDirectory(folder);
+    master.OpenTables(&defs, "Master_General");
+  }
   int Merge(const std::string& destination) {
     TMemoryStream request, reply;
     Norv_WritePackedStrings({"Source"}, request);
@@ -152,7 +165,7 @@ void BM_Merge(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     const std::string name = r.NewName();
-    r.engine->CreateDatabase(name);
+    r.MakeEmpty(name);
     state.ResumeTiming();
     if (r.Merge(name) != RESULT_OK) state.SkipWithError("merge failed");
     state.PauseTiming();

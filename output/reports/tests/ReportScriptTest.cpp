@@ -252,7 +252,9 @@ TEST(CustomReportFromSheet, OneColumnPerFieldInTabOrder) {
     EXPECT_EQ(report.CustomColumns[i].Format, expected[i].format);
     EXPECT_EQ(report.CustomColumns[i].Alignment, expected[i].alignment);
     EXPECT_EQ(report.CustomColumns[i].Link != nullptr, expected[i].linked);
-    if (report.CustomColumns[i].Link) EXPECT_EQ(report.CustomColumns[i].Link->DataName(), expected[i].field);
+    if (report.CustomColumns[i].Link) {
+      EXPECT_EQ(report.CustomColumns[i].Link->DataName(), expected[i].field);
+    }
   }
 }
 

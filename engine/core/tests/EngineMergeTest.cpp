@@ -293,6 +293,30 @@ TEST_F(EngineMergeTest, CategoriesAndAddressesAreMatchedAndReferencesRewritten) 
   EXPECT_EQ(ReadMap("Beta", "SELECT ContactName, ContactCompanyIDNum FROM Master_Contacts"), contacts);
 }
 
+TEST_F(EngineMergeTest, AContactMovesOnceWhenIdentifiersCross) {
+  // The destination's Acme and Bolt carry each other's identifiers of the
+  // source: each contact stays with the company it belongs to, whichever
+  // company is merged first.
+  StartServing();
+  const TRVUserID boss = OnDatabase("boss", "pw2");
+  OnDatabase("boss", "pw2", "Beta", 2);
+  const TGUID acme = Company("Alpha", "Acme"), bolt = Company("Alpha", "Bolt");
+  Contact("Alpha", acme, "Ann");
+  Contact("Alpha", bolt, "Bob");
+  Company("Beta", "Acme");
+  Company("Beta", "Bolt");
+  {
+    db::Database d(Dbs() + "Beta.RV5/");
+    d.Open();
+    for (const auto& [name, id] : {std::pair{"Acme", bolt}, std::pair{"Bolt", acme}})
+      d.Execute("UPDATE Master_Companies SET CompanyIDNum = ? WHERE CompanyName = ?",
+                {GuidValue(id), db::Value::Text(name)}, {"Master_Companies"});
+  }
+  ASSERT_EQ(Merge(boss, {"Alpha"}, "Beta", 0), RESULT_OK);
+  EXPECT_EQ(ReadMap("Beta", "SELECT ContactName, ContactCompanyIDNum FROM Master_Contacts"),
+            (std::map<std::string, std::string>{{"Ann", GUIDToString(bolt)}, {"Bob", GUIDToString(acme)}}));
+}
+
 TEST_F(EngineMergeTest, HistoryRowsAndTheEditVersionCounter) {
   StartServing();
   const TRVUserID boss = OnDatabase("boss", "pw2");

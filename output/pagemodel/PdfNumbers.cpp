@@ -6,15 +6,40 @@
 
 namespace rv {
 
+namespace {
+
+// Appends the digits of v, "-" first when it is negative.
+void AppendWhole(std::string& out, std::int64_t v) {
+  char digits[24];
+  int n = 0;
+  std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+  do {
+    digits[n++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (v < 0) out += '-';
+  while (n > 0) out += digits[--n];
+}
+
+}  // namespace
+
 std::string FormatTruncated(int decimals, double value) {
+  std::string text;
+  AppendTruncated(text, decimals, value);
+  return text;
+}
+
+void AppendTruncated(std::string& text, int decimals, double value) {
   if (decimals < 0 || decimals > 9)
     throw std::invalid_argument("FormatTruncated: decimals must be 0 to 9");
   // Exact powers of ten: PDF content writes several of these numbers per
   // text and line, so no pow() per call.
   static constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
   // Whole numbers (most coordinates) come out as they are.
-  if (value > -2147483648.0 && value < 2147483647.0 && value == std::trunc(value))
-    return std::to_string(static_cast<std::int64_t>(value));
+  if (value > -2147483648.0 && value < 2147483647.0 && value == std::trunc(value)) {
+    AppendWhole(text, static_cast<std::int64_t>(value));
+    return;
+  }
   // Truncates the exact product of the value and the power of ten: the
   // rounded product alone can land on a whole number the exact one falls
   // short of (0.216 is stored as 0.21599..., whose 3 decimals are 0.215).
@@ -45,15 +70,12 @@ std::string FormatTruncated(int decimals, double value) {
   } while (magnitude != 0 || n <= decimals);
   int fractionStart = 0;  // index (from the right) of the first fraction digit kept
   while (fractionStart < decimals && digits[fractionStart] == '0') ++fractionStart;
-  std::string text;
-  text.reserve(static_cast<std::size_t>(n) + 2);
   if (negative) text += '-';
   for (int i = n - 1; i >= decimals; --i) text += digits[i];
   if (fractionStart < decimals) {
     text += '.';
     for (int i = decimals - 1; i >= fractionStart; --i) text += digits[i];
   }
-  return text;
 }
 
 std::string ColorToPDFRGB(TColor color) {

@@ -8,17 +8,30 @@ namespace rv {
 
 namespace {
 
-// Appends the digits of v, "-" first when it is negative.
-void AppendWhole(std::string& out, std::int64_t v) {
+// Appends whole / 10^decimals in its shortest plain form: at least one digit
+// before the point, the fraction's trailing zeros (and then the point)
+// dropped.  Built on the stack and appended at once.
+void AppendScaled(std::string& text, std::int64_t whole, int decimals) {
+  const bool negative = whole < 0;
+  std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(whole) : static_cast<std::uint64_t>(whole);
+  // The digits of |whole|, at least decimals + 1 of them, from the right.
   char digits[24];
   int n = 0;
-  std::uint64_t magnitude = v < 0 ? 0 - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
   do {
     digits[n++] = static_cast<char>('0' + magnitude % 10);
     magnitude /= 10;
-  } while (magnitude != 0);
-  if (v < 0) out += '-';
-  while (n > 0) out += digits[--n];
+  } while (magnitude != 0 || n <= decimals);
+  int fractionStart = 0;  // index (from the right) of the first fraction digit kept
+  while (fractionStart < decimals && digits[fractionStart] == '0') ++fractionStart;
+  char out[32];
+  int k = 0;
+  if (negative) out[k++] = '-';
+  for (int i = n - 1; i >= decimals; --i) out[k++] = digits[i];
+  if (fractionStart < decimals) {
+    out[k++] = '.';
+    for (int i = decimals - 1; i >= fractionStart; --i) out[k++] = digits[i];
+  }
+  text.append(out, static_cast<std::size_t>(k));
 }
 
 }  // namespace
@@ -37,7 +50,7 @@ void AppendTruncated(std::string& text, int decimals, double value) {
   static constexpr double kPowers[] = {1, 10, 100, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
   // Whole numbers (most coordinates) come out as they are.
   if (value > -2147483648.0 && value < 2147483647.0 && value == std::trunc(value)) {
-    AppendWhole(text, static_cast<std::int64_t>(value));
+    AppendScaled(text, static_cast<std::int64_t>(value), 0);
     return;
   }
   // Truncates the exact product of the value and the power of ten: the
@@ -58,24 +71,7 @@ void AppendTruncated(std::string& text, int decimals, double value) {
   else if (scaled <= -2147483648.0) whole = -2147483648LL;
   else whole = static_cast<std::int64_t>(scaled);
 
-  // The digits of |whole|, at least decimals + 1 of them, written from the
-  // right; then the fraction's trailing zeros dropped.
-  const bool negative = whole < 0;
-  std::uint64_t magnitude = static_cast<std::uint64_t>(negative ? -whole : whole);
-  char digits[24];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0 || n <= decimals);
-  int fractionStart = 0;  // index (from the right) of the first fraction digit kept
-  while (fractionStart < decimals && digits[fractionStart] == '0') ++fractionStart;
-  if (negative) text += '-';
-  for (int i = n - 1; i >= decimals; --i) text += digits[i];
-  if (fractionStart < decimals) {
-    text += '.';
-    for (int i = decimals - 1; i >= fractionStart; --i) text += digits[i];
-  }
+  AppendScaled(text, whole, decimals);
 }
 
 std::string ColorToPDFRGB(TColor color) {

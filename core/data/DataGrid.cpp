@@ -5,6 +5,7 @@
 #include "platform/check/Invariant.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/data/GridText.h"
 #include "platform/text/AsciiCase.h"
@@ -99,13 +100,15 @@ int TRVDataGrid::AddRow(const std::vector<std::string>& values, bool forceNew) {
   const std::size_t n = std::min<std::size_t>(values.size(), ColumnCount());
   std::size_t len = 1;
   for (std::size_t i = 0; i < n; ++i) len += values[i].size() + 1;
-  std::string buffer;
-  buffer.reserve(len);
+  // Sized once and filled in place: an append per value and separator
+  // would check the room and call out twice per cell.
+  std::string buffer(len, kRowEnd);
+  char* out = buffer.data();
   for (std::size_t i = 0; i < n; ++i) {
-    buffer += values[i];
-    buffer += kValueEnd;
+    std::memcpy(out, values[i].data(), values[i].size());
+    out += values[i].size();
+    *out++ = kValueEnd;
   }
-  buffer += kRowEnd;
   // The row's bytes are checked in one pass: it holds exactly its own
   // separators unless a value brought more.  Every value is refused alike,
   // those beyond the columns too.

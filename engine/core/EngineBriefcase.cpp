@@ -493,6 +493,7 @@ int PrepareBriefcaseSync(TRVEngine& engine, const TRVUserID& id, TStream& reques
   const auto target = known ? ResolveRequestName(engine.DatabaseFolder(), token) : engine.ResolveDatabaseName(name);
   if (!target || fs::exists(*target)) throw std::runtime_error("The folder for the uploaded copy cannot be made.");
   try {
+    if (!Norv_ForceFolder(*target)) throw std::runtime_error("The folder " + *target + " cannot be made.");
     ExtractByBaseName(archive, *target);
   } catch (...) {
     // A damaged upload leaves no folder behind.

@@ -13,6 +13,7 @@
 #include "engine/core/Engine.h"
 #include "engine/protocol/EngineExports.h"
 #include "engine/system/EntryPoints.h"
+#include "engine/users/HostLogonToken.h"
 #include "engine_library/SavedStateFile.h"
 #include "engine_library/ServerHandOver.h"
 #include "platform/win/TraceSink.h"
@@ -29,6 +30,7 @@ std::string RunningProgram() {
 }
 
 void Stop() {
+  rv::SetHostLogonToken({});
   rv::ShutdownRVSystem(true);
   rv::FreeRVPrefs();
   rv::SetTraceSink({});
@@ -98,6 +100,15 @@ extern "C" void RVShutdown(void) {
   try {
     rv::Norv_DebugStr("Unloading RVSystem.dll");
     Stop();
+  } catch (...) {
+    // Nothing may leave through the C boundary.
+  }
+}
+
+extern "C" void RVSetHostToken(const char* token, int32_t length) {
+  try {
+    rv::SetHostLogonToken(token && length > 0 ? std::string_view(token, static_cast<std::size_t>(length))
+                                              : std::string_view());
   } catch (...) {
     // Nothing may leave through the C boundary.
   }

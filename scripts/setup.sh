@@ -11,7 +11,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libssl-dev libsqlite3-dev sqlite3 libzip-dev libcurl4-openssl-dev
   libxlsxwriter-dev qt6-base-dev libgl-dev
-  fonts-liberation libxml2-utils qpdf poppler-utils locales
+  fonts-liberation libxml2-utils qpdf poppler-utils locales systemd
   clang-14 libclang-rt-14-dev libpugixml-dev liblua5.4-dev lua5.4 python3-pil
   libfreetype-dev libfontconfig-dev libharfbuzz-dev python3-fonttools python3-stdnum iso-codes
 )

@@ -116,6 +116,8 @@ TRVBindResult TRVEngineBinding::InitRVSystem(const TRVBindingFolders& folders) {
     ::dlclose(library);
     return started == RV_INIT_HAND_OVER ? TRVBindResult::brHandOver : TRVBindResult::brUnbound;
   }
+  if (const auto setToken = reinterpret_cast<RVSetHostTokenFunc>(::dlsym(library, RV_EXPORT_SET_HOST_TOKEN)))
+    setToken(hostToken_.data(), static_cast<int32_t>(hostToken_.size()));
   library_ = library;
   loadedFile_ = file;
   return TRVBindResult::brBound;

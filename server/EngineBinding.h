@@ -47,8 +47,12 @@ public:
   TRVEngineBinding(const TRVEngineBinding&) = delete;
   TRVEngineBinding& operator=(const TRVEngineBinding&) = delete;
 
-  // Takes a newer staged library, loads and starts it.  Already bound: brBound.
+  // Takes a newer staged library, loads and starts it, and hands it the
+  // host's log-on token.  Already bound: brBound.
   TRVBindResult InitRVSystem(const TRVBindingFolders& folders);
+  // The per-run token of the built-in account, for every library bound
+  // from now on (kept in memory only).
+  void SetHostToken(std::string token) { hostToken_ = std::move(token); }
   bool Bound() const;
   // The library's count of requests inside, or 3007 while unbound.
   int GetCallsInSystem();
@@ -92,6 +96,7 @@ private:
   RVCheckCallerFunc checkCaller_ = nullptr;
   RVShutdownFunc shutdown_ = nullptr;
   std::atomic<int> gate_{0};
+  std::string hostToken_;
 };
 
 }  // namespace rv

@@ -19,6 +19,7 @@ void TRVMainLoop::Synchronize(const std::function<void()>& work) {
   if (quit_) throw std::runtime_error("The server is shutting down");
   jobs_.push_back({&work, &error, &done});
   wake_.notify_one();
+  if (wakeHook_) wakeHook_();
   done_.wait(guard, [&] { return done; });
   if (error) std::rethrow_exception(error);
 }
@@ -97,6 +98,24 @@ void TRVMainLoop::Quit() {
   jobs_.clear();
   done_.notify_all();
   wake_.notify_all();
+  if (wakeHook_) wakeHook_();
+}
+
+void TRVMainLoop::SetWakeHook(std::function<void()> wake) {
+  std::lock_guard guard(mutex_);
+  wakeHook_ = std::move(wake);
+}
+
+bool TRVMainLoop::RunPending() {
+  RV_ASSERT(OnMainThread());
+  {
+    std::lock_guard guard(mutex_);
+    if (quit_) return false;
+  }
+  RunDueTimers();
+  std::unique_lock guard(mutex_);
+  RunJobs(guard);
+  return !quit_;
 }
 
 }  // namespace rv

@@ -37,6 +37,14 @@ public:
   void ServeUntil(const std::function<bool()>& done);
   bool OnMainThread() const { return std::this_thread::get_id() == mainThread_; }
 
+  // For a main thread that runs another event loop (the desktop window's):
+  // wake is called, from any thread, whenever work is queued or the loop
+  // quits, and the other loop then calls RunPending, which runs the due
+  // timers and the queued work without waiting.  RunPending answers false
+  // once the loop has quit.
+  void SetWakeHook(std::function<void()> wake);
+  bool RunPending();
+
 private:
   struct TJob {
     const std::function<void()>* Work;
@@ -59,6 +67,7 @@ private:
   std::condition_variable wake_, done_;
   std::deque<TJob> jobs_;
   std::vector<TTimer> timers_;  // only touched on the main thread
+  std::function<void()> wakeHook_;  // guarded by mutex_
   bool quit_ = false;
 };
 

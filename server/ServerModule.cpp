@@ -1,6 +1,10 @@
 #include "server/ServerModule.h"
 
+#include <openssl/crypto.h>
+#include <openssl/rand.h>
+
 #include <cstdio>
+#include <stdexcept>
 
 #include "core/base/LocalTime.h"
 #include "core/data/RVConstants.h"
@@ -23,6 +27,20 @@ TRVUserID ServerCaller(bool forSave) {
 }
 
 
+// 32 random bytes as 64 hexadecimal digits.
+std::string NewAccountToken() {
+  unsigned char bytes[32];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) throw std::runtime_error("No random bytes for the task account's token");
+  static const char kDigits[] = "0123456789abcdef";
+  std::string text;
+  for (const unsigned char b : bytes) {
+    text += kDigits[b >> 4];
+    text += kDigits[b & 15];
+  }
+  OPENSSL_cleanse(bytes, sizeof bytes);
+  return text;
+}
+
 }  // namespace
 
 TdmSockets::TdmSockets(const TRVDirs& dirs, TRVMainLoop& loop, TRVServerOptions options, TTrace trace)
@@ -34,7 +52,12 @@ TdmSockets::TdmSockets(const TRVDirs& dirs, TRVMainLoop& loop, TRVServerOptions 
   binding_.OnWaiting = [this](int requests) {
     ServerMessage("Waiting for " + std::to_string(requests) + " requests to leave the engine");
   };
+  // The built-in account's log-on for this run's task plug-ins: made new at
+  // each start, held only in memory, handed to the engine and to the tasks.
+  const std::string token = NewAccountToken();
+  binding_.SetHostToken(token);
   TRVServerTasksHost host;
+  host.AccountToken = token;
   host.ProgramsDir = options_.ProgramFolder.empty() ? folders_.Programs : options_.ProgramFolder;
   host.BinDir = folders_.Bin;
   host.PluginsDir = dirs.GetPluginsDir();
@@ -49,6 +72,9 @@ TdmSockets::TdmSockets(const TRVDirs& dirs, TRVMainLoop& loop, TRVServerOptions 
     return binding_.RVSystemCommand(caller, REQUEST_GET_UPDATEUSERS, none, reply) == RESULT_OK;
   };
   host.RebootWhenIdle = [this] { rebootWhenIdle_ = true; };
+  // The log lives as long as the module; it is written from Create on.
+  serverLog_ = std::make_unique<TRVServerLog>(folders_.Admin + "Server Logs/Server.log");
+  host.ServerLog = serverLog_.get();
   tasks_ = std::make_unique<TRVServerTasks>(loop_, std::move(host));
   loop_.EnableTimer(loop_.AddTimer(std::chrono::seconds(1),
                                    [this] {
@@ -64,7 +90,7 @@ TdmSockets::~TdmSockets() { Shutdown(std::chrono::hours(24)); }
 
 void TdmSockets::Create() {
   stopped_ = true;
-  serverLog_ = std::make_unique<TRVServerLog>(folders_.Admin + "Server Logs/Server.log");
+  created_ = true;
   ServerMessage("-----Boot-----");
   ServerMessage("Initializing RVSystem");
   try {
@@ -149,7 +175,7 @@ int TdmSockets::Shutdown(std::chrono::milliseconds wait) {
   auto nextLine = std::chrono::steady_clock::now();
   for (int n = busy(); n > 0 && std::chrono::steady_clock::now() < until; n = busy()) {
     if (std::chrono::steady_clock::now() >= nextLine) {
-      if (serverLog_) ServerMessage("Waiting for " + std::to_string(n) + " requests in progress");
+      if (created_) ServerMessage("Waiting for " + std::to_string(n) + " requests in progress");
       nextLine += std::chrono::seconds(10);
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -178,7 +204,7 @@ int TdmSockets::Shutdown(std::chrono::milliseconds wait) {
 void TdmSockets::ServerMessage(const std::string& msg) {
   if (OnMessage && !msg.empty()) OnMessage(msg);
   Trace("Server Report " + msg);
-  if (serverLog_) serverLog_->Append(msg);
+  if (created_) serverLog_->Append(msg);
 }
 
 void TdmSockets::ListConnections(std::vector<std::string>& lines) {

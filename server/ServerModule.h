@@ -97,6 +97,7 @@ private:
   TTrace trace_;
   TRVEngineBinding binding_;
   std::unique_ptr<TRVServerLog> serverLog_;
+  bool created_ = false;  // the server log is written from Create on
   TMemoryStream savedState_;
   std::atomic<bool> suspended_{false}, stopped_{true}, handOver_{false};
   std::atomic<bool> closing_{false};

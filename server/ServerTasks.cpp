@@ -23,7 +23,6 @@ namespace {
 // The built-in account the task plug-ins log on with, and where its
 // password is kept.
 constexpr const char* kTaskAccountName = "RVDevAccount";
-constexpr const char* kTaskAccountPasswordValue = "ServerAccountPassword";
 // How often the schedules are looked at; each checks on its own interval.
 constexpr auto kTimerTick = std::chrono::seconds(1);
 
@@ -144,7 +143,7 @@ std::string TRVServerTasks::ComposeParams(int index, TTaskPriority& priority) {
   params.LoadValues(host_.PluginsDir);
   params.AddParam("ServerName", "localhost", tptString, false);
   params.AddParam("UserName", kTaskAccountName, tptString, false);
-  params.AddParam("Password", ReadPrefsRegString(kTaskAccountPasswordValue), tptString, false).Secret = true;
+  params.AddParam("Password", host_.AccountToken, tptString, false).Secret = true;
   params.AddParam("ShowProgress", "False", tptBoolean, false);
   params.AddParam("AppType", RVVersionInfo().AppType, tptString, false);
   params.AddParam("FTPUserName", RVVersionInfo().UpdateUserName, tptString, false);

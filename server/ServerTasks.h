@@ -28,6 +28,7 @@ struct TRVServerTasksHost {
   std::function<void(const std::string&)> Trace;        // the debug trace
   std::function<bool(TMemoryStream& reply)> UpdateUsers;  // request 1088; false unless answered 2000
   std::function<void()> RebootWhenIdle;                 // a task replaced program files
+  std::string AccountToken;  // the built-in account's per-run log-on token: the Password parameter
   TRVServerLog* ServerLog = nullptr;                    // "Server Log" of 1094 and 1095
 };
 

@@ -50,6 +50,7 @@ const char* const kObsoleteText =
 TRVServerThread::TRVServerThread(TdmSockets& module, std::unique_ptr<TRVSocket> socket, std::uint64_t connectionID)
     : module_(module), socket_(std::move(socket)), connectionID_(connectionID), lastAccessed_(UtcNow()) {
   address_ = socket_->PeerAddress();
+  fromThisProcess_ = socket_->PeerInThisProcess();
 }
 
 TRVServerThread::~TRVServerThread() {
@@ -79,6 +80,7 @@ void TRVServerThread::ClientExecute() {
     }
     request_.UserID.Address = address_;
     request_.UserID.ConnectionID = connectionID_;
+    request_.UserID.FromHostProcess = fromThisProcess_;
     busy_ = true;
     int result = 0;
     try {

@@ -57,6 +57,9 @@ private:
   std::unique_ptr<TRVSocket> socket_;
   std::uint64_t connectionID_;
   std::string address_;
+  // The peer is a socket of this process (a task plug-in): only such a
+  // connection may log the built-in account on with the per-run token.
+  bool fromThisProcess_ = false;
   std::atomic<double> lastAccessed_;
   std::atomic<bool> finished_{false}, busy_{false};
   // Set once this connection's caller passed the administrator check, so

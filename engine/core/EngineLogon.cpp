@@ -6,6 +6,7 @@
 #include "core/base/TextTrim.h"
 #include "core/data/RVConstants.h"
 #include "core/data/VersionInfo.h"
+#include "engine/users/HostLogonToken.h"
 #include "platform/text/AsciiCase.h"
 
 namespace rv {
@@ -42,6 +43,11 @@ int TRVEngine::LogonAs(const TRVUserID& id, const std::string& password, bool co
                        std::vector<std::string>& databases, bool& isAdministrator) {
   isAdministrator = false;
   databases.clear();
+  // The host's task plug-ins log on as the built-in account with the host's
+  // per-run token; from any other connection the token is a wrong password.
+  if (comparePassword && id.FromHostProcess && SameText(id.UserName, kServerAccountName) &&
+      MatchesHostLogonToken(password))
+    comparePassword = false;
   int result;
   if (Users.FindAnyConnection(id)) {
     result = CheckCredentials(id.UserName, password, comparePassword);

@@ -9,6 +9,8 @@
                       host has loaded the library (nothing runs at load time)
      RVCheckCaller    whether a caller holds a right, by the engine's rules
      RVShutdown       ends the engine before the host unloads the library
+     RVSetHostToken   the server's per-run log-on token of its built-in
+                      account, accepted from its own process's connections
 
    Texts are Windows-1252 bytes with their length (no terminator needed).
    The reply body reaches the host through its sink, in one or more pieces,
@@ -42,6 +44,8 @@ typedef struct RVCallerRecord {
   /* The host's number of the connection the request arrived on (0 for the
      host's own calls and in process): a session belongs to its connection. */
   uint64_t ConnectionID;
+  /* 1 when the connection's peer is a socket of the host's own process. */
+  uint8_t FromHostProcess;
 } RVCallerRecord;
 
 typedef struct RVReplySink {
@@ -76,12 +80,16 @@ typedef int32_t (*RVInitFunc)(const char* rootFolder, int32_t hostKind, RVTraceC
    administration rights, 3007 without an engine. */
 typedef int32_t (*RVCheckCallerFunc)(const RVCallerRecord* caller, int32_t right);
 typedef void (*RVShutdownFunc)(void);
+/* Kept in memory only; an empty token accepts nothing.  Optional: a host
+   that finds no such export passes no token. */
+typedef void (*RVSetHostTokenFunc)(const char* token, int32_t length);
 
 #define RV_EXPORT_COMMAND "RVCommand"
 #define RV_EXPORT_CALLS_IN_SYSTEM "RVCallsInSystem"
 #define RV_EXPORT_INIT "RVInit"
 #define RV_EXPORT_CHECK_CALLER "RVCheckCaller"
 #define RV_EXPORT_SHUTDOWN "RVShutdown"
+#define RV_EXPORT_SET_HOST_TOKEN "RVSetHostToken"
 
 __attribute__((visibility("default"))) int32_t RVCommand(const RVCallerRecord* caller, int32_t code,
                                                          const void* request, int64_t requestSize,
@@ -92,6 +100,7 @@ __attribute__((visibility("default"))) int32_t RVInit(const char* rootFolder, in
                                                       RVTraceCallback trace, void* traceContext);
 __attribute__((visibility("default"))) int32_t RVCheckCaller(const RVCallerRecord* caller, int32_t right);
 __attribute__((visibility("default"))) void RVShutdown(void);
+__attribute__((visibility("default"))) void RVSetHostToken(const char* token, int32_t length);
 
 #ifdef __cplusplus
 }  /* extern "C" */
@@ -108,7 +117,7 @@ inline RVCallerRecord ToCallerRecord(const TRVUserID& user) {
   return RVCallerRecord{text(user.UserName),    text(user.Address),      text(user.InstanceID),
                         text(user.SheetName),   user.SheetVersion,       user.MasterVersion,
                         user.ClientExeVersion,  user.ProgressRefinement, static_cast<uint8_t>(user.HostCall ? 1 : 0),
-                        user.ConnectionID};
+                        user.ConnectionID,      static_cast<uint8_t>(user.FromHostProcess ? 1 : 0)};
 }
 
 inline TRVUserID FromCallerRecord(const RVCallerRecord& c) {
@@ -124,6 +133,7 @@ inline TRVUserID FromCallerRecord(const RVCallerRecord& c) {
   user.ProgressRefinement = c.ProgressRefinement;
   user.HostCall = c.HostCall != 0;
   user.ConnectionID = c.ConnectionID;
+  user.FromHostProcess = c.FromHostProcess != 0;
   return user;
 }
 

@@ -47,6 +47,10 @@ public:
   bool PeerGone();
   // The peer's IP address as text ("" when not connected).
   std::string PeerAddress() const;
+  // True when the other end is a loopback socket held by this very process
+  // (SocketPeer.cpp): the kernel's connection table names the peer's socket,
+  // and this process's descriptors hold it.
+  bool PeerInThisProcess() const;
 
 private:
   void SetReadTimeout(int timeoutMs);

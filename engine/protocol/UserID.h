@@ -41,6 +41,9 @@ struct TRVUserID {
   // True only for the engine's own internal sessions; never read from the
   // wire or from the C record.
   bool Internal = false;
+  // Set by the server, never read from the wire: the connection's peer is a
+  // socket of the server's own process (a task plug-in).
+  bool FromHostProcess = false;
 
   TRVCallerOrigin Origin() const { return {ConnectionID, Internal}; }
 

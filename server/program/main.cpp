@@ -1,13 +1,17 @@
 // RVEnterpriseServer: serves the engine library to clients over TCP.
 //
-//   RVEnterpriseServer -rs [--root <folder>] [--port <n>] [--bind <address>] [--trace]
+//   RVEnterpriseServer [-rs | /rs | rs] [--root <folder>] [--port <n>] [--bind <address>] [--trace]
 //   RVEnterpriseServer --install-service <folder> [--root <folder>]
 //
 // "-rs" (letters in any case) is the service mode: headless in the
 // foreground until SIGINT or SIGTERM; exits 0 then, after handing over to
 // the bootstrap, and at once when the server is not enabled; 1 when it cannot
-// start.  --install-service writes the systemd unit "RVEServer.service" into
-// the folder.
+// start.  Without it (or with "/rs" or "rs") the program shows the desktop
+// window "Ravlen Server", loaded from the module beside the program only in
+// this mode, until the window closes or a stop signal arrives.
+// --install-service writes the systemd unit "RVEServer.service" into the
+// folder.
+#include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -16,7 +20,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/settings/Prefs.h"
 #include "engine/protocol/Connection.h"
@@ -25,6 +31,7 @@
 #include "server/MainLoop.h"
 #include "server/ServerModule.h"
 #include "server/ServiceUnit.h"
+#include "server/DesktopHost.h"
 #include "platform/text/AsciiCase.h"
 
 namespace {
@@ -42,7 +49,7 @@ struct TArguments {
 };
 
 const char* const kUsage =
-    "usage: RVEnterpriseServer -rs [--root <folder>] [--port <n>] [--bind <address>] [--trace]\n"
+    "usage: RVEnterpriseServer [-rs | /rs] [--root <folder>] [--port <n>] [--bind <address>] [--trace]\n"
     "       RVEnterpriseServer --install-service <folder> [--root <folder>]\n";
 
 bool ParseArguments(int argc, char** argv, TArguments& args, std::string& error) {
@@ -96,6 +103,99 @@ int Fail(const std::string& message) {
   return 1;
 }
 
+// Opens the listener and says so; a failure goes to the server log.
+bool OpenListener(rv::TdmSockets& module, const std::string& root) {
+  try {
+    module.Listen();
+  } catch (const rv::ERVConnectionError& e) {
+    module.ServerMessage(std::string("The listener cannot be opened: ") + e.what());
+    std::cerr << "RVEnterpriseServer: " << e.what() << std::endl;
+    return false;
+  }
+  module.ServerMessage("Listening on port " + std::to_string(module.Port()));
+  std::cout << "RVEnterpriseServer listening on port " << module.Port() << ", root " << root << "\n"
+            << "Stop it with Ctrl+C (SIGINT) or SIGTERM." << std::endl;
+  return true;
+}
+
+// After the main loop: the hand-over to the bootstrap, or the server's end.
+int EndServer(rv::TdmSockets& module) {
+  if (module.HandOver()) {
+    const int inside = module.Shutdown(std::chrono::seconds(10));
+    module.ServerMessage("Halting Server");
+    if (inside > 0) std::_Exit(0);
+    return 0;
+  }
+  module.ServerMessage("Server stopping");
+  if (const int inside = module.Shutdown(std::chrono::seconds(30)); inside > 0) {
+    module.ServerMessage("Server stopped with " + std::to_string(inside) + " requests still inside the engine");
+    std::cout << "RVEnterpriseServer stopped." << std::endl;
+    std::_Exit(0);  // the engine's threads may not outlive what they use
+  }
+  module.ServerMessage("Server stopped");
+  std::cout << "RVEnterpriseServer stopped." << std::endl;
+  return 0;
+}
+
+// The desktop window's module, beside the program.  It stays loaded until
+// the process ends: Qt's globals live in it.
+struct TDesktopModule {
+  rv::TRunServerWindowFunc Run = nullptr;
+  rv::TShowServerNotEnabledFunc ShowNotEnabled = nullptr;
+};
+
+bool LoadDesktopModule(const std::string& program, TDesktopModule& desktop, std::string& error) {
+  const std::string path = (std::filesystem::path(program).parent_path() / rv::kServerWindowModule).string();
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* why = dlerror();
+    error = why ? why : path;
+    return false;
+  }
+  desktop.Run = reinterpret_cast<rv::TRunServerWindowFunc>(dlsym(handle, rv::kRunServerWindowExport));
+  desktop.ShowNotEnabled = reinterpret_cast<rv::TShowServerNotEnabledFunc>(dlsym(handle, rv::kShowServerNotEnabledExport));
+  if (desktop.Run && desktop.ShowNotEnabled) return true;
+  error = path + " lacks the window's entry points";
+  dlclose(handle);
+  return false;
+}
+
+rv::TRVServerOptions ServerOptions(const TArguments& args, const rv::TRVServerPrefs& server, const std::string& program) {
+  rv::TRVServerOptions options;
+  options.BindAddress = args.Bind;
+  options.EngineTrace = args.Trace;
+  options.Port = args.Port >= 0 ? args.Port : server.ServerPort;
+  options.ProgramFolder = std::filesystem::path(program).parent_path().string();
+  if (server.MaxRequestSize > 0) options.Limits.MaxTotal = server.MaxRequestSize;
+  if (server.RequestTimeLimit > 0) options.Limits.MaxRequestMs = server.RequestTimeLimit;
+  if (server.MaxConnections > 0) options.MaxConnections = server.MaxConnections;
+  return options;
+}
+
+int ServeService(rv::TdmSockets& module, rv::TRVMainLoop& loop, const std::string& root, int port) {
+  if (!OpenListener(module, root)) return Fail("cannot listen on port " + std::to_string(port));
+  rv::NotifyServiceReady();
+  loop.Run([] { return gStopRequested.load(); });
+  return EndServer(module);
+}
+
+// The window's start opens the listener; its event loop serves the main
+// loop until the window closes.
+int ServeDesktop(const TDesktopModule& desktop, rv::TdmSockets& module, rv::TRVMainLoop& loop, const std::string& root,
+                 int port, int argc, char** argv) {
+  rv::TRVDesktopHost host = rv::MakeDesktopHost(
+      module, loop,
+      [&module, root, port] {
+        if (!OpenListener(module, root))
+          throw std::runtime_error("the listener cannot be opened on port " + std::to_string(port));
+      },
+      [] { return gStopRequested.load(); });
+  const int code = desktop.Run(&host, argc, argv);
+  loop.Quit();  // as the service's loop does when it ends
+  const int ended = EndServer(module);
+  return code != 0 ? code : ended;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -116,9 +216,11 @@ int main(int argc, char** argv) {
       return Fail("the service unit cannot be written: " + std::string(e.what()));
     }
   }
-  if (!args.ServiceMode)
-    return Fail("the desktop window is not part of this build; run the service mode with -rs\n" +
-                std::string(kUsage));
+  TDesktopModule desktop;
+  if (!args.ServiceMode) {
+    if (std::string error; !LoadDesktopModule(program, desktop, error))
+      return Fail("the desktop window cannot be loaded (" + error + "); run the service mode with -rs");
+  }
   std::string root;
   try {
     root = ResolveRootFolder(args.Root);
@@ -133,6 +235,13 @@ int main(int argc, char** argv) {
   TRVPrefs* prefs = RVPrefs();
   if (!prefs) return Fail("the root folder " + root + " holds no settings");
 
+  const TRVServerPrefs& server = prefs->ServerPrefs;
+  // A server that is not enabled on this computer: the service ends at
+  // once, quietly; the desktop says so first.
+  if (!server.ServerEnabled) {
+    if (!args.ServiceMode) desktop.ShowNotEnabled(argc, argv);
+    return 0;
+  }
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
@@ -140,18 +249,7 @@ int main(int argc, char** argv) {
   sigaction(SIGTERM, &action, nullptr);
   signal(SIGPIPE, SIG_IGN);
 
-  const TRVServerPrefs& server = prefs->ServerPrefs;
-  // A server that is not enabled on this computer ends at once, quietly.
-  if (!server.ServerEnabled) return 0;
-  TRVServerOptions options;
-  options.BindAddress = args.Bind;
-  options.EngineTrace = args.Trace;
-  options.Port = args.Port >= 0 ? args.Port : server.ServerPort;
-  options.ProgramFolder = std::filesystem::path(program).parent_path().string();
-  if (server.MaxRequestSize > 0) options.Limits.MaxTotal = server.MaxRequestSize;
-  if (server.RequestTimeLimit > 0) options.Limits.MaxRequestMs = server.RequestTimeLimit;
-  if (server.MaxConnections > 0) options.MaxConnections = server.MaxConnections;
-
+  const TRVServerOptions options = ServerOptions(args, server, program);
   TRVMainLoop loop;
   TdmSockets module(prefs->Dirs, loop, options, trace);
   module.Create();
@@ -159,31 +257,6 @@ int main(int argc, char** argv) {
     module.ServerMessage("Halting Server");
     return 0;
   }
-  try {
-    module.Listen();
-  } catch (const ERVConnectionError& e) {
-    module.ServerMessage(std::string("The listener cannot be opened: ") + e.what());
-    return Fail("cannot listen on port " + std::to_string(options.Port) + ": " + e.what());
-  }
-  module.ServerMessage("Listening on port " + std::to_string(module.Port()));
-  std::cout << "RVEnterpriseServer listening on port " << module.Port() << ", root " << root << "\n"
-            << "Stop it with Ctrl+C (SIGINT) or SIGTERM." << std::endl;
-  NotifyServiceReady();
-
-  loop.Run([] { return gStopRequested.load(); });
-  if (module.HandOver()) {
-    const int inside = module.Shutdown(std::chrono::seconds(10));
-    module.ServerMessage("Halting Server");
-    if (inside > 0) std::_Exit(0);
-    return 0;
-  }
-  module.ServerMessage("Server stopping");
-  if (const int inside = module.Shutdown(std::chrono::seconds(30)); inside > 0) {
-    module.ServerMessage("Server stopped with " + std::to_string(inside) + " requests still inside the engine");
-    std::cout << "RVEnterpriseServer stopped." << std::endl;
-    std::_Exit(0);  // the engine's threads may not outlive what they use
-  }
-  module.ServerMessage("Server stopped");
-  std::cout << "RVEnterpriseServer stopped." << std::endl;
-  return 0;
+  return args.ServiceMode ? ServeService(module, loop, root, options.Port)
+                          : ServeDesktop(desktop, module, loop, root, options.Port, argc, argv);
 }

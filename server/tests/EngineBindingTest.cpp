@@ -51,7 +51,8 @@ TEST(EngineLibrary, ExportsOnlyItsCInterfaceAndNothingUnique) {
   ASSERT_TRUE(fs::exists(library));
   const std::string symbols = Shell("nm -D --defined-only --extern-only " + test::ShellQuote(library));
   EXPECT_EQ(Words(symbols, 2),
-            (std::set<std::string>{"RVCallsInSystem", "RVCheckCaller", "RVCommand", "RVInit", "RVShutdown"}))
+            (std::set<std::string>{"RVCallsInSystem", "RVCheckCaller", "RVCommand", "RVInit", "RVSetHostToken",
+                                   "RVShutdown"}))
       << symbols;
   EXPECT_EQ(Shell("readelf -Ws " + test::ShellQuote(library)).find("UNIQUE"), std::string::npos);
 }

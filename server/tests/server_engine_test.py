@@ -1,9 +1,10 @@
 """The server program around its engine library: the hand-over to a staged
 server's bootstrap, the state file a previous engine left, a newer engine
-library taken at a reboot (and the old one really unloaded), and the
-settings that bound connections and requests.
+library taken at a reboot (and the old one really unloaded), the settings
+that bound connections and requests, product saves read back with the
+sqlite3 shell, and saves that survive the server being killed.
 
-    server_engine_test.py <RVEnterpriseServer> <rv_fixture_users>
+    server_engine_test.py <RVEnterpriseServer> <rv_fixture_users> <rv_fixture_product_grid>
 """
 
 import hashlib
@@ -23,7 +24,7 @@ import unittest
 import rvwire
 from server_fixture import LISTENING, Server, test_environment, wait_until
 
-PROGRAM = USERS_TOOL = None
+PROGRAM = USERS_TOOL = GRID_TOOL = None
 OK = 2000
 PRODUCT_KEY = "HKEY_LOCAL_MACHINE\\Software\\Norvane\\Ravlen Enterprise"
 
@@ -247,12 +248,80 @@ class Limits(unittest.TestCase):
         self.assertLess(time.time() - start, 8)
 
 
+def write_grids(folder, models):
+    """The product grid a client sends for each model (one row each)."""
+    os.makedirs(folder, exist_ok=True)
+    models = list(models)
+    for at in range(0, len(models), 500):
+        subprocess.check_call([GRID_TOOL, folder] + models[at:at + 500])
+
+
+def save_product(conn, grids, model, allow_new=True):
+    """Request 1029 for the master data: the result and the reply."""
+    with open(os.path.join(grids, model + ".grid"), "rb") as f:
+        grid = f.read()
+    return conn.request(1029, b"\x01\x00" + grid + (b"\x01" if allow_new else b""))
+
+
+def stored_products(root, database="Demo"):
+    """ModelNumber, stdProductName and stdEditVersion of every master row,
+    as the sqlite3 shell reads them."""
+    path = os.path.join(root, "Databases", database + ".RV5", "Tables.sqlite")
+    out = subprocess.run(["sqlite3", "-separator", "|", path,
+                          "SELECT ModelNumber, stdProductName, stdEditVersion FROM Master_General"],
+                         capture_output=True, text=True, check=True).stdout
+    return {line.split("|")[0]: line.split("|")[1:] for line in out.splitlines()}
+
+
+class ProductSaves(unittest.TestCase):
+    def test_saved_products_are_stored_rows(self):
+        install = Install(self)
+        grids = os.path.join(install.folder, "grids")
+        write_grids(grids, ["P1", "P2", "P3", "P4", "R1+R2+R3"])
+        server = install.server(extra=()).start()
+        self.addCleanup(server.stop)
+        conn = rvwire.Connection(server.port)
+        self.addCleanup(conn.close)
+        conn.user = "boss"
+        self.assertEqual(conn.request(1003, rvwire.packed_string("pw2"))[0], OK)
+        # Without a database nothing is saved.
+        self.assertNotEqual(save_product(conn, grids, "P1")[0], OK)
+        self.assertEqual(conn.request(1017, rvwire.packed_string("Demo"))[0], OK)
+        before = stored_products(install.root)
+        for model in ("P1", "P2", "P3"):
+            result, body = save_product(conn, grids, model)
+            self.assertEqual(result, OK, model)
+            self.assertEqual(len(rvwire.packed_strings(body)[0]), 1, model)  # the row's revision time
+        # Without its last byte a request creates no product.
+        save_product(conn, grids, "P4", allow_new=False)
+        rows = stored_products(install.root)
+        self.assertEqual(set(rows) - set(before), {"P1", "P2", "P3"})
+        self.assertEqual(rows["P2"][0], "Name P2")
+        versions = [int(rows[m][1]) for m in ("P1", "P2", "P3")]
+        self.assertEqual(len(set(versions)), 3, versions)
+        # Rows of one save get their edit versions in row order, and one
+        # revision text each.
+        result, body = save_product(conn, grids, "R1+R2+R3")
+        self.assertEqual(result, OK)
+        self.assertEqual(len(rvwire.packed_strings(body)[0]), 3)
+        rows = stored_products(install.root)
+        self.assertEqual([int(rows[m][1]) for m in ("R1", "R2", "R3")],
+                         [int(rows["R1"][1]) + i for i in range(3)])
+        # Saved again, a product keeps one row with a new edit version.
+        self.assertEqual(save_product(conn, grids, "P2")[0], OK)
+        again = stored_products(install.root)
+        self.assertEqual(len(again), len(rows))
+        self.assertGreater(int(again["P2"][1]), int(rows["P2"][1]))
+
+
 class KillTest(unittest.TestCase):
-    """Clients keep saving (databases, users, client variables and common
-    defaults) while the server is killed at random moments and started
-    again: every save that was answered 2000 is there afterwards, the users
-    file and the INI files read back, and every database file passes
-    SQLite's own check."""
+    """Clients keep saving (databases, users, client variables, common
+    defaults and master products) while the server is killed at random
+    moments and started again: every save that was answered 2000 is there
+    afterwards, the users file and the INI files read back, and every
+    database file passes SQLite's own check."""
+
+    GRID_ROWS = 150  # product saves per client and run
 
     SAVES = {
         "database": lambda n: (1007, rvwire.packed_string(n)),
@@ -262,10 +331,14 @@ class KillTest(unittest.TestCase):
                                + rvwire.packed_string("value " + n)),
         "default": lambda n: (1107, rvwire.packed_string("Kill") + rvwire.packed_string("Run")
                               + rvwire.packed_string(n) + rvwire.packed_string("value " + n)),
+        "product": None,  # save_product with the name's grid
     }
 
     def test_saves_answered_ok_survive_a_kill(self):
         install = Install(self)
+        grids = os.path.join(install.folder, "grids")
+        write_grids(grids, ("K%d_%d_%d" % (run, number, i) for run in range(12) for number in range(3)
+                            for i in range(self.GRID_ROWS)))
         rng = random.Random(33)
         confirmed = []
         lock = threading.Lock()
@@ -280,12 +353,20 @@ class KillTest(unittest.TestCase):
                     conn.user = "boss"
                     if conn.request(1003, rvwire.packed_string("pw2"))[0] // 1000 != 2:
                         return
+                    if conn.request(1017, rvwire.packed_string("Demo"))[0] != OK:
+                        return
                     for i in range(1000):
                         for kind, make in self.SAVES.items():
                             if stop.is_set():
                                 return
                             name = "K%d_%d_%d" % (run, number, i)
-                            if conn.request(*make(name))[0] == OK:
+                            if kind == "product":
+                                if i >= self.GRID_ROWS:
+                                    continue
+                                result = save_product(conn, grids, name)[0]
+                            else:
+                                result = conn.request(*make(name))[0]
+                            if result == OK:
                                 with lock:
                                     confirmed.append((kind, name))
                 except (ConnectionError, OSError):
@@ -317,6 +398,7 @@ class KillTest(unittest.TestCase):
         result, body = conn.request(1106, rvwire.packed_string("Kill") + rvwire.packed_string("Run"))
         self.assertEqual(result, OK)
         defaults = set(rvwire.packed_strings(body)[0])
+        products = stored_products(install.root)
         missing = []
         for kind, name in confirmed:
             if kind == "database":
@@ -325,6 +407,8 @@ class KillTest(unittest.TestCase):
                 found = name in users
             elif kind == "default":
                 found = "%s=value %s" % (name, name) in defaults
+            elif kind == "product":
+                found = products.get(name, [""])[0] == "Name " + name
             else:
                 found = conn.request(1125, rvwire.packed_string("Kill") + rvwire.packed_string(name)
                                      + bytes([1]))[1].endswith(rvwire.packed_string("value " + name))
@@ -342,5 +426,5 @@ class KillTest(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    PROGRAM, USERS_TOOL = (os.path.abspath(a) for a in sys.argv[1:3])
-    unittest.main(argv=[sys.argv[0]] + sys.argv[3:], verbosity=2)
+    PROGRAM, USERS_TOOL, GRID_TOOL = (os.path.abspath(a) for a in sys.argv[1:4])
+    unittest.main(argv=[sys.argv[0]] + sys.argv[4:], verbosity=2)

@@ -23,8 +23,9 @@ def test_environment(folder):
 
 
 class Server:
-    def __init__(self, program, folder, root=None, extra=(), env=None):
+    def __init__(self, program, folder, root=None, extra=(), env=None, switch="-rs"):
         self.program = program
+        self.switch = switch
         self.folder = folder
         self.root = root or os.path.join(folder, "root")
         self.extra = list(extra)
@@ -34,7 +35,7 @@ class Server:
         self.port = None
 
     def start(self, port=0, timeout=60):
-        args = [self.program, "-rs", "--root", self.root, "--port", str(port), "--bind", "127.0.0.1"] + self.extra
+        args = [self.program, self.switch, "--root", self.root, "--port", str(port), "--bind", "127.0.0.1"] + self.extra
         self.proc = subprocess.Popen(args, env=self.env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                      text=True, errors="replace")
         found = threading.Event()
@@ -56,6 +57,11 @@ class Server:
 
     def pid(self):
         return self.proc.pid
+
+    def maps(self):
+        """The files mapped into the process."""
+        with open("/proc/%d/maps" % self.proc.pid) as f:
+            return f.read()
 
     def rss_kib(self):
         with open("/proc/%d/status" % self.proc.pid) as f:

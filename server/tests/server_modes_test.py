@@ -1,16 +1,21 @@
-"""The program's modes: "-rs" in any case serves without a window, a server
-that is not enabled ends at once with 0, the systemd unit it writes, and the
-plug-ins' task requests over the real socket."""
+"""The program's modes: "-rs" in any case serves without a window (and
+without loading the window's libraries), "/rs" and "rs" serve with the
+desktop window on Qt's offscreen platform, a server that is not enabled
+ends at once with 0 as a service and waits on its message box on the
+desktop, and the systemd unit it writes."""
 
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from server_fixture import Server, test_environment  # noqa: E402
+import rvwire  # noqa: E402
+from server_fixture import Server, test_environment, wait_until  # noqa: E402
 
 PROGRAM = sys.argv.pop(1)
 
@@ -37,6 +42,9 @@ class ModesTest(unittest.TestCase):
         try:
             if shutil.which("ss"):
                 self.assertIn(server.port, listening_ports())
+            maps = server.maps()
+            self.assertNotIn("libRVServerWindow.so", maps)
+            self.assertNotIn("libQt6Widgets", maps)
         finally:
             server.stop()
         self.assertEqual(server.proc.returncode, 0)
@@ -58,16 +66,7 @@ class ModesTest(unittest.TestCase):
         server = Server(PROGRAM, self.tmp)
         server.start()
         server.stop()
-        found = []
-        for folder, _, files in os.walk(server.root):
-            for name in files:
-                if name.lower() == "serverenabled.rgf":
-                    found.append(os.path.join(folder, name))
-        self.assertEqual(len(found), 1, found)
-        with open(found[0], "rb") as f:
-            lines = f.read().split(b"\r\n")
-        with open(found[0], "wb") as f:
-            f.write(lines[0] + b"\r\n5\r\nFalse\r\n")
+        set_server_enabled(server.root, False)
         proc = subprocess.run([PROGRAM, "-rs", "--root", server.root, "--port", "0", "--bind", "127.0.0.1"],
                               env=server.env, capture_output=True, text=True, timeout=60)
         self.assertEqual(proc.returncode, 0, proc.stdout + proc.stderr)
@@ -86,17 +85,70 @@ class ModesTest(unittest.TestCase):
         exec_line = [l for l in text.splitlines() if l.startswith("ExecStart=")][0]
         self.assertTrue(exec_line.endswith(" -rs"), exec_line)
         self.assertIn('"%s"' % os.path.join(self.tmp, "r o%%t"), exec_line)
-        if shutil.which("systemd-analyze"):
-            check = subprocess.run(["systemd-analyze", "verify", unit], capture_output=True, text=True)
-            self.assertNotIn("RVEServer.service:", check.stderr.replace(unit + ":", ""), check.stderr)
+        # systemd's own reader of unit files (scripts/setup.sh installs it).
+        self.assertTrue(shutil.which("systemd-analyze"), "systemd-analyze is missing")
+        check = subprocess.run(["systemd-analyze", "verify", unit], capture_output=True, text=True)
+        self.assertEqual(check.returncode, 0, check.stderr)
+        self.assertNotIn("RVEServer.service:", check.stderr.replace(unit + ":", ""), check.stderr)
 
-    def test_desktop_switches_do_not_select_the_service(self):
+    def desktop_environment(self):
         env = test_environment(self.tmp)
+        env.pop("DISPLAY", None)
+        env.pop("WAYLAND_DISPLAY", None)
+        env["QT_QPA_PLATFORM"] = "offscreen"
+        return env
+
+    def test_desktop_switches_show_the_window_and_serve(self):
+        env = self.desktop_environment()
         for switch in ("/rs", "rs"):
-            proc = subprocess.run([PROGRAM, switch, "--root", os.path.join(self.tmp, "root")], env=env,
-                                  capture_output=True, text=True, timeout=60)
-            self.assertEqual(proc.returncode, 1)
-            self.assertIn("desktop window", proc.stderr)
+            server = Server(PROGRAM, self.tmp, env=env, switch=switch)
+            server.start()
+            try:
+                if shutil.which("ss"):
+                    self.assertIn(server.port, listening_ports())
+                self.assertIn("libRVServerWindow.so", server.maps())
+                conn = rvwire.Connection(server.port)
+                self.assertEqual(conn.request(1002, struct.pack("<i", 1))[0], 2000)
+                conn.close()
+            finally:
+                server.stop()
+            self.assertEqual(server.proc.returncode, 0, "\n".join(server.lines))
+            log = server.server_log()
+            self.assertIn("Listening on port %d" % server.port, log)
+            self.assertEqual(log[-1], "Server stopped")
+
+    def test_not_enabled_desktop_shows_its_message(self):
+        env = self.desktop_environment()
+        server = Server(PROGRAM, self.tmp, env=env)
+        server.start()
+        server.stop()
+        set_server_enabled(server.root, False)
+        proc = subprocess.Popen([PROGRAM, "/rs", "--root", server.root, "--port", "0", "--bind", "127.0.0.1"],
+                                env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        try:
+            # The message box waits for its OK: the server never starts.
+            self.assertTrue(wait_until(lambda: "libQt6Widgets" in open("/proc/%d/maps" % proc.pid).read(), 30))
+            time.sleep(1)
+            self.assertIsNone(proc.poll())
+            with open("/proc/%d/maps" % proc.pid) as f:
+                self.assertNotIn("libRVSystem.so", f.read())
+        finally:
+            proc.terminate()
+            out = proc.communicate(timeout=60)[0]
+        self.assertNotIn("listening", out)
+
+
+def set_server_enabled(root, enabled):
+    found = []
+    for folder, _, files in os.walk(root):
+        for name in files:
+            if name.lower() == "serverenabled.rgf":
+                found.append(os.path.join(folder, name))
+    assert len(found) == 1, found
+    with open(found[0], "rb") as f:
+        lines = f.read().split(b"\r\n")
+    with open(found[0], "wb") as f:
+        f.write(lines[0] + b"\r\n5\r\n" + (b"True" if enabled else b"False") + b"\r\n")
 
 
 if __name__ == "__main__":

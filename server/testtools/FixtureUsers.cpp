@@ -1,11 +1,35 @@
-// Writes a users file for the server's client tests:
+// Writes a users file for the server's client tests, or reads one back:
 //   rv_fixture_users <RVUsers.bin> <name>:<password>[:admin] ...
+//   rv_fixture_users --read <RVUsers.bin> [<name>:<password>]
+// Reading prints each user's name on a line of its own, then, when a name
+// and password are given, "log-on ok" or "log-on refused".
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "engine/users/UserDefs.h"
 
+namespace {
+
+int ReadBack(int argc, char** argv) {
+  rv::TRVUserDefList defs;
+  defs.LoadFromFile(argv[2]);
+  std::vector<std::string> names;
+  defs.GetNames(names);
+  for (const std::string& name : names) std::printf("%s\n", name.c_str());
+  if (argc > 3) {
+    const std::string spec = argv[3];
+    const std::size_t colon = spec.find(':');
+    const bool ok = colon != std::string::npos && defs.CheckLogOn(spec.substr(0, colon), spec.substr(colon + 1));
+    std::printf("log-on %s\n", ok ? "ok" : "refused");
+  }
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (argc >= 3 && std::string(argv[1]) == "--read") return ReadBack(argc, argv);
   if (argc < 3) {
     std::fprintf(stderr, "usage: rv_fixture_users <file> <name>:<password>[:admin] ...\n");
     return 2;

@@ -3,6 +3,7 @@
 #include "core/base/PackedStrings.h"
 #include "core/data/RVConstants.h"
 #include "engine/protocol/codes/RequestCodes.h"
+#include "engine/users/HostLogonToken.h"
 
 namespace rv {
 
@@ -190,6 +191,40 @@ TEST_F(EngineFixture, LockedDatabaseAnswers3038WithTheLockText) {
   EXPECT_EQ(clerkUser->StatusText, "");
   EXPECT_FALSE(TRVEngine::IsServerAccount(clerk));
   EXPECT_TRUE(TRVEngine::IsServerAccount(Caller("rvdevaccount")));
+}
+
+// The host's per-run token logs the built-in account on only from the
+// host's own process, only for that account, and only while it is set.
+TEST_F(EngineFixture, HostTokenLogsTheServerAccountOnFromTheHostOnly) {
+  WriteUsersFile();
+  TRVEngine& e = Start();
+  const std::string token = "4f1c9a0e7b2d4c6e8a1f3b5d7e9c0a2b";
+  SetHostLogonToken(token);
+  auto from = [](const std::string& user, bool hostProcess, std::uint64_t connection) {
+    TRVUserID id = Caller(user, connection);
+    id.FromHostProcess = hostProcess;
+    return id;
+  };
+  struct TCase {
+    const char* what;
+    TRVUserID id;
+    std::string password;
+    int result;
+  } const cases[] = {
+      {"another process", from(kServerAccountName, false, 1), token, ERROR_INVALIDPASSWORD},
+      {"another user", from("clerk", true, 2), token, ERROR_INVALIDPASSWORD},
+      {"a wrong token", from(kServerAccountName, true, 3), token + "0", ERROR_INVALIDPASSWORD},
+      {"a cut token", from(kServerAccountName, true, 4), token.substr(0, 31), ERROR_INVALIDPASSWORD},
+      {"the host's plug-in", from(kServerAccountName, true, 5), token, RESULT_OK},
+      // The stored password keeps working beside the token.
+      {"the password", from(kServerAccountName, false, 6), "ZIRK_4158", RESULT_USER_LOGGEDON},
+  };
+  for (const TCase& c : cases) EXPECT_EQ(LogOn(c.id, c.password), c.result) << c.what;
+  ASSERT_EQ(e.Logoff(from(kServerAccountName, false, 6)), RESULT_OK);
+  // No token set: nothing is accepted, not even an empty password.
+  SetHostLogonToken("");
+  EXPECT_EQ(LogOn(from(kServerAccountName, true, 7), token), ERROR_INVALIDPASSWORD);
+  EXPECT_EQ(LogOn(from(kServerAccountName, true, 8), ""), ERROR_INVALIDPASSWORD);
 }
 
 }  // namespace rv

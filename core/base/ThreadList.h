@@ -16,6 +16,8 @@
 #pragma once
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -40,6 +42,7 @@ public:
 
   virtual void Clear() {
     TWriteLock lock(sync_);
+    NoteChange();
     items_.clear();
   }
 
@@ -56,6 +59,7 @@ public:
 
   int Add(TItem item) {
     TWriteLock lock(sync_);
+    NoteChange();
     items_.push_back(std::move(item));
     return static_cast<int>(items_.size()) - 1;
   }
@@ -63,12 +67,14 @@ public:
   void Insert(int index, TItem item) {
     TWriteLock lock(sync_);
     if (index != static_cast<int>(items_.size())) CheckListIndex(index, items_.size());
+    NoteChange();
     items_.insert(items_.begin() + index, std::move(item));
   }
 
   void Delete(int index) {
     TWriteLock lock(sync_);
     CheckListIndex(index, items_.size());
+    NoteChange();
     items_.erase(items_.begin() + index);
   }
 
@@ -76,7 +82,10 @@ public:
   int Remove(const TItem& item) {
     TWriteLock lock(sync_);
     const int index = IndexOfLocked(item);
-    if (index >= 0) items_.erase(items_.begin() + index);
+    if (index >= 0) {
+      NoteChange();
+      items_.erase(items_.begin() + index);
+    }
     return index;
   }
 
@@ -100,11 +109,18 @@ public:
   }
 
 protected:
-  // The items themselves: only while holding Sync().
-  std::vector<TItem>& Items() { return items_; }
+  // The items themselves: only while holding Sync().  Every writable access
+  // counts as a change (Changes()), so that a descendant's index over the
+  // items knows it is out of step without every operation telling it.
+  std::vector<TItem>& Items() {
+    NoteChange();
+    return items_;
+  }
   const std::vector<TItem>& Items() const { return items_; }
+  std::uint64_t Changes() const { return changes_.load(std::memory_order_relaxed); }
 
 private:
+  void NoteChange() { changes_.fetch_add(1, std::memory_order_relaxed); }
   int IndexOfLocked(const TItem& item) const {
     const auto it = std::find(items_.begin(), items_.end(), item);
     return it == items_.end() ? -1 : static_cast<int>(it - items_.begin());
@@ -112,6 +128,7 @@ private:
 
   mutable TRVReadWriteLock sync_;
   std::vector<TItem> items_;
+  std::atomic<std::uint64_t> changes_{0};
 };
 
 }  // namespace rv

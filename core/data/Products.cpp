@@ -16,6 +16,16 @@ namespace {
 // two int32s, the two doubles and the three flag bytes.
 constexpr std::size_t kMinEntryBytes = 8 * 1 + 2 * 4 + 2 * 8 + 3;
 
+// The index key of a pair: both texts in ASCII upper case, a zero byte
+// between them.  Two pairs that meet on one key only share a slot, and a
+// shared slot is looked up in list order.
+std::string PairKey(std::string_view modelNumber, std::string_view dashCode) {
+  std::string key = UpperCase(modelNumber);
+  key += '\0';
+  key += UpperCase(dashCode);
+  return key;
+}
+
 }  // namespace
 
 std::uint16_t NormalizeProductStatus(std::int32_t value) {
@@ -123,12 +133,39 @@ void TRVProductList::SetSortOptions(TRVProductSortOptions options) {
   sortOptions_ = options;
 }
 
+void TRVProductList::KeysInStepLocked() const {
+  if (keysAt_ == Changes()) return;
+  keys_.clear();
+  keys_.reserve(Items().size());
+  for (const auto& item : Items()) {
+    TKeySlot& slot = keys_[PairKey(item->ModelNumber, item->DashCode)];
+    if (slot.Count++ == 0) slot.Entry = item.get();
+  }
+  keysAt_ = Changes();
+}
+
 int TRVProductList::IndexOfLocked(const std::string& modelNumber, const std::string& dashCode) const {
   const std::string model = Trim(modelNumber);
   const std::string dash = Trim(dashCode);
   const auto& items = Items();
+  const auto matches = [&](const TRVProduct& entry) {
+    return SameText(entry.ModelNumber, model) && SameText(entry.DashCode, dash);
+  };
+  {
+    std::lock_guard guard(keysMutex_);
+    KeysInStepLocked();
+    const auto slot = keys_.find(PairKey(model, dash));
+    if (slot == keys_.end()) return -1;
+    if (slot->second.Count == 1) {
+      const TRVProduct* entry = slot->second.Entry;
+      const auto at = std::find_if(items.begin(), items.end(), [entry](const auto& item) { return item.get() == entry; });
+      if (at != items.end() && matches(**at)) return static_cast<int>(at - items.begin());
+      // Only an entry whose pair was changed in place gets here; the walk
+      // below answers as the list stands.
+    }
+  }
   for (std::size_t i = 0; i < items.size(); ++i)
-    if (SameText(items[i]->ModelNumber, model) && SameText(items[i]->DashCode, dash)) return static_cast<int>(i);
+    if (matches(*items[i])) return static_cast<int>(i);
   return -1;
 }
 
@@ -144,19 +181,37 @@ std::shared_ptr<TRVProduct> TRVProductList::Find(const std::string& modelNumber,
 }
 
 int TRVProductList::InsertNewLocked(std::shared_ptr<TRVProduct> product) {
+  return InsertLocked(sortOptions_.Has(psLastChange) ? 0 : static_cast<std::size_t>(Count()), std::move(product));
+}
+
+int TRVProductList::InsertLocked(std::size_t position, std::shared_ptr<TRVProduct> product) {
+  std::lock_guard guard(keysMutex_);
+  const bool inStep = keysAt_ == Changes();
+  const TRVProduct* entry = product.get();
   auto& items = Items();
-  if (sortOptions_.Has(psLastChange)) {
-    items.insert(items.begin(), std::move(product));
-    return 0;
+  items.insert(items.begin() + static_cast<std::ptrdiff_t>(position), std::move(product));
+  if (inStep) {
+    TKeySlot& slot = keys_[PairKey(entry->ModelNumber, entry->DashCode)];
+    if (slot.Count++ == 0) slot.Entry = entry;
+    keysAt_ = Changes();
   }
-  items.push_back(std::move(product));
-  return static_cast<int>(items.size()) - 1;
+  return static_cast<int>(position);
 }
 
 void TRVProductList::MoveToTopLocked(int index, std::shared_ptr<TRVProduct> entry) {
+  std::lock_guard guard(keysMutex_);
+  const bool inStep = keysAt_ == Changes();
   auto& items = Items();
-  items.erase(items.begin() + index);
-  items.insert(items.begin(), std::move(entry));
+  const auto at = items.begin() + index;
+  const TRVProduct* replaced = at->get();
+  // Only the entries above it move down.
+  std::rotate(items.begin(), at, at + 1);
+  items.front() = std::move(entry);
+  if (inStep) {
+    const auto slot = keys_.find(PairKey(items.front()->ModelNumber, items.front()->DashCode));
+    if (slot != keys_.end() && slot->second.Entry == replaced) slot->second.Entry = items.front().get();
+    keysAt_ = Changes();
+  }
 }
 
 int TRVProductList::Add(const std::string& modelNumber, const std::string& dashCode, const std::string& productName) {
@@ -174,7 +229,7 @@ int TRVProductList::AddProduct(const std::string& modelNumber, const std::string
   TWriteLock lock(Sync());
   const int index = Add(modelNumber, dashCode, productName);
   if (index < 0) return index;
-  TRVProduct& entry = *Items()[static_cast<std::size_t>(index)];
+  TRVProduct& entry = *Get(index);
   entry.Category = category;
   entry.LastAuthor = lastAuthor;
   entry.BatchNumber = batchNumber;
@@ -188,7 +243,10 @@ int TRVProductList::AddProduct(const std::string& modelNumber, const std::string
   return index;
 }
 
-int TRVProductList::AddCopy(const TRVProduct& product) { return TRVThreadList::Add(std::make_shared<TRVProduct>(product)); }
+int TRVProductList::AddCopy(const TRVProduct& product) {
+  TWriteLock lock(Sync());
+  return InsertLocked(static_cast<std::size_t>(Count()), std::make_shared<TRVProduct>(product));
+}
 
 bool TRVProductList::AddOrUpdate(const std::string& modelNumber, const std::string& dashCode,
                                  const std::string& productName, const std::string& category,
@@ -202,7 +260,7 @@ bool TRVProductList::AddOrUpdate(const std::string& modelNumber, const std::stri
                lastQuoted, needMasterReview, needRatesReview, highlightColor, brandName);
     return true;
   }
-  auto entry = std::make_shared<TRVProduct>(*Items()[static_cast<std::size_t>(index)]);
+  auto entry = std::make_shared<TRVProduct>(*Get(index));
   entry->Active = true;
   bool changed = false;
   auto takeText = [&changed](std::string& field, const std::string& value) {
@@ -238,7 +296,7 @@ int TRVProductList::MarkDeleted(const std::string& modelNumber, const std::strin
   TWriteLock lock(Sync());
   const int index = IndexOfLocked(modelNumber, dashCode);
   if (index < 0) return -1;
-  auto entry = std::make_shared<TRVProduct>(*Items()[static_cast<std::size_t>(index)]);
+  auto entry = std::make_shared<TRVProduct>(*Get(index));
   entry->Active = false;
   entry->LastRevised = Norv_NextChangeStampUTC();
   timeStamp_ = entry->LastRevised;

@@ -22,7 +22,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -181,7 +183,10 @@ public:
   // Raises EListError outside the list.
   std::shared_ptr<TRVProduct> GetItem(int index) const { return Get(index); }
   // The first entry whose pair equals the trimmed pair ignoring ASCII case,
-  // -1.  Linear.
+  // -1.  Looked up in a keyed index kept beside the list, so that a save of
+  // many products into a long list does not compare every entry for each
+  // of them.  The model number and dash code of an entry in the list are
+  // not changed in place (the list replaces the entry).
   int IndexOf(const std::string& modelNumber, const std::string& dashCode) const;
   std::shared_ptr<TRVProduct> Find(const std::string& modelNumber, const std::string& dashCode) const;
 
@@ -219,10 +224,28 @@ public:
   void LoadFromStream(TStream& stream);
 
 private:
+  // The index's slot of one pair: how many entries hold it and, when one
+  // does, that entry.  A pair held by several entries is looked up in list
+  // order, so the first one wins as it always did.
+  struct TKeySlot {
+    int Count = 0;
+    const TRVProduct* Entry = nullptr;
+  };
+
   int IndexOfLocked(const std::string& modelNumber, const std::string& dashCode) const;
   int InsertNewLocked(std::shared_ptr<TRVProduct> product);
+  int InsertLocked(std::size_t position, std::shared_ptr<TRVProduct> product);
   void MoveToTopLocked(int index, std::shared_ptr<TRVProduct> entry);
+  // Only while holding keysMutex_: rebuilt when the items changed since it
+  // was last in step.
+  void KeysInStepLocked() const;
   void SortWith(const std::function<int(const TRVProduct&, const TRVProduct&)>& compare);
+
+  // Guards the index: readers share the list's lock, and the first of them
+  // after a change rebuilds it.
+  mutable std::mutex keysMutex_;
+  mutable std::unordered_map<std::string, TKeySlot> keys_;
+  mutable std::uint64_t keysAt_ = ~std::uint64_t{0};
 
   TRVProductSortOptions sortOptions_ = TRVProductSortOptions::Of({psSortModel});
 };

@@ -260,7 +260,8 @@ private:
   std::mutex clientVarsMutex_;
 };
 
-// An internal session that closes itself when it goes out of scope.
+// An internal session that closes itself when it goes out of scope, on
+// every way out: the one form every handler opens its sessions in.
 class TRVInternalSessionScope {
 public:
   // Opens the session as the caller on the database; Result() answers how.
@@ -274,9 +275,10 @@ public:
   TRVInternalSessionScope(const TRVInternalSessionScope&) = delete;
   TRVInternalSessionScope& operator=(const TRVInternalSessionScope&) = delete;
   int Result() const { return result_; }
+  // The session's own identity and entry, valid once Result() is RESULT_OK.
   const TRVUserID& Id() const { return id_; }
-  const std::shared_ptr<TRVDatabase>& Database() const { return database_; }
   const TRVUserPtr& User() const { return user_; }
+  const std::shared_ptr<TRVDatabase>& Database() const { return database_; }
 private:
   TRVEngine& engine_;
   TRVUserID id_;

@@ -134,16 +134,8 @@ int TRVEngine::OptimizeDatabase(const TRVUserID& id, const std::string& name, st
 
   // Marked products go through a session on this database, never the
   // caller's own (which may sit on another one).
-  TRVUserID sessionID = id;
-  TRVUserPtr session;
-  std::shared_ptr<TRVDatabase> database;
-  if (const int result = OpenInternalSession(sessionID, name, session, database); result != RESULT_OK) return result;
-  struct TSession {
-    TRVEngine& engine;
-    const TRVUserID& id;
-    std::shared_ptr<TRVDatabase>& database;
-    ~TSession() { engine.CloseInternalSession(id, database); }
-  } sessionGuard{*this, sessionID, database};
+  TRVInternalSessionScope session(*this, id, name);
+  if (session.Result() != RESULT_OK) return session.Result();
 
   db::Database direct(Databases.FolderOf(name));
   direct.Open();
@@ -156,7 +148,7 @@ int TRVEngine::OptimizeDatabase(const TRVUserID& id, const std::string& name, st
       grid.AddKeyRow(row[0].Str(), row[1].Str(), true);
       Norv_DebugStr("deleted from Master: " + row[0].Str() + " , " + row[1].Str());
     }
-    session->DeleteProducts(true, grid);
+    session.User()->DeleteProducts(true, grid);
   }
   // Without any product left there is nothing to compare against: no row
   // is deleted for that alone.

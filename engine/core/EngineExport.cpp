@@ -8,6 +8,8 @@
 #include <cctype>
 #include <ctime>
 #include <filesystem>
+#include <optional>
+#include <unordered_set>
 
 #include "core/base/Guid.h"
 #include "core/base/PackedStrings.h"
@@ -26,6 +28,7 @@
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/CodePage.h"
+#include "platform/text/PathGuard.h"
 #include "platform/text/WinPath.h"
 
 namespace fs = std::filesystem;
@@ -77,21 +80,66 @@ void AddCompany(const TRVDatabase& database, int index, bool includeEmpty, std::
   lines.insert(lines.end(), element.begin(), element.end());
 }
 
+// The names (in upper case) of the files in the picture folders the
+// export's pictures are found in, read once for the whole export, so that
+// a picture none of whose names is there is never looked for file by file
+// (each miss would read the whole folder to match the name ignoring case).
+class TPictureFolderNames {
+public:
+  TPictureFolderNames(const std::string& pictureRoot, const std::string& database) {
+    Read(pictureRoot, database);
+    if (RVVersionInfo().CommonPicturesSearch) Read(pictureRoot, kCommonPicturesFolder);
+  }
+
+  // False only when neither folder holds a file of the product's picture,
+  // with or without its dash code.
+  bool MayHold(const std::string& model, const std::string& dash, const std::string& field) const {
+    if (unknown_) return true;
+    return names_.contains(UpperCase(MakePictureFileName(kMasterGeneralTable, model, dash, field))) ||
+           names_.contains(UpperCase(MakePictureFileName(kMasterGeneralTable, model, "", field)));
+  }
+
+private:
+  void Read(const std::string& pictureRoot, const std::string& folder) {
+    std::string path;
+    try {
+      path = ResolveInside(ExcludeTrailingSeparators(pictureRoot), Trim(folder) + kPictureFolderExt,
+                           TNameCase::IgnoreCase);
+    } catch (const EPathRefused&) {
+      return;  // no picture is found there either
+    }
+    std::error_code error;
+    if (!fs::exists(path, error)) return;
+    for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error))
+      names_.insert(UpperCase(it->path().filename().string()));
+    // A folder that cannot be listed may still be searched: every picture
+    // is then looked for.
+    if (error) unknown_ = true;
+  }
+
+  std::unordered_set<std::string> names_;
+  bool unknown_ = false;
+};
+
 // Products are loaded a batch at a time (one query per table for the
 // batch), then written one by one.
 constexpr int kExportBatch = 256;
 
-// A row per product: the keys and, per picture field, a reference to the
-// picture the server may hold, which the load turns into the picture.
-void PrepareProductGrid(TRVProductDataGrid& grid, const TRVModelDashList& products, int first, int count) {
+// A row per product: the keys and, with pictures, per picture field that
+// the folders may hold a reference to the picture, which the load turns
+// into the picture.  Without pictures nothing is looked up on disk.
+void PrepareProductGrid(TRVProductDataGrid& grid, const TRVModelDashList& products, int first, int count,
+                        const TPictureFolderNames* pictures) {
   grid.Clear();
   std::vector<int> pictureColumns;
-  for (int n = 0; n <= kMaxPictureIndex; ++n) pictureColumns.push_back(grid.AddPictureColumn(PictureFieldName(n)));
+  if (pictures)
+    for (int n = 0; n <= kMaxPictureIndex; ++n) pictureColumns.push_back(grid.AddPictureColumn(PictureFieldName(n)));
   grid.BeginUpdate();
   for (int i = first; i < first + count; ++i) {
     const TRVModelDash& product = products.GetItem(i);
     const int row = grid.AddKeyRow(product.ModelNumber, product.DashCode, false);
-    for (int n = 0; n <= kMaxPictureIndex; ++n) {
+    for (int n = 0; n < static_cast<int>(pictureColumns.size()); ++n) {
+      if (!pictures->MayHold(product.ModelNumber, product.DashCode, PictureFieldName(n))) continue;
       TRVPictureInfo info;
       info.TableName = kMasterGeneralTable;
       info.ModelNumber = product.ModelNumber;
@@ -130,17 +178,10 @@ int ExportDatabaseXML(TRVEngine& engine, const TRVUserID& id, const std::string&
                       std::string dbName, const std::string& fileName) {
   documentFile.clear();
   if (!engine.Users.FindUser(id, id.Origin()) && !TRVEngine::IsServerAccount(id)) return ERROR_USER_NOTLOGGEDON;
-  TRVUserID sessionID = id;
-  TRVUserPtr session;
-  std::shared_ptr<TRVDatabase> database;
-  if (const int result = engine.OpenInternalSession(sessionID, databaseName, session, database); result != RESULT_OK)
-    return result;
-  struct TClose {
-    TRVEngine& engine;
-    const TRVUserID& id;
-    std::shared_ptr<TRVDatabase>& database;
-    ~TClose() { engine.CloseInternalSession(id, database); }
-  } close{engine, sessionID, database};
+  TRVInternalSessionScope scope(engine, id, databaseName);
+  if (scope.Result() != RESULT_OK) return scope.Result();
+  const TRVUserPtr& session = scope.User();
+  const std::shared_ptr<TRVDatabase>& database = scope.Database();
   if (!database) throw std::runtime_error("The database " + databaseName + " is not open.");
 
   dbName = Trim(dbName);
@@ -182,12 +223,15 @@ int ExportDatabaseXML(TRVEngine& engine, const TRVUserID& id, const std::string&
 
   TRVXMLExporter exporter;
   TRVProductDataGrid grid;
+  const bool withPictures = (options & kExportIncludePictures) != 0;
+  std::optional<TPictureFolderNames> pictures;
+  if (withPictures) pictures.emplace(engine.PictureFolder(), session->GetDatabaseName());
   const int mainPicture = 2;  // the first picture column, after the keys
   for (int first = 0; first < products.Count(); first += kExportBatch) {
     const int count = std::min(kExportBatch, products.Count() - first);
-    PrepareProductGrid(grid, products, first, count);
+    PrepareProductGrid(grid, products, first, count, pictures ? &*pictures : nullptr);
     const std::int32_t loaded = session->LoadProducts(
-        true, grid, false, true, [&engine](TRVProductDataGrid& g, const std::string& db) {
+        true, grid, false, withPictures, [&engine](TRVProductDataGrid& g, const std::string& db) {
           ResolvePicturePackets(engine.PictureFolder(), db, g);
         });
     if (loaded != RESULT_OK)
@@ -195,10 +239,11 @@ int ExportDatabaseXML(TRVEngine& engine, const TRVUserID& id, const std::string&
                                std::to_string(loaded) + ").");
     // The load keeps the rows in the order given.
     for (int row = 0; row < grid.RowCount(); ++row) {
-      const std::string main = grid.GetCell(mainPicture, row);
-      if (main.empty() || main.back() == 'L') grid.SetCell(mainPicture, row, "");
-      exporter.ExportProduct(grid, &database->Categories, row, lines, includeEmpty,
-                             (options & kExportIncludePictures) != 0);
+      if (withPictures) {
+        const std::string main = grid.GetCell(mainPicture, row);
+        if (main.empty() || main.back() == 'L') grid.SetCell(mainPicture, row, "");
+      }
+      exporter.ExportProduct(grid, &database->Categories, row, lines, includeEmpty, withPictures);
       WriteLines(out, lines);
     }
   }

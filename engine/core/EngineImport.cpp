@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/base/DebugTrace.h"
 #include "core/base/PackedStrings.h"
@@ -59,15 +60,11 @@ std::string Lap(std::chrono::steady_clock::time_point& mark) {
   return text;
 }
 
-// The internal session of one import, closed on every way out.
+// The internal session of one import, opened once the caller passed the
+// checks; it closes itself on every way out.
 class TImportSession {
 public:
   TImportSession(TRVEngine& engine, const TRVUserID& id) : engine_(engine), id_(id) {}
-  ~TImportSession() {
-    if (User) engine_.CloseInternalSession(id_, Database);
-  }
-  TImportSession(const TImportSession&) = delete;
-  TImportSession& operator=(const TImportSession&) = delete;
 
   // The caller must be logged on; a missing database is made when the
   // caller may make databases.
@@ -84,18 +81,19 @@ public:
       if (const int made = engine_.CreateDatabase(name); made != RESULT_OK) return made;
     }
     if (const int access = engine_.CheckNamedDatabase(id_, name); access != RESULT_OK) return access;
-    const int result = engine_.OpenInternalSession(id_, name, User, Database);
-    if (result == RESULT_OK && !Database) throw std::runtime_error("The database " + name + " is not open.");
+    const int result = scope_.emplace(engine_, id_, name).Result();
+    if (result == RESULT_OK && !Database()) throw std::runtime_error("The database " + name + " is not open.");
     return result;
   }
-  const TRVUserID& ID() const { return id_; }
-
-  TRVUserPtr User;
-  std::shared_ptr<TRVDatabase> Database;
+  // Only once Open answered RESULT_OK.
+  const TRVUserID& ID() const { return scope_->Id(); }
+  const TRVUserPtr& User() const { return scope_->User(); }
+  const std::shared_ptr<TRVDatabase>& Database() const { return scope_->Database(); }
 
 private:
   TRVEngine& engine_;
   TRVUserID id_;
+  std::optional<TRVInternalSessionScope> scope_;
 };
 
 // Sets table.field of the row, adding the column when it is missing.
@@ -171,7 +169,7 @@ public:
     form_->LoadFromFile(engine_.FormsFolder() + RVVersionInfo().MasterSheetName + ".rvx", options);
     form_->PrepareAfterLoad(false, true);
     rates_.Assign(form_->GetRates());
-    session_.Database->LoadRates(rates_);
+    session_.Database()->LoadRates(rates_);
     Norv_DebugStr("Importing XML: Finished Loading RVForm in " + Lap(started));
     TRVControlLinkList& links = form_->GetLinks();
     for (int l = 0; l < links.Count(); ++l) {
@@ -199,7 +197,7 @@ public:
         collection_.ClearRows();
       }
     }
-    const std::string user = session_.User->UserName;
+    const std::string user = session_.User()->UserName;
     const std::string rows = std::to_string(collection_.RowCount());
     Norv_DebugStr("Importing XML: Posting Data(" + user + ")");
     Norv_DebugStr("Checked " + rows + " products: " + Lap(mark_));
@@ -217,7 +215,7 @@ private:
     const std::string model = input.GetModelNumber(r), dash = input.GetDashCode(r);
     if (merge_) {
       work_.AddKeyRow(model, dash, false);
-      LoadProductsWithAddresses(engine_, *session_.User, *session_.Database, work_, true);
+      LoadProductsWithAddresses(engine_, *session_.User(), *session_.Database(), work_, true);
       const std::uint8_t status = static_cast<std::uint8_t>(input.GetStatus(r) >> 8);
       if ((status == 2 || status == 3) && work_.ColumnCount() <= 2) {
         input.DeleteRow(r);
@@ -275,14 +273,14 @@ private:
     // The acting user is the rows' last author.
     int author = collection_.IndexOfColumn("*", "stdLastAuthor");
     if (author < 0) author = collection_.AddColumn(kMasterGeneralTable, "stdLastAuthor", dtString);
-    for (int r = 0; r < collection_.RowCount(); ++r) collection_.SetCell(author, r, session_.User->UserName);
+    for (int r = 0; r < collection_.RowCount(); ++r) collection_.SetCell(author, r, session_.User()->UserName);
     std::vector<std::string> revised;
     const int result = SetProducts(engine_, session_.ID(), true, !merge_, true, collection_, revised);
     if (!IsResultCode(result)) throw std::runtime_error("Posting the imported products failed (" + std::to_string(result) + ").");
   }
 
   void WritePictures() {
-    const std::string database = session_.Database->Name;
+    const std::string database = session_.Database()->Name;
     for (int n = 0; n <= kMaxPictureIndex; ++n) {
       const std::string field = PictureFieldName(n);
       const int col = collection_.IndexOfColumn("Picture", field);
@@ -324,7 +322,7 @@ int ImportAddresses(TRVEngine& engine, const TRVUserID& id, const std::string& d
   if (addresses)
     for (int i = 0; i < addresses->ChildCount(); ++i) {
       const TNorvXMLNode* child = addresses->GetChildNode(i);
-      if (child && SameText(child->Name, "Address")) ImportAddress(*session.Database, *child, addressSubs);
+      if (child && SameText(child->Name, "Address")) ImportAddress(*session.Database(), *child, addressSubs);
     }
   TRVCategoryDataGrid categories;
   for (const std::string& name : categoryNames) {
@@ -333,7 +331,7 @@ int ImportAddresses(TRVEngine& engine, const TRVUserID& id, const std::string& d
     categories.AddCategory(TGUID{}, name, 1);
   }
   if (categories.RowCount() == 0) return RESULT_OK;
-  session.Database->UpdateCategories(categories, nullptr);
+  session.Database()->UpdateCategories(categories, nullptr);
   for (int r = 0; r < categories.RowCount(); ++r) {
     const int entry = categorySubs.IndexOf(categories.GetCategoryName(r));
     if (entry >= 0) categorySubs.SetGUID(entry, categories.GetCategoryID(r));
@@ -346,7 +344,7 @@ int ImportProducts(TRVEngine& engine, const TRVUserID& id, const std::string& da
   auto started = std::chrono::steady_clock::now();
   TImportSession session(engine, id);
   if (const int result = session.Open(databaseName); result != RESULT_OK) return result;
-  const std::string user = session.User->UserName;
+  const std::string user = session.User()->UserName;
   struct TFinish {
     const std::string& user;
     std::chrono::steady_clock::time_point& started;

@@ -336,19 +336,10 @@ int BackupDatabase(TRVEngine& engine, const TRVUserID& id, const std::string& na
   fileName.clear();
   if (const int result = CheckExisting(engine, id, name); result != RESULT_OK) return result;
   {
-    TRVUserID sessionID = id;
-    TRVUserPtr session;
-    std::shared_ptr<TRVDatabase> database;
-    if (const int result = engine.OpenInternalSession(sessionID, name, session, database); result != RESULT_OK)
-      return result;
-    struct TClose {
-      TRVEngine& engine;
-      const TRVUserID& id;
-      std::shared_ptr<TRVDatabase>& database;
-      ~TClose() { engine.CloseInternalSession(id, database); }
-    } close{engine, sessionID, database};
-    if (!database) Fail("Recording the check-out of " + name, "the database is not open");
-    database->AddCheckout(CreateGUID());
+    TRVInternalSessionScope session(engine, id, name);
+    if (session.Result() != RESULT_OK) return session.Result();
+    if (!session.Database()) Fail("Recording the check-out of " + name, "the database is not open");
+    session.Database()->AddCheckout(CreateGUID());
   }
 
   TMaintenanceLock lock(engine, id, name, "Archiving");

@@ -283,22 +283,14 @@ int UpdateSheetHistory(TRVEngine& engine, const TRVUserID& id, const std::vector
     const auto known = std::find_if(available.begin(), available.end(),
                                     [&](const std::string& a) { return SameText(a, name); });
     if (known == available.end() || engine.CheckNamedDatabase(id, *known) != RESULT_OK) continue;
-    TRVUserID session = id;
-    TRVUserPtr user;
-    std::shared_ptr<TRVDatabase> database;
-    if (engine.OpenInternalSession(session, *known, user, database) != RESULT_OK) continue;
-    try {
-      std::vector<std::string> tables;
-      database->GetTableFileNames(tables);
-      for (const std::string& table : tables) {
-        if (Trim(table).empty() || (table.size() >= 7 && SameText(table.substr(0, 7), "Master_"))) continue;
-        UpdateTableHistory(engine, *user, *database, table);
-      }
-    } catch (...) {
-      engine.CloseInternalSession(session, database);
-      throw;
+    TRVInternalSessionScope session(engine, id, *known);
+    if (session.Result() != RESULT_OK) continue;
+    std::vector<std::string> tables;
+    session.Database()->GetTableFileNames(tables);
+    for (const std::string& table : tables) {
+      if (Trim(table).empty() || (table.size() >= 7 && SameText(table.substr(0, 7), "Master_"))) continue;
+      UpdateTableHistory(engine, *session.User(), *session.Database(), table);
     }
-    engine.CloseInternalSession(session, database);
   }
   return RESULT_OK;
 }

@@ -5,9 +5,11 @@
 #include <atomic>
 #include <thread>
 
+#include "core/base/TextTrim.h"
 #include "core/codec/CompressionException.h"
 #include "core/codec/QuickCompress.h"
 #include "core/data/tests/RecordPython.h"
+#include "platform/text/AsciiCase.h"
 
 namespace rv {
 namespace {
@@ -349,6 +351,65 @@ TEST(ModelDashList, FindsIgnoringCaseSortsAndStreams) {
 
 // The engine's use: request threads reflect saves and deletions while others
 // copy the changes for their clients and walk the entries they were given.
+// The lookup as the list stands, entry by entry: what the keyed index
+// must answer after every kind of change.
+int WalkIndexOf(const TRVProductList& list, const std::string& model, const std::string& dash) {
+  const auto entries = list.Snapshot();
+  for (std::size_t i = 0; i < entries.size(); ++i)
+    if (SameText(entries[i]->ModelNumber, Trim(model)) && SameText(entries[i]->DashCode, Trim(dash)))
+      return static_cast<int>(i);
+  return -1;
+}
+
+// A list reached through the base's own operations, as the tree models use it.
+TRVThreadList<TRVProduct>& Base(TRVProductList& list) { return list; }
+
+TEST(ProductList, LookupsFollowEveryChangeOfTheList) {
+  TRVProductList list;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  TRVProduct copied("k2", "", "Copy");
+  TMemoryStream saved;
+  const Step steps[] = {
+      {"adds", [&] { for (const char* m : {"A1", "a2", "B1", "K2"}) list.Add(m, "", m); }},
+      {"adds with dashes", [&] { list.Add("A1", "x", "Dash"), list.Add("A1", " Y ", "Dash"); }},
+      {"merge moves to the top", [&] { list.AddOrUpdate("b1", "", "N", "", "", "", 0, 5.0, 0, false, false, clNone, ""); }},
+      {"merge adds", [&] { list.AddOrUpdate("C7", "", "N", "", "", "", 0, 5.0, 0, false, false, clNone, ""); }},
+      {"mark deleted", [&] { list.MarkDeleted("a2", ""); }},
+      {"copy repeats a pair", [&] { list.AddCopy(copied); }},
+      {"first of a repeated pair removed", [&] { list.Delete(list.IndexOf("K2", "")); }},
+      {"base add", [&] { Base(list).Add(std::make_shared<TRVProduct>("D4", "", "Base")); }},
+      {"base insert", [&] { Base(list).Insert(0, std::make_shared<TRVProduct>("E5", "z", "Base")); }},
+      {"base remove", [&] { Base(list).Remove(list.Find("D4", "")); }},
+      {"sorted by name", [&] { list.SortByName(); }},
+      {"newest first", [&] { list.SortByLastChange(), list.Add("F6", "", "Top"); }},
+      {"sorted by model", [&] { list.SortByModelDash(); }},
+      {"stream round trip", [&] { list.SaveToStream(saved), saved.SetPosition(0), list.LoadFromStream(saved); }},
+      {"changed since", [&] {
+         TRVProductList source;
+         source.Add("G7", "", "Later");
+         source.Add("a1", "X", "Later");
+         list.AssignChangedSince(source, 0);
+       }},
+      {"cleared", [&] { list.Clear(); }},
+      {"added after clearing", [&] { list.Add("A1", "", "Again"); }},
+  };
+  const std::pair<const char*, const char*> probes[] = {
+      {"A1", ""}, {"a1", "X"}, {" A1 ", "y"}, {"A2", ""}, {"B1", ""}, {"k2", ""}, {"C7", ""},
+      {"D4", ""}, {"e5", "Z"}, {"F6", ""}, {"G7", ""}, {"A1", "Q"}, {"", ""},
+  };
+  for (const Step& step : steps) {
+    step.change();
+    for (const auto& [model, dash] : probes) {
+      EXPECT_EQ(list.IndexOf(model, dash), WalkIndexOf(list, model, dash)) << step.what << ": " << model << "/" << dash;
+      const int walked = WalkIndexOf(list, model, dash);
+      EXPECT_EQ(list.Find(model, dash), walked < 0 ? nullptr : list.GetItem(walked)) << step.what << ": " << model;
+    }
+  }
+}
+
 TEST(ProductList, ConcurrentMergesAndCopiesStayConsistent) {
   TRVProductList shared;
   shared.SetSortOptions(TRVProductSortOptions::Of({psLastChange}));
@@ -360,6 +421,16 @@ TEST(ProductList, ConcurrentMergesAndCopiesStayConsistent) {
         const std::string model = "M" + std::to_string((i * 7 + w) % 50);
         shared.AddOrUpdate(model, "", "Name " + std::to_string(i), "", "", "", 0, 100.0 + i, 0, false, false, clNone, "");
         if (i % 5 == 0) shared.MarkDeleted(model, "");
+      }
+    });
+  // Readers share the list's lock, so the first lookup after a change
+  // rebuilds the index while others look up.
+  std::vector<std::thread> lookups;
+  for (int l = 0; l < 2; ++l)
+    lookups.emplace_back([&shared, &stop] {
+      for (int i = 0; !stop; ++i) {
+        const std::string model = "M" + std::to_string(i % 50);
+        if (const auto entry = shared.Find(model, "")) EXPECT_EQ(entry->ModelNumber, model);
       }
     });
   std::thread reader([&shared, &stop] {
@@ -379,6 +450,7 @@ TEST(ProductList, ConcurrentMergesAndCopiesStayConsistent) {
   for (auto& t : writers) t.join();
   stop = true;
   reader.join();
+  for (auto& t : lookups) t.join();
   EXPECT_EQ(shared.Count(), 50);
   for (int i = 0; i < shared.Count(); ++i)
     EXPECT_EQ(shared.IndexOf(shared.GetItem(i)->ModelNumber, ""), i);  // no pair twice

@@ -4,6 +4,7 @@
 #include "core/data/PictureInfo.h"
 #include "core/data/Products.h"
 #include "engine/core/EngineExport.h"
+#include "platform/text/AsciiCase.h"
 #include "testsupport/ShellCommand.h"
 
 namespace fs = std::filesystem;
@@ -145,6 +146,44 @@ TEST_F(EngineExportTest, PicturesOnlyWhereTheServerHasThem) {
   EXPECT_GT(first, doc.find("ModelNumber=\"A\" DashCode=\"1\""));
   EXPECT_LT(first, doc.find("ModelNumber=\"B\""));
   EXPECT_EQ(Export(boss_, kExportToReply, "")->Reply.Bytes().find("<PictureData"), std::string::npos);
+}
+
+// Where and under which spelling the server finds a picture: each
+// placement against the products whose main picture the document carries.
+TEST_F(EngineExportTest, PicturesAreFoundWhereverTheServerLooksForThem) {
+  struct TCase {
+    const char* what;
+    std::string folder;  // below the picture root
+    std::string file;
+    std::vector<std::string> carrying;  // "model/dash" in document order
+  };
+  const std::string exact = MakePictureFileName(kMasterGeneralTable, "A", "1", kMainPictureField);
+  const TCase cases[] = {
+      {"exact name", "Alpha.PC5", exact, {"A/1"}},
+      {"name in other case", "alpha.pc5", LowerCase(exact), {"A/1"}},
+      {"without dash", "Alpha.PC5", MakePictureFileName(kMasterGeneralTable, "B", "", kMainPictureField), {"B/2"}},
+      {"shared pictures", kCommonPicturesFolder + std::string(kPictureFolderExt), exact, {"A/1"}},
+      {"another database's", "Beta.PC5", exact, {}},
+      {"an alternative picture's name", "Alpha.PC5",
+       MakePictureFileName(kMasterGeneralTable, "A", "1", PictureFieldName(1)), {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(engine_->PictureFolder());
+    fs::create_directories(engine_->PictureFolder() + c.folder);
+    WriteFileAtomic(engine_->PictureFolder() + c.folder + "/" + c.file, "JPEGBYTES");
+    const auto answer = Export(boss_, kExportToReply | kExportIncludePictures, "");
+    ASSERT_EQ(answer->Result, RESULT_OK);
+    const std::string doc = answer->Reply.Bytes();
+    std::vector<std::string> carrying;
+    for (std::size_t at = doc.find("<PictureData name=\"MainPicture\">"); at != std::string::npos;
+         at = doc.find("<PictureData name=\"MainPicture\">", at + 1)) {
+      const std::size_t product = doc.rfind("<Product ModelNumber=\"", at);
+      const std::size_t model = product + 22, dash = doc.find("DashCode=\"", model) + 10;
+      carrying.push_back(doc.substr(model, doc.find('"', model) - model) + "/" + doc.substr(dash, doc.find('"', dash) - dash));
+    }
+    EXPECT_EQ(carrying, c.carrying);
+  }
 }
 
 TEST_F(EngineExportTest, ChosenProductsAndServerFiles) {

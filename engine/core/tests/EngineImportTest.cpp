@@ -5,6 +5,8 @@
 #include "core/base/Guid.h"
 #include "core/data/CategoryDataGrid.h"
 #include "core/data/DataGridBytes.h"
+#include "core/data/PictureInfo.h"
+#include "core/pictures/Pictures.h"
 #include "core/data/ProductXmlImport.h"
 #include "core/xml/XmlDom.h"
 #include "engine/core/EngineImport.h"
@@ -12,6 +14,7 @@
 #include "sheets/RVCalcBlocks.h"
 #include "sheets/RVForm.h"
 #include "sheets/RVNumberEdits.h"
+#include "sheets/RVPictureHolder.h"
 #include "sheets/RVPage.h"
 #include "testsupport/ShellCommand.h"
 
@@ -30,8 +33,8 @@ protected:
   }
 
   // The master sheet: a price on the general table, a carton on the
-  // packing table.
-  void MasterSheet(const std::string& forwardCalcs = "") {
+  // packing table, and with withPicture the main picture.
+  void MasterSheet(const std::string& forwardCalcs = "", bool withPicture = false) {
     TRVForm sheet;
     sheet.QuoteInfo().Name = "RVMaster";
     sheet.QuoteInfo().MainTable = "Master_General";
@@ -45,6 +48,12 @@ protected:
       edit->RVLink().SetDataName(field);
       edit->RVLink().SetDataTable(table);
       page.AddControl(std::move(edit));
+    }
+    if (withPicture) {
+      auto picture = std::make_unique<TrvcPicture>();
+      picture->Name = "picMain";
+      picture->Top = top += 30;
+      page.AddControl(std::move(picture));
     }
     if (!forwardCalcs.empty()) {
       TRVCalcBlockList& blocks = sheet.CalcBlocks();
@@ -221,6 +230,36 @@ TEST_F(EngineImportTest, MergeKeepsWhatTheDocumentLeavesOut) {
   }
   // A merge writes only the fields present: the carton stays.
   EXPECT_EQ(Query("Alpha", "SELECT Carton FROM Master_Packing WHERE ModelNumber = 'P0';"), "12.0");
+}
+
+// A picture travels in the chunk as packed data, passes the sheet's
+// picture and lands as a JPEG file of the database's picture folder; a row
+// without one writes no file.
+TEST_F(EngineImportTest, PicturesOfTheChunkArePosted) {
+  MasterSheet("", true);
+  QImage image(24, 16, QImage::Format_RGB32);
+  image.fill(QColor(200, 40, 40));
+  TRVPictureInfo info;
+  info.TableName = kMasterGeneralTable;
+  info.FieldName = kMainPictureField;
+  TRVProductDataGrid grid;
+  Rows(grid, 2);
+  const int picture = grid.AddPictureColumn(kMainPictureField);
+  grid.SetCell(picture, grid.FindProduct("P1", ""), PackPicture(info, EncodeJPEG(image, 90)));
+  grid.SetCell(picture, grid.FindProduct("P0", ""), kNullText);
+  const auto answer = ImportData(boss_, "Alpha", false, grid);
+  ASSERT_EQ(answer->Result, RESULT_OK) << answer->Reply.Bytes();
+
+  const std::string folder = engine_->PictureFolder() + "Alpha.PC5/";
+  const std::string posted = folder + MakePictureFileName(kMasterGeneralTable, "P1", "", kMainPictureField);
+  QImage read;
+  ASSERT_TRUE(read.load(QString::fromStdString(posted), "JPEG")) << posted;
+  EXPECT_EQ(read.size(), image.size());
+  const QColor middle = read.pixelColor(12, 8);
+  EXPECT_NEAR(middle.red(), 200, 12);
+  EXPECT_NEAR(middle.green(), 40, 12);
+  EXPECT_FALSE(fs::exists(folder + MakePictureFileName(kMasterGeneralTable, "P0", "", kMainPictureField)));
+  EXPECT_EQ(Query("Alpha", "SELECT COUNT(*) FROM Master_General;"), "2");
 }
 
 }  // namespace rv

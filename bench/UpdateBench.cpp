@@ -50,7 +50,10 @@ const std::string& Tree() {
       fs::create_directories(folder);
       for (int i = 0; i < kFilesPerFolder; ++i) {
         const bool isSheet = i % 10 == 0;
-        std::ofstream(folder + "/f" + std::to_string(i) + (isSheet ? ".rvx" : ".dat"), std::ios::binary)
+        // Names are unique across the tree, as an install's are: a name
+        // found twice is traced as a duplicate.
+        std::ofstream(folder + "/f" + std::to_string(f) + "_" + std::to_string(i) + (isSheet ? ".rvx" : ".dat"),
+                      std::ios::binary)
             << (isSheet ? sheet : std::string(100, 'x'));
       }
     }
@@ -90,7 +93,7 @@ BENCHMARK(BM_StatWalk)->Apply(Setup);
 int main(int argc, char** argv) {
   using namespace rv::bench;
   if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
-  const std::string sample = Tree() + "/d0/f0.rvx";
+  const std::string sample = Tree() + "/d0/f0_0.rvx";
   if (rv::DiskFileStamp(sample) != "00030007") {
     std::fprintf(stderr, "the sheet headers of the tree do not stamp\n");
     return 1;

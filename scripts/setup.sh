@@ -9,7 +9,7 @@ cd "$top"
 packages=(
   build-essential cmake ninja-build pkg-config python3 openssl
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  zlib1g-dev libssl-dev libsqlite3-dev sqlite3 libzip-dev libcurl4-openssl-dev
+  zlib1g-dev libdeflate-dev libssl-dev libsqlite3-dev sqlite3 libzip-dev libcurl4-openssl-dev
   libxlsxwriter-dev qt6-base-dev libgl-dev
   fonts-liberation libxml2-utils qpdf poppler-utils locales systemd
   clang-14 libclang-rt-14-dev libpugixml-dev liblua5.4-dev lua5.4 python3-pil

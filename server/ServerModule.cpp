@@ -58,6 +58,7 @@ TdmSockets::TdmSockets(const TRVDirs& dirs, TRVMainLoop& loop, TRVServerOptions 
   binding_.SetHostToken(token);
   TRVServerTasksHost host;
   host.AccountToken = token;
+  host.ListenPort = [this] { return Port(); };
   host.ProgramsDir = options_.ProgramFolder.empty() ? folders_.Programs : options_.ProgramFolder;
   host.BinDir = folders_.Bin;
   host.PluginsDir = dirs.GetPluginsDir();

@@ -142,6 +142,8 @@ std::string TRVServerTasks::ComposeParams(int index, TTaskPriority& priority) {
   params.AddParam("Priority", "1", tptEnum, true, {}, {}, "Normal;Lower;Lowest;Idle");
   params.LoadValues(host_.PluginsDir);
   params.AddParam("ServerName", "localhost", tptString, false);
+  // Tasks that log on to this server (XML Import) reach it on its own port.
+  if (host_.ListenPort) params.AddParam("Port", std::to_string(host_.ListenPort()), tptInteger, false);
   params.AddParam("UserName", kTaskAccountName, tptString, false);
   params.AddParam("Password", host_.AccountToken, tptString, false).Secret = true;
   params.AddParam("ShowProgress", "False", tptBoolean, false);

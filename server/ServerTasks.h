@@ -29,6 +29,7 @@ struct TRVServerTasksHost {
   std::function<bool(TMemoryStream& reply)> UpdateUsers;  // request 1088; false unless answered 2000
   std::function<void()> RebootWhenIdle;                 // a task replaced program files
   std::string AccountToken;  // the built-in account's per-run log-on token: the Password parameter
+  std::function<int()> ListenPort;  // the port the server listens on: the Port parameter
   TRVServerLog* ServerLog = nullptr;                    // "Server Log" of 1094 and 1095
 };
 

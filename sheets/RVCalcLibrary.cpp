@@ -479,4 +479,15 @@ void TRVCalcLibrary::Register(script::Engine& engine) {
   RegisterScratchObjects(engine);
 }
 
+TRVDataGrid& DataGridArgument(script::CallContext& c, std::size_t index, const char* routine) {
+  const script::Value& v = c.Arg(index);
+  const script::ClassInfo* gridClass = &c.engine.Class(kDataGridClass);
+  const script::ClassInfo* cls = v.ObjectClass();
+  if (!v.ObjectPtr() || !cls || !cls->IsA(gridClass))
+    throw script::ScriptFault(std::string(routine) + ": argument " + std::to_string(index + 1) + " is not a data grid");
+  int depth = 0;
+  for (const script::ClassInfo* p = cls; p != gridClass; p = p->Parent()) ++depth;
+  return *static_cast<TRVDataGrid*>(cls->UpcastBy(v.ObjectPtr(), depth));
+}
+
 }  // namespace rv

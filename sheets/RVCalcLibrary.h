@@ -22,6 +22,7 @@
 namespace rv {
 
 class ICalculationHost;
+class TRVDataGrid;
 
 class TRVCalcLibrary : public script::Library {
 public:
@@ -46,5 +47,9 @@ inline constexpr const char* kXLDefinitionsClass = "TRVXLDefinitions";
 inline constexpr const char* kXLCommandClass = "TRVXLCommand";
 inline constexpr const char* kAddressListClass = "TRVAddressList";
 inline constexpr const char* kQuoteInfoClass = "TRVQuoteInfo";
+
+// The data grid a script passed as argument index (0-based) of routine,
+// or a script error naming both.
+TRVDataGrid& DataGridArgument(script::CallContext& c, std::size_t index, const char* routine);
 
 }  // namespace rv

@@ -1,8 +1,12 @@
 #include "core/base/Zlib.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <cassert>
+#include <mutex>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -106,33 +110,97 @@ struct TStringSink {
 
 }  // namespace
 
-std::string ZlibCompress(std::string_view data, int level) {
-  z_stream z{};
-  if (int rc = deflateInit(&z, level); rc != Z_OK) throw EStreamError("Compression error: " + std::string(zError(rc)));
-  std::string out;
-  try {
-    out.resize(deflateBound(&z, static_cast<uLong>(data.size())));
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    std::size_t inLeft = data.size(), outLeft = out.size();
-    int rc = Z_OK;
-    while (rc != Z_STREAM_END) {
-      // zlib counts in 32-bit units: feed very large buffers in pieces.
-      const uInt inStep = static_cast<uInt>(std::min<std::size_t>(inLeft, kMaxChunk));
-      const uInt outStep = static_cast<uInt>(std::min<std::size_t>(outLeft, kMaxChunk));
-      z.avail_in = inStep;
-      z.avail_out = outStep;
-      rc = deflate(&z, inLeft == inStep ? Z_FINISH : Z_NO_FLUSH);
-      if (rc == Z_STREAM_ERROR) throw EStreamError("Compression error: " + std::string(zError(rc)));
-      inLeft -= inStep - z.avail_in;
-      outLeft -= outStep - z.avail_out;
-    }
-    out.resize(z.total_out);
-  } catch (...) {
-    deflateEnd(&z);
-    throw;
+namespace {
+
+// libdeflate writes the zlib format (header with the level's FLEVEL bits,
+// deflate data, Adler-32) that any zlib reader inflates, at zlib's levels,
+// about twice as fast as zlib for a whole buffer.  A compressor holds
+// tables of some hundred kilobytes, so used ones are kept for the next call
+// in a small shared pool.  Not per thread: a thread-local object with a
+// destructor keeps the shared library that holds this code loaded for as
+// long as its thread lives, and the engine library is unloaded and replaced
+// while the server runs.
+template <typename T, void (*Free)(T*)>
+class TCoderPool {
+public:
+  TCoderPool() = default;
+  TCoderPool(const TCoderPool&) = delete;
+  TCoderPool& operator=(const TCoderPool&) = delete;
+  ~TCoderPool() {
+    for (T* coder : kept_) Free(coder);
   }
-  deflateEnd(&z);
+  // A kept coder, or nullptr when none is free.
+  T* Take() {
+    const std::lock_guard lock(mutex_);
+    if (kept_.empty()) return nullptr;
+    T* coder = kept_.back();
+    kept_.pop_back();
+    return coder;
+  }
+  void Give(T* coder) {
+    {
+      const std::lock_guard lock(mutex_);
+      if (kept_.size() < kKept) {
+        kept_.push_back(coder);
+        return;
+      }
+    }
+    Free(coder);
+  }
+
+private:
+  static constexpr std::size_t kKept = 8;  // about the threads that compress at once
+  std::mutex mutex_;
+  std::vector<T*> kept_;
+};
+
+// A coder taken from its pool (or made) for one call and given back after it.
+template <typename T, void (*Free)(T*)>
+class TCoderLease {
+public:
+  template <typename Make>
+  TCoderLease(TCoderPool<T, Free>& pool, Make make) : pool_(pool), coder_(pool.Take()) {
+    if (!coder_) coder_ = make();
+    if (!coder_) throw EStreamError("Compression error: " + std::string(zError(Z_MEM_ERROR)));
+  }
+  ~TCoderLease() { pool_.Give(coder_); }
+  TCoderLease(const TCoderLease&) = delete;
+  TCoderLease& operator=(const TCoderLease&) = delete;
+  T* get() const { return coder_; }
+
+private:
+  TCoderPool<T, Free>& pool_;
+  T* coder_;
+};
+
+using TCompressorPool = TCoderPool<libdeflate_compressor, libdeflate_free_compressor>;
+using TCompressorLease = TCoderLease<libdeflate_compressor, libdeflate_free_compressor>;
+using TDecompressorPool = TCoderPool<libdeflate_decompressor, libdeflate_free_decompressor>;
+using TDecompressorLease = TCoderLease<libdeflate_decompressor, libdeflate_free_decompressor>;
+
+TCompressorPool& CompressorPool(int level) {
+  static std::array<TCompressorPool, 10> pools;
+  return pools[static_cast<std::size_t>(level)];
+}
+
+TDecompressorPool& DecompressorPool() {
+  static TDecompressorPool pool;
+  return pool;
+}
+
+}  // namespace
+
+std::string ZlibCompress(std::string_view data, int level) {
+  if (level == Z_DEFAULT_COMPRESSION) level = 6;
+  if (level < 0 || level > 9) throw EStreamError("Compression error: " + std::string(zError(Z_STREAM_ERROR)));
+  const TCompressorLease compressor(CompressorPool(level), [level] { return libdeflate_alloc_compressor(level); });
+  std::string out(libdeflate_zlib_compress_bound(compressor.get(), data.size()), '\0');
+  const std::size_t written =
+      libdeflate_zlib_compress(compressor.get(), data.data(), data.size(), out.data(), out.size());
+  // The bound covers every input; no room is a fault of the library.
+  assert(written != 0);
+  if (written == 0) throw EStreamError("Compression error: " + std::string(zError(Z_BUF_ERROR)));
+  out.resize(written);
   return out;
 }
 
@@ -150,7 +218,33 @@ void ZlibInflateExactTo(std::string_view data, std::int64_t size, const TPieceSi
   if (consumed) *consumed = offered - inf.z.avail_in;
 }
 
+namespace {
+
+// Inflates a whole zlib stream of exactly size bytes at the start of data in
+// one call.  False when it did not (damaged or short data, a size the data
+// does not give, or a size larger than the room the piecewise inflater
+// would take at first): the piecewise inflater then judges the data and
+// words the error, so every error reads as it always did.  Both check the
+// header, the deflate data and the Adler-32.
+bool InflateWhole(std::string_view data, std::int64_t size, std::string& out, std::size_t* consumed) {
+  const auto compressed = static_cast<std::int64_t>(data.size());
+  if (size < 0 || size > compressed * kMaxInflateRatio + kRatioSlack || size > compressed * 16 + kOutChunkBytes)
+    return false;
+  const TDecompressorLease decompressor(DecompressorPool(), [] { return libdeflate_alloc_decompressor(); });
+  out.resize(static_cast<std::size_t>(size));
+  std::size_t in = 0, produced = 0;
+  const libdeflate_result rc = libdeflate_zlib_decompress_ex(decompressor.get(), data.data(), data.size(),
+                                                             out.data(), out.size(), &in, &produced);
+  if (rc != LIBDEFLATE_SUCCESS || produced != out.size()) return false;
+  if (consumed) *consumed = in;
+  return true;
+}
+
+}  // namespace
+
 std::string ZlibInflateExact(std::string_view data, std::int64_t size, std::size_t* consumed) {
+  std::string whole;
+  if (InflateWhole(data, size, whole, consumed)) return whole;
   TStringSink out(size, static_cast<std::int64_t>(data.size()));
   ZlibInflateExactTo(data, size, out.Sink(), consumed);
   return std::move(out.out);
@@ -176,6 +270,15 @@ void InflateFromStream(TStream& source, std::int64_t size, const TPieceSink& sin
 }  // namespace
 
 std::string ZlibInflateExact(TStream& source, std::int64_t size) {
+  // A memory stream holds the whole compressed data: one call inflates it.
+  if (auto* memory = dynamic_cast<TMemoryStream*>(&source); memory && memory->Position() <= memory->Size()) {
+    const std::int64_t at = memory->Position();
+    std::size_t consumed = 0;
+    std::string out = ZlibInflateExact(std::string_view(memory->Bytes()).substr(static_cast<std::size_t>(at)), size,
+                                       &consumed);
+    memory->SetPosition(at + static_cast<std::int64_t>(consumed));
+    return out;
+  }
   TStringSink out(size, source.Remaining());
   InflateFromStream(source, size, out.Sink(), true);
   return std::move(out.out);

@@ -19,6 +19,9 @@ namespace rv {
 // zlib's default level (6).
 inline constexpr int kZlibDefaultLevel = -1;
 
+// A zlib stream of the whole of data at zlib's level (-1 for the default,
+// 0 to 9), with the header zlib writes for that level; any zlib reader
+// inflates it.  The deflate data may differ from zlib's own bytes.
 std::string ZlibCompress(std::string_view data, int level = kZlibDefaultLevel);
 
 // Inflates the zlib stream at the start of data, which must give exactly

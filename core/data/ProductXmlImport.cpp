@@ -38,9 +38,10 @@ std::string Lbs(std::string value) { return SameText(value, "lb") ? "lbs" : valu
 // The position of word inside name (ignoring case) when a non-empty prefix
 // stands before it; npos otherwise.
 std::size_t PrefixBefore(std::string_view name, std::string_view word) {
-  const std::string upper = UpperCase(name), w = UpperCase(word);
-  const std::size_t pos = upper.find(w);
-  return pos == std::string::npos || pos == 0 ? std::string::npos : pos;
+  const auto same = [](char a, char b) { return AsciiUpper(a) == AsciiUpper(b); };
+  const auto it = std::search(name.begin(), name.end(), word.begin(), word.end(), same);
+  const auto pos = static_cast<std::size_t>(it - name.begin());
+  return it == name.end() || pos == 0 ? std::string::npos : pos;
 }
 
 // The import's rules read a product through one of two node views with the
@@ -209,11 +210,22 @@ struct TExactHash {
 template <typename T>
 using TExactMap = std::unordered_map<std::string, T, TExactHash, std::equal_to<>>;
 
+// The column an element of a name last went into, in one table: products
+// share their layout, so the next element of that name usually goes there
+// too.  Valid while the import's column cache keeps its generation.
+struct TColumnSlot {
+  const char* Table = nullptr;  // the table constant the column was found for
+  std::uint32_t Generation = 0;
+  int Column = -1;
+};
+
 // What the import does with an element of a name, worked out once.
 struct TNameFacts {
   TTextKind Text = TTextKind::Plain;
   TGeneralKind General = TGeneralKind::Plain;
   std::string GeneralField;  // the field a GeneralInfo child goes into
+  mutable TColumnSlot GeneralColumn;  // of GeneralField in the general table
+  mutable TColumnSlot OwnColumn;      // of the name itself, in the table last used
 };
 
 TNameFacts FactsOf(std::string_view name) {
@@ -231,6 +243,9 @@ struct TRVImportColumnCache {
   // A product touches a handful of tables: a short list beats a hash.
   std::vector<std::pair<std::string, TFields>> tables;
   TExactMap<TNameFacts> names;
+  // Moves on whenever the columns may have moved: every slot of an older
+  // generation is stale.
+  std::uint32_t Generation = 1;
   TFields& Table(std::string_view name) {
     for (auto& t : tables)
       if (t.first == name) return t.second;
@@ -243,7 +258,10 @@ struct TRVImportColumnCache {
     if (it == names.end()) it = names.emplace(std::string(name), FactsOf(name)).first;
     return it->second;
   }
-  void Clear() { tables.clear(); }
+  void Clear() {
+    tables.clear();
+    ++Generation;
+  }
 };
 
 namespace {
@@ -271,12 +289,24 @@ public:
     if (fields) fields->emplace(std::string(field), col);
     return col;
   }
+  // The same through the slot of an element's name (none: no slot).
+  int Column(const char* table, std::string_view field, TColumnSlot* slot) {
+    if (!slot || !cache_) return Column(table, field);
+    if (slot->Table == table && slot->Generation == cache_->Generation) return slot->Column;
+    const int col = Column(table, field);
+    if (col >= 0) *slot = {table, cache_->Generation, col};
+    return col;
+  }
   void Set(std::string_view table, std::string_view field, std::string_view value) {
     const int col = Column(table, field);
     if (col >= 0) grid_.SetCell(col, row_, value);
   }
-  void SetItem(std::string_view table, std::string_view field, std::string_view value, int item) {
-    const int col = Column(table, field);
+  void Set(const char* table, std::string_view field, std::string_view value, TColumnSlot* slot) {
+    const int col = Column(table, field, slot);
+    if (col >= 0) grid_.SetCell(col, row_, value);
+  }
+  void SetItem(const char* table, std::string_view field, std::string_view value, int item, TColumnSlot* slot) {
+    const int col = Column(table, field, slot);
     if (col >= 0) grid_.SetDataInCol(col, row_, value, item);
   }
 
@@ -285,6 +315,12 @@ private:
   int row_;
   TRVImportColumnCache* cache_;
 };
+
+// The slot of an element's own name; none for a DOM element.
+template <typename TNode>
+TColumnSlot* OwnSlot(const TNode& node) {
+  return node.Facts() ? &node.Facts()->OwnColumn : nullptr;
+}
 
 }  // namespace
 
@@ -702,7 +738,8 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
                            const std::vector<TRVXmlFeedTranslation>* names) {
       const int n = itemIndex(item, counter);
       item.ForEachElement([&](const TNode& c) {
-        w.SetItem(table, names ? Translate(*names, c.Name()) : c.Name(), c.GetText(), n);
+        if (names) w.SetItem(table, Translate(*names, c.Name()), c.GetText(), n, nullptr);
+        else w.SetItem(table, c.Name(), c.GetText(), n, OwnSlot(c));
       });
     };
 
@@ -717,23 +754,23 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
           const std::string& field = facts.GeneralField;
           const TGeneralKind kind = facts.General;
           if (kind == TGeneralKind::Category) {
-            w.Set(kTblGeneral, field, subText(categorySubs_, std::string(c.GetText())));
+            w.Set(kTblGeneral, field, subText(categorySubs_, std::string(c.GetText())), &facts.GeneralColumn);
           } else if (kind == TGeneralKind::Weight) {
-            w.Set(kTblGeneral, field, c.GetText());
+            w.Set(kTblGeneral, field, c.GetText(), &facts.GeneralColumn);
             std::string uom = Trim(c.GetAttribute("UOM"));
             if (uom.empty() || SameText(uom, "lb")) uom = "lbs";
             w.Set(kTblGeneral, field.substr(0, field.size() - 6) + "UOM", uom);
           } else if (kind == TGeneralKind::Currency) {
-            w.Set(kTblGeneral, field, c.GetText());
+            w.Set(kTblGeneral, field, c.GetText(), &facts.GeneralColumn);
             w.Set(kTblGeneral, field + "_Currency", CurrencyText(c.GetAttribute("currency", "US$")));
           } else {
-            w.Set(kTblGeneral, field, c.GetText());
+            w.Set(kTblGeneral, field, c.GetText(), &facts.GeneralColumn);
           }
         });
       } else if (child.IsNamed("DollSpecificInfo")) {
-        child.ForEachElement([&](const TNode& c) { w.Set(kTblDolls, c.Name(), c.GetText()); });
+        child.ForEachElement([&](const TNode& c) { w.Set(kTblDolls, c.Name(), c.GetText(), OwnSlot(c)); });
       } else if (child.IsNamed("AdditionalFields")) {
-        child.ForEachElement([&](const TNode& c) { w.Set(kTblExtras, c.Name(), c.GetText()); });
+        child.ForEachElement([&](const TNode& c) { w.Set(kTblExtras, c.Name(), c.GetText(), OwnSlot(c)); });
       } else if (child.IsNamed("Assortment")) {
         items(child, kTblAssortments, asst, nullptr);
       } else if (child.IsNamed("Battery")) {
@@ -791,11 +828,12 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
         if (child.HasElementChildren()) {
           int n = 1;
           child.ForEachElement([&](const TNode& c) {
-            w.SetItem(kTblFactories, c.Name(), subText(addressSubs_, Trim(c.GetText())), n++);
+            w.SetItem(kTblFactories, c.Name(), subText(addressSubs_, Trim(c.GetText())), n++, OwnSlot(c));
           });
         } else if (!Trim(child.GetText()).empty()) {
           // The exporter's form: one leaf per factory.
-          w.SetItem(kTblFactories, kExtraFactoryField, subText(addressSubs_, Trim(child.GetText())), factory++);
+          w.SetItem(kTblFactories, kExtraFactoryField, subText(addressSubs_, Trim(child.GetText())), factory++,
+                    nullptr);
         }
       } else if (child.IsNamed("Picture")) {
         ImportPicture(child, grid, row, model, dash, false);

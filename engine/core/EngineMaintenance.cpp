@@ -9,10 +9,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 
 #include "core/base/DebugTrace.h"
 #include "core/base/Guid.h"
@@ -222,6 +224,12 @@ void MoveInto(const std::string& staging, const std::string& target) {
 
 }  // namespace
 
+namespace {
+constexpr int kSnapshotAttempts = 4;
+
+bool IsBusy(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
+}  // namespace
+
 void SnapshotTableFile(const std::string& sourceFolder, const std::string& targetFolder, bool masterOnly) {
   const std::string source = JoinPath(sourceFolder, db::Database::kFileName);
   const std::string target = JoinPath(targetFolder, db::Database::kFileName);
@@ -237,13 +245,26 @@ void SnapshotTableFile(const std::string& sourceFolder, const std::string& targe
   if (sqlite3_open_v2(source.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
     failed("Opening the table file");
   sqlite3_busy_timeout(handle, 10000);
-  // VACUUM INTO reads the whole file under one read transaction.
-  sqlite3_stmt* statement = nullptr;
-  if (sqlite3_prepare_v2(handle, "VACUUM INTO ?1", -1, &statement, nullptr) != SQLITE_OK)
-    failed("Taking a snapshot of");
-  sqlite3_bind_text(statement, 1, target.c_str(), -1, SQLITE_TRANSIENT);
-  const int step = sqlite3_step(statement);
-  sqlite3_finalize(statement);
+  // VACUUM INTO reads the whole file under one read transaction.  Writers
+  // committing all the time can still make the start of that transaction
+  // busy beyond the time-out on a loaded machine; a busy start is taken
+  // again from a fresh target rather than failing the backup.
+  int step = SQLITE_BUSY;
+  for (int attempt = 0; attempt < kSnapshotAttempts && IsBusy(step); ++attempt) {
+    if (attempt > 0) {
+      fs::remove(target, error);
+      std::this_thread::sleep_for(std::chrono::milliseconds(50 * attempt));
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(handle, "VACUUM INTO ?1", -1, &statement, nullptr) != SQLITE_OK) {
+      step = sqlite3_errcode(handle);
+      if (IsBusy(step)) continue;
+      failed("Taking a snapshot of");
+    }
+    sqlite3_bind_text(statement, 1, target.c_str(), -1, SQLITE_TRANSIENT);
+    step = sqlite3_step(statement);
+    sqlite3_finalize(statement);
+  }
   if (step != SQLITE_DONE) failed("Taking a snapshot of");
   sqlite3_close_v2(handle);
   if (!masterOnly) return;

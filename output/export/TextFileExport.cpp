@@ -18,18 +18,6 @@ std::string FolderOf(const std::string& fileName) {
   return slash == std::string::npos ? std::string() : fileName.substr(0, slash + 1);
 }
 
-// The data grid a script passed, or a script error.
-TRVDataGrid& GridArgument(CallContext& c, std::size_t index, const char* routine) {
-  const Value& v = c.Arg(index);
-  const script::ClassInfo* gridClass = &c.engine.Class(kDataGridClass);
-  const script::ClassInfo* cls = v.ObjectClass();
-  if (!v.ObjectPtr() || !cls || !cls->IsA(gridClass))
-    throw script::ScriptFault(std::string(routine) + ": argument " + std::to_string(index + 1) + " is not a data grid");
-  int depth = 0;
-  for (const script::ClassInfo* p = cls; p != gridClass; p = p->Parent()) ++depth;
-  return *static_cast<TRVDataGrid*>(cls->UpcastBy(v.ObjectPtr(), depth));
-}
-
 }  // namespace
 
 std::string BlockLineOf(const TRVTextFileDefs2009& defs, int line) {
@@ -69,7 +57,7 @@ TRVTextFileExporter2009::TRVTextFileExporter2009()
 TRVTextFileExporter2009::~TRVTextFileExporter2009() = default;
 
 void TRVTextFileExporter2009::RunQuery(CallContext& c) {
-  TRVDataGrid& grid = GridArgument(c, 2, "RunQuery");
+  TRVDataGrid& grid = DataGridArgument(c, 2, "RunQuery");
   if (!OnRunQuery) throw script::ScriptFault("RunQuery: this export has no query service");
   OnRunQuery(*this, c.Arg(0).ToString(), grid, c.Arg(1).ToString());
 }

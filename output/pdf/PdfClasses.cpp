@@ -250,13 +250,13 @@ void TPDFDocument::WriteComment(const std::string& line) {
 }
 
 void TPDFDocument::EmbedData(const std::string& data, const std::string& commentLine, const std::string& typeName,
-                             bool compressed) {
+                             bool compressed, int level) {
   if (Trim(data).empty()) return;
   TPDFContentsStream stream;
   stream.IsText = false;
   stream.Entries = {{"NorvaneXMLType", "/" + typeName}, {"NorvaneXMLCompressed", compressed ? "/True" : "/False"}};
   if (compressed) {
-    const std::string deflated = ZlibCompress(data);
+    const std::string deflated = ZlibCompress(data, level);
     stream.Data = "NORVXML";
     AppendU32(stream.Data, static_cast<std::uint32_t>(data.size()));
     AppendU32(stream.Data, static_cast<std::uint32_t>(deflated.size()));

@@ -179,9 +179,11 @@ public:
   std::int64_t WriteLines(const std::vector<std::string>& lines);
   // A comment line (control bytes as blanks), not counted as an object.
   void WriteComment(const std::string& line);
-  // A marked data object; nothing for blank data.
+  // A marked data object; nothing for blank data.  level is zlib's
+  // compression level (-1 its default, 1 the fastest); every level reads
+  // back alike.
   void EmbedData(const std::string& data, const std::string& commentLine, const std::string& typeName,
-                 bool compressed);
+                 bool compressed, int level = -1);
   // Fonts, page tree, outlines, catalog, cross-reference table and trailer;
   // then the file replaces its target.  Returns 0.
   int EndDoc();

@@ -13,11 +13,17 @@
 #include <utility>
 #include <vector>
 
+#include "output/pagemodel/NgEnums.h"
 #include "output/pagemodel/NgFont.h"
 #include "platform/text/FormatSettings.h"
 
 namespace rv {
 
+class TPDFDocument;
+class TPrintDevice;
+class TPrintPreview;
+class TRVDataGrid;
+class TRVForm;
 class TRVLink;
 
 class ERVReportException : public std::runtime_error {
@@ -42,7 +48,12 @@ std::vector<std::string> SplitNames(std::string_view text, char delimiter);
 TRVReportOptions ReportOptionsFromText(std::string_view text);
 std::string ReportOptionsToText(TRVReportOptions options);
 
-enum TAlignment : int { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
+// The page model's alignment (taLeftJustify 0, taRightJustify 1, taCenter
+// 2), so that a report and a sheet can be used in one unit; the short names
+// are the report scripts' and definitions'.
+inline constexpr TAlignment taLeftJustify = TAlignment::taLeftJustify;
+inline constexpr TAlignment taRightJustify = TAlignment::taRightJustify;
+inline constexpr TAlignment taCenter = TAlignment::taCenter;
 const char* AlignmentName(TAlignment alignment);
 // A TAlignment name (ignoring case); raises ERVReportException for others.
 TAlignment AlignmentFromName(std::string_view name);
@@ -117,8 +128,8 @@ inline constexpr TRVReportOptions DefaultReportOptions =
 
 class TRVReport {
 public:
-  TRVReport() = default;
-  virtual ~TRVReport() = default;
+  TRVReport();
+  virtual ~TRVReport();
   TRVReport(const TRVReport&) = delete;
   TRVReport& operator=(const TRVReport&) = delete;
 
@@ -158,6 +169,24 @@ public:
 
   // Progress of long output: text and percent; -1 when finished.
   std::function<void(TRVReport& sender, const std::string& text, double pctComplete)> OnUpdateProgress;
+  // The report's only way to the database: runs sql against DatabaseName
+  // into grid, and fetches the standard fields of data's products into
+  // result.  Unassigned, the script's calls leave the grids as they are.
+  std::function<void(TRVReport& sender, const std::string& sql, TRVDataGrid& grid)> OnRunQuery;
+  std::function<void(TRVReport& sender, const TRVDataGrid& data, TRVDataGrid& result)> OnGetStandardFields;
+  // The quote sheet the report belongs to, or nullptr.  Not owned.
+  TRVForm* Form = nullptr;
+  // Offered as the preview's Customize button when assigned.
+  std::function<void(TRVReport& sender)> OnCustomizeReport;
+
+  // The device Print and Preview lay out for: nullptr for the shared
+  // printer.  Not owned.
+  TPrintDevice* OutputDevice = nullptr;
+  // Layout state of the output running: the column scale, the page being
+  // laid out and the pages counted by the measuring pass.
+  double Scale = 1;
+  int PageNumber = 0;
+  int PageCount = 0;
 
   // Appends a column and answers its index.
   int AddColumn(std::string caption, double width, TAlignment alignment, std::string format);
@@ -211,8 +240,44 @@ public:
   // ShortTitle and the time " yyyy-mm-dd hh-nn-ss".
   std::string GetDefaultFileName() const;
   void UpdateProgress(const std::string& text, double percent);
+  void RunQuery(const std::string& sql, TRVDataGrid& grid);
+  void GetStdFields(const TRVDataGrid& data, TRVDataGrid& result);
+
+  // --- output -------------------------------------------------------------
+  // With onlyIfData every output does nothing for a report without columns
+  // or rows.
+  // Lays the report out into the preview window (headless programs install
+  // none: the pages are recorded and dropped).
+  void Preview();
+  // Prints copies; with endDocument false the pages stay in the open print
+  // job (a report printed while a job runs continues that job's document).
+  void Print(int copies, bool onlyIfData, bool endDocument);
+  // Into document, or into a new document written to fileName and kept only
+  // when the report was written completely.  The rows travel in the file as
+  // marked data.
+  void ExportToPDF(TPDFDocument* document, const std::string& fileName, const std::string& modelNumber,
+                   const std::string& dashCode, bool onlyIfData);
+  // The engine of the output running (nullptr outside Print and Preview).
+  TPrintPreview* CurrentEngine() const { return Engines.empty() ? nullptr : Engines.back().get(); }
+
+  // --- the preview window's buttons -----------------------------------------
+  // Print: one copy, document ended.
+  void PreviewPrintClick();
+  // Excel: asks for a file and writes it through the installed Excel
+  // output; "Export completed." only when it was written, else the error.
+  void PreviewExcelClick();
+  // PDF: asks for a file and exports to it; an error is shown.
+  void PreviewPdfClick();
+
+protected:
+  // Engines of nested outputs (a preview's Print button prints while the
+  // preview is shown); empty outside Print and Preview.
+  std::vector<std::unique_ptr<TPrintPreview>> Engines;
 
 private:
+  void RunCanvasOutput(TPrintPreview& engine, bool preview, int copies, bool onlyIfData, bool endDocument);
+  void ConnectPreviewButtons(TPrintPreview& engine);
+
   TRVReportColumn& CheckedColumn(int column);
 };
 

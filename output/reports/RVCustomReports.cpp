@@ -437,4 +437,11 @@ void TRVCustomReport::BuildScript(TDateTime today) {
 
 void TRVCustomReport::BuildScript() { BuildScript(Norv_UTCToLocal(Norv_NowUTC())); }
 
+void TRVCustomReport::Run(const std::string& dbName, TRVDataGrid* data, TRVQuoteInfo* quoteInfo,
+                          TRVAddressList* companyList, TRVAddressList* contactList, int inputRow) {
+  ClearData();
+  BuildScript();
+  TRVScriptableReport::Run(dbName, data, quoteInfo, companyList, contactList, inputRow);
+}
+
 }  // namespace rv

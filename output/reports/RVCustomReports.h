@@ -97,6 +97,9 @@ public:
   // that is not one expression.
   void BuildScript(TDateTime today);
   void BuildScript();
+  // Empties what the last run made, rebuilds the script and runs it.
+  void Run(const std::string& dbName, TRVDataGrid* data, TRVQuoteInfo* quoteInfo, TRVAddressList* companyList,
+           TRVAddressList* contactList, int inputRow) override;
 
 private:
   void ReadCustomColumns(const TNorvXMLNode& node);

@@ -109,4 +109,12 @@ void TRVReport::UpdateProgress(const std::string& text, double percent) {
   if (OnUpdateProgress) OnUpdateProgress(*this, text, percent);
 }
 
+void TRVReport::RunQuery(const std::string& sql, TRVDataGrid& grid) {
+  if (OnRunQuery) OnRunQuery(*this, sql, grid);
+}
+
+void TRVReport::GetStdFields(const TRVDataGrid& data, TRVDataGrid& result) {
+  if (OnGetStandardFields) OnGetStandardFields(*this, data, result);
+}
+
 }  // namespace rv

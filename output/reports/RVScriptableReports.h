@@ -4,6 +4,7 @@
 // files.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,12 @@
 namespace rv {
 
 class TNorvXMLNode;
+class TRVAddressList;
+class TRVDataGrid;
+class TRVQuoteInfo;
+
+// Statements one run of a report script may execute.
+inline constexpr std::int64_t kReportScriptStepBudget = 50'000'000;
 
 class TRVScriptableReport : public TRVReport {
 public:
@@ -27,6 +34,15 @@ public:
   void LoadFromXML(const TNorvXMLNode& node);
   // The field name of a FieldConstants name, or name itself.
   std::string ResolveFieldConstant(const std::string& name) const;
+
+  // Runs the script once, on an engine of its own with the report, data,
+  // dialog and calculation libraries only (no file, process or network
+  // access) and a step budget.  The objects are bound when given; inputRow
+  // below 0 binds 0.  Compile and run-time errors propagate; what the
+  // script built up to an error stays in the report.
+  virtual void Run(const std::string& dbName, TRVDataGrid* data, TRVQuoteInfo* quoteInfo,
+                   TRVAddressList* companyList, TRVAddressList* contactList, int inputRow);
+  std::int64_t StepBudget = kReportScriptStepBudget;
 };
 
 }  // namespace rv

@@ -88,7 +88,7 @@ std::string Tail(const std::string& fileName) {
 // Runs the program on input; the result files land in folder/out.
 void RunConversion(const TRunFolder& run, const std::string& input, const std::string& target) {
   const TBridgeSettings settings = BridgeSettings();
-  if (::access(settings.ProgramPath.c_str(), X_OK) != 0)
+  if (!IsBridgeInstalled())
     throw EExcelError("the spreadsheet program \"" + settings.ProgramPath +
                       "\" is missing: install the Debian package libreoffice-calc-nogui to open and save .xls and .xlt "
                       "workbooks");
@@ -157,6 +157,8 @@ bool IsBridgeFormat(const std::string& fileName) {
 }
 
 std::string BridgeTargetOf(const std::string& fileName) { return ExtensionOf(fileName) == "xlt" ? "xlt" : "xls"; }
+
+bool IsBridgeInstalled() { return ::access(BridgeSettings().ProgramPath.c_str(), X_OK) == 0; }
 
 std::string ConvertThroughBridge(const std::string& bytes, const std::string& sourceName, const std::string& target) {
   TRunFolder run;

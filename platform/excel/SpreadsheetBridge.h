@@ -18,6 +18,9 @@ struct TBridgeSettings {
 // The settings every conversion uses (a setting of the install).
 TBridgeSettings& BridgeSettings();
 
+// Whether the program of the settings is there to run, so that .xls and
+// .xlt can be offered.
+bool IsBridgeInstalled();
 // .xls and .xlt (ignoring case).
 bool IsBridgeFormat(const std::string& fileName);
 // The conversion target for a bridge file name: "xls" or "xlt".

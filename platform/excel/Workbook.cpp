@@ -44,11 +44,13 @@ pugi::xml_document& TWorkbook::TImpl::Doc(const std::string& part) {
 
 void TWorkbook::TImpl::PutDoc(const std::string& part, const std::string& xml, const std::string& contentType) {
   Docs[part] = ParsePart(xml, part);
+  KnownXfCount = 0;
   Touch(part);
   if (!contentType.empty()) SetContentType(part, contentType);
 }
 
 void TWorkbook::TImpl::FlushDocs() {
+  WriteStringCounts();
   for (const std::string& part : Dirty) {
     auto it = Docs.find(part);
     if (it != Docs.end()) Package.Put(part, WritePart(*it->second));
@@ -57,6 +59,7 @@ void TWorkbook::TImpl::FlushDocs() {
 }
 
 void TWorkbook::TImpl::ForgetPart(const std::string& part) {
+  KnownXfCount = 0;
   Docs.erase(part);
   Dirty.erase(part);
   Package.Remove(part);

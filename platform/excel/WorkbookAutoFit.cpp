@@ -110,7 +110,7 @@ struct TShownCell {
 };
 
 // The cells of rows first..last that show a text outside every merge.
-std::vector<TShownCell> ShownCells(TWorkbook& wb, TWorkbook::TImpl& d, int sheet, int first, int last) {
+std::vector<TShownCell> ShownCells(TWorkbook::TImpl& d, int sheet, int first, int last) {
   std::vector<std::pair<TCellRef, TCellRef>> merges;
   pugi::xml_node root = d.SheetRoot(sheet);
   for (pugi::xml_node m : Child(root, "mergeCells").children())
@@ -128,7 +128,7 @@ std::vector<TShownCell> ShownCells(TWorkbook& wb, TWorkbook::TImpl& d, int sheet
       if (LocalName(c.name()) != "c") continue;
       const auto ref = ParseCellRef(c.attribute("r").value());
       if (!ref || merged(ref->Row, ref->Column)) continue;
-      const TCellValue v = wb.Cell(sheet, ref->Row, ref->Column);
+      const TCellValue v = CellValueOf(d, c);
       if (v.Kind == TCellValue::kEmpty || v.Text.empty()) continue;
       out.push_back({ref->Row, ref->Column, v.Text, c.attribute("s").as_llong(0)});
     }
@@ -148,7 +148,7 @@ void TWorkbook::AutoFitColumns(int sheet, int first, int last) {
   TLooks looks(*d_);
   const double scale = looks.Scale(d_->MaxDigitWidth);
   std::map<int, double> widest;  // column -> pixels
-  for (const TShownCell& c : ShownCells(*this, *d_, sheet, 1, MaxSheetRows)) {
+  for (const TShownCell& c : ShownCells(*d_, sheet, 1, MaxSheetRows)) {
     if (c.Column < first || c.Column > last) continue;
     const TCellLook& look = looks.Of(c.Xf);
     for (const std::string& line : Lines(c.Text))
@@ -172,7 +172,7 @@ void TWorkbook::AutoFitRows(int sheet, int first, int last) {
   const double defaultHeight = Child(d_->SheetRoot(sheet), "sheetFormatPr").attribute("defaultRowHeight").as_double(15);
   const double padding = std::max(0.0, defaultHeight - TLooks::LineHeight(looks.Of(0)));
   std::map<int, double> tallest;  // row -> points
-  for (const TShownCell& c : ShownCells(*this, *d_, sheet, first, last)) {
+  for (const TShownCell& c : ShownCells(*d_, sheet, first, last)) {
     const TCellLook& look = looks.Of(c.Xf);
     const double width = (ColumnWidthPoints(sheet, c.Column) / kPointsPerPixel - kColumnPadding) / scale;
     int lines = 0;

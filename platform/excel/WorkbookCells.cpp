@@ -74,8 +74,9 @@ pugi::xml_node TWorkbook::TImpl::WorkbookChild(const char* local) {
 
 pugi::xml_node TWorkbook::TImpl::Row(int sheet, int row, bool create) {
   TSheetState& st = Sheets.at(static_cast<std::size_t>(sheet));
-  pugi::xml_node root = SheetRoot(sheet);
-  pugi::xml_node data = SheetChild(root, "sheetData", true);
+  if (st.LastRowNode && st.LastRow == row) return st.LastRowNode;
+  if (!st.Data) st.Data = SheetChild(SheetRoot(sheet), "sheetData", true);
+  pugi::xml_node data = st.Data;
   if (!st.RowsIndexed) {
     st.Rows.clear();
     int last = 0;
@@ -89,18 +90,34 @@ pugi::xml_node TWorkbook::TImpl::Row(int sheet, int row, bool create) {
     st.RowsIndexed = true;
   }
   auto it = st.Rows.lower_bound(row);
-  if (it != st.Rows.end() && it->first == row) return it->second;
+  if (it != st.Rows.end() && it->first == row) {
+    st.LastRow = row;
+    return st.LastRowNode = it->second;
+  }
   if (!create) return {};
   const std::string name = PrefixOf(data) + "row";
   pugi::xml_node r = it == st.Rows.end() ? data.append_child(name.c_str()) : data.insert_child_before(name.c_str(), it->second);
   r.append_attribute("r") = row;
   st.Rows.emplace_hint(it, row, r);
-  return r;
+  st.LastRow = row;
+  return st.LastRowNode = r;
 }
 
 pugi::xml_node TWorkbook::TImpl::CellNode(int sheet, int row, int column, bool create) {
   if (row < 1 || row > MaxSheetRows || column < 1 || column > MaxSheetColumns)
     throw EExcelError("cell (" + std::to_string(row) + ", " + std::to_string(column) + ") is outside the sheet");
+  TSheetState& st = Sheets.at(static_cast<std::size_t>(sheet));
+  if (st.LastCell && st.LastCellRow == row && st.LastCellColumn == column) return st.LastCell;
+  pugi::xml_node c = FindOrAddCell(sheet, row, column, create);
+  if (c) {
+    st.LastCellRow = row;
+    st.LastCellColumn = column;
+    st.LastCell = c;
+  }
+  return c;
+}
+
+pugi::xml_node TWorkbook::TImpl::FindOrAddCell(int sheet, int row, int column, bool create) {
   pugi::xml_node r = Row(sheet, row, create);
   if (!r) return {};
   const std::string& part = Sheets[static_cast<std::size_t>(sheet)].Part;
@@ -132,7 +149,7 @@ pugi::xml_node TWorkbook::TImpl::CellNode(int sheet, int row, int column, bool c
 
 // ---- shared strings -----------------------------------------------------
 
-std::string TWorkbook::TImpl::SharedStringsPart() {
+const std::string& TWorkbook::TImpl::SharedStringsPart() {
   if (!SstPartName.empty()) return SstPartName;
   for (const TRelation& r : Relations(WorkbookPart))
     if (r.Type == rel::kSharedStrings && !r.External && Package.Has(r.Target)) {
@@ -157,14 +174,24 @@ void TWorkbook::TImpl::IndexStrings() {
   StringsIndexed = true;
 }
 
+void TWorkbook::TImpl::WriteStringCounts() {
+  if (!AddedStringRefs) return;
+  pugi::xml_node sst = Doc(SharedStringsPart()).document_element();
+  SetAttr(sst, "uniqueCount", std::to_string(StringNodes.size()));
+  SetAttr(sst, "count", std::to_string(std::max<long long>(sst.attribute("count").as_llong(0) + AddedStringRefs,
+                                                           static_cast<long long>(StringNodes.size()))));
+  AddedStringRefs = 0;
+}
+
 int TWorkbook::TImpl::AddSharedString(const std::string& utf8) {
   IndexStrings();
   const auto it = NewStrings.find(utf8);
-  const std::string part = SharedStringsPart();
-  pugi::xml_node sst = Doc(part).document_element();
   if (it != NewStrings.end()) return it->second;
-  pugi::xml_node si = sst.append_child((PrefixOf(sst) + "si").c_str());
-  pugi::xml_node t = si.append_child((PrefixOf(sst) + "t").c_str());
+  const std::string& part = SharedStringsPart();
+  pugi::xml_node sst = Doc(part).document_element();
+  const std::string prefix = PrefixOf(sst);
+  pugi::xml_node si = sst.append_child((prefix + "si").c_str());
+  pugi::xml_node t = si.append_child((prefix + "t").c_str());
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
   if (!utf8.empty() && (blank(utf8.front()) || blank(utf8.back()) || utf8.find('\n') != std::string::npos))
     t.append_attribute("xml:space") = "preserve";
@@ -172,8 +199,7 @@ int TWorkbook::TImpl::AddSharedString(const std::string& utf8) {
   const int index = static_cast<int>(StringNodes.size());
   StringNodes.push_back(si);
   NewStrings.emplace(utf8, index);
-  SetAttr(sst, "uniqueCount", std::to_string(StringNodes.size()));
-  SetAttr(sst, "count", std::to_string(std::max<long long>(sst.attribute("count").as_llong(0) + 1, static_cast<long long>(StringNodes.size()))));
+  ++AddedStringRefs;
   Touch(part);
   return index;
 }
@@ -277,9 +303,12 @@ void TWorkbook::SetCellEntry(int sheet, int row, int column, std::string_view te
 
 TCellValue TWorkbook::Cell(int sheet, int row, int column) {
   d_->CheckSheet(sheet);
-  TCellValue out;
   pugi::xml_node c = d_->CellNode(sheet, row, column, false);
-  if (!c) return out;
+  return c ? CellValueOf(*d_, c) : TCellValue{};
+}
+
+TCellValue CellValueOf(TWorkbook::TImpl& d, pugi::xml_node c) {
+  TCellValue out;
   const std::string_view t = c.attribute("t").value();
   const char* v = Child(c, "v").text().get();
   if (pugi::xml_node f = Child(c, "f")) out.Formula = PartTextTo1252(f.text().get());
@@ -295,7 +324,7 @@ TCellValue TWorkbook::Cell(int sheet, int row, int column) {
       index = index * 10 + (*p - '0');
     }
     out.Kind = TCellValue::kText;
-    out.Text = CellTextFromPart(d_->SharedString(index > INT32_MAX ? -1 : static_cast<int>(index)));
+    out.Text = CellTextFromPart(d.SharedString(index > INT32_MAX ? -1 : static_cast<int>(index)));
   } else if (t == "inlineStr") {
     out.Kind = TCellValue::kText;
     std::string text;
@@ -325,7 +354,8 @@ TCellValue TWorkbook::Cell(int sheet, int row, int column) {
 
 void TWorkbook::SetCellStyle(int sheet, int row, int column, int style) {
   d_->CheckSheet(sheet);
-  if (style < 0 || style >= d_->CellXfCount()) throw EExcelError("style " + std::to_string(style) + " does not exist");
+  if (style < 0 || (style >= d_->KnownXfCount && style >= (d_->KnownXfCount = d_->CellXfCount())))
+    throw EExcelError("style " + std::to_string(style) + " does not exist");
   SetAttr(d_->CellNode(sheet, row, column, true), "s", std::to_string(style));
   d_->Touch(d_->Sheets[static_cast<std::size_t>(sheet)].Part);
 }

@@ -36,9 +36,18 @@ struct TRelation {
 
 struct TSheetState {
   std::string Part;
-  // Row elements by row number, filled on the first cell access.
+  // Row elements by row number, filled on the first cell access.  Row and
+  // cell elements are never removed and never change their reference, so
+  // the nodes found stay valid for the life of the sheet's part.
   std::map<int, pugi::xml_node> Rows;
   bool RowsIndexed = false;
+  pugi::xml_node Data;  // sheetData, once found
+  // The row and the cell reached last: filling writes a cell's style and
+  // value one after the other, row by row.
+  int LastRow = 0;
+  pugi::xml_node LastRowNode;
+  int LastCellRow = 0, LastCellColumn = 0;
+  pugi::xml_node LastCell;
 };
 
 struct TWorkbook::TImpl {
@@ -55,6 +64,13 @@ struct TWorkbook::TImpl {
   std::vector<pugi::xml_node> StringNodes;
   bool StringsIndexed = false;
   void IndexStrings();
+  // References added since the counts of the strings part were last
+  // written; they are written when the parts are (WriteStringCounts).
+  long long AddedStringRefs = 0;
+  void WriteStringCounts();
+  // The cell formats known to exist (only ever grows while no styles part
+  // is replaced): a style below it needs no count.
+  int KnownXfCount = 0;
   std::map<std::tuple<int, int, bool>, int> DerivedXfs;
 
   // Parts.
@@ -99,13 +115,14 @@ struct TWorkbook::TImpl {
   void TouchSheet(int sheet);
   pugi::xml_node Row(int sheet, int row, bool create);
   pugi::xml_node CellNode(int sheet, int row, int column, bool create);
+  pugi::xml_node FindOrAddCell(int sheet, int row, int column, bool create);
   // A child of the worksheet root at its place in the schema's order.
   pugi::xml_node SheetChild(pugi::xml_node root, const char* local, bool create);
   pugi::xml_node SheetView(int sheet);
 
   // Texts and styles; the part names once found or made.
   std::string SstPartName, StylesPartName;
-  std::string SharedStringsPart();
+  const std::string& SharedStringsPart();
   std::string StylesPart();
   int AddSharedString(const std::string& utf8);
   std::string SharedString(int index);
@@ -127,6 +144,9 @@ struct TWorkbook::TImpl {
   // returns the copy's name.
   std::string CopyPartTree(const std::string& part, TImpl& source, std::map<std::string, std::string>& copied);
 };
+
+// What a cell element holds.
+TCellValue CellValueOf(TWorkbook::TImpl& d, pugi::xml_node c);
 
 // Numbers in cells and attributes: the shortest text that reads back the
 // same double.

@@ -4,10 +4,15 @@
 #include <openssl/pem.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 namespace rv {
 namespace {
@@ -30,7 +35,64 @@ std::string Folder(const std::string& folder) {
   return folder.empty() || folder.back() == '/' ? folder : folder + "/";
 }
 
+// The value of attribute name in an element's attribute text, with the
+// five predefined entities decoded; nullopt when absent.
+std::optional<std::string> Attribute(const std::string& attrs, const char* name) {
+  static const std::regex kAttr(R"re(([A-Za-z_][\w.-]*)\s*=\s*"([^"]*)")re");
+  for (std::sregex_iterator it(attrs.begin(), attrs.end(), kAttr), end; it != end; ++it) {
+    if ((*it)[1].str() != name) continue;
+    std::string raw = (*it)[2].str(), text;
+    static const std::pair<const char*, char> kEntities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    for (std::size_t i = 0; i < raw.size();) {
+      bool decoded = false;
+      for (const auto& [entity, c] : kEntities) {
+        const std::size_t n = std::strlen(entity);
+        if (raw.compare(i, n, entity) == 0) {
+          text += c;
+          i += n;
+          decoded = true;
+          break;
+        }
+      }
+      if (!decoded) text += raw[i++];
+    }
+    return text;
+  }
+  return std::nullopt;
+}
+
+// The attribute texts of every element called name, in document order.
+std::vector<std::string> ElementAttributes(const std::string& xml, const char* name) {
+  const std::regex element(std::string("<") + name + R"re(\b([^<>]*?)/?>)re");
+  std::vector<std::string> found;
+  for (std::sregex_iterator it(xml.begin(), xml.end(), element), end; it != end; ++it) found.push_back((*it)[1].str());
+  return found;
+}
+
 }  // namespace
+
+std::vector<TSignedListEntry> ReadSignedListEntries(const std::string& xml) {
+  std::vector<std::string> extensions;
+  for (const std::string& attrs : ElementAttributes(xml, "Extension"))
+    extensions.push_back(Attribute(attrs, "value").value_or(""));
+  std::vector<TSignedListEntry> entries;
+  for (const std::string& attrs : ElementAttributes(xml, "File")) {
+    const auto name = Attribute(attrs, "name");
+    const auto ext = Attribute(attrs, "ext");
+    auto sha = Attribute(attrs, "sha256");
+    if (!name || !ext || !sha) continue;
+    char* end = nullptr;
+    const long index = std::strtol(ext->c_str(), &end, 10);
+    if (ext->empty() || *end != '\0' || index < 0 || static_cast<std::size_t>(index) >= extensions.size()) continue;
+    for (char& c : *sha) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    static const std::regex kHex("[0-9a-f]{64}");
+    if (!std::regex_match(*sha, kHex)) continue;
+    entries.push_back({*name + extensions[static_cast<std::size_t>(index)], *sha});
+  }
+  return entries;
+}
+
 
 bool VerifyEd25519Signature(const std::string& list, const std::string& signature, const std::string& publicKeyFile,
                             std::string& why) {
@@ -87,12 +149,9 @@ bool IsSignedStagedFile(const std::string& folder, const std::string& fileName, 
     return false;
   }
   if (!VerifyEd25519Signature(list, signature, publicKeyFile, why)) return false;
-  static const std::regex kEntry(R"re(<File\s+Name="([^"<>]*)"\s+SHA256="([0-9A-Fa-f]{64})"\s*/>)re");
-  for (std::sregex_iterator it(list.begin(), list.end(), kEntry), end; it != end; ++it) {
-    if ((*it)[1].str() != fileName) continue;
-    std::string expected = (*it)[2].str();
-    for (char& c : expected) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (FileSha256Hex(dir + fileName) == expected) return true;
+  for (const TSignedListEntry& entry : ReadSignedListEntries(list)) {
+    if (entry.FileName != fileName) continue;
+    if (FileSha256Hex(dir + fileName) == entry.Sha256) return true;
     why = fileName + " does not match its SHA-256 in the signed file list";
     return false;
   }

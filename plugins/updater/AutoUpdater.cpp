@@ -252,11 +252,20 @@ bool TvknAutoUpdater::VerifyDownload(const TRVUpdateFile& file, const std::strin
   return false;
 }
 
+TvknAutoHTTPUpdater::TvknAutoHTTPUpdater() {
+  ProxyInfo.OnChange = [this] {
+    if (ProxyInfo.Enabled) clientProxy_.Assign(ProxyInfo);
+  };
+}
+
 std::string TvknAutoHTTPUpdater::Fetch(const std::string& url) {
-  return HttpGet(url, FetchOptions, ProxyInfo, [this](std::int64_t done, std::int64_t total) {
-    if (Downloading()) FileProgress(done, total);
-    return !Cancelled();
-  });
+  return HttpGet(
+      url, FetchOptions, clientProxy_,
+      [this](std::int64_t done, std::int64_t total) {
+        if (Downloading()) FileProgress(done, total);
+        return !Cancelled();
+      },
+      [this](const std::string& line) { DebugReport(line); });
 }
 
 void TvknAutoHTTPUpdater::GetListFromSite(TRVUpdateFileList& list) {

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "plugins/updater/HttpFetch.h"
+#include "core/http/HttpFetch.h"
 #include "plugins/updater/UpdateFile.h"
 
 namespace rv {
@@ -98,6 +98,10 @@ private:
 
 class TvknAutoHTTPUpdater : public TvknAutoUpdater {
 public:
+  // Transfers use the proxy values ProxyInfo last announced (Assign) while
+  // enabled; a disabled announcement leaves them as they were.
+  TvknAutoHTTPUpdater();
+
   std::string UpdateSite;  // the site's base address, ending in '/'
   THttpFetchOptions FetchOptions;
 
@@ -113,6 +117,8 @@ protected:
 
 private:
   std::string Fetch(const std::string& url);
+
+  TProxyInfo clientProxy_;  // what the transfers use
 };
 
 }  // namespace rv

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "core/data/VersionInfo.h"
 #include "core/settings/Prefs.h"
 #include "engine/protocol/Connection.h"
 #include "platform/win/TraceSink.h"
@@ -202,6 +203,9 @@ int main(int argc, char** argv) {
   using namespace rv;
   TArguments args;
   if (std::string error; !ParseArguments(argc, argv, args, error)) return Fail(error + "\n" + kUsage);
+  // The server's build is its own edition: the update site keeps its file
+  // list under this application type.
+  RVVersionInfo().AppType = "RVServer";
   // Without --trace the trace goes nowhere; with it, to stderr.
   if (!args.Trace) SetTraceSink([](std::string_view) {});
   auto trace = [](const std::string& line) { TraceWrite(line); };

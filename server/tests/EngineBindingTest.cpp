@@ -21,6 +21,7 @@
 #include "platform/win/VersionStamp.h"
 #include "server/EngineBinding.h"
 #include "testsupport/ShellCommand.h"
+#include "testsupport/SignedSiteList.h"
 #include "testsupport/TempFolder.h"
 
 namespace rv {
@@ -91,10 +92,7 @@ protected:
   // The staging folder's list of file = its SHA-256 (or the one given), signed.
   void SignList(const std::string& name, std::string sha = {}) {
     if (sha.empty()) sha = Words(Shell("sha256sum " + test::ShellQuote(staging_ + name)), 0).begin()->c_str();
-    std::ofstream(staging_ + kSignedListName) << "<Files><File Name=\"" << name << "\" SHA256=\"" << sha
-                                              << "\"/></Files>\n";
-    Shell("openssl pkeyutl -sign -rawin -inkey " + test::ShellQuote(temp_ / "key.pem") + " -in " +
-        test::ShellQuote(staging_ + kSignedListName) + " -out " + test::ShellQuote(staging_ + kSignedListSignatureName));
+    ASSERT_TRUE(test::WriteSignedSiteList(staging_, temp_.path(), {{name, sha}}));
   }
 
   test::TempFolder temp_{"rv_binding_"};

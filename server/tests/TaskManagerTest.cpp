@@ -16,6 +16,7 @@
 #include "platform/win/TraceSink.h"
 #include "platform/win/VersionStamp.h"
 #include "testsupport/ShellCommand.h"
+#include "testsupport/SignedSiteList.h"
 #include "testsupport/TempFolder.h"
 
 namespace rv {
@@ -141,10 +142,7 @@ TEST_F(TaskManagerTest, StagedPluginsAreTakenWhenNewerAndSigned) {
   Shell("openssl genpkey -algorithm ed25519 -out " + ShellQuote(temp_ / "key.pem") + " 2>&1");
   Shell("openssl pkey -in " + ShellQuote(temp_ / "key.pem") + " -pubout -out " + ShellQuote(temp_ / "public.pem"));
   auto signList = [&](const std::string& name) {
-    std::ofstream(staging_ + kSignedListName) << "<Files><File Name=\"" << name << "\" SHA256=\""
-                                              << FileSha256Hex(staging_ + name) << "\"/></Files>\n";
-    Shell("openssl pkeyutl -sign -rawin -inkey " + ShellQuote(temp_ / "key.pem") + " -in " +
-          ShellQuote(staging_ + kSignedListName) + " -out " + ShellQuote(staging_ + kSignedListSignatureName));
+    ASSERT_TRUE(test::WriteSignedSiteList(staging_, temp_.path(), {{name, FileSha256Hex(staging_ + name)}}));
   };
   struct Case {
     const char* what;

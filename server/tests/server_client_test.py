@@ -235,7 +235,8 @@ class Reboot(ServerFixture):
         self.assertEqual(boss.request(1024)[0], OK)
         # The task objects' own lines (they follow the stop and the start) aside.
         tasks = {"Stopping Tasks", "Freeing TaskMgr", "Freeing TaskLogs", "Freeing TaskTimer", "Init Tasks"}
-        log = [line for line in self.server.server_log() if line not in tasks]
+        log = [line for line in self.server.server_log()
+               if line not in tasks and not line.startswith("Deleting TaskTimer: ")]
         at = log.index("Rebooting")
         self.assertEqual(log[at:at + 5], ["Rebooting", "System Communications Suspended", "System Stopped",
                                           "System Communications Resumed", "System Started"])

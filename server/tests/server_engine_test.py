@@ -65,13 +65,22 @@ class Install:
 
     def sign(self, names):
         """The staging folder's signed list of names with their SHA-256."""
-        entries = []
+        # The update site's list: a file is its name and its extension by
+        # number from the table.
+        extensions, entries = [], []
         for name in names:
+            stem, dot, ext = name.rpartition(".")
+            stem, ext = (stem, dot + ext) if dot else (name, "")
+            if ext not in extensions:
+                extensions.append(ext)
             with open(os.path.join(self.bin, name), "rb") as f:
-                entries.append('<File Name="%s" SHA256="%s"/>' % (name, hashlib.sha256(f.read()).hexdigest()))
+                entries.append('<File name="%s" version="1" path="0" url="0" ext="%d" sha256="%s"/>'
+                               % (stem, extensions.index(ext), hashlib.sha256(f.read()).hexdigest()))
         listing = os.path.join(self.bin, "files.xml")
         with open(listing, "w") as f:
-            f.write("<Files>%s</Files>\n" % "".join(entries))
+            f.write('<Filelist><Paths><Path value="bin/"/></Paths><URLs><URL value="http://127.0.0.1"/></URLs>'
+                    "<Extensions>%s</Extensions><Files>%s</Files></Filelist>\n"
+                    % ("".join('<Extension value="%s"/>' % e for e in extensions), "".join(entries)))
         subprocess.check_call(["openssl", "pkeyutl", "-sign", "-rawin", "-inkey", self.key, "-in", listing,
                                "-out", listing + ".sig"])
 

@@ -114,5 +114,49 @@ TEST(ZlibInflateExact, EverySizeErrorIsAStreamError) {
   }
 }
 
+// What we write is read by zlib's own uncompress, carries the header zlib
+// writes at that level, and what zlib writes we read, for sizes from empty
+// to beyond the inflater's 1 MB pieces.
+TEST(ZlibCompress, ZlibAndWeReadEachOthersStreams) {
+  struct TCase {
+    std::size_t size;
+    int level;
+  };
+  const TCase cases[] = {{0, -1},       {1, -1},       {100, 0},       {65536, 1},        {65537, 5},
+                         {100000, -1},  {100000, 9},   {1048576, -1},  {3 * 1048576 + 7, -1}, {1500000, 9}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "size " << c.size << " level " << c.level);
+    const std::string data = MixedBytes(c.size);
+
+    const std::string ours = ZlibCompress(data, c.level);
+    std::string plain(c.size + 1, '\0');
+    uLongf plainSize = plain.size();
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(plain.data()), &plainSize,
+                         reinterpret_cast<const Bytef*>(ours.data()), ours.size()),
+              Z_OK);
+    plain.resize(plainSize);
+    EXPECT_TRUE(plain == data);
+
+    std::string theirs(compressBound(c.size), '\0');
+    uLongf theirsSize = theirs.size();
+    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(theirs.data()), &theirsSize,
+                        reinterpret_cast<const Bytef*>(data.data()), data.size(), c.level),
+              Z_OK);
+    theirs.resize(theirsSize);
+    EXPECT_EQ(ours.substr(0, 2), theirs.substr(0, 2));
+    const auto size = static_cast<std::int64_t>(c.size);
+    std::size_t consumed = 0;
+    EXPECT_TRUE(ZlibInflateExact(std::string_view(theirs + "after"), size, &consumed) == data);
+    EXPECT_EQ(consumed, theirs.size());
+    EXPECT_TRUE(ZlibInflateExact(std::string_view(ours), size) == data);
+    TMemoryStream in("head" + ours + "tail");
+    in.SetPosition(4);
+    EXPECT_TRUE(ZlibInflateExact(in, size) == data);
+    EXPECT_EQ(in.Position(), static_cast<std::int64_t>(4 + ours.size()));  // right after the stream
+  }
+  EXPECT_THROW(ZlibCompress("abc", 10), EStreamError);
+  EXPECT_THROW(ZlibCompress("abc", -2), EStreamError);
+}
+
 }  // namespace
 }  // namespace rv

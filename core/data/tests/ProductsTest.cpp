@@ -430,7 +430,9 @@ TEST(ProductList, ConcurrentMergesAndCopiesStayConsistent) {
     lookups.emplace_back([&shared, &stop] {
       for (int i = 0; !stop; ++i) {
         const std::string model = "M" + std::to_string(i % 50);
-        if (const auto entry = shared.Find(model, "")) EXPECT_EQ(entry->ModelNumber, model);
+        if (const auto entry = shared.Find(model, "")) {
+          EXPECT_EQ(entry->ModelNumber, model);
+        }
       }
     });
   std::thread reader([&shared, &stop] {

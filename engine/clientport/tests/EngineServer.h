@@ -7,6 +7,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 #include "LoopbackServer.h"
@@ -44,7 +45,10 @@ inline void WriteFileIn(const std::string& file, const std::string& bytes) {
 
 class TEngineServer {
 public:
-  TEngineServer() {
+  // beforeStart runs once the server's folders, users and header-only
+  // master sheet are in place and before the engine starts (to place a
+  // sheet of its own, say); it gets the server's System folder.
+  explicit TEngineServer(const std::function<void(const std::string& serverSystem)>& beforeStart = {}) {
     ::setenv("RAVLEN_REGISTRY", (temp_.path() + "/registry.ini").c_str(), 1);
     serverPrefs_.Dirs.SetRootDir(ServerRoot());
     for (const std::string& folder : {ServerSystem() + "Forms", ServerSystem() + "bin", ServerSystem() + "News",
@@ -60,6 +64,7 @@ public:
     ClientPrefs.Dirs.SetRootDir(ClientRoot());
     for (const std::string& folder : {ClientSystem() + "Forms", ClientSystem() + "bin", ClientSystem() + "News"})
       std::filesystem::create_directories(folder);
+    if (beforeStart) beforeStart(ServerSystem());
 
     InitRVSystem();
     manager_ = CurrentSystemManager();

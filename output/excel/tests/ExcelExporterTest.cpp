@@ -14,7 +14,9 @@
 #include "core/pictures/Pictures.h"
 #include "core/settings/Prefs.h"
 #include "ExcelOutputFixture.h"
+#include "output/excel/AttachmentReports.h"
 #include "output/excel/ExcelExporter.h"
+#include "output/reports/RVReports.h"
 #include "platform/excel/Package.h"
 #include "platform/excel/SpreadsheetBridge.h"
 #include "platform/stream/AtomicFile.h"
@@ -296,6 +298,86 @@ TEST_F(ExcelExporterTest, FailuresAreRecordedAndTheExportGoesOn) {
   EXPECT_EQ(exporter.Errors.back().rfind("Error saving workbook " + (target / "taken.xlsx") + ": ", 0), 0u)
       << exporter.Errors.back();
   EXPECT_NE(Joined(exporter.Log).find("Error saving workbook"), std::string::npos);
+}
+
+// Attachment reports follow their product's sheet: one run per product for
+// a single-product report, once per export for the others; a product the
+// attachment products lack, or a report that fails, is an error and the
+// export goes on.
+TEST_F(ExcelExporterTest, AttachmentReportsFollowTheirProduct) {
+  Cell(*page, "B", 1, "Q.Name");
+  AddProduct("M-1", "Bike");
+  AddProduct("M-2", "Lamp");
+  TRVProductDataGrid attached;
+  for (const char* field : kFields) attached.AddColumn("Product", field, dtString);
+  attached.AddRow({"M-1", "", "Bike", "1", "", "", ""});
+
+  TRVReportList reports;
+  TRVScriptableReport& perItem = reports.Add("Item Card");
+  perItem.Options |= ReportOptionBit(roSingleItemReport);
+  TRVScriptableReport& summary = reports.Add("Summary");
+  summary.DisplayTitle = "Price Summary";
+  summary.ExcelTemplateFilename = "pattern.xlsx";  // inside the reports folder
+  reports.Add("Broken");
+  test::TempFolder reportsDir{"xlreports"};
+  WriteFileAtomic(reportsDir / "pattern.xlsx", TemplatePackage());
+
+  std::vector<std::string> runs;
+  TExcelAttachmentSource source{&reports,
+                                [&](TRVScriptableReport& report, TRVProductDataGrid* products, int row) {
+                                  if (report.Title == "Broken") throw std::runtime_error("the query failed");
+                                  runs.push_back(report.Title + ":" + std::to_string(row));
+                                  report.ClearData();
+                                  report.AddColumn("Model", 1, taLeftJustify, "");
+                                  report.AddRow();
+                                  report.SetDataByIndex(0, row >= 0 ? products->GetModelNumber(row) : "all");
+                                },
+                                reportsDir / ""};
+  exporter.AttachmentReports = {"Item Card", "Price Summary", "Broken"};
+  exporter.OnAfterProduct = [&](TRVExcelExporter& job, const std::string& model, const std::string& dash) {
+    AppendExcelAttachmentReports(job, model, dash, source);
+  };
+  ASSERT_TRUE(exporter.Execute(sheet, grid, "M-1", "", 0, out, &attached)) << Joined(exporter.Errors);
+  // Products are filled from the last one back, each copy placed after the
+  // first sheet.
+  EXPECT_EQ(runs, (std::vector<std::string>{"Summary:-1", "Item Card:0"}));
+  EXPECT_EQ(exporter.AppendedReports, (std::vector<std::string>{"Price Summary", "Broken"}));
+  EXPECT_EQ(Joined(exporter.Errors),
+            "Error creating attachment \"Item Card\" M-2 ()\n"
+            "Error creating attachment \"Broken\": the query failed\n");
+  EXPECT_EQ(Check(out, R"(
+print([n for n, p in sheets()])
+print(cell('M_1_Item Card', 'A3'), cell('Price Summary', 'A3'), cell('Price Summary', 'A1'), cell('M_2_Quote', 'B1'))
+)"),
+            "['M_1_Quote', 'M_1_Item Card', 'M_2_Quote', 'Price Summary', 'Lists']\n"
+            "M-1 all Model Lamp");
+}
+
+// The client's runner: the report's own script, over the attachment
+// products at the product's row, on the current database.
+TEST_F(ExcelExporterTest, AttachmentReportsRunTheirScripts) {
+  Cell(*page, "B", 1, "Q.Name");
+  AddProduct("M-1", "Bike");
+  AddProduct("M-2", "Lamp");
+  TRVReportList reports;
+  TRVScriptableReport& card = reports.Add("Card");
+  card.Options |= ReportOptionBit(roSingleItemReport);
+  card.Script = {"Report.AddColumn(\"Name\", 2, 0, \"\")", "Report.AddRow",
+                 "Report.SetDataByIndex(0, dgData.GetData(InputRow, \"Name\", 0) & \" in \" & DBName)"};
+  const TExcelAttachmentSource source{&reports, ReportScriptRunner("Alpha", nullptr, nullptr, nullptr), {}};
+  exporter.AttachmentReports = {"Card"};
+  exporter.OnAfterProduct = [&](TRVExcelExporter& job, const std::string& model, const std::string& dash) {
+    AppendExcelAttachmentReports(job, model, dash, source);
+  };
+  ASSERT_TRUE(exporter.Execute(sheet, grid, "M-1", "", 0, out, &grid)) << Joined(exporter.Errors);
+  EXPECT_TRUE(exporter.Errors.empty()) << Joined(exporter.Errors);
+  EXPECT_EQ(card.DatabaseName, "Alpha");
+  EXPECT_EQ(Check(out, R"(
+print([n for n, p in sheets()])
+print(cell('M_1_Card', 'A3'), '/', cell('M_2_Card', 'A3'))
+)"),
+            "['M_1_Quote', 'M_1_Card', 'M_2_Quote', 'M_2_Card', 'Lists']\n"
+            "Bike in Alpha / Lamp in Alpha");
 }
 
 // .xls templates go through the spreadsheet bridge both ways.

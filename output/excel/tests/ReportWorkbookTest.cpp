@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "core/pictures/Pictures.h"
+#include "output/excel/ReportFileOutput.h"
 #include "output/excel/tests/ExcelOutputFixture.h"
 #include "platform/excel/SpreadsheetBridge.h"
 #include "platform/excel/Workbook.h"
@@ -224,6 +225,90 @@ TEST(ReportWorkbookFile, XlsThroughTheBridgeKeepsTheValues) {
   EXPECT_NE(text.find("012345678905"), std::string::npos) << text;
   EXPECT_NE(text.find("3.5"), std::string::npos) << text;
   EXPECT_NE(text.find("12.5%"), std::string::npos) << text;
+}
+
+// What the report's output interface is asked and shows.
+struct TRecordingUI : TReportOutputUI {
+  std::string Answer;
+  std::vector<TReportFileRequest> Asked;
+  std::vector<std::string> Shown;
+  int Busy = 0;
+  std::string AskSaveFileName(const TReportFileRequest& request) override {
+    Asked.push_back(request);
+    return Answer;
+  }
+  void ShowMessage(const std::string& text) override { Shown.push_back("message: " + text); }
+  void ShowError(const std::string& text) override { Shown.push_back("error: " + text); }
+  void SetBusy(bool busy) override { Busy += busy ? 1 : 0; }
+};
+
+struct TInstalledUI {
+  std::shared_ptr<TRecordingUI> ui = std::make_shared<TRecordingUI>();
+  TInstalledUI() { SetReportOutputUI(ui); }
+  ~TInstalledUI() {
+    SetReportOutputUI(nullptr);
+    SetReportExcelOutput({});
+  }
+};
+
+// The preview's Excel button writes through the installed workbook output;
+// .xls is offered only with the bridge.
+TEST(ReportWorkbookFile, ThePreviewsExcelButtonWritesAWorkbook) {
+  EXPECT_EQ(ReportWorkbookFilter(false), "Excel Files (*.xlsx)|*.xlsx|All Files (*.*)|*.*");
+  EXPECT_EQ(ReportWorkbookFilter(true),
+            "Excel Files (*.xlsx)|*.xlsx|Excel 97-2003 Files (*.xls)|*.xls|All Files (*.*)|*.*");
+  TempFolder tmp;
+  TInstalledUI installed;
+  InstallReportWorkbookOutput();
+  ASSERT_TRUE(HasReportExcelOutput());
+  TFixture f;
+  f.report.ShortTitle = "Prices";
+  f.AddRow("C1", "12.5");
+  installed.ui->Answer = tmp / "prices.xlsx";
+  f.report.PreviewExcelClick();
+  ASSERT_EQ(installed.ui->Asked.size(), 1u);
+  EXPECT_EQ(installed.ui->Asked[0].DefaultExt, ".xlsx");
+  EXPECT_EQ(installed.ui->Asked[0].Filter, ReportWorkbookFilter(IsBridgeInstalled()));
+  EXPECT_EQ(installed.ui->Asked[0].FileName.rfind("Prices ", 0), 0u) << installed.ui->Asked[0].FileName;
+  EXPECT_EQ(installed.ui->Shown, std::vector<std::string>{"message: Export completed."});
+  EXPECT_EQ(Check(tmp, tmp / "prices.xlsx", "print([n for n, p in sheets()], cell('Price List', 'A4'))"),
+            "['Price List'] C1");
+}
+
+// The report command: asked first, then run, then written.
+TEST(ReportWorkbookFile, TheReportCommandAsksRunsAndWrites) {
+  TempFolder tmp;
+  TInstalledUI installed;
+  TRecordingUI& ui = *installed.ui;
+  TFixture f;
+  int runs = 0;
+  const auto prepare = [&] {
+    ++runs;
+    f.AddRow("C1", "12.5");
+    return true;
+  };
+  EXPECT_EQ(RunReportToWorkbook(f.report, prepare), TReportFileResult::Cancelled);
+  EXPECT_EQ(runs, 0);
+  const std::string file = tmp / "report.xlsx";
+  ui.Answer = file;
+  EXPECT_EQ(RunReportToWorkbook(f.report, [] { return false; }), TReportFileResult::NotRun);
+  EXPECT_FALSE(fs::exists(file));
+  EXPECT_TRUE(ui.Shown.empty());
+
+  EXPECT_EQ(RunReportToWorkbook(f.report, prepare), TReportFileResult::Written);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(ui.Busy, 1);
+  EXPECT_EQ(ui.Shown, std::vector<std::string>{"message: Report complete."});
+  EXPECT_EQ(Check(tmp, file, "print([n for n, p in sheets()], cell('Price List', 'A4'))"), "['Price List'] C1");
+
+  // A write that fails raises, says nothing is complete and leaves the
+  // older file.
+  ui.Shown.clear();
+  std::ofstream(tmp / "old.xlsm") << "older";
+  ui.Answer = tmp / "old.xlsm";
+  EXPECT_THROW(RunReportToWorkbook(f.report, prepare), std::exception);
+  EXPECT_TRUE(ui.Shown.empty());
+  EXPECT_EQ(ReadWholeFile(tmp / "old.xlsm"), "older");
 }
 
 TEST(ReportWorkbookQuote, ReportSheetsJoinTheQuoteWorkbook) {

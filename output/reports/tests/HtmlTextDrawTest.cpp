@@ -101,6 +101,36 @@ TEST_F(HtmlTextDraw, MeasuresWrappedLinesAndClipsToTheRectangle) {
     for (int x = 0; x < image_.width(); ++x) ASSERT_EQ(image_.pixel(x, y), qRgb(255, 255, 255)) << x << "," << y;
 }
 
+// Plain texts take a shorter way than mark-up; both must lay out alike, or
+// rows would change height with a tag that changes nothing.
+TEST_F(HtmlTextDraw, PlainTextLaysOutAsMarkupDoes) {
+  struct TCase {
+    const char* text;
+    int width;
+  };
+  for (const TCase& c : {TCase{"word", 2000}, TCase{"Carton of 24 pieces, blue and red", 400},
+                         TCase{"Averyveryveryverylongwordwithoutanyblank", 300}, TCase{"12.50", 90},
+                         TCase{"Caf\xE9 cr\xE8me", 2000}}) {
+    SCOPED_TRACE(c.text);
+    const QRect rect(0, 0, c.width, 2000);
+    const THtmlTextSize plain = Measure(rect, c.text);
+    const THtmlTextSize markup = Measure(rect, std::string("<span>") + c.text + "</span>");
+    EXPECT_EQ(plain.Height, markup.Height);
+    EXPECT_NEAR(plain.Width, markup.Width, 1);
+    for (unsigned char horz : {htHorzLeft, htHorzRight, htHorzCenter}) {
+      Draw(QRect(0, 0, 1000, 300), c.text, htVertCenter, horz);
+      const QImage first = image_.copy();
+      Draw(QRect(0, 0, 1000, 300), std::string("<span>") + c.text + "</span>", htVertCenter, horz);
+      EXPECT_EQ(FirstInkRow(), [&] {
+        for (int y = 0; y < first.height(); ++y)
+          for (int x = 0; x < first.width(); ++x)
+            if (first.pixel(x, y) != qRgb(255, 255, 255)) return y;
+        return -1;
+      }()) << "alignment " << int(horz);
+    }
+  }
+}
+
 TEST_F(HtmlTextDraw, ReadsNoFileTheMarkupNames) {
   test::TempFolder folder("rvhtmlimg");
   const std::string png = folder.path() + "/black.png";

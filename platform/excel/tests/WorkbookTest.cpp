@@ -124,8 +124,10 @@ TEST_F(WorkbookTest, CellsReadBackAsTheyWereWritten) {
 row = [r for r in xml('xl/worksheets/sheet1.xml').iter('{%s}row' % NS['m']) if r.get('r') == '2'][0]
 print(' '.join(c.get('r') for c in row))
 print(cell('xl/worksheets/sheet1.xml', 'C43')[1])
+sst = xml('xl/sharedStrings.xml')
+print(sst.get('count'), sst.get('uniqueCount'), len(strings()))
 )"),
-            "A2 B2 C2 D2 E2 F2 H2\na_x001F_b_x0001_ _x005F_x0041_ end");
+            "A2 B2 C2 D2 E2 F2 H2\na_x001F_b_x0001_ _x005F_x0041_ end\n12 11 11");
 }
 
 struct TEntryCase {

@@ -11,7 +11,7 @@
 #include "plugins/updater/AutoUpdater.h"
 #include "plugins/updater/DiskStamp.h"
 #include "plugins/updater/SiteFileList.h"
-#include "testsupport/LocalWebServer.h"
+#include "plugins/updater/tests/UpdateSiteFixture.h"
 #include "testsupport/ShellCommand.h"
 #include "testsupport/TempFolder.h"
 
@@ -19,95 +19,11 @@ namespace rv {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string ReadAll(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-void WriteAll(const std::string& name, const std::string& bytes) {
-  fs::create_directories(fs::path(name).parent_path());
-  std::ofstream(name, std::ios::binary) << bytes;
-}
-
-void Shell(const std::string& command) {
-  const test::TCommandResult r = test::RunCommand(command);
-  ASSERT_EQ(r.exitCode, 0) << command << "\n" << r.output;
-}
-
-struct TSiteFile {
-  std::string name, ext, version, path, content;
-  bool packed = false;       // published as a 4-byte length and a zlib stream
-  std::string sha256 = "*";  // "*": the published bytes' own
-};
-
-// An update site on disk, served over loopback: the published files under
-// 2024/ and _lists/App/files.zip with a signed files.xml.
-class UpdateSite : public ::testing::Test {
-protected:
-  void SetUp() override {
-    Shell("openssl genpkey -algorithm ed25519 -out " + Key() + " 2>&1");
-    Shell("openssl pkey -in " + Key() + " -pubout -out " + PublicKey() + " 2>&1");
-    server_ = std::make_unique<test::LocalWebServer>(dir_ / "www", dir_ / "server.log");
-  }
-
-  std::string Key() const { return dir_ / "key.pem"; }
-  std::string PublicKey() const { return dir_ / "key.pub"; }
-  std::string Root() const { return dir_ / "System/"; }
-  std::string Temp() const { return dir_ / "Temp/"; }
-
-  // Publishes files and the list (signed with signingKey, the site's own by default).
-  void Publish(const std::vector<TSiteFile>& files, std::string signingKey = {}) {
-    std::string xml = "<?xml version=\"1.0\"?>\n<Filelist>\n<Paths>";
-    for (const auto& f : files) xml += "<Path value=\"" + f.path + "\"/>";
-    xml += "</Paths>\n<URLs><URL value=\"" + server_->Url("2024") + "\"/></URLs>\n<Extensions>";
-    for (const auto& f : files) xml += "<Extension value=\"" + f.ext + "\"/>";
-    xml += "</Extensions>\n<Files>\n";
-    for (std::size_t i = 0; i < files.size(); ++i) {
-      const TSiteFile& f = files[i];
-      const std::string published = dir_ / ("www/2024/" + f.path + f.name + "(" + f.version + ")" + f.ext);
-      WriteAll(published + ".plain", f.content);
-      if (f.packed)
-        Shell("python3 -c \"import struct,zlib,sys; d=open(sys.argv[1],'rb').read(); "
-            "open(sys.argv[2],'wb').write(struct.pack('<i',len(d))+zlib.compress(d))\" " +
-            test::ShellQuote(published + ".plain") + " " + test::ShellQuote(published));
-      else
-        fs::copy_file(published + ".plain", published, fs::copy_options::overwrite_existing);
-      fs::remove(published + ".plain");
-      const std::string hash = f.sha256 == "*" ? FileSha256Hex(published) : f.sha256;
-      xml += "<File name=\"" + f.name + "\" version=\"" + f.version + "\" path=\"" + std::to_string(i) +
-             "\" url=\"0\" ext=\"" + std::to_string(i) + "\" sha256=\"" + hash + "\"/>\n";
-    }
-    xml += "</Files>\n</Filelist>\n";
-    const std::string lists = dir_ / "www/_lists/App/";
-    WriteAll(lists + "files.xml", xml);
-    Shell("openssl pkeyutl -sign -rawin -inkey " + (signingKey.empty() ? Key() : signingKey) + " -in " + lists +
-        "files.xml -out " + lists + "files.xml.sig 2>&1");
-    Shell("cd " + lists + " && rm -f files.zip && python3 -m zipfile -c files.zip files.xml files.xml.sig");
-  }
-
-  std::unique_ptr<TvknAutoHTTPUpdater> MakeUpdater() {
-    auto u = std::make_unique<TvknAutoHTTPUpdater>();
-    u->UpdateSite = server_->Url();
-    u->AppType = "App";
-    u->SetDiskRootDir(Root());
-    u->SetDiskUpdateDir(Temp());
-    u->ForceDirs = true;
-    u->PublicKeyFile = PublicKey();
-    u->OnProgress = [this](int, int, const std::string& msg, int kind) {
-      if (kind != kProgressDebug) messages_.push_back(std::to_string(kind) + " " + msg);
-    };
-    return u;
-  }
-
-  bool Said(const std::string& message) const {
-    return std::find(messages_.begin(), messages_.end(), message) != messages_.end();
-  }
-
-  test::TempFolder dir_{"rv_update_"};
-  std::unique_ptr<test::LocalWebServer> server_;
-  std::vector<std::string> messages_;
-};
+using test::ReadAll;
+using test::Shell;
+using test::TSiteFile;
+using test::UpdateSite;
+using test::WriteAll;
 
 TEST_F(UpdateSite, InstallsNewerFilesAndRefusesBadOnes) {
   WriteAll(Root() + "same.txt", "unchanged");
@@ -147,6 +63,13 @@ TEST_F(UpdateSite, InstallsNewerFilesAndRefusesBadOnes) {
   // The verified list stays beside the programs.
   EXPECT_EQ(ReadAll(Root() + "bin/files.xml"), ReadAll(dir_ / "www/_lists/App/files.xml"));
   EXPECT_EQ(ReadAll(Root() + "bin/files.xml.sig"), ReadAll(dir_ / "www/_lists/App/files.xml.sig"));
+  // The kept pair vouches for what it installed beside the programs, and
+  // for nothing that does not match it.
+  std::string why;
+  EXPECT_TRUE(IsSignedStagedFile(Root() + "bin/", "good.txt", PublicKey(), why)) << why;
+  WriteAll(Root() + "bin/other.txt", "not from the site");
+  EXPECT_FALSE(IsSignedStagedFile(Root() + "bin/", "other.txt", PublicKey(), why));
+  EXPECT_FALSE(IsSignedStagedFile(Root() + "bin/", "tampered.dll", PublicKey(), why));
 }
 
 TEST_F(UpdateSite, EqualStampsFetchNothing) {
@@ -197,6 +120,49 @@ TEST_F(UpdateSite, SingleFileMode) {
   EXPECT_EQ(updater->DownloadSingleFile(server_->Url(), "parts/empty.txt", dir_ / "out/empty.txt"), 0);
   EXPECT_FALSE(fs::exists(dir_ / "out/empty.txt"));
   EXPECT_THROW(updater->DownloadSingleFile(site, "parts/missing.txt", dir_ / "out/m.txt"), EHttpFetchError);
+}
+
+TEST_F(UpdateSite, TheClientTracesStatusRedirectsAndDisconnects) {
+  fs::create_directories(dir_ / "www/folder");
+  std::vector<std::string> lines;
+  // A folder without its '/' is redirected to the folder's listing.
+  HttpGet(server_->Url("folder"), {}, {}, {}, [&](const std::string& line) { lines.push_back(line); });
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0].rfind("HTTP Status (5): HTTP/1.", 0), 0u) << lines[0];
+  EXPECT_NE(lines[0].find(" 301 "), std::string::npos) << lines[0];
+  EXPECT_EQ(lines[1], "HTTP Redirect: Dest = /folder/ NumRedirect = 1");
+  EXPECT_NE(lines[2].find(" 200 "), std::string::npos) << lines[2];
+  EXPECT_EQ(lines[3], "HTTP Disconnected");
+  // The updater hands them on as debug lines.
+  WriteAll(dir_ / "www/parts/one.txt", "payload");
+  auto updater = MakeUpdater();
+  std::vector<std::string> debug;
+  updater->OnDebugReport = [&](const std::string& line, TDebugPriorityLevel) { debug.push_back(line); };
+  updater->DownloadSingleFile(server_->Url(), "parts/one.txt", dir_ / "out/one.txt");
+  EXPECT_NE(std::find(debug.begin(), debug.end(), "HTTP Disconnected"), debug.end());
+}
+
+TEST_F(UpdateSite, ProxyValuesTakeEffectWhenAnnouncedEnabled) {
+  WriteAll(dir_ / "www/parts/one.txt", "payload");
+  auto updater = MakeUpdater();
+  const std::string site = server_->Url();
+  TProxyInfo proxy;
+  proxy.Enabled = true;
+  proxy.Host = "127.0.0.1";
+  proxy.Port = test::FreeLoopbackPort();  // nobody listens there
+  proxy.UserID = "user";
+  proxy.Password = "secret";
+  // Set without Assign: nothing is announced, the transfer goes direct.
+  updater->ProxyInfo.Enabled = true;
+  updater->ProxyInfo.Host = proxy.Host;
+  updater->ProxyInfo.Port = proxy.Port;
+  EXPECT_EQ(updater->DownloadSingleFile(site, "parts/one.txt", dir_ / "out/a.txt"), 7);
+  updater->ProxyInfo.Assign(proxy);
+  EXPECT_THROW(updater->DownloadSingleFile(site, "parts/one.txt", dir_ / "out/b.txt"), EHttpFetchError);
+  // A disabled announcement leaves the client's proxy as it was.
+  proxy.Enabled = false;
+  updater->ProxyInfo.Assign(proxy);
+  EXPECT_THROW(updater->DownloadSingleFile(site, "parts/one.txt", dir_ / "out/c.txt"), EHttpFetchError);
 }
 
 TEST(SiteList, TableNumbersMustBeIntegersInRange) {

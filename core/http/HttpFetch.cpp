@@ -1,4 +1,4 @@
-#include "plugins/updater/HttpFetch.h"
+#include "core/http/HttpFetch.h"
 
 #include <curl/curl.h>
 
@@ -14,7 +14,36 @@ struct TTransfer {
   bool tooLarge = false;
   bool cancelled = false;
   const THttpProgress* progress = nullptr;
+  const THttpDebug* debug = nullptr;
+  int redirects = 0;
 };
+
+std::string TrimLine(const char* ptr, std::size_t n) {
+  std::string line(ptr, n);
+  while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' ')) line.pop_back();
+  return line;
+}
+
+// Reply headers only: the status line of every reply, and where a redirect
+// leads.
+std::size_t Header(char* ptr, std::size_t size, std::size_t count, void* user) {
+  auto* transfer = static_cast<TTransfer*>(user);
+  const std::size_t n = size * count;
+  if (!*transfer->debug) return n;
+  const std::string line = TrimLine(ptr, n);
+  if (line.rfind("HTTP/", 0) == 0) {
+    (*transfer->debug)("HTTP Status (5): " + line);
+  } else if (line.size() > 9 && (line[0] == 'L' || line[0] == 'l')) {
+    std::string name = line.substr(0, 9);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "location:") {
+      std::string dest = line.substr(9);
+      dest.erase(0, dest.find_first_not_of(' '));
+      (*transfer->debug)("HTTP Redirect: Dest = " + dest + " NumRedirect = " + std::to_string(++transfer->redirects));
+    }
+  }
+  return n;
+}
 
 std::size_t Collect(char* ptr, std::size_t size, std::size_t count, void* user) {
   auto* transfer = static_cast<TTransfer*>(user);
@@ -49,7 +78,7 @@ bool IsHttpAddress(const std::string& url) {
 }  // namespace
 
 std::string HttpGet(const std::string& url, const THttpFetchOptions& options, const TProxyInfo& proxy,
-                    const THttpProgress& progress) {
+                    const THttpProgress& progress, const THttpDebug& debug) {
   if (!IsHttpAddress(url)) throw EHttpFetchError("Only http and https addresses are fetched: " + url);
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -58,6 +87,7 @@ std::string HttpGet(const std::string& url, const THttpFetchOptions& options, co
   TTransfer transfer;
   transfer.limit = options.MaxBytes;
   transfer.progress = &progress;
+  transfer.debug = &debug;
   CURL* h = curl.get();
   curl_easy_setopt(h, CURLOPT_URL, url.c_str());
   curl_easy_setopt(h, CURLOPT_HTTP_VERSION, CURL_HTTP_VERSION_1_1);
@@ -72,6 +102,8 @@ std::string HttpGet(const std::string& url, const THttpFetchOptions& options, co
   curl_easy_setopt(h, CURLOPT_VERBOSE, 0L);  // verbose output would show the proxy's credentials
   curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Collect);
   curl_easy_setopt(h, CURLOPT_WRITEDATA, &transfer);
+  curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &Header);
+  curl_easy_setopt(h, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &Progress);
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &transfer);
@@ -83,6 +115,7 @@ std::string HttpGet(const std::string& url, const THttpFetchOptions& options, co
     curl_easy_setopt(h, CURLOPT_PROXYPASSWORD, proxy.Password.c_str());
   }
   const CURLcode rc = curl_easy_perform(h);
+  if (debug) debug("HTTP Disconnected");
   if (transfer.cancelled) throw EHttpFetchError("The transfer was cancelled");
   if (transfer.tooLarge || rc == CURLE_FILESIZE_EXCEEDED) throw EHttpFetchError("The reply is larger than the limit");
   if (rc != CURLE_OK) throw EHttpFetchError(curl_easy_strerror(rc));

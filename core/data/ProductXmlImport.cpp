@@ -229,7 +229,7 @@ struct TNameFacts {
 };
 
 TNameFacts FactsOf(std::string_view name) {
-  return {TextKindOf(name), GeneralKindOf(name), Translate(GeneralInfoTranslations(), name)};
+  return {TextKindOf(name), GeneralKindOf(name), Translate(GeneralInfoTranslations(), name), {}, {}};
 }
 
 }  // namespace

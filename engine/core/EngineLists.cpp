@@ -9,6 +9,7 @@
 #include "core/base/LocalTime.h"
 #include "core/base/PackedStrings.h"
 #include "core/base/PathText.h"
+#include "core/base/ReadWriteLock.h"
 #include "core/base/TextTrim.h"
 #include "core/data/AddressDataGrid.h"
 #include "core/data/CategoryDataGrid.h"
@@ -32,24 +33,44 @@ bool IsNamePartSafe(const std::string& part) {
   return part.find('\0') == std::string::npos && part != "." && part != "..";
 }
 
+// Gives the products of changed categories their new category and a change
+// time, so that clients asking for the changes since an earlier time get
+// them again. Updating an entry moves it to the top of the list; the update
+// takes no change time, so the moved entries are then replaced by copies
+// that carry it and the entry's former Active (an update would bring a
+// deleted product back). Readers holding an old entry see it unchanged.
+// Answers whether any product was changed.
+bool ApplyCategoryChanges(TRVProductList& products, const TCategoryChangeList& changes, double now) {
+  TWriteLock lock(products.Sync());
+  std::vector<bool> wasActive;  // in order of update
+  for (const auto& product : products.Snapshot()) {
+    const int change = changes.IndexOfOldName(product->Category);
+    if (product->Category.empty() || change < 0) continue;
+    const auto& what = changes.GetItem(change);
+    TRVProduct copy = *product;
+    copy.Category = what.ChangeType == ccRename ? what.NewName : "";
+    products.UpdateFrom(copy);
+    wasActive.push_back(product->Active);
+  }
+  // The updated entries are the first ones now, the last updated on top.
+  const int moved = static_cast<int>(wasActive.size());
+  for (int i = 0; i < moved; ++i) {
+    auto stamped = std::make_shared<TRVProduct>(*products.GetItem(i));
+    stamped->ChangeTime = now;
+    stamped->Active = wasActive[static_cast<std::size_t>(moved - 1 - i)];
+    products.Delete(i);
+    products.Insert(i, std::move(stamped));
+  }
+  return moved > 0;
+}
+
 // Brings every quote data's product list in line with renamed and deleted
-// categories, so that clients refetch the products that changed.
+// categories.
 void ApplyCategoryChanges(TRVDatabase& database, const TCategoryChangeList& changes) {
   if (changes.Count() == 0) return;
   const double now = Norv_NextChangeStampUTC();
-  for (const auto& quoteData : database.QuoteDataList.Snapshot()) {
-    bool changed = false;
-    for (const auto& product : quoteData->Products.Snapshot()) {
-      const int change = changes.IndexOfOldName(product->Category);
-      if (product->Category.empty() || change < 0) continue;
-      TRVProduct copy = *product;
-      copy.Category = changes.GetItem(change).ChangeType == ccRename ? changes.GetItem(change).NewName : "";
-      copy.ChangeTime = now;
-      quoteData->Products.UpdateFrom(copy);
-      changed = true;
-    }
-    if (changed) quoteData->Products.SetTimeStamp(now);
-  }
+  for (const auto& quoteData : database.QuoteDataList.Snapshot())
+    if (ApplyCategoryChanges(quoteData->Products, changes, now)) quoteData->Products.SetTimeStamp(now);
 }
 
 int UpdateCategories(TRVDatabase& database, TRVCategoryDataGrid& grid) {

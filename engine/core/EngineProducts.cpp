@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <set>
 
 #include "core/base/DebugTrace.h"
@@ -257,6 +258,7 @@ int SetProducts(TRVEngine& engine, const TRVUserID& id, bool master, bool replac
   int col = grid.IndexOfColumn("*", "stdEditVersion");
   if (col < 0) col = grid.AddColumn(quoteData->QuoteInfo.MainTable, "stdEditVersion", dtInt64);
   for (int r = 0; r < grid.RowCount(); ++r) grid.SetCell(col, r, std::to_string(first + r));
+  std::lock_guard order(quoteData->SaveOrder);
   const std::int32_t result = user->SaveProducts(master, grid, false, true, allowNew, replaceRows);
   if (!IsResultCode(result)) return result;
   ReflectSavedRows(*database, *quoteData, master, grid, revisedDates);
@@ -270,6 +272,7 @@ int DeleteProducts(TRVEngine& engine, const TRVUserID& id, bool master, TRVProdu
   if (const int result = engine.GetUserQuoteData(id, master, quoteData, database, user); result != RESULT_OK)
     return result;
   if (const int right = CheckSheetRight(engine, *user, master, srEdit); right != RESULT_OK) return right;
+  std::lock_guard order(quoteData->SaveOrder);
   const std::int32_t result = user->DeleteProducts(master, grid);
   if (result == RESULT_OK)
     for (int r = 0; r < grid.RowCount(); ++r) quoteData->Products.MarkDeleted(grid.GetModelNumber(r), grid.GetDashCode(r));

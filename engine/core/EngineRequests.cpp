@@ -9,6 +9,7 @@
 #include "engine/core/EngineImport.h"
 #include "engine/core/EngineLists.h"
 #include "engine/core/EngineMaintenance.h"
+#include "engine/core/EngineMerge.h"
 #include "engine/core/EngineProducts.h"
 
 #include "core/base/LocalTime.h"
@@ -109,6 +110,7 @@ void TRVEngine::RegisterHandlers(TRVSystemManager& manager) {
   RegisterSheetRequestHandlers(manager);
   RegisterUserDefHandlers(manager);
   RegisterQueryHandlers(manager);
+  RegisterMergeHandlers(*this, manager);
   RegisterBriefcaseHandlers(*this, manager);
 }
 

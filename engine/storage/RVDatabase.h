@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,11 @@ public:
   TRVProductList Products;
   TRVFieldDefListObjectList FieldDefs;
   TRVReadWriteLock Lock;  // guards Status
+  // Held from a save's change stamps to their rows' place in Products.  The
+  // list is kept newest first and a client asking for the changes since its
+  // time stamp stops at the first older entry; two saves reflected in the
+  // other order than they were stamped would hide the later one's rows.
+  std::mutex SaveOrder;
   TRVQuoteInfo QuoteInfo;
   std::uint8_t Status = dbsEnabled;
 

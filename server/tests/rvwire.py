@@ -20,9 +20,9 @@ def short_string(text, width):
     return bytes([len(data)]) + data + b"\0" * (width - len(data))
 
 
-def request_header(total, code, user="", sheet="", client_version=-1):
+def request_header(total, code, user="", sheet="", client_version=-1, sheet_version=0):
     return (struct.pack("<iH", total, code) + short_string(user, 16) + short_string(sheet, 32)
-            + struct.pack("<qqqB", 0, 0, client_version, 0))
+            + struct.pack("<qqqB", sheet_version, 0, client_version, 0))
 
 
 def word_string(text):
@@ -80,6 +80,8 @@ class Connection:
     def __init__(self, port, timeout=30):
         self.sock = socket.create_connection(("127.0.0.1", port), timeout=timeout)
         self.user = ""
+        # The sheet the client works on and its copy's version.
+        self.sheet, self.sheet_version = "", 0
         # Each connection is its own program instance, as each client is.
         self.instance = "i%d-%d" % (os.getpid(), next(_instances))
 
@@ -106,11 +108,15 @@ class Connection:
         """Sends one request (with an extended header naming user and
         instance, as the client port does) and answers (result, body)."""
         if extended:
-            ext = extended_header([("Request", str(code)), ("UserName", self.user), ("ID", self.instance)])
-            head = request_header(HEADER + len(ext) + len(body), 0xF000 + len(ext))
+            pairs = [("Request", str(code)), ("UserName", self.user), ("ID", self.instance)]
+            if self.sheet:
+                pairs.append(("SheetName", self.sheet))
+            ext = extended_header(pairs)
+            head = request_header(HEADER + len(ext) + len(body), 0xF000 + len(ext), sheet_version=self.sheet_version)
             self.send_raw(head + ext + body)
         else:
-            self.send_raw(request_header(HEADER + len(body), code, self.user) + body)
+            self.send_raw(request_header(HEADER + len(body), code, self.user, self.sheet,
+                                         sheet_version=self.sheet_version) + body)
         return self.read_reply()
 
     def closed_without_reply(self):

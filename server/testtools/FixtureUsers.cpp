@@ -1,6 +1,8 @@
 // Writes a users file for the server's client tests, or reads one back:
-//   rv_fixture_users <RVUsers.bin> <name>:<password>[:admin] ...
+//   rv_fixture_users <RVUsers.bin> <name>:<password>[:admin|:view@<db>|:none@<db>] ...
 //   rv_fixture_users --read <RVUsers.bin> [<name>:<password>]
+// "view@<db>" lets the user only view the sheets of that database,
+// "none@<db>" gives no right on its sheets (the database still opens).
 // Reading prints each user's name on a line of its own, then, when a name
 // and password are given, "log-on ok" or "log-on refused".
 #include <cstdio>
@@ -28,6 +30,20 @@ int ReadBack(int argc, char** argv) {
 
 }  // namespace
 
+// Narrows the user's sheet rights on one database: "view@<db>" or "none@<db>".
+bool NarrowRights(rv::TRVUserDef& def, const std::string& spec) {
+  const std::size_t at = spec.find('@');
+  if (at == std::string::npos) return false;
+  const std::string kind = spec.substr(0, at), database = spec.substr(at + 1);
+  if (kind != "view" && kind != "none") return false;
+  def.Rights.AddDatabase(database);
+  rv::TRVUserDatabaseRights& rights = def.Rights.GetItem(def.Rights.IndexOfDatabase(database));
+  // Mode 0 with no items: no sheet is included.
+  rights.EditList.Mode = rights.PictureList.Mode = 0;
+  if (kind == "none") rights.ViewList.Mode = 0;
+  return true;
+}
+
 int main(int argc, char** argv) {
   if (argc >= 3 && std::string(argv[1]) == "--read") return ReadBack(argc, argv);
   if (argc < 3) {
@@ -43,7 +59,12 @@ int main(int argc, char** argv) {
     const std::string name = spec.substr(0, first);
     const std::string password = spec.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
     defs.AddUser(name, password);
-    if (second != std::string::npos && spec.substr(second + 1) == "admin") defs.FindName(name)->Administrator = true;
+    if (second == std::string::npos) continue;
+    const std::string extra = spec.substr(second + 1);
+    if (extra == "admin")
+      defs.FindName(name)->Administrator = true;
+    else if (!NarrowRights(*defs.FindName(name), extra))
+      return 2;
   }
   defs.SaveToFile(argv[1]);
   return 0;

@@ -5,6 +5,7 @@
 #include "core/data/CategoryDataGrid.h"
 #include "core/data/Categories.h"
 #include "core/data/PictureInfo.h"
+#include "core/data/Products.h"
 
 namespace rv {
 
@@ -115,6 +116,69 @@ TEST_F(EngineListsTest, AnInactiveCategoryAddedAgainKeepsItsIdentifier) {
   EXPECT_EQ(categories.Count(), 1);
   EXPECT_EQ(Send(clerk, REQUEST_RETRIEVE_CATEGORIES, [&](TStream& s) { s.WriteDouble(categories.TimeStamp()); })->Result,
             RESULT_LIST_UPTODATE);
+}
+
+TEST_F(EngineListsTest, ProductsOfARenamedOrDeletedCategoryAreListedAgain) {
+  StartServing();
+  const TRVUserID clerk = OnDatabase("clerk", "pw1");
+  const auto [added, garden] = AddCategory(clerk, "Garden");
+  ASSERT_TRUE(IsResultCode(added)) << added;
+  ASSERT_TRUE(IsResultCode(Send(clerk, REQUEST_SETPRODUCTS, [&](TStream& s) {
+                s.WriteU8(1);
+                s.WriteU8(0);
+                TRVProductDataGrid grid;
+                grid.AddColumn("Master_General", "stdLastRevised", dtDateTime);
+                grid.AddColumn("Master_General", "RVCategory", dtGUID);
+                for (const char* model : {"P1", "GONE"}) {
+                  const int row = grid.AddKeyRow(model, "", false);
+                  grid.SetCell(grid.IndexOfColumn("*", "stdLastRevised"), row, "46000");
+                  grid.SetCell(grid.IndexOfColumn("*", "RVCategory"), row, GUIDToString(garden));
+                }
+                grid.SaveToStream(s);
+                s.WriteU8(1);
+              })->Result));
+  ASSERT_EQ(Send(clerk, REQUEST_DELETEPRODUCTS, [](TStream& s) {
+              s.WriteU8(1);
+              TRVProductDataGrid grid;
+              grid.AddKeyRow("GONE", "", false);
+              grid.SaveToStream(s);
+            })->Result,
+            RESULT_OK);
+  // What a client that refreshes its list since its last time receives.
+  const auto changedSince = [&](double since, int& result) {
+    auto answer = Send(clerk, REQUEST_RETRIEVE_PRODUCTLIST, [&](TStream& s) {
+      s.WriteU8(1);
+      s.WriteDouble(since);
+    });
+    result = answer->Result;
+    auto list = std::make_unique<TRVProductList>();
+    if (result == RESULT_OK) list->LoadFromStream(answer->Reply);
+    return list;
+  };
+  int result = 0;
+  double since = changedSince(0, result)->TimeStamp();
+  const struct {
+    std::uint8_t Status;
+    const char* Name;
+    const char* Listed;
+  } steps[] = {{1, "Yard", "Yard"}, {2, "Yard", ""}};
+  for (const auto& step : steps) {
+    const std::uint16_t code = step.Status == 1 ? REQUEST_UPDATE_CATEGORIES : REQUEST_DELETE_CATEGORIES;
+    ASSERT_TRUE(IsResultCode(Send(clerk, code, [&](TStream& s) {
+                  TRVCategoryDataGrid grid;
+                  grid.AddCategory(garden, step.Name, 1);
+                  grid.SaveToStream(s);
+                })->Result));
+    const auto list = changedSince(since, result);
+    ASSERT_EQ(result, RESULT_OK) << "the change of category " << code << " reaches the clients";
+    const auto kept = list->Find("P1", ""), gone = list->Find("GONE", "");
+    ASSERT_TRUE(kept && gone);
+    EXPECT_EQ(kept->Category, step.Listed);
+    EXPECT_TRUE(kept->Active);
+    EXPECT_EQ(gone->Category, step.Listed);
+    EXPECT_FALSE(gone->Active) << "a deleted product stays deleted";
+    since = list->TimeStamp();
+  }
 }
 
 TEST_F(EngineListsTest, PicturesAreStoredUnderTheirNameWithTheirTime) {

@@ -1,5 +1,7 @@
 #include "EngineRequestFixture.h"
 
+#include <atomic>
+#include <map>
 #include <thread>
 
 #include "core/data/AddressDataGrid.h"
@@ -299,6 +301,55 @@ TEST_F(EngineProductsTest, SavesFromSeveralClientsAtOnceAreStoredWhole) {
   EXPECT_EQ(Shell("Alpha", "PRAGMA integrity_check;"), "ok\n");
   int result = 0;
   EXPECT_EQ(ListSince(clients[0], 0, result)->Count(), kClients * kBatches * kRows);
+}
+
+// A client that keeps asking for the changes since its last time stamp while
+// others save must end with every product's last revision: the list's
+// newest-first order has to follow the saves' stamps.
+TEST_F(EngineProductsTest, AClientPollingWhileOthersSaveMissesNoChange) {
+  StartServing();
+  constexpr int kWriters = 4, kSaves = 25, kModels = 10;
+  const auto model = [](int m) { return "U" + std::to_string(m); };
+  std::vector<TRVUserID> writers;
+  for (int w = 0; w < kWriters; ++w) writers.push_back(OnDatabase("clerk", "pw1", "Alpha", 40 + w));
+  const TRVUserID poller = OnDatabase("clerk", "pw1", "Alpha", 50);
+  std::vector<TRow> all;
+  for (int m = 0; m < kModels; ++m) all.push_back({model(m), "", "", "", ""});
+  ASSERT_TRUE(IsResultCode(Save(writers[0], all)->Result));
+
+  int result = 0;
+  double since = ListSince(poller, 0, result)->TimeStamp();
+  std::map<std::string, double> seen;
+  const auto poll = [&] {
+    auto list = ListSince(poller, since, result);
+    if (result != RESULT_OK) return;
+    for (int i = 0; i < list->Count(); ++i) {
+      const auto entry = list->GetItem(i);
+      seen[entry->ModelNumber] = std::max(seen[entry->ModelNumber], entry->LastRevised);
+    }
+    since = list->TimeStamp();
+  };
+  std::atomic<bool> done{false};
+  std::thread polling([&] {
+    while (!done) poll();
+  });
+  std::vector<std::thread> threads;
+  for (int w = 0; w < kWriters; ++w)
+    threads.emplace_back([&, w] {
+      for (int i = 0; i < kSaves; ++i)
+        Save(writers[static_cast<std::size_t>(w)], {{model((w + i) % kModels), "", "", "", ""},
+                                                    {model((w * 3 + i) % kModels), "", "", "", ""}});
+    });
+  for (std::thread& t : threads) t.join();
+  done = true;
+  polling.join();
+  poll();
+  auto full = ListSince(poller, 0, result);
+  ASSERT_EQ(full->Count(), kModels);
+  for (int i = 0; i < full->Count(); ++i) {
+    const auto entry = full->GetItem(i);
+    EXPECT_EQ(seen[entry->ModelNumber], entry->LastRevised) << entry->ModelNumber << "'s last change was missed";
+  }
 }
 
 }  // namespace rv

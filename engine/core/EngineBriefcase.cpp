@@ -28,6 +28,7 @@
 #include "core/data/RVConstants.h"
 #include "core/data/VersionInfo.h"
 #include "engine/core/Engine.h"
+#include "engine/core/EngineMerge.h"
 #include "engine/core/EngineProducts.h"
 #include "engine/protocol/codes/RequestCodes.h"
 #include "engine/storage/RVDataInterfaceDBISAM.h"
@@ -313,6 +314,24 @@ void RewriteForServer(TRVProductDataGrid& grid, const TGUIDSubstitutionList& sub
   }
 }
 
+// The copy's categories, addresses and sheet history merged into the
+// server database; substitutions receives the identifiers they took there.
+void MergeCopyReferences(TRVEngine& engine, const std::string& token, const std::string& name, TRVDatabase& server,
+                         TGUIDSubstitutionList& substitutions) {
+  {
+    TRVMergeSide copy(engine, token, false);
+    TRVMergeSide home(engine, name, true);
+    MergeCategories(copy, home, substitutions);
+    MergeAddresses(copy, home, substitutions);
+    MergeSheetHistory(copy, home);
+  }
+  // The merge wrote through connections of its own: the cached lists follow.
+  TWriteLock lock(server.Lock);
+  server.ReloadCategories();
+  server.ReloadCompanies();
+  server.ReloadContacts();
+}
+
 void ApplyBriefcaseProducts(TRVEngine& engine, TRVInternalSessionScope& copy, TRVInternalSessionScope& server,
                             TGUIDSubstitutionList substitutions, TRVProductList& products) {
   for (int i = substitutions.Count() - 1; i >= 0; --i)
@@ -542,6 +561,7 @@ int ExecuteBriefcaseSync(TRVEngine& engine, const TRVUserID& id, const std::stri
     TRVInternalSessionScope server(engine, id, name);
     if (server.Result() != RESULT_OK) return server.Result();
     TGUIDSubstitutionList substitutions;
+    MergeCopyReferences(engine, token, name, *server.Database(), substitutions);
     ApplyBriefcaseProducts(engine, copy, server, substitutions, products);
   }
   // The comparison is done: its copy goes, whether products came over or not.

@@ -7,10 +7,12 @@
 #include "core/codec/RVCompression.h"
 #include "core/data/Addresses.h"
 #include "core/data/Categories.h"
+#include "core/data/CategoryDataGrid.h"
 #include "core/data/FileList.h"
 #include "core/data/PictureInfo.h"
 #include "engine/core/EngineBriefcase.h"
 #include "engine/core/EngineMaintenance.h"
+#include "engine/storage/RVFieldText.h"
 #include "platform/db/Database.h"
 #include "testsupport/ShellCommand.h"
 
@@ -386,6 +388,48 @@ TEST_F(EngineBriefcaseTest, OnlyATokenOfTheExactFormNamingAComparisonIsUsed) {
   EXPECT_EQ(execute->Result, RESULT_OK);
   EXPECT_FALSE(fs::exists(Dbs() + p->Token));
   EXPECT_EQ(ServerCell("stdProductName", "M1"), "Home M1");
+}
+
+TEST_F(EngineBriefcaseTest, ProductsTakenOverBringTheCopysCategoriesAlong) {
+  TakeOnTheRoad();
+  // A category made on the road, and one of the same name at home.
+  TGUID roadOnly{}, shared{};
+  {
+    TRVDatabase copy(root_ + "/client", "Alpha.RV5");
+    TRVCategoryDataGrid grid;
+    grid.AddCategory(TGUID{}, "Road category", 1);
+    grid.AddCategory(TGUID{}, "Shared category", 1);
+    copy.UpdateCategories(grid, nullptr);
+    for (int r = 0; r < grid.RowCount(); ++r)
+      (grid.GetCategoryName(r) == "Road category" ? roadOnly : shared) = grid.GetCategoryID(r);
+    ASSERT_NE(roadOnly, TGUID{});
+    ASSERT_NE(shared, TGUID{});
+  }
+  {
+    TRVCategoryDataGrid home;
+    home.AddCategory(TGUID{}, "Shared category", 1);
+    ASSERT_TRUE(IsResultCode(engine_->Databases.FindDatabase("Alpha")->UpdateCategories(home, nullptr)));
+  }
+  ReviseCopy("M1", 46010, "Road M1", 100);
+  ReviseCopy("M2", 46011, "Road M2", 101);
+  ChangeCopy("UPDATE Master_General SET RVCategory = ? WHERE ModelNumber = 'M1'", {GuidValue(roadOnly)});
+  ChangeCopy("UPDATE Master_General SET RVCategory = ? WHERE ModelNumber = 'M2'", {GuidValue(shared)});
+  const auto p = Prepare();
+  ASSERT_EQ(p->Result, RESULT_OK);
+  ASSERT_EQ(Entries(p->BriefcaseOnly), "M1:***** M2:*****");
+  auto execute = Send(boss_, REQUEST_SYNC_EXECUTE, [&](TStream& s) {
+    Norv_WritePackedStr(p->Token, s);
+    p->BriefcaseOnly.SaveToStream(s);
+  });
+  ASSERT_EQ(execute->Result, RESULT_OK);
+  // The rows refer to the server's categories of those names.
+  const auto database = engine_->Databases.FindDatabase("Alpha");
+  const auto products = database->QuoteDataList.FindQuoteData("RVMaster");
+  EXPECT_EQ(products->Products.Find("M1", "")->Category, "Road category");
+  EXPECT_EQ(products->Products.Find("M2", "")->Category, "Shared category");
+  const int home = database->Categories.IndexOfName("Shared category", true);
+  ASSERT_GE(home, 0);
+  EXPECT_NE(database->Categories.GetItem(home)->ID, shared);
 }
 
 TEST(BriefcaseRules, CheckoutsAndPictureLists) {

@@ -54,13 +54,6 @@ constexpr int kDynamicItemPadding = 101;
 // The table of a master grid's address columns.
 constexpr const char* kAddressTable = "Address";
 
-std::string HexDigitsOf(const TGUID& guid) {
-  std::string hex;
-  for (const char c : GUIDToString(guid))
-    if (std::isxdigit(static_cast<unsigned char>(c))) hex += c;
-  return hex;
-}
-
 bool InDatabaseList(const TRVEngine& engine, const std::string& name) {
   for (const std::string& n : engine.Databases.Available())
     if (SameText(n, name)) return true;
@@ -406,7 +399,7 @@ void ViewOneSide(TRVEngine& engine, TRVInternalSessionScope& session, const std:
 std::string MakeBriefcaseToken(const std::string& databaseName, const TGUID& guid) {
   char length[8];
   std::snprintf(length, sizeof length, "%.3d", static_cast<int>(databaseName.size()));
-  return length + databaseName + HexDigitsOf(guid);
+  return length + databaseName + GUIDToHexDigits(guid);
 }
 
 std::optional<std::string> BriefcaseTokenName(std::string_view token) {

@@ -69,14 +69,7 @@ protected:
     const int row = grid.AddKeyRow(model, "", false);
     grid.SetCell(grid.IndexOfColumn("*", "Price"), row, price);
     grid.SetCell(grid.IndexOfColumn("*", "stdLastRevised"), row, "46000.5");
-    // The engine puts a count before the revised dates that the port reads
-    // row by row: the port then raises once the save has landed, which the
-    // retrieval below shows.
-    try {
-      port_.SetProducts(true, grid, 0, 1);
-    } catch (const ERVServerError& e) {
-      ASSERT_EQ(e.ResultCode, ERROR_GENERICERROR) << e.what();
-    }
+    ASSERT_EQ(port_.SetProducts(true, grid, 0, 1), RESULT_OK);
     ASSERT_EQ(ServerPrice(model), price);
   }
   std::string ServerPrice(const std::string& model) {

@@ -53,14 +53,7 @@ protected:
     grid.SetCell(grid.IndexOfColumn("*", "stdLastRevised"), row, "46000.5");
     grid.SetCell(grid.IndexOfColumn("*", "stdProductName"), row, "Product " + model);
     grid.SetCell(grid.IndexOfColumn("*", "Carton"), row, carton);
-    // The engine puts a count before the revised dates that the port reads
-    // row by row: the port then raises once the save has landed, which
-    // ServerCarton shows.
-    try {
-      port.SetProducts(true, grid, 0, 1);
-    } catch (const ERVServerError& e) {
-      ASSERT_EQ(e.ResultCode, ERROR_GENERICERROR) << e.what();
-    }
+    ASSERT_EQ(port.SetProducts(true, grid, 0, 1), RESULT_OK);
     ASSERT_EQ(ServerCarton(port, model), carton);
   }
   std::string ServerCarton(TRVClientPort& port, const std::string& model) {

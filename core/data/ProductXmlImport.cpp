@@ -165,6 +165,46 @@ private:
   const TProductTree::TElement& e_;
 };
 
+// The reader without a DOM counts open elements only; it neither matches
+// an end tag with its start tag nor minds a document that ends with
+// elements still open.  A file cut short (a transfer that broke off) or
+// with a wrong end tag would then import as far as it got and pass for a
+// complete one, so the import keeps the names of the elements open outside
+// a product (those inside one are in the product's tree) and refuses both.
+class TOpenElements {
+public:
+  void Open(std::string_view name) {
+    if (depth_ == names_.size()) names_.emplace_back();
+    names_[depth_++].assign(name);
+  }
+  void Close(const TNorvXMLReader& r, std::string_view name) {
+    if (depth_ == 0) BadEndTag(r, "#doc", name);  // a stray end tag
+    Closing(r, names_[depth_ - 1], name);
+    --depth_;
+  }
+  const std::string* Innermost() const { return depth_ ? &names_[depth_ - 1] : nullptr; }
+
+  // The end tag name must close the element opened as open.
+  static void Closing(const TNorvXMLReader& r, std::string_view open, std::string_view name) {
+    if (open != name) BadEndTag(r, open, name);
+  }
+  // Raised at the end of the data when open is not closed.
+  [[noreturn]] static void CutShort(const TNorvXMLReader& r, std::string_view open) {
+    throw ENorvXMLParserException("Unexpected end of the file: the element \"" + std::string(open) +
+                                  "\" is not closed; the file may be cut short.\r\nLine: " +
+                                  std::to_string(r.Line()));
+  }
+
+private:
+  [[noreturn]] static void BadEndTag(const TNorvXMLReader& r, std::string_view expected, std::string_view found) {
+    throw ENorvXMLParserException("Bad End Element Name.  Expected \"" + std::string(expected) + "\" found \"" +
+                                  std::string(found) + "\".\r\nLine: " + std::to_string(r.Line()));
+  }
+
+  std::vector<std::string> names_;  // reused slots; depth_ of them are open
+  std::size_t depth_ = 0;
+};
+
 }  // namespace
 
 namespace {
@@ -430,10 +470,12 @@ void TRVXmlFeeder::ReadAddressesAndCategories(TStream& stream, TNorvXMLDom& addr
   bool inProduct = false, categoryTaken = false, inCategory = false;
   std::string categoryText;
 
+  TOpenElements open;
   TNorvXMLReader reader;
   reader.OnStartTag = [&](TNorvXMLReader& r, const std::string&, const std::string& name,
                           const TNorvXMLAttributeList* attrs, bool isEmpty) {
     if (cancelled_) r.Stop();
+    if (!isEmpty) open.Open(name);
     if (current) {
       // Empty tags inside an address are kept when they carry attributes
       // (a contact written as an empty element is still a contact).
@@ -467,7 +509,8 @@ void TRVXmlFeeder::ReadAddressesAndCategories(TStream& stream, TNorvXMLDom& addr
     if (current) current->Text += XMLDecodeCharRefs(text);
     else if (inCategory) categoryText += XMLDecodeCharRefs(text);
   };
-  reader.OnEndTag = [&](TNorvXMLReader&, const std::string&, const std::string& name) {
+  reader.OnEndTag = [&](TNorvXMLReader& r, const std::string&, const std::string& name) {
+    open.Close(r, name);
     if (current) {
       current = --addressDepth > 0 ? static_cast<TNorvXMLNode*>(current->GetParent()) : nullptr;
       return;
@@ -481,6 +524,9 @@ void TRVXmlFeeder::ReadAddressesAndCategories(TStream& stream, TNorvXMLDom& addr
     } else if (SameText(name, "Product")) {
       inProduct = false;
     }
+  };
+  reader.OnEndDoc = [&](TNorvXMLReader& r, bool stopped) {
+    if (!stopped && open.Innermost()) TOpenElements::CutShort(r, *open.Innermost());
   };
   reader.Parse(stream);
 
@@ -525,6 +571,8 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
   TProductTree tree;
   int current = -1;  // the element being read, -1 outside a product
   int counter = -1, imported = 0;
+  TOpenElements open;  // outside the product being read
+  std::string productTag;  // the product's element name as the file spells it
   TNorvXMLReader reader;
 
   // The grid stays in update mode for a whole chunk, not only for each
@@ -553,13 +601,18 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
   reader.OnStartTag = [&](TNorvXMLReader& r, const std::string&, const std::string& name,
                           const TNorvXMLAttributeList* attrs, bool isEmpty) {
     if (current < 0) {
-      if (!SameText(name, "Product")) return;
-      Progress(name, attrs, r.GetStreamPosition(), r.GetStreamSize());
-      if (++counter < skip) return;
-      tree.Clear();
-      current = tree.Add(-1, "Product", attrs);
-      if (!tree.At(current).Facts) tree.At(current).Facts = &columnCache_->Facts("Product");
-      if (isEmpty) finishProduct(r);
+      if (SameText(name, "Product")) {
+        Progress(name, attrs, r.GetStreamPosition(), r.GetStreamSize());
+        if (++counter >= skip) {
+          tree.Clear();
+          current = tree.Add(-1, "Product", attrs);
+          if (!tree.At(current).Facts) tree.At(current).Facts = &columnCache_->Facts("Product");
+          productTag.assign(name);
+          if (isEmpty) finishProduct(r);
+          return;
+        }
+      }
+      if (!isEmpty) open.Open(name);
       return;
     }
     if (isEmpty) return;
@@ -579,11 +632,20 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
     if (text.find("&#") != std::string::npos) text = XMLDecodeCharRefs(text);
     e.Text += text;
   };
-  reader.OnEndTag = [&](TNorvXMLReader& r, const std::string&, const std::string&) {
-    if (current < 0) return;
+  reader.OnEndTag = [&](TNorvXMLReader& r, const std::string&, const std::string& name) {
+    if (current < 0) {
+      open.Close(r, name);
+      return;
+    }
     const int parent = tree.At(current).Parent;
+    TOpenElements::Closing(r, parent < 0 ? productTag : tree.At(current).Name, name);
     if (parent < 0) finishProduct(r);
     else current = parent;
+  };
+  reader.OnEndDoc = [&](TNorvXMLReader& r, bool stopped) {
+    if (stopped) return;
+    if (current >= 0) TOpenElements::CutShort(r, tree.At(current).Parent < 0 ? productTag : tree.At(current).Name);
+    if (open.Innermost()) TOpenElements::CutShort(r, *open.Innermost());
   };
   try {
     reader.Parse(stream);

@@ -8,6 +8,8 @@
 #include "core/base/PackedStrings.h"
 #include "core/base/TextFields.h"
 #include "core/base/TextTrim.h"
+#include "core/data/DataGridBytes.h"
+#include "core/data/GridText.h"
 #include "core/data/PictureInfo.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/data/ProductXml.h"
@@ -283,6 +285,8 @@ struct TRVImportColumnCache {
   // A product touches a handful of tables: a short list beats a hash.
   std::vector<std::pair<std::string, TFields>> tables;
   TExactMap<TNameFacts> names;
+  // The values of the product being written, kept for the next product.
+  std::vector<std::string> RowValues;
   // Moves on whenever the columns may have moved: every slot of an older
   // generation is stale.
   std::uint32_t Generation = 1;
@@ -304,14 +308,21 @@ struct TRVImportColumnCache {
   }
 };
 
-namespace {
-
-// One product's cells: columns added as they are met (only for names that
-// are plain identifiers), values set through the grid.
-class ProductWriter {
+// One product's cells.  They are gathered by column position and packed
+// into the row's buffer once (Finish), not set through the grid's cursor
+// cell by cell: the cursor resets, unpacks and packs every column of the
+// row for each product, which the import would pay once per product for
+// about as many columns as the product fills.  The row ends up exactly as
+// the cursor would have left it.  Columns are added as they are met (only
+// for names that are plain identifiers).  Nothing else writes the row
+// between the writer's start and Finish.
+class TRVProductRowWriter {
 public:
-  ProductWriter(TRVProductDataGrid& grid, int row, TRVImportColumnCache* cache)
-      : grid_(grid), row_(row), cache_(cache) {}
+  // values is scratch that the caller keeps from product to product.
+  TRVProductRowWriter(TRVProductDataGrid& grid, int row, TRVImportColumnCache* cache, std::vector<std::string>& values)
+      : grid_(grid), row_(row), cache_(cache), values_(values) {
+    Load();
+  }
 
   int Column(std::string_view table, std::string_view field, TRVDataType type = dtUnknown) {
     TRVImportColumnCache::TFields* fields = nullptr;
@@ -339,22 +350,83 @@ public:
   }
   void Set(std::string_view table, std::string_view field, std::string_view value) {
     const int col = Column(table, field);
-    if (col >= 0) grid_.SetCell(col, row_, value);
+    if (col >= 0) SetColumn(col, value);
   }
   void Set(const char* table, std::string_view field, std::string_view value, TColumnSlot* slot) {
     const int col = Column(table, field, slot);
-    if (col >= 0) grid_.SetCell(col, row_, value);
+    if (col >= 0) SetColumn(col, value);
   }
   void SetItem(const char* table, std::string_view field, std::string_view value, int item, TColumnSlot* slot) {
     const int col = Column(table, field, slot);
-    if (col >= 0) grid_.SetDataInCol(col, row_, value, item);
+    if (col < 0) return;
+    if (item == 0) return SetColumn(col, value);
+    CheckCellValue(value, "SetDataInCol");
+    SetItemInCell(Cell(col), value, item, grid_.NullValue());
+  }
+  // As the grid's SetCell would.
+  void SetColumn(int col, std::string_view value) {
+    CheckCellValue(value, "SetCell");
+    Cell(col).assign(value);
+  }
+  // Packs the values into the row's buffer, one value for every column.
+  void Finish() {
+    Grow(static_cast<std::size_t>(grid_.ColumnCount()));
+    std::size_t len = 1;
+    for (std::size_t p = 0; p < used_; ++p) len += values_[p].size() + 1;
+    std::string buffer;
+    buffer.reserve(len);
+    for (std::size_t p = 0; p < used_; ++p) {
+      buffer += values_[p];
+      buffer += kValueEnd;
+    }
+    buffer += kRowEnd;
+    grid_.GetRows().SetRowText(row_, std::move(buffer));
   }
 
 private:
+  // The row's values as the cursor would unpack them: a value per column
+  // up to the row's end, the null text for those the row lacks, and a last
+  // stretch without its $1F still a value.
+  void Load() {
+    grid_.SetCurrentRow(-1);  // changes under the cursor reach the buffer first
+    used_ = 0;
+    Grow(static_cast<std::size_t>(grid_.ColumnCount()));
+    const std::string_view text = grid_.GetRows().GetRowText(row_);
+    std::size_t pos = 0, start = 0;
+    for (std::size_t i = 0; i < text.size() && pos < used_; ++i) {
+      if (text[i] == kValueEnd) {
+        values_[pos++].assign(text.substr(start, i - start));
+        start = i + 1;
+      } else if (text[i] == kRowEnd) {
+        break;
+      }
+    }
+    if (pos < used_) {
+      std::size_t end = text.find(kRowEnd, start);
+      if (end == std::string_view::npos) end = text.size();
+      if (end > start && text.find(kValueEnd, start) == std::string_view::npos)
+        values_[pos].assign(text.substr(start, end - start));
+    }
+  }
+  // Values for the first n positions, the new ones null.
+  void Grow(std::size_t n) {
+    if (values_.size() < n) values_.resize(n);
+    for (; used_ < n; ++used_) values_[used_].assign(grid_.NullValue());
+  }
+  std::string& Cell(int col) {
+    const auto pos = static_cast<std::size_t>(grid_.GetColumn(col).Position());
+    if (pos >= used_) Grow(pos + 1);
+    return values_[pos];
+  }
+
   TRVProductDataGrid& grid_;
   int row_;
   TRVImportColumnCache* cache_;
+  std::vector<std::string>& values_;
+  std::size_t used_ = 0;  // positions of values_ that belong to the row
 };
+
+namespace {
 
 // The slot of an element's own name; none for a DOM element.
 template <typename TNode>
@@ -705,9 +777,8 @@ std::future<int> ImportProductChunksAsync(TRVXmlFeeder& feeder, TStream& stream,
 // ---- One product ---------------------------------------------------------------------
 
 template <typename TNode>
-void TRVXmlFeeder::ImportPicture(const TNode& child, TRVProductDataGrid& grid, int row, const std::string& model,
-                                 const std::string& dash, bool packed) {
-  ProductWriter w(grid, row, nullptr);
+void TRVXmlFeeder::ImportPicture(const TNode& child, TRVProductDataGrid& grid, TRVProductRowWriter& w,
+                                 const std::string& model, const std::string& dash, bool packed) {
   std::string name = Trim(child.GetAttribute("Name"));
   if (name.empty()) name = kMainPictureField;
   if (!IsSafeColumnName(name)) {
@@ -752,7 +823,7 @@ void TRVXmlFeeder::ImportPicture(const TNode& child, TRVProductDataGrid& grid, i
     }
   }
   const int col = grid.IndexOfColumn(kTblPicture, name);
-  grid.SetCell(col >= 0 ? col : grid.AddPictureColumn(name), row, data);
+  w.SetColumn(col >= 0 ? col : grid.AddPictureColumn(name), data);
 
   const std::string caption = child.GetAttribute("Caption");
   if (!Trim(caption).empty() && name.size() >= 8 && SameText(std::string_view(name).substr(0, 8), "Picture_"))
@@ -775,7 +846,8 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
   const int row = grid.AddKeyRow(model, dash, true);
   const TRVGridUpdate update(grid);
   {
-    ProductWriter w(grid, row, columnCache_.get());
+    std::vector<std::string> ownValues;
+    TRVProductRowWriter w(grid, row, columnCache_.get(), columnCache_ ? columnCache_->RowValues : ownValues);
     const std::string status = LowerCase(Trim(node.GetAttribute("status")));
     int statusCode = 0;
     if (status == "closeout") statusCode = 1;
@@ -898,11 +970,12 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
                     nullptr);
         }
       } else if (child.IsNamed("Picture")) {
-        ImportPicture(child, grid, row, model, dash, false);
+        ImportPicture(child, grid, w, model, dash, false);
       } else if (child.IsNamed("PictureData")) {
-        ImportPicture(child, grid, row, model, dash, true);
+        ImportPicture(child, grid, w, model, dash, true);
       }
     });
+    w.Finish();
 
     if (!status.empty()) {
       if (grid.IndexOfColumn("*", "stdRVStatus") < 0) grid.AddColumn(kTblGeneral, "stdRVStatus", dtInteger);

@@ -277,31 +277,8 @@ void TRVDataGrid::SetDataInCol(int col, int row, std::string_view text, int item
   CheckCellValue(text, "SetDataInCol");
   SetCurrentRow(row);
   CheckColumn(col);
-  const std::string_view current = TrimControl(columns_.Get(col)->Value());
-  if (current.empty() || current.back() == kItemSep) {
-    // Every item already followed by $B6 and the new one behind them (items
-    // filled in order, as importers and loads do): append, padding with
-    // null items, without splitting the cell.
-    const auto have = static_cast<int>(std::count(current.begin(), current.end(), kItemSep));
-    if (item > have) {
-      std::string cell(current);
-      for (int i = have; i < item - 1; ++i) {
-        cell += nullValue_;
-        cell += kItemSep;
-      }
-      cell += text;
-      cell += kItemSep;
-      return SetCell(col, row, cell);
-    }
-  }
-  std::vector<std::string> items = SplitItems(current);
-  if (static_cast<int>(items.size()) < item) items.resize(item, nullValue_);
-  items[item - 1].assign(text);
-  std::string cell;
-  for (const auto& s : items) {
-    cell += s;
-    cell += kItemSep;
-  }
+  std::string cell = columns_.Get(col)->Value();
+  SetItemInCell(cell, text, item, nullValue_);
   SetCell(col, row, cell);
 }
 

@@ -1,5 +1,7 @@
 #include "core/data/GridText.h"
 
+#include <algorithm>
+
 #include "core/data/DataGridBytes.h"
 
 namespace rv {
@@ -29,6 +31,34 @@ void SplitItemsInto(std::string_view text, std::vector<std::string>& items) {
     start = p + 1;
   }
   items.resize(n);
+}
+
+void SetItemInCell(std::string& cell, std::string_view text, int item, std::string_view nullText) {
+  const std::string_view current = TrimControl(cell);
+  if (current.empty() || current.back() == kItemSep) {
+    // Every item already followed by $B6 and the new one behind them (items
+    // filled in order, as importers and loads do): append, padding with
+    // null items, without splitting the cell.
+    const auto have = static_cast<int>(std::count(current.begin(), current.end(), kItemSep));
+    if (item > have) {
+      if (current.size() != cell.size()) cell = std::string(current);
+      for (int i = have; i < item - 1; ++i) {
+        cell += nullText;
+        cell += kItemSep;
+      }
+      cell += text;
+      cell += kItemSep;
+      return;
+    }
+  }
+  std::vector<std::string> items = SplitItems(current);
+  if (static_cast<int>(items.size()) < item) items.resize(item, std::string(nullText));
+  items[item - 1].assign(text);
+  cell.clear();
+  for (const auto& s : items) {
+    cell += s;
+    cell += kItemSep;
+  }
 }
 
 }  // namespace rv

@@ -8,6 +8,8 @@
 #include "core/base/PackedStrings.h"
 #include "core/base/TextFields.h"
 #include "core/base/TextTrim.h"
+#include "core/data/DataGridBytes.h"
+#include "core/data/GridText.h"
 #include "core/data/PictureInfo.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/data/ProductXml.h"
@@ -165,6 +167,46 @@ private:
   const TProductTree::TElement& e_;
 };
 
+// The reader without a DOM counts open elements only; it neither matches
+// an end tag with its start tag nor minds a document that ends with
+// elements still open.  A file cut short (a transfer that broke off) or
+// with a wrong end tag would then import as far as it got and pass for a
+// complete one, so the import keeps the names of the elements open outside
+// a product (those inside one are in the product's tree) and refuses both.
+class TOpenElements {
+public:
+  void Open(std::string_view name) {
+    if (depth_ == names_.size()) names_.emplace_back();
+    names_[depth_++].assign(name);
+  }
+  void Close(const TNorvXMLReader& r, std::string_view name) {
+    if (depth_ == 0) BadEndTag(r, "#doc", name);  // a stray end tag
+    Closing(r, names_[depth_ - 1], name);
+    --depth_;
+  }
+  const std::string* Innermost() const { return depth_ ? &names_[depth_ - 1] : nullptr; }
+
+  // The end tag name must close the element opened as open.
+  static void Closing(const TNorvXMLReader& r, std::string_view open, std::string_view name) {
+    if (open != name) BadEndTag(r, open, name);
+  }
+  // Raised at the end of the data when open is not closed.
+  [[noreturn]] static void CutShort(const TNorvXMLReader& r, std::string_view open) {
+    throw ENorvXMLParserException("Unexpected end of the file: the element \"" + std::string(open) +
+                                  "\" is not closed; the file may be cut short.\r\nLine: " +
+                                  std::to_string(r.Line()));
+  }
+
+private:
+  [[noreturn]] static void BadEndTag(const TNorvXMLReader& r, std::string_view expected, std::string_view found) {
+    throw ENorvXMLParserException("Bad End Element Name.  Expected \"" + std::string(expected) + "\" found \"" +
+                                  std::string(found) + "\".\r\nLine: " + std::to_string(r.Line()));
+  }
+
+  std::vector<std::string> names_;  // reused slots; depth_ of them are open
+  std::size_t depth_ = 0;
+};
+
 }  // namespace
 
 namespace {
@@ -243,6 +285,8 @@ struct TRVImportColumnCache {
   // A product touches a handful of tables: a short list beats a hash.
   std::vector<std::pair<std::string, TFields>> tables;
   TExactMap<TNameFacts> names;
+  // The values of the product being written, kept for the next product.
+  std::vector<std::string> RowValues;
   // Moves on whenever the columns may have moved: every slot of an older
   // generation is stale.
   std::uint32_t Generation = 1;
@@ -264,14 +308,21 @@ struct TRVImportColumnCache {
   }
 };
 
-namespace {
-
-// One product's cells: columns added as they are met (only for names that
-// are plain identifiers), values set through the grid.
-class ProductWriter {
+// One product's cells.  They are gathered by column position and packed
+// into the row's buffer once (Finish), not set through the grid's cursor
+// cell by cell: the cursor resets, unpacks and packs every column of the
+// row for each product, which the import would pay once per product for
+// about as many columns as the product fills.  The row ends up exactly as
+// the cursor would have left it.  Columns are added as they are met (only
+// for names that are plain identifiers).  Nothing else writes the row
+// between the writer's start and Finish.
+class TRVProductRowWriter {
 public:
-  ProductWriter(TRVProductDataGrid& grid, int row, TRVImportColumnCache* cache)
-      : grid_(grid), row_(row), cache_(cache) {}
+  // values is scratch that the caller keeps from product to product.
+  TRVProductRowWriter(TRVProductDataGrid& grid, int row, TRVImportColumnCache* cache, std::vector<std::string>& values)
+      : grid_(grid), row_(row), cache_(cache), values_(values) {
+    Load();
+  }
 
   int Column(std::string_view table, std::string_view field, TRVDataType type = dtUnknown) {
     TRVImportColumnCache::TFields* fields = nullptr;
@@ -299,22 +350,83 @@ public:
   }
   void Set(std::string_view table, std::string_view field, std::string_view value) {
     const int col = Column(table, field);
-    if (col >= 0) grid_.SetCell(col, row_, value);
+    if (col >= 0) SetColumn(col, value);
   }
   void Set(const char* table, std::string_view field, std::string_view value, TColumnSlot* slot) {
     const int col = Column(table, field, slot);
-    if (col >= 0) grid_.SetCell(col, row_, value);
+    if (col >= 0) SetColumn(col, value);
   }
   void SetItem(const char* table, std::string_view field, std::string_view value, int item, TColumnSlot* slot) {
     const int col = Column(table, field, slot);
-    if (col >= 0) grid_.SetDataInCol(col, row_, value, item);
+    if (col < 0) return;
+    if (item == 0) return SetColumn(col, value);
+    CheckCellValue(value, "SetDataInCol");
+    SetItemInCell(Cell(col), value, item, grid_.NullValue());
+  }
+  // As the grid's SetCell would.
+  void SetColumn(int col, std::string_view value) {
+    CheckCellValue(value, "SetCell");
+    Cell(col).assign(value);
+  }
+  // Packs the values into the row's buffer, one value for every column.
+  void Finish() {
+    Grow(static_cast<std::size_t>(grid_.ColumnCount()));
+    std::size_t len = 1;
+    for (std::size_t p = 0; p < used_; ++p) len += values_[p].size() + 1;
+    std::string buffer;
+    buffer.reserve(len);
+    for (std::size_t p = 0; p < used_; ++p) {
+      buffer += values_[p];
+      buffer += kValueEnd;
+    }
+    buffer += kRowEnd;
+    grid_.GetRows().SetRowText(row_, std::move(buffer));
   }
 
 private:
+  // The row's values as the cursor would unpack them: a value per column
+  // up to the row's end, the null text for those the row lacks, and a last
+  // stretch without its $1F still a value.
+  void Load() {
+    grid_.SetCurrentRow(-1);  // changes under the cursor reach the buffer first
+    used_ = 0;
+    Grow(static_cast<std::size_t>(grid_.ColumnCount()));
+    const std::string_view text = grid_.GetRows().GetRowText(row_);
+    std::size_t pos = 0, start = 0;
+    for (std::size_t i = 0; i < text.size() && pos < used_; ++i) {
+      if (text[i] == kValueEnd) {
+        values_[pos++].assign(text.substr(start, i - start));
+        start = i + 1;
+      } else if (text[i] == kRowEnd) {
+        break;
+      }
+    }
+    if (pos < used_) {
+      std::size_t end = text.find(kRowEnd, start);
+      if (end == std::string_view::npos) end = text.size();
+      if (end > start && text.find(kValueEnd, start) == std::string_view::npos)
+        values_[pos].assign(text.substr(start, end - start));
+    }
+  }
+  // Values for the first n positions, the new ones null.
+  void Grow(std::size_t n) {
+    if (values_.size() < n) values_.resize(n);
+    for (; used_ < n; ++used_) values_[used_].assign(grid_.NullValue());
+  }
+  std::string& Cell(int col) {
+    const auto pos = static_cast<std::size_t>(grid_.GetColumn(col).Position());
+    if (pos >= used_) Grow(pos + 1);
+    return values_[pos];
+  }
+
   TRVProductDataGrid& grid_;
   int row_;
   TRVImportColumnCache* cache_;
+  std::vector<std::string>& values_;
+  std::size_t used_ = 0;  // positions of values_ that belong to the row
 };
+
+namespace {
 
 // The slot of an element's own name; none for a DOM element.
 template <typename TNode>
@@ -430,10 +542,12 @@ void TRVXmlFeeder::ReadAddressesAndCategories(TStream& stream, TNorvXMLDom& addr
   bool inProduct = false, categoryTaken = false, inCategory = false;
   std::string categoryText;
 
+  TOpenElements open;
   TNorvXMLReader reader;
   reader.OnStartTag = [&](TNorvXMLReader& r, const std::string&, const std::string& name,
                           const TNorvXMLAttributeList* attrs, bool isEmpty) {
     if (cancelled_) r.Stop();
+    if (!isEmpty) open.Open(name);
     if (current) {
       // Empty tags inside an address are kept when they carry attributes
       // (a contact written as an empty element is still a contact).
@@ -467,7 +581,8 @@ void TRVXmlFeeder::ReadAddressesAndCategories(TStream& stream, TNorvXMLDom& addr
     if (current) current->Text += XMLDecodeCharRefs(text);
     else if (inCategory) categoryText += XMLDecodeCharRefs(text);
   };
-  reader.OnEndTag = [&](TNorvXMLReader&, const std::string&, const std::string& name) {
+  reader.OnEndTag = [&](TNorvXMLReader& r, const std::string&, const std::string& name) {
+    open.Close(r, name);
     if (current) {
       current = --addressDepth > 0 ? static_cast<TNorvXMLNode*>(current->GetParent()) : nullptr;
       return;
@@ -481,6 +596,9 @@ void TRVXmlFeeder::ReadAddressesAndCategories(TStream& stream, TNorvXMLDom& addr
     } else if (SameText(name, "Product")) {
       inProduct = false;
     }
+  };
+  reader.OnEndDoc = [&](TNorvXMLReader& r, bool stopped) {
+    if (!stopped && open.Innermost()) TOpenElements::CutShort(r, *open.Innermost());
   };
   reader.Parse(stream);
 
@@ -525,6 +643,8 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
   TProductTree tree;
   int current = -1;  // the element being read, -1 outside a product
   int counter = -1, imported = 0;
+  TOpenElements open;  // outside the product being read
+  std::string productTag;  // the product's element name as the file spells it
   TNorvXMLReader reader;
 
   // The grid stays in update mode for a whole chunk, not only for each
@@ -553,13 +673,18 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
   reader.OnStartTag = [&](TNorvXMLReader& r, const std::string&, const std::string& name,
                           const TNorvXMLAttributeList* attrs, bool isEmpty) {
     if (current < 0) {
-      if (!SameText(name, "Product")) return;
-      Progress(name, attrs, r.GetStreamPosition(), r.GetStreamSize());
-      if (++counter < skip) return;
-      tree.Clear();
-      current = tree.Add(-1, "Product", attrs);
-      if (!tree.At(current).Facts) tree.At(current).Facts = &columnCache_->Facts("Product");
-      if (isEmpty) finishProduct(r);
+      if (SameText(name, "Product")) {
+        Progress(name, attrs, r.GetStreamPosition(), r.GetStreamSize());
+        if (++counter >= skip) {
+          tree.Clear();
+          current = tree.Add(-1, "Product", attrs);
+          if (!tree.At(current).Facts) tree.At(current).Facts = &columnCache_->Facts("Product");
+          productTag.assign(name);
+          if (isEmpty) finishProduct(r);
+          return;
+        }
+      }
+      if (!isEmpty) open.Open(name);
       return;
     }
     if (isEmpty) return;
@@ -579,11 +704,20 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
     if (text.find("&#") != std::string::npos) text = XMLDecodeCharRefs(text);
     e.Text += text;
   };
-  reader.OnEndTag = [&](TNorvXMLReader& r, const std::string&, const std::string&) {
-    if (current < 0) return;
+  reader.OnEndTag = [&](TNorvXMLReader& r, const std::string&, const std::string& name) {
+    if (current < 0) {
+      open.Close(r, name);
+      return;
+    }
     const int parent = tree.At(current).Parent;
+    TOpenElements::Closing(r, parent < 0 ? productTag : tree.At(current).Name, name);
     if (parent < 0) finishProduct(r);
     else current = parent;
+  };
+  reader.OnEndDoc = [&](TNorvXMLReader& r, bool stopped) {
+    if (stopped) return;
+    if (current >= 0) TOpenElements::CutShort(r, tree.At(current).Parent < 0 ? productTag : tree.At(current).Name);
+    if (open.Innermost()) TOpenElements::CutShort(r, *open.Innermost());
   };
   try {
     reader.Parse(stream);
@@ -643,9 +777,8 @@ std::future<int> ImportProductChunksAsync(TRVXmlFeeder& feeder, TStream& stream,
 // ---- One product ---------------------------------------------------------------------
 
 template <typename TNode>
-void TRVXmlFeeder::ImportPicture(const TNode& child, TRVProductDataGrid& grid, int row, const std::string& model,
-                                 const std::string& dash, bool packed) {
-  ProductWriter w(grid, row, nullptr);
+void TRVXmlFeeder::ImportPicture(const TNode& child, TRVProductDataGrid& grid, TRVProductRowWriter& w,
+                                 const std::string& model, const std::string& dash, bool packed) {
   std::string name = Trim(child.GetAttribute("Name"));
   if (name.empty()) name = kMainPictureField;
   if (!IsSafeColumnName(name)) {
@@ -690,7 +823,7 @@ void TRVXmlFeeder::ImportPicture(const TNode& child, TRVProductDataGrid& grid, i
     }
   }
   const int col = grid.IndexOfColumn(kTblPicture, name);
-  grid.SetCell(col >= 0 ? col : grid.AddPictureColumn(name), row, data);
+  w.SetColumn(col >= 0 ? col : grid.AddPictureColumn(name), data);
 
   const std::string caption = child.GetAttribute("Caption");
   if (!Trim(caption).empty() && name.size() >= 8 && SameText(std::string_view(name).substr(0, 8), "Picture_"))
@@ -713,7 +846,8 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
   const int row = grid.AddKeyRow(model, dash, true);
   const TRVGridUpdate update(grid);
   {
-    ProductWriter w(grid, row, columnCache_.get());
+    std::vector<std::string> ownValues;
+    TRVProductRowWriter w(grid, row, columnCache_.get(), columnCache_ ? columnCache_->RowValues : ownValues);
     const std::string status = LowerCase(Trim(node.GetAttribute("status")));
     int statusCode = 0;
     if (status == "closeout") statusCode = 1;
@@ -836,11 +970,12 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
                     nullptr);
         }
       } else if (child.IsNamed("Picture")) {
-        ImportPicture(child, grid, row, model, dash, false);
+        ImportPicture(child, grid, w, model, dash, false);
       } else if (child.IsNamed("PictureData")) {
-        ImportPicture(child, grid, row, model, dash, true);
+        ImportPicture(child, grid, w, model, dash, true);
       }
     });
+    w.Finish();
 
     if (!status.empty()) {
       if (grid.IndexOfColumn("*", "stdRVStatus") < 0) grid.AddColumn(kTblGeneral, "stdRVStatus", dtInteger);

@@ -44,6 +44,7 @@ namespace rv {
 
 class TRVPictureInfo;
 class TRVProductDataGrid;
+class TRVProductRowWriter;
 struct TRVImportColumnCache;
 
 struct TRVXMLSub {
@@ -150,7 +151,7 @@ private:
   void ImportProduct(const TNode& node, TRVProductDataGrid& grid, const std::string& modelNumber,
                      const std::string& dashCode);
   template <typename TNode>
-  void ImportPicture(const TNode& child, TRVProductDataGrid& grid, int row, const std::string& model,
+  void ImportPicture(const TNode& child, TRVProductDataGrid& grid, TRVProductRowWriter& w, const std::string& model,
                      const std::string& dash, bool packed);
   void Progress(const std::string& name, const TNorvXMLAttributeList* attrs, std::int64_t pos, std::int64_t size);
 

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 #include "core/data/Categories.h"
@@ -13,6 +14,7 @@
 #include "core/data/ProductDataGrid.h"
 #include "core/data/ProductXml.h"
 #include "core/data/ProductXmlImport.h"
+#include "core/xml/XmlReader.h"
 #include "core/xml/XmlWriter.h"
 #include "platform/text/CodePage.h"
 
@@ -246,6 +248,74 @@ TEST_F(ImportFixture, ElementNamesBecomeColumnsOnlyWhenPlainIdentifiers) {
   // Two keys, Good_1, Fine and "y" (the local name of x:y).
   EXPECT_EQ(grid.ColumnCount(), 5);
   EXPECT_EQ(Cell(grid, 0, "Master_General", "y"), "c");
+}
+
+// A file cut short or with a wrong end tag must fail as a whole, not import
+// the products before the fault and pass for complete.  (A cut inside a
+// text or a tag is the lexer's error already.)
+TEST_F(ImportFixture, CutShortOrMisnestedFilesAreRefusedWithTheirLine) {
+  const std::string good = Document({"<Product ModelNumber=\"A\"><GeneralInfo><Price>1</Price></GeneralInfo></Product>",
+                                     "<product ModelNumber=\"B\"><GeneralInfo><Price>2</Price></GeneralInfo></product>"});
+  const std::string cutAt = "<Product ModelNumber=\"B\"><GeneralInfo><Price>2</Price>";
+  const std::string head = good.substr(0, good.find("<product"));  // the declaration, the root and A
+  struct Case {
+    const char* what;
+    std::string xml;
+    std::string message;  // the start of the error
+  };
+  const Case cases[] = {
+      {"cut after a tag inside a product", head + cutAt,
+       "Unexpected end of the file: the element \"GeneralInfo\" is not closed; the file may be cut short.\r\nLine: 4"},
+      {"cut between products", head + "\n", "Unexpected end of the file: the element \"RVDatabase\" is not closed"},
+      {"cut inside a group", head + "\n<Product ModelNumber=\"C\"><GeneralInfo>",
+       "Unexpected end of the file: the element \"GeneralInfo\" is not closed"},
+      {"product closed by another name", head + "<Product ModelNumber=\"B\"></Products>\n</RVDatabase>",
+       "Bad End Element Name.  Expected \"Product\" found \"Products\".\r\nLine: 4"},
+      {"end tag of another case", head + "<Product ModelNumber=\"B\"><Price>2</price></Product>\n</RVDatabase>",
+       "Bad End Element Name.  Expected \"Price\" found \"price\""},
+      {"root closed by another name", head + "</RVDatabse>", "Bad End Element Name.  Expected \"RVDatabase\""},
+  };
+  const auto refused = [](const std::function<void()>& read) -> std::string {
+    try {
+      read();
+    } catch (const ENorvXMLParserException& e) {
+      return e.what();
+    } catch (const std::exception& e) {
+      return std::string("(another error) ") + e.what();
+    }
+    return "(accepted)";
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::AddFuzzSeed("productxml", c.xml);
+    grid.Clear();
+    EXPECT_EQ(refused([&] { Import(c.xml); }).rfind(c.message, 0), 0u) << refused([&] { Import(c.xml); });
+    int handedOver = 0;
+    EXPECT_EQ(refused([&] {
+                TMemoryStream s(c.xml);
+                feeder.ImportProductChunks(s, addrs, cats, grid, 1000, {}, [&](TRVProductDataGrid&) { ++handedOver; });
+              }).rfind(c.message, 0),
+              0u);
+    EXPECT_EQ(handedOver, 0) << "nothing of a faulty file is handed over as a finished chunk";
+    EXPECT_EQ(refused([&] {
+                TMemoryStream s(c.xml);
+                TNorvXMLDom addresses;
+                std::vector<std::string> names;
+                feeder.ReadAddressesAndCategories(s, addresses, names);
+              }).rfind(c.message, 0),
+              0u);
+  }
+
+  // The whole file, a product element in either case, still imports; an
+  // import that stops before the fault (a full chunk) is not refused.
+  grid.Clear();
+  EXPECT_EQ(Import(good), 2);
+  grid.Clear();
+  EXPECT_EQ(Import(cases[0].xml, 0, 1), 1);
+  // Products skipped on the way to a later chunk are checked all the same.
+  grid.Clear();
+  EXPECT_THROW(Import(cases[0].xml, 1, 1), ENorvXMLParserException);
+  EXPECT_THROW(Import(head + "<Product ModelNumber=\"B\"><Price>2</Product>", 2, 1), ENorvXMLParserException);
 }
 
 TEST(ProductXmlImport, DatabaseNameIsResetAndAddressesAndCategoriesRead) {

@@ -211,9 +211,10 @@ TEST_F(EngineMaintenanceTest, BackupWhileOthersWriteIsConsistent) {
   for (int w = 0; w < 3; ++w)
     writers.emplace_back([&] {
       db::Database d(Dbs() + "Alpha.RV5");
-      d.Open();
       while (!stop) {
         try {
+          // Opening can meet a busy file too; it is tried again like a batch.
+          if (!d.Active()) d.Open();
           d.Write([&] {
             for (int i = 0; i < 10; ++i)
               d.Execute("INSERT INTO Master_Load VALUES (?, ?)",

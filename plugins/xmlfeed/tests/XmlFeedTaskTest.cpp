@@ -218,6 +218,21 @@ TEST_F(XmlFeedTask, AnImportErrorEndsTheRunAndLeavesTheFileInWorking) {
   EXPECT_TRUE(fs::exists(Feed() + "B.xml")) << "the files after the error wait for the next run";
 }
 
+TEST_F(XmlFeedTask, AFileCutShortFailsAndIsNotArchived) {
+  // A transfer that broke off inside the last product: reported as failed
+  // before anything is sent, the file kept in Working, never in Imported.
+  const std::string whole = Products(0, 3, "Alpha", "T");
+  Drop("A.xml", whole.substr(0, whole.rfind("</Price>") + 8));
+  EXPECT_EQ(Run(Params()), RV_TASK_DONE);
+  ASSERT_EQ(host_.Lines(RV_TASK_ERROR).size(), 1u) << host_.Dump();
+  EXPECT_EQ(host_.Lines(RV_TASK_ERROR)[0].rfind("ERROR! Unexpected end of the file: the element \"GeneralInfo\" is not closed", 0),
+            0u)
+      << host_.Dump();
+  EXPECT_NE(host_.Lines(RV_TASK_ERROR)[0].find("Line: 6"), std::string::npos) << host_.Dump();
+  EXPECT_EQ(Files("Working").size(), 1u);
+  EXPECT_TRUE(Files("Imported").empty());
+}
+
 TEST_F(XmlFeedTask, ABadDatabaseNameEndsThatFile) {
   Drop("A.xml", Products(0, 1, "../Alpha"));
   EXPECT_EQ(Run(Params()), RV_TASK_DONE);

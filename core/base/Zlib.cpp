@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <thread>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -190,9 +193,171 @@ TDecompressorPool& DecompressorPool() {
 
 }  // namespace
 
+namespace {
+
+// A small fixed set of worker threads for the deflate pieces of large
+// buffers, started on first use.  It is a plain static object, never
+// thread-local: its destructor (at exit, or when the shared library holding
+// this code is unloaded) stops and joins the workers, so no thread outlives
+// the code it runs and nothing keeps the library loaded.
+class TDeflateWorkers {
+public:
+  TDeflateWorkers() {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned count = std::clamp(cores, 2u, kMaxWorkers + 1) - 1;
+    for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { Serve(); });
+  }
+  ~TDeflateWorkers() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  TDeflateWorkers(const TDeflateWorkers&) = delete;
+  TDeflateWorkers& operator=(const TDeflateWorkers&) = delete;
+
+  // Runs job(0) .. job(count - 1), on the workers and the calling thread,
+  // and returns when all have ended.  job must not throw.
+  void RunAll(std::size_t count, const std::function<void(std::size_t)>& job) {
+    TBatch batch{job, count};
+    {
+      const std::lock_guard lock(mutex_);
+      queue_.push_back(&batch);
+    }
+    wake_.notify_all();
+    // The caller works too, so the batch ends even when every worker is busy.
+    std::unique_lock lock(mutex_);
+    Work(batch, lock);
+    done_.wait(lock, [&] { return batch.finished == batch.count; });
+  }
+
+private:
+  static constexpr unsigned kMaxWorkers = 7;
+  struct TBatch {
+    const std::function<void(std::size_t)>& job;
+    std::size_t count;
+    std::size_t next = 0;      // guarded by mutex_
+    std::size_t finished = 0;  // guarded by mutex_
+  };
+
+  // Takes pieces of batch until none is left; the batch leaves the queue
+  // once its last piece is taken.  Called and returns with lock held: the
+  // batch is not touched once the lock is let go after its last piece, as
+  // its owner may then return.
+  void Work(TBatch& batch, std::unique_lock<std::mutex>& lock) {
+    while (batch.next < batch.count) {
+      const std::size_t piece = batch.next++;
+      if (batch.next == batch.count) queue_.erase(std::find(queue_.begin(), queue_.end(), &batch));
+      lock.unlock();
+      batch.job(piece);
+      lock.lock();
+      if (++batch.finished == batch.count) done_.notify_all();
+    }
+  }
+
+  void Serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      Work(*queue_.front(), lock);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::deque<TBatch*> queue_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+TDeflateWorkers& DeflateWorkers() {
+  static TDeflateWorkers workers;
+  return workers;
+}
+
+// The two header bytes zlib writes for level (FLEVEL from the level, no
+// preset dictionary, check bits so the pair is a multiple of 31).
+std::string ZlibHeader(int level) {
+  const unsigned flevel = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+  unsigned header = (0x78u << 8) | (flevel << 6);
+  header += 31 - header % 31;
+  return {static_cast<char>(header >> 8), static_cast<char>(header & 0xff)};
+}
+
+// One piece of a large buffer, deflated raw.  Every piece but the last ends
+// with a sync flush (an empty stored block, so on a byte boundary, and not
+// the final block): the pieces in order are one deflate stream.  Each piece
+// starts from the 32 KB before it as its dictionary, so matches across the
+// cut are found as in one stream.
+struct TDeflatePiece {
+  std::string out;
+  uLong adler = 1;
+  int rc = Z_OK;
+};
+
+void DeflatePiece(std::string_view data, std::size_t from, std::size_t to, int level, TDeflatePiece& piece) {
+  const bool last = to == data.size();
+  piece.adler = adler32(1, reinterpret_cast<const Bytef*>(data.data() + from), static_cast<uInt>(to - from));
+  z_stream z{};
+  if ((piece.rc = deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY)) != Z_OK) return;
+  const std::size_t window = std::min<std::size_t>(from, 32768);
+  if (window)
+    piece.rc = deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(data.data() + from - window),
+                                    static_cast<uInt>(window));
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + from));
+  z.avail_in = static_cast<uInt>(to - from);
+  // The bound plus room for the flush marker; grown should it still be short.
+  piece.out.resize(deflateBound(&z, to - from) + 16);
+  std::size_t used = 0;
+  while (piece.rc == Z_OK) {
+    z.next_out = reinterpret_cast<Bytef*>(piece.out.data() + used);
+    z.avail_out = static_cast<uInt>(piece.out.size() - used);
+    const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
+    used = piece.out.size() - z.avail_out;
+    if (rc == Z_STREAM_END || (!last && rc == Z_OK && z.avail_out != 0)) break;
+    if (rc != Z_OK && rc != Z_BUF_ERROR) piece.rc = rc;
+    else piece.out.resize(piece.out.size() * 2);
+  }
+  deflateEnd(&z);
+  piece.out.resize(used);
+}
+
+// A large buffer in pieces deflated at once, joined behind the level's
+// header, with the Adler-32 of the whole joined from the pieces' own.
+std::string ZlibCompressInPieces(std::string_view data, int level) {
+  const std::size_t count = (data.size() + kZlibPieceSize - 1) / kZlibPieceSize;
+  std::vector<TDeflatePiece> pieces(count);
+  DeflateWorkers().RunAll(count, [&](std::size_t i) {
+    DeflatePiece(data, i * kZlibPieceSize, std::min(data.size(), (i + 1) * kZlibPieceSize), level, pieces[i]);
+  });
+  std::size_t total = 6;
+  for (const TDeflatePiece& piece : pieces) {
+    if (piece.rc != Z_OK) throw EStreamError("Compression error: " + std::string(zError(piece.rc)));
+    total += piece.out.size();
+  }
+  std::string out = ZlibHeader(level);
+  out.reserve(total);
+  uLong adler = pieces[0].adler;
+  for (std::size_t i = 0; i < count; ++i) {
+    out += pieces[i].out;
+    if (i) {
+      const std::size_t length = std::min(kZlibPieceSize, data.size() - i * kZlibPieceSize);
+      adler = adler32_combine(adler, pieces[i].adler, static_cast<z_off_t>(length));
+    }
+  }
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((adler >> shift) & 0xff);
+  return out;
+}
+
+}  // namespace
+
 std::string ZlibCompress(std::string_view data, int level) {
   if (level == Z_DEFAULT_COMPRESSION) level = 6;
   if (level < 0 || level > 9) throw EStreamError("Compression error: " + std::string(zError(Z_STREAM_ERROR)));
+  if (data.size() >= kZlibPiecesFrom) return ZlibCompressInPieces(data, level);
   const TCompressorLease compressor(CompressorPool(level), [level] { return libdeflate_alloc_compressor(level); });
   std::string out(libdeflate_zlib_compress_bound(compressor.get(), data.size()), '\0');
   const std::size_t written =

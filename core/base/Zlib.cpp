@@ -287,42 +287,77 @@ std::string ZlibHeader(int level) {
   return {static_cast<char>(header >> 8), static_cast<char>(header & 0xff)};
 }
 
-// One piece of a large buffer, deflated raw.  Every piece but the last ends
-// with a sync flush (an empty stored block, so on a byte boundary, and not
-// the final block): the pieces in order are one deflate stream.  Each piece
-// starts from the 32 KB before it as its dictionary, so matches across the
-// cut are found as in one stream.
+// One piece of a large buffer, deflated raw on its own.  Every piece but
+// the last is made to end without the final-block mark and on a byte
+// boundary (an empty stored block follows it, as a sync flush writes): the
+// pieces in order are one deflate stream.
 struct TDeflatePiece {
   std::string out;
   uLong adler = 1;
   int rc = Z_OK;
 };
 
-void DeflatePiece(std::string_view data, std::size_t from, std::size_t to, int level, TDeflatePiece& piece) {
-  const bool last = to == data.size();
-  piece.adler = adler32(1, reinterpret_cast<const Bytef*>(data.data() + from), static_cast<uInt>(to - from));
+// The bit positions, in a raw deflate stream of a piece of size bytes, of
+// its last block's header and of the end of that block, found by inflating
+// it block by block (zlib stops after each block, the final one too, and
+// says how many bits of the last byte it took are unused).  False when the stream does not inflate to size.
+bool FindLastBlock(const std::string& raw, std::size_t size, std::size_t& lastHeader, std::size_t& end) {
   z_stream z{};
-  if ((piece.rc = deflateInit2(&z, level, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY)) != Z_OK) return;
-  const std::size_t window = std::min<std::size_t>(from, 32768);
-  if (window)
-    piece.rc = deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(data.data() + from - window),
-                                    static_cast<uInt>(window));
-  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + from));
-  z.avail_in = static_cast<uInt>(to - from);
-  // The bound plus room for the flush marker; grown should it still be short.
-  piece.out.resize(deflateBound(&z, to - from) + 16);
-  std::size_t used = 0;
-  while (piece.rc == Z_OK) {
-    z.next_out = reinterpret_cast<Bytef*>(piece.out.data() + used);
-    z.avail_out = static_cast<uInt>(piece.out.size() - used);
-    const int rc = deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH);
-    used = piece.out.size() - z.avail_out;
-    if (rc == Z_STREAM_END || (!last && rc == Z_OK && z.avail_out != 0)) break;
-    if (rc != Z_OK && rc != Z_BUF_ERROR) piece.rc = rc;
-    else piece.out.resize(piece.out.size() * 2);
+  if (inflateInit2(&z, -15) != Z_OK) return false;
+  std::string scratch(size + 1, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
+  z.avail_in = static_cast<uInt>(raw.size());
+  z.next_out = reinterpret_cast<Bytef*>(scratch.data());
+  z.avail_out = static_cast<uInt>(scratch.size());
+  lastHeader = 0;
+  int rc = Z_OK;
+  for (;;) {
+    rc = inflate(&z, Z_BLOCK);
+    const std::size_t at = z.total_in * 8 - static_cast<std::size_t>(z.data_type & 7);
+    if (rc != Z_OK) break;
+    // At a block's end: the next block's header, or (after the final block)
+    // the stream's end, before the stream is padded to a byte.
+    if (z.data_type & 128) (z.data_type & 64 ? end : lastHeader) = at;
   }
-  deflateEnd(&z);
-  piece.out.resize(used);
+  const bool whole = rc == Z_STREAM_END && z.total_out == size && z.avail_in == 0;
+  inflateEnd(&z);
+  return whole;
+}
+
+// Turns a piece's final block into an ordinary one and closes the piece
+// with an empty stored block (header bits 000, zero padding to the byte,
+// then the lengths 0000 and FFFF).
+int EndPieceWithSyncFlush(std::string& raw, std::size_t size) {
+  std::size_t lastHeader = 0, end = 0;
+  if (!FindLastBlock(raw, size, lastHeader, end)) return Z_DATA_ERROR;
+  raw[lastHeader / 8] = static_cast<char>(static_cast<unsigned char>(raw[lastHeader / 8]) & ~(1u << (lastHeader % 8)));
+  raw.resize((end + 7) / 8);
+  const unsigned used = end % 8;
+  if (used) raw.back() = static_cast<char>(static_cast<unsigned char>(raw.back()) & ((1u << used) - 1));
+  // The three header bits fit in the last byte's padding, or take a byte.
+  if (used == 0 || used > 5) raw += '\0';
+  raw += std::string("\0\0\xff\xff", 4);
+  return Z_OK;
+}
+
+void DeflatePiece(std::string_view data, std::size_t from, std::size_t to, int level, TDeflatePiece& piece) {
+  const std::string_view in = data.substr(from, to - from);
+  piece.adler = adler32(1, reinterpret_cast<const Bytef*>(in.data()), static_cast<uInt>(in.size()));
+  try {
+    const TCompressorLease compressor(CompressorPool(level), [level] { return libdeflate_alloc_compressor(level); });
+    piece.out.resize(libdeflate_deflate_compress_bound(compressor.get(), in.size()));
+    const std::size_t written =
+        libdeflate_deflate_compress(compressor.get(), in.data(), in.size(), piece.out.data(), piece.out.size());
+    if (written == 0) {
+      piece.rc = Z_BUF_ERROR;
+      return;
+    }
+    piece.out.resize(written);
+  } catch (const EStreamError&) {
+    piece.rc = Z_MEM_ERROR;
+    return;
+  }
+  if (to != data.size()) piece.rc = EndPieceWithSyncFlush(piece.out, in.size());
 }
 
 // A large buffer in pieces deflated at once, joined behind the level's

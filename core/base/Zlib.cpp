@@ -300,7 +300,8 @@ struct TDeflatePiece {
 // The bit positions, in a raw deflate stream of a piece of size bytes, of
 // its last block's header and of the end of that block, found by inflating
 // it block by block (zlib stops after each block, the final one too, and
-// says how many bits of the last byte it took are unused).  False when the stream does not inflate to size.
+// says how many bits of the last byte it took are unused).  False when the
+// stream does not inflate to size.
 bool FindLastBlock(const std::string& raw, std::size_t size, std::size_t& lastHeader, std::size_t& end) {
   z_stream z{};
   if (inflateInit2(&z, -15) != Z_OK) return false;
@@ -330,7 +331,8 @@ bool FindLastBlock(const std::string& raw, std::size_t size, std::size_t& lastHe
 int EndPieceWithSyncFlush(std::string& raw, std::size_t size) {
   std::size_t lastHeader = 0, end = 0;
   if (!FindLastBlock(raw, size, lastHeader, end)) return Z_DATA_ERROR;
-  raw[lastHeader / 8] = static_cast<char>(static_cast<unsigned char>(raw[lastHeader / 8]) & ~(1u << (lastHeader % 8)));
+  char& header = raw[lastHeader / 8];
+  header = static_cast<char>(static_cast<unsigned char>(header) & ~(1u << (lastHeader % 8)));
   raw.resize((end + 7) / 8);
   const unsigned used = end % 8;
   if (used) raw.back() = static_cast<char>(static_cast<unsigned char>(raw.back()) & ((1u << used) - 1));
@@ -343,6 +345,7 @@ int EndPieceWithSyncFlush(std::string& raw, std::size_t size) {
 void DeflatePiece(std::string_view data, std::size_t from, std::size_t to, int level, TDeflatePiece& piece) {
   const std::string_view in = data.substr(from, to - from);
   piece.adler = adler32(1, reinterpret_cast<const Bytef*>(in.data()), static_cast<uInt>(in.size()));
+  // Runs on a worker: every failure becomes the piece's code.
   try {
     const TCompressorLease compressor(CompressorPool(level), [level] { return libdeflate_alloc_compressor(level); });
     piece.out.resize(libdeflate_deflate_compress_bound(compressor.get(), in.size()));
@@ -353,11 +356,10 @@ void DeflatePiece(std::string_view data, std::size_t from, std::size_t to, int l
       return;
     }
     piece.out.resize(written);
-  } catch (const EStreamError&) {
+    if (to != data.size()) piece.rc = EndPieceWithSyncFlush(piece.out, in.size());
+  } catch (...) {
     piece.rc = Z_MEM_ERROR;
-    return;
   }
-  if (to != data.size()) piece.rc = EndPieceWithSyncFlush(piece.out, in.size());
 }
 
 // A large buffer in pieces deflated at once, joined behind the level's
@@ -365,6 +367,9 @@ void DeflatePiece(std::string_view data, std::size_t from, std::size_t to, int l
 std::string ZlibCompressInPieces(std::string_view data, int level) {
   const std::size_t count = (data.size() + kZlibPieceSize - 1) / kZlibPieceSize;
   std::vector<TDeflatePiece> pieces(count);
+  // The level's compressor pool is made before the workers, so it is
+  // destroyed after them at exit.
+  CompressorPool(level);
   DeflateWorkers().RunAll(count, [&](std::size_t i) {
     DeflatePiece(data, i * kZlibPieceSize, std::min(data.size(), (i + 1) * kZlibPieceSize), level, pieces[i]);
   });

@@ -171,7 +171,8 @@ TEST(ZlibCompress, ZlibAndWeReadEachOthersStreams) {
 TEST(ZlibCompress, LargeBuffersCompressedAtOnceStayApart) {
   constexpr int kThreads = 6;
   std::vector<std::string> inputs, outputs(kThreads);
-  for (int i = 0; i < kThreads; ++i) inputs.push_back(std::string(1, static_cast<char>('A' + i)) + MixedBytes(kZlibPiecesFrom * 2 + 1000 * i));
+  for (int i = 0; i < kThreads; ++i)
+    inputs.push_back(std::string(1, static_cast<char>('A' + i)) + MixedBytes(kZlibPiecesFrom * 2 + 1000 * i));
   std::vector<std::thread> threads;
   for (int i = 0; i < kThreads; ++i)
     threads.emplace_back([&, i] {

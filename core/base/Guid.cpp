@@ -48,6 +48,15 @@ std::string GUIDToString(const TGUID& g) {
   return s;
 }
 
+std::string GUIDToHexDigits(const TGUID& g) {
+  std::string s;
+  PutHex(s, g.D1, 8);
+  PutHex(s, g.D2, 4);
+  PutHex(s, g.D3, 4);
+  for (const std::uint8_t b : g.D4) PutHex(s, b, 2);
+  return s;
+}
+
 bool TryStringToGUID(std::string_view text, TGUID& guid) {
   // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}: 38 characters.
   if (text.size() != 38 || text[0] != '{' || text[37] != '}' || text[9] != '-' || text[14] != '-' ||

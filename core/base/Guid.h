@@ -26,6 +26,9 @@ std::string GUIDToString(const TGUID& guid);
 // The GUID of such a text (braces required, hexadecimal digits of either
 // case, nothing before or after); false when the text is not one.
 bool TryStringToGUID(std::string_view text, TGUID& guid);
+// The 32 upper-case hexadecimal digits of the text form, without braces
+// and dashes: a GUID inside a name.
+std::string GUIDToHexDigits(const TGUID& guid);
 
 // A new random (version 4, RFC 4122 variant) GUID: the identity of a new
 // record.  Each thread draws from its own generator, seeded from the

@@ -158,10 +158,7 @@ int TargetFile(TRVEngine& engine, const TRVUserID& id, std::uint8_t options, con
                const std::string& fileName, std::string& target) {
   if (options & kExportToReply) {
     const std::string prefix = IsOnePathComponent(name) ? name : std::string("Export");
-    std::string unique;
-    for (const char c : GUIDToString(CreateGUID()))
-      if (std::isxdigit(static_cast<unsigned char>(c))) unique += c;
-    target = engine.TempFolder() + prefix + "_Master_" + LocalStamp() + "_" + unique + ".xml";
+    target = engine.TempFolder() + prefix + "_Master_" + LocalStamp() + "_" + GUIDToHexDigits(CreateGUID()) + ".xml";
     return RESULT_OK;
   }
   if (!TRVEngine::IsServerAccount(id) && engine.UserDefs.CheckAdministrator(Trim(id.UserName)) != RESULT_OK)

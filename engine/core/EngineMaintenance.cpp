@@ -159,12 +159,7 @@ int CheckExisting(const TRVEngine& engine, const TRVUserID& id, const std::strin
 }
 
 // A fresh name for a working folder or file.
-std::string UniqueName(const std::string& prefix) {
-  std::string hex;
-  for (const char c : GUIDToString(CreateGUID()))
-    if (std::isxdigit(static_cast<unsigned char>(c))) hex += c;
-  return prefix + hex;
-}
+std::string UniqueName(const std::string& prefix) { return prefix + GUIDToHexDigits(CreateGUID()); }
 
 std::string UtcStamp() {
   const std::time_t now = std::time(nullptr);

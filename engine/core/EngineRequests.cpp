@@ -8,6 +8,7 @@
 #include "engine/core/EngineImport.h"
 #include "engine/core/EngineLists.h"
 #include "engine/core/EngineMaintenance.h"
+#include "engine/core/EngineMerge.h"
 #include "engine/core/EngineProducts.h"
 
 #include "core/base/LocalTime.h"
@@ -108,6 +109,7 @@ void TRVEngine::RegisterHandlers(TRVSystemManager& manager) {
   RegisterSheetRequestHandlers(manager);
   RegisterUserDefHandlers(manager);
   RegisterQueryHandlers(manager);
+  RegisterMergeHandlers(*this, manager);
 }
 
 }  // namespace rv

@@ -12,7 +12,8 @@ int CheckRequestRight(const TRVUserList& users, const TRVUserDefList& defs, cons
     case TRVRequestRight::rrAdministrator: return defs.CheckAdministrator(user->UserName);
     case TRVRequestRight::rrDatabase: {
       const std::string db = user->GetDatabaseName();
-      if (db.empty()) return ERROR_INVALID_DATABASE;
+      // No current database: the answer the handlers give for it.
+      if (db.empty()) return ERROR_CANNOT_FIND_DATABASE;
       return defs.CheckDatabaseAccess(user->UserName, db);
     }
     case TRVRequestRight::rrDatabaseFuncs:

@@ -13,6 +13,8 @@ namespace rv {
 // within the 32-bit signed range; values beyond it are clamped.  decimals is
 // 0 to 9.
 std::string FormatTruncated(int decimals, double value);
+// The same text appended to text: content streams write many numbers a line.
+void AppendTruncated(std::string& text, int decimals, double value);
 inline double InchesToPoints(double inches) { return inches * 72; }
 inline std::string FormatPoints(int decimals, double inches) {
   return FormatTruncated(decimals, InchesToPoints(inches));

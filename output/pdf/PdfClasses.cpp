@@ -218,6 +218,18 @@ std::int32_t TPDFDocument::WriteContentsStream(const TPDFContentsStream& stream)
   return WriteObject(lines);
 }
 
+std::int32_t TPDFDocument::WriteContentsBody(std::string_view body) {
+  const std::int32_t n = NewObjectNumber();
+  std::string head = std::to_string(n);
+  head += " 0 obj\r\n<<\r\n/Length ";
+  head += std::to_string(body.size());
+  head += "\r\n>>\r\nstream\r\n";
+  Emit(head);
+  Emit(body);
+  Emit("endstream\r\nendobj\r\n");
+  return n;
+}
+
 std::int32_t TPDFDocument::WriteObject(const std::vector<std::string>& lines) {
   if (lines.empty()) return -1;
   const std::int32_t n = NewObjectNumber();
@@ -418,10 +430,34 @@ void TPDFDocument::WriteOutlines() {
   }
 }
 
+void AppendWrittenLine(std::string& body, std::string_view line) {
+  WalkWrittenLine(line, [&body](std::string_view piece) { body.append(piece); });
+}
+
+namespace {
+
+// "<x> <y> <op>" appended to text.
+void AppendPointOperation(std::string& text, double x, double y, std::string_view op) {
+  AppendTruncated(text, 3, x);
+  text += ' ';
+  AppendTruncated(text, 3, y);
+  text += ' ';
+  text += op;
+}
+
+}  // namespace
+
 void AddLineToContents(TPDFContentsStream& stream, double x1, double y1, double x2, double y2) {
-  stream.Lines.push_back(FormatTruncated(3, x1) + " " + FormatTruncated(3, y1) + " m");
-  stream.Lines.push_back(FormatTruncated(3, x2) + " " + FormatTruncated(3, y2) + " l");
-  stream.Lines.push_back("S");
+  std::string& start = stream.Lines.emplace_back();
+  AppendPointOperation(start, x1, y1, "m");
+  std::string& line = stream.Lines.emplace_back();
+  AppendPointOperation(line, x2, y2, "l");
+  stream.Lines.emplace_back("S");
+}
+
+void AddLineToContents(std::string& body, double x1, double y1, double x2, double y2) {
+  AppendPointOperation(body, x1, y1, "m\r\n");
+  AppendPointOperation(body, x2, y2, "l\r\nS\r\n");
 }
 
 void AddBitmapToContents(const QImage& bitmap, std::vector<std::string>& lines, const TPDFRect& rect,

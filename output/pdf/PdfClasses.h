@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -171,6 +172,10 @@ public:
   // last page and returns that page's index.
   int AddStoredContents(int pageIndex, int storedIndex);
   std::int32_t WriteContentsStream(const TPDFContentsStream& stream);
+  // The same object for a stream without entries of its own whose body is
+  // given as the file holds it (see AppendWrittenLine): one copy of the
+  // body, however many lines it has.
+  std::int32_t WriteContentsBody(std::string_view body);
   // -1 and nothing written for no lines; else the object's number.
   std::int32_t WriteObject(const std::vector<std::string>& lines);
   std::int32_t WriteStreamObject(const std::string& bytes);
@@ -207,8 +212,13 @@ private:
   std::string buffer_;  // bytes not yet handed to the file
 };
 
-// Appends "<x1> <y1> m", "<x2> <y2> l" and "S" (points, 3 decimals).
+// Appends the line as a contents body holds it: every line break inside
+// it becomes CR LF, and CR LF ends it.
+void AppendWrittenLine(std::string& body, std::string_view line);
+// Appends "<x1> <y1> m", "<x2> <y2> l" and "S" (points, 3 decimals), as
+// lines of the stream or to a body as the file holds it.
 void AddLineToContents(TPDFContentsStream& stream, double x1, double y1, double x2, double y2);
+void AddLineToContents(std::string& body, double x1, double y1, double x2, double y2);
 // Appends the picture as an inline image whose lower-left corner is (x1, y1)
 // (inches of PDF page space, y upwards), x2 - x1 wide and |y2 - y1| high.
 void AddBitmapToContents(const QImage& bitmap, std::vector<std::string>& lines, const TPDFRect& rect,

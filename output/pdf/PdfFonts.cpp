@@ -1,6 +1,7 @@
 #include "output/pdf/PdfFonts.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "platform/fonts/FontMetrics.h"
@@ -120,8 +121,15 @@ TPDFFontMetrics GetPDFFontMetrics(const TNgFont& font, TPDFUnits units) {
 }
 
 double GetPDFTextWidth(const std::string& text, const TNgFont& font, TPDFUnits units) {
-  const int em = TenTimesPixelHeight(font);
-  return FaceOf(font)->TextWidth(text, std::max(1, em)) / UnitDivisor(units);
+  return TPDFTextMeasurer(font, units).Width(text);
+}
+
+TPDFTextMeasurer::TPDFTextMeasurer(const TNgFont& font, TPDFUnits units)
+    : face_(FaceOf(font)), em_(std::max(1, TenTimesPixelHeight(font))), divisor_(UnitDivisor(units)) {}
+
+double TPDFTextMeasurer::Width(std::string_view text) const {
+  assert(face_ && "a measurer made from a font");
+  return face_->TextWidth(text, em_) / divisor_;
 }
 
 }  // namespace rv

@@ -5,13 +5,17 @@
 // texts with.
 #pragma once
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "output/pagemodel/NgFont.h"
 #include "output/pagemodel/RVFontList.h"
 
 namespace rv {
+
+class TFontFace;
 
 // The font name with every blank removed, then ",BoldItalic", ",Bold" or
 // ",Italic" as the style bits say.
@@ -42,5 +46,18 @@ struct TPDFFontMetrics {
 // the pixels per inch for inches, by them over 72 for points).
 TPDFFontMetrics GetPDFFontMetrics(const TNgFont& font, TPDFUnits units);
 double GetPDFTextWidth(const std::string& text, const TNgFont& font, TPDFUnits units);
+
+// GetPDFTextWidth of one font for many texts: the face is looked up once.
+class TPDFTextMeasurer {
+public:
+  TPDFTextMeasurer() = default;
+  TPDFTextMeasurer(const TNgFont& font, TPDFUnits units);
+  double Width(std::string_view text) const;
+
+private:
+  std::shared_ptr<const TFontFace> face_;
+  int em_ = 1;
+  double divisor_ = 1;
+};
 
 }  // namespace rv

@@ -19,6 +19,11 @@ bool SameInPDFDoc(unsigned char c) { return c < 128 || (c > 160 && c != 173); }
 std::string PDFString(std::string_view text) {
   std::string out;
   out.reserve(text.size() + 2);
+  AppendPDFString(out, text);
+  return out;
+}
+
+void AppendPDFString(std::string& out, std::string_view text) {
   out += '(';
   for (unsigned char c : text) {
     if (c == '(' || c == ')' || c == '\\') {
@@ -38,7 +43,6 @@ std::string PDFString(std::string_view text) {
     }
   }
   out += ')';
-  return out;
 }
 
 std::string PDFTextString(std::string_view text) {

@@ -13,6 +13,8 @@ namespace rv {
 // "\ooo" (three octal digits; "?" for the five codes Windows-1252 leaves
 // undefined) and other control bytes are dropped.
 std::string PDFString(std::string_view text);
+// The same literal appended to out.
+void AppendPDFString(std::string& out, std::string_view text);
 
 // A text string of a title the reader shows (outline entries, the document
 // information): PDFString when every byte means the same character in

@@ -1,6 +1,7 @@
 #include "output/reports/HtmlText.h"
 
 #include "core/base/NorvError.h"
+#include "core/base/TextTrim.h"
 
 namespace rv {
 
@@ -26,6 +27,17 @@ std::string RemoveTags(std::string_view text, char startChar, char endChar) {
   // opening character.
   if (tagStart != std::string_view::npos) out.append(text.substr(tagStart));
   return out;
+}
+
+std::string_view PlainTextView(const std::string& text, std::string& scratch) {
+  std::string_view plain = text;
+  if (text.find('<') != std::string::npos) {
+    scratch = RemoveTags(text, '<', '>');
+    plain = scratch;
+  }
+  while (!plain.empty() && IsTrimmedByte(plain.front())) plain.remove_prefix(1);
+  while (!plain.empty() && IsTrimmedByte(plain.back())) plain.remove_suffix(1);
+  return plain;
 }
 
 }  // namespace rv

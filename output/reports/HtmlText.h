@@ -12,4 +12,9 @@ namespace rv {
 // characters are the same.
 std::string RemoveTags(std::string_view text, char startChar, char endChar);
 
+// The text without its "<...>" tags, trimmed: a view into text when it has
+// no tag (no copy per cell of a large report), else into scratch, which
+// then holds the text without tags.
+std::string_view PlainTextView(const std::string& text, std::string& scratch);
+
 }  // namespace rv

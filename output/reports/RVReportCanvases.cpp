@@ -1,6 +1,7 @@
 #include "output/reports/RVReportCanvases.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -123,17 +124,23 @@ void TPdfReportCanvas::StartPage(const std::string& title) {
   page_->MediaBox = TPDFBox{0, 0, widthPoints_, -Round(heightPoints_)};
   page_->Title = title;
   doc_.MediaBox = page_->MediaBox;
-  stream_ = TPDFContentsStream();
-  stream_.Lines.push_back("/F" + std::to_string(fontIndex_) + " 10 Tf");
-  stream_.Lines.push_back("0.003 w");
+  body_.clear();
+  Line("/F" + std::to_string(fontIndex_) + " 10 Tf");
+  Line("0.003 w");
   setIndex_ = fontIndex_;
   setSize_ = 10;
 }
 
+void TPdfReportCanvas::Line(std::string_view line) {
+  assert(line.find_first_of("\r\n") == std::string_view::npos);
+  body_.append(line);
+  body_ += "\r\n";
+}
+
 void TPdfReportCanvas::FlushPage() {
   if (!page_) return;
-  page_->Contents.push_back(doc_.WriteContentsStream(stream_));
-  stream_ = TPDFContentsStream();
+  page_->Contents.push_back(doc_.WriteContentsBody(body_));
+  body_.clear();
   page_ = nullptr;
 }
 
@@ -152,7 +159,7 @@ void TPdfReportCanvas::SetFont(const TRVReportFont& font, double scale) {
 
 void TPdfReportCanvas::SelectFont() {
   if (fontIndex_ == setIndex_ && size_ == setSize_) return;
-  stream_.Lines.push_back("/F" + std::to_string(fontIndex_) + " " + FontSizeText(size_) + " Tf");
+  Line("/F" + std::to_string(fontIndex_) + " " + FontSizeText(size_) + " Tf");
   setIndex_ = fontIndex_;
   setSize_ = size_;
 }
@@ -165,17 +172,6 @@ TNgFont MeasuredFont(const TRVReportFont& font, double size) {
   f.Size = size;
   f.Style = static_cast<TNgFontStyles>(font.Style & (fsBold | fsItalic));
   return f;
-}
-
-std::string_view TrimmedView(std::string_view text) {
-  while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-  return text;
-}
-
-// The text without mark-up, trimmed.
-std::string PlainText(const std::string& text) {
-  return Trim(text.find('<') == std::string::npos ? text : RemoveTags(text, '<', '>'));
 }
 
 // Calls f for each line of text (CR LF or LF ends a line).
@@ -197,23 +193,23 @@ bool IsBlank(std::string_view line) {
   return std::all_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) <= ' '; });
 }
 
-// "<a> <b> ... <op>" with every operand truncated to three decimals.
-std::string Operation(std::initializer_list<double> operands, std::string_view op) {
-  std::string line;
-  line.reserve(48);
+// "<a> <b> ... <op>" with every operand truncated to three decimals,
+// appended to out.
+void AppendOperation(std::string& out, std::initializer_list<double> operands, std::string_view op) {
   for (double v : operands) {
-    line += FormatTruncated(3, v);
-    line += ' ';
+    AppendTruncated(out, 3, v);
+    out += ' ';
   }
-  line += op;
-  return line;
+  out += op;
 }
 
 }  // namespace
 
 const TPDFFontMetrics& TPdfReportCanvas::Metrics() {
   if (!(metricsFont_ == font_) || metricsSize_ != size_) {
-    metrics_ = GetPDFFontMetrics(MeasuredFont(font_, size_), puPoints);
+    const TNgFont font = MeasuredFont(font_, size_);
+    metrics_ = GetPDFFontMetrics(font, puPoints);
+    measurer_ = TPDFTextMeasurer(font, puPoints);
     metricsFont_ = font_;
     metricsSize_ = size_;
   }
@@ -222,13 +218,14 @@ const TPDFFontMetrics& TPdfReportCanvas::Metrics() {
 
 double TPdfReportCanvas::MeasureText(const TReportRect&, const std::string& text) {
   const TPDFFontMetrics& m = Metrics();
-  const std::size_t lines =
-      text.find('<') == std::string::npos ? LineCount(TrimmedView(text)) : LineCount(PlainText(text));
+  std::string scratch;
+  const std::size_t lines = LineCount(PlainTextView(text, scratch));
   return lines <= 1 ? m.Height : static_cast<double>(lines) * (m.Height + m.ExternalLeading);
 }
 
 void TPdfReportCanvas::DrawText(const TReportRect& rect, const std::string& text, int flags) {
-  const std::string plain = PlainText(text);
+  std::string scratch;
+  const std::string_view plain = PlainTextView(text, scratch);
   const std::size_t lines = LineCount(plain);
   const TPDFFontMetrics& m = Metrics();
   const double leading = m.ExternalLeading;
@@ -242,30 +239,30 @@ void TPdfReportCanvas::DrawText(const TReportRect& rect, const std::string& text
     baseline = top - m.Ascent - (height - textHeight) / 2;
 
   SelectFont();
-  std::vector<std::string>& out = stream_.Lines;
-  out.emplace_back("q");
-  out.push_back(Operation({left, bottom, width, height}, "re"));
-  out.emplace_back("W n");
-  out.emplace_back("BT");
+  // Every piece below is free of line breaks (PDFString drops control
+  // bytes), so the lines go into the body as they stand.
+  std::string& out = body_;
+  out += "q\r\n";
+  AppendOperation(out, {left, bottom, width, height}, "re\r\nW n\r\nBT\r\n");
   const bool measured = (flags & (DT_RIGHT | DT_CENTER)) != 0;
-  const TNgFont font = measured ? MeasuredFont(font_, size_) : TNgFont();
   EachLine(plain, [&](std::string_view line) {
     if (!IsBlank(line)) {
       double x = left;
       if (measured) {
-        const double lineWidth = GetPDFTextWidth(std::string(line), font, puPoints);
+        const double lineWidth = measurer_.Width(line);
         x = (flags & DT_RIGHT) ? left + width - lineWidth : std::max(left, left + (width - lineWidth) / 2);
       }
-      out.push_back("1 0 0 1 " + Operation({x, baseline}, "Tm"));
-      out.push_back(PDFString(line) + " Tj");
+      out += "1 0 0 1 ";
+      AppendOperation(out, {x, baseline}, "Tm\r\n");
+      AppendPDFString(out, line);
+      out += " Tj\r\n";
     }
     baseline -= m.Height + leading;
   });
-  out.emplace_back("ET");
-  out.emplace_back("Q");
+  out += "ET\r\nQ\r\n";
 }
 
-void TPdfReportCanvas::DrawLine(int x1, int y1, int x2, int y2) { AddLineToContents(stream_, x1, Y(y1), x2, Y(y2)); }
+void TPdfReportCanvas::DrawLine(int x1, int y1, int x2, int y2) { AddLineToContents(body_, x1, Y(y1), x2, Y(y2)); }
 
 void TPdfReportCanvas::PictureBox(const QImage& image, double scale, double& width, double& height) const {
   width = image.width() / kScreenPixelsPerInch * scale * 72;
@@ -277,9 +274,11 @@ void TPdfReportCanvas::DrawPicture(const TReportRect& rect, const QImage& image)
   std::snprintf(number, sizeof number, "%.3d", ++pictures_);
   const std::string caption = pictureTitle_ + number;
   // In inches of PDF page space, lower-left corner first.
-  AddBitmapToContents(image, stream_.Lines,
+  std::vector<std::string> lines;
+  AddBitmapToContents(image, lines,
                       PDFRect(rect.Left / 72.0, Y(rect.Bottom) / 72.0, rect.Right / 72.0, Y(rect.Top) / 72.0),
                       &caption);
+  for (const std::string& line : lines) AppendWrittenLine(body_, line);
 }
 
 }  // namespace rv

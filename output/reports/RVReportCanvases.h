@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "output/pdf/PdfClasses.h"
 #include "output/pdf/PdfFonts.h"
@@ -43,7 +44,7 @@ private:
 };
 
 // Points with y flipped into PDF page space; one contents stream per page,
-// written when the page ends.
+// built as the file holds it and written when the page ends.
 class TPdfReportCanvas : public TReportCanvas {
 public:
   // Adds the first page; pictureTitle names the pictures written.
@@ -64,8 +65,11 @@ private:
   void StartPage(const std::string& title);
   void FlushPage();
   void SelectFont();
-  // The current font's metrics, measured once per font and size.
+  // The current font's metrics and text measurer, made once per font and
+  // size.
   const TPDFFontMetrics& Metrics();
+  // An operator line without line breaks, CR LF appended.
+  void Line(std::string_view line);
   double Y(int y) const { return heightPoints_ - y; }
 
   TPDFDocument& doc_;
@@ -73,7 +77,7 @@ private:
   double heightPoints_ = 0;
   int widthPoints_ = 0;
   TPDFPage* page_ = nullptr;
-  TPDFContentsStream stream_;
+  std::string body_;  // the page's contents stream as the file holds it
   TRVReportFont font_;
   double size_ = 10;  // scaled, unrounded
   int fontIndex_ = 0;
@@ -81,6 +85,7 @@ private:
   double setSize_ = 0;
   int pictures_ = 0;
   TPDFFontMetrics metrics_;
+  TPDFTextMeasurer measurer_;
   TRVReportFont metricsFont_;
   double metricsSize_ = -1;
 };

@@ -90,12 +90,17 @@ std::string TRVReport::ReportDataXML(bool withHeader, const std::string& modelNu
   writer.Reset(withHeader);
   writer.StartElementAttrs("Report", {XMLFormatAttribute("name", Title), XMLFormatAttribute("modelnumber", modelNumber),
                                       XMLFormatAttribute("dashcode", dashCode)});
+  // Each column's attribute is made once, not once per cell.
+  std::vector<std::vector<std::string>> names;
+  names.reserve(Columns.size());
+  for (const TRVReportColumn& column : Columns) names.push_back({XMLFormatAttribute("name", column.Caption)});
+  std::string scratch;
   for (const std::vector<std::string>& row : Rows) {
     writer.StartElement("Row");
     for (std::size_t c = 0; c < row.size() && c < Columns.size(); ++c) {
-      const std::string text = Trim(RemoveTags(row[c], '<', '>'));
+      const std::string_view text = PlainTextView(row[c], scratch);
       if (text.empty()) continue;
-      writer.WriteElementAttrs("Field", {XMLFormatAttribute("name", Columns[c].Caption)}, text);
+      writer.WriteElementAttrs("Field", names[c], text);
     }
     writer.EndElement();
   }

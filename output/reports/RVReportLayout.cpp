@@ -156,7 +156,8 @@ private:
           tallest = std::max(tallest, static_cast<double>(fitted.Height()));
         }
       } else {
-        cell.Text = TrimRight(r_.FormatColumnData(c, value));
+        cell.Text = r_.FormatColumnData(c, value);
+        while (!cell.Text.empty() && IsTrimmedByte(cell.Text.back())) cell.Text.pop_back();
         if (measureTexts && !cell.Text.empty())
           tallest = std::max(tallest, c_.MeasureText({cell.TextLeft, 0, cell.TextRight, 0}, cell.Text));
       }

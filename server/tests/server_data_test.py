@@ -582,9 +582,8 @@ def sample_payloads():
     ]
 
 
-# The request table's database rule answers before the handler does; the
-# handlers' own answer for a caller without database is 3015.
-WITHOUT_DATABASE = (3009, NO_DATABASE)
+# A caller without a current database gets the handlers' own answer.
+WITHOUT_DATABASE = (NO_DATABASE,)
 
 
 class Refusals(Client):

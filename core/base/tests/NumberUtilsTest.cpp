@@ -91,6 +91,7 @@ TEST(SetsAndGuids, TextForms) {
   EXPECT_EQ(GUIDToString(none), "{99999999-9999-9999-9999-999999999999}");
   const TGUID g = Norv_StrToGUIDDef("{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9}");
   EXPECT_EQ(GUIDToString(g), "{0A1B2C3D-4E5F-6071-8293-A4B5C6D7E8F9}");
+  EXPECT_EQ(GUIDToHexDigits(g), "0A1B2C3D4E5F60718293A4B5C6D7E8F9");
   EXPECT_EQ(g.D4[0], 0x82);
   TMemoryStream s;
   WriteGUID(s, g);

@@ -17,14 +17,17 @@ protected:
   void SetUp() override {
     EngineFixture::SetUp();
     InstallSheetContentLoader([](const std::string&, const std::vector<std::string>&, TRVOpenFormData& d) {
-      MasterDefs(d.FieldDefs);
-      TRVFieldDefList& general = d.FieldDefs.GetList(0);
-      general.AddFieldDef("Master_General", "", "HighlightModelDash", "", dtString, 16, "");
-      general.AddFieldDef("Master_General", "", "BrandName", "", dtString, 40, "");
-      general.AddFieldDef("Master_General", "", "RVCategory", "", dtGUID, 0, "");
-      for (const char* address : {"AddrVendorLCCompany", "AddrUSRepCompany", "AddrUSRepContact"})
-        general.AddFieldDef("Master_General", "", address, "", dtGUID, 0, "");
+      ProductMasterDefs(d.FieldDefs);
     });
+  }
+  static void ProductMasterDefs(TRVFieldDefListObjectList& lists) {
+    MasterDefs(lists);
+    TRVFieldDefList& general = lists.GetList(0);
+    general.AddFieldDef("Master_General", "", "HighlightModelDash", "", dtString, 16, "");
+    general.AddFieldDef("Master_General", "", "BrandName", "", dtString, 40, "");
+    general.AddFieldDef("Master_General", "", "RVCategory", "", dtGUID, 0, "");
+    for (const char* address : {"AddrVendorLCCompany", "AddrUSRepCompany", "AddrUSRepContact"})
+      general.AddFieldDef("Master_General", "", address, "", dtGUID, 0, "");
   }
   void TearDown() override {
     engine_.reset();

@@ -82,7 +82,7 @@ constexpr TOldRow kOldRows[] = {
     {1059, "REQUEST_RESTORE_DATABASE", TRVLockClass::lcShared, TRVRequestRight::rrDatabaseFuncs, false, false},
     {1060, "REQUEST_CREATE_CUSTOMSHEET", TRVLockClass::lcExclusive, TRVRequestRight::rrCustomSheets, false, false},
     {1061, "REQUEST_GET_TEMPLATES", TRVLockClass::lcShared, TRVRequestRight::rrLoggedOn, false, true},
-    {1062, "REQUEST_MERGE_DATABASES", TRVLockClass::lcExclusive, TRVRequestRight::rrLoggedOn, false, false},
+    {1062, "REQUEST_MERGE_DATABASES", TRVLockClass::lcExclusive, TRVRequestRight::rrDatabaseFuncs, false, false},
     {1063, "REQUEST_SYNC_PREPARE", TRVLockClass::lcExclusive, TRVRequestRight::rrLoggedOn, false, false},
     {1064, "REQUEST_SYNC_EXECUTE", TRVLockClass::lcExclusive, TRVRequestRight::rrLoggedOn, false, false},
     {1065, "REQUEST_SYNC_VIEWITEM", TRVLockClass::lcShared, TRVRequestRight::rrLoggedOn, false, true},

@@ -7,6 +7,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/data/PictureInfo.h"
 #include "core/data/ProductDataGrid.h"
@@ -93,6 +94,48 @@ TEST_F(ReportPdf, WideColumnsAreScaledToThePageWithoutPageNumbers) {
   const std::string text = Tool("pdftotext", path, "-");
   EXPECT_NE(text.find("v19"), std::string::npos) << "the last column is on the page";
   EXPECT_NE(text.find("C0"), std::string::npos) << "headings";
+}
+
+// The first contents stream of the file, checked against its /Length.
+std::string FirstContents(const std::string& bytes) {
+  const std::size_t length = bytes.find("/Length ");
+  const std::size_t body = bytes.find(">>\r\nstream\r\n", length);
+  if (length == std::string::npos || body == std::string::npos) return "";
+  const std::size_t size = std::stoul(bytes.substr(length + 8));
+  const std::size_t start = body + 12;
+  EXPECT_EQ(bytes.compare(start + size, 11, "endstream\r\n"), 0) << "/Length is the body's size";
+  return bytes.substr(start, size);
+}
+
+// Every operator and number of a page as readers and the data tools expect
+// them: headings centred at the band's bottom, a two-line cell with
+// mark-up and escaped bytes, a right-aligned number, column and row lines.
+TEST_F(ReportPdf, PageContentsHoldEachCellsOperatorsExactly) {
+  report_.Options = DefaultReportOptions;
+  report_.AddColumn("Name", 2, taLeftJustify, "");
+  report_.AddColumn("Price", 1, taRightJustify, "0.00");
+  report_.AddRow();
+  report_.SetDataByName("Name", " <b>Two</b>\r\n(lines) \\ Caf\xE9 ");
+  report_.SetDataByName("Price", "12.5");
+  const std::string contents = FirstContents(ReadFileBytes(Export("contents.pdf")));
+  const std::vector<std::string> lines = {
+      "/F0 10 Tf", "0.003 w",
+      // the headings
+      "q", "37 666 142 36 re", "W n", "BT", "1 0 0 1 94.687 668.475 Tm", "(Name) Tj", "ET", "Q",
+      "q", "181 666 70 36 re", "W n", "BT", "1 0 0 1 204.599 668.475 Tm", "(Price) Tj", "ET", "Q",
+      "36 666 m", "576 666 l", "S",
+      // the row: outer column lines, the cells each with the line at its right
+      "36 666 m", "36 643 l", "S", "576 666 m", "576 643 l", "S",
+      "q", "37 643 142 23 re", "W n", "BT", "1 0 0 1 37 656.975 Tm", "(Two) Tj",
+      "1 0 0 1 37 645.5 Tm", "(\\(lines\\) \\\\ Caf\\351) Tj", "ET", "Q",
+      "180 666 m", "180 643 l", "S",
+      "q", "181 643 70 23 re", "W n", "BT", "1 0 0 1 226.025 651.049 Tm", "(12.50) Tj", "ET", "Q",
+      "252 666 m", "252 643 l", "S",
+      // the row line
+      "36 643 m", "576 643 l", "S"};
+  std::string expected;
+  for (const std::string& line : lines) expected += line + "\r\n";
+  EXPECT_EQ(contents, expected);
 }
 
 TEST_F(ReportPdf, TitleOutlineTextsAndTheRowsAsData) {

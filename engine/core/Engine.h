@@ -148,6 +148,8 @@ public:
   int SetDatabaseStatus(const std::string& name, std::uint8_t status, const std::string& lockText,
                         const TRVUser* actor);
   static bool IsServerAccount(const TRVUserID& id);
+  // Every user definition's rights follow the database list as it is.
+  void BringRightsInLine();
 
   // The status report and the user requests (EngineStatus.cpp).  The
   // report: the text (infoType 0, 1252) or the "RVSysInfo" document (4,
@@ -218,7 +220,6 @@ private:
   int DisconnectFromDB(TRVUser& user);
   int DisconnectFromSheet(TRVUser& user);
   const TRVFieldDefListObjectList* MasterFieldDefs() const;
-  void BringRightsInLine();
   // Logs the entry off in its own name.
   int LogoffEntry(const TRVUser& user);
   void RegisterStatusHandlers(TRVSystemManager& manager);

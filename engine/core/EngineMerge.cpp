@@ -4,6 +4,7 @@
 // its own (TRVMergeSide): the databases taking part are locked, which
 // closes every other connection to them, the databases' own included.
 #include "engine/core/EngineMerge.h"
+#include "engine/core/EngineBriefcase.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -68,10 +69,17 @@ TRVMergeSide::TRVMergeSide(TRVEngine& engine, const std::string& database, bool 
     entry_->OpenDatabase(database, &tables);
     return;
   }
-  entry_->OpenDatabase(database, &master->FieldDefs);
+  // A briefcase comparison's copy lives in the folder its token names,
+  // outside the database list.
+  const bool copy = BriefcaseTokenName(database).has_value();
+  if (copy)
+    entry_->OpenDatabaseFolder(database, &master->FieldDefs);
+  else
+    entry_->OpenDatabase(database, &master->FieldDefs);
   globals_ = std::make_unique<TRVDBISAMGlobalDataInterface>();
   globals_->SetPrivateDir(engine.TempFolder());
-  globals_->SetDirectory(IncludeTrailingSeparator(engine.Databases.FolderOf(database)));
+  globals_->SetDirectory(
+      IncludeTrailingSeparator(copy ? engine.DatabaseFolder() + database : engine.Databases.FolderOf(database)));
   globals_->CreateTables();
 }
 

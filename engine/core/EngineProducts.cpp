@@ -364,7 +364,10 @@ void RegisterProductHandlers(TRVEngine& engine, TRVSystemManager& manager) {
     const bool allowNew = request.Remaining() >= 1 && request.ReadU8() != 0;
     std::vector<std::string> revised;
     const int result = SetProducts(*e, id, master, replaceRows, allowNew, grid, revised);
-    if (IsResultCode(result)) Norv_WritePackedStrings(revised, reply);
+    // One revised date per row, in row order, without a count: the client
+    // reads as many as it sent rows.
+    if (IsResultCode(result))
+      for (const std::string& text : revised) Norv_WritePackedStr(text, reply);
     return result;
   });
   manager.SetHandler(REQUEST_DELETEPRODUCTS, [e](const TRVUserID& id, R& request, R&) -> int {

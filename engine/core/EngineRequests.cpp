@@ -3,6 +3,7 @@
 // dispatcher answers with 3001 and the reader's text, before anything is
 // changed), then runs the engine operation and writes the reply.
 #include "engine/core/Engine.h"
+#include "engine/core/EngineBriefcase.h"
 #include "engine/core/EngineExport.h"
 #include "engine/core/EngineFiles.h"
 #include "engine/core/EngineImport.h"
@@ -110,6 +111,7 @@ void TRVEngine::RegisterHandlers(TRVSystemManager& manager) {
   RegisterUserDefHandlers(manager);
   RegisterQueryHandlers(manager);
   RegisterMergeHandlers(*this, manager);
+  RegisterBriefcaseHandlers(*this, manager);
 }
 
 }  // namespace rv

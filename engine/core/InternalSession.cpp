@@ -2,6 +2,7 @@
 // for one engine operation) and the database status that locks a database
 // and the sessions on it during maintenance.
 #include "engine/core/Engine.h"
+#include "engine/core/EngineBriefcase.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -49,7 +50,10 @@ int TRVEngine::OpenInternalSession(TRVUserID& id, const std::string& databaseNam
   user = Users.FindUser(id, id.Origin());
   RV_ASSERT(user != nullptr);
 
-  if (!EndsWithDatabaseExt(databaseName)) {
+  // A comparison's token names the copy of a database, reached with the
+  // rights on that database.
+  const auto tokenName = BriefcaseTokenName(databaseName);
+  if (!EndsWithDatabaseExt(databaseName) && !tokenName) {
     result = ChangeDatabase(id, databaseName);
     if (result != RESULT_OK) {
       Users.Remove(id, id.Origin());
@@ -59,10 +63,12 @@ int TRVEngine::OpenInternalSession(TRVUserID& id, const std::string& databaseNam
     database = Databases.FindDatabase(databaseName);
     return RESULT_OK;
   }
-  // A data folder named with its extension: a private database object on
-  // that folder, when it exists inside the database folder and the user
-  // may reach the database it holds.
-  const std::string plain = databaseName.substr(0, databaseName.size() - std::string(kDatabaseFolderExt).size());
+  // A data folder named with its extension, or a comparison's copy: a
+  // private database object on that folder, when it exists inside the
+  // database folder and the user may reach the database it holds.
+  const std::string plain =
+      tokenName ? *tokenName
+                : databaseName.substr(0, databaseName.size() - std::string(kDatabaseFolderExt).size());
   result = UserDefs.CheckDatabaseAccess(id.UserName, plain);
   const auto folder = ResolveRequestName(databaseDir_, databaseName);
   if (result == RESULT_OK && (!folder || !std::filesystem::is_directory(*folder))) result = ERROR_INVALID_DATABASE;

@@ -66,6 +66,16 @@ def read_packed_string(data, at=0):
     return data[at:at + n].decode("cp1252"), at + n
 
 
+def packed_string_run(data, at=0):
+    """Packed strings one after another to the end, without a count (the
+    reply of 1029: one revision text per saved row)."""
+    texts = []
+    while at < len(data):
+        text, at = read_packed_string(data, at)
+        texts.append(text)
+    return texts
+
+
 def packed_strings(data, at=0):
     (count,) = struct.unpack_from("<i", data, at)
     at += 4

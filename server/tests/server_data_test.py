@@ -138,7 +138,7 @@ class Products(Client):
                             {"ModelNumber": "L3", "stdRVStatus": "x"})
         result, body = save(clerk, grid)
         self.assertEqual(result, OK)
-        revised = rvwire.packed_strings(body)[0]
+        revised = rvwire.packed_string_run(body)
         self.assertEqual(len(revised), 3)
         versions = self.sql("SELECT stdEditVersion FROM Master_General WHERE ModelNumber IN ('L1','L2','L3') "
                             "ORDER BY ModelNumber").split()
@@ -224,7 +224,7 @@ class Products(Client):
         self.assertEqual(struct.unpack_from("<i", request, 4)[0], -1, "the request's grid is deflated")
         result, body = save(clerk, grid)
         self.assertEqual(result, OK)
-        self.assertEqual(len(rvwire.packed_strings(body)[0]), 400)
+        self.assertEqual(len(rvwire.packed_string_run(body)), 400)
         ask = rvdata.product_grid([("stdProductName", DT_STRING)])
         for i in range(400):
             ask.add_row(ModelNumber="BIG%03d" % i)
@@ -494,7 +494,7 @@ class Sheets(Client):
         open_sheet(clerk, SHEET)
         result, body = save(clerk, sheet_rows(SHEET_TABLE, ("SH1", "3"), ("SH2", "1")), master=False)
         self.assertEqual(result, OK)
-        self.assertEqual(len(rvwire.packed_strings(body)[0]), 2)
+        self.assertEqual(len(rvwire.packed_string_run(body)), 2)
         self.assertEqual(self.sql("SELECT ModelNumber, Price FROM %s ORDER BY ModelNumber" % SHEET_TABLE),
                          "SH1|2.5\nSH2|2.5\n")
 

@@ -300,7 +300,7 @@ class ProductSaves(unittest.TestCase):
         for model in ("P1", "P2", "P3"):
             result, body = save_product(conn, grids, model)
             self.assertEqual(result, OK, model)
-            self.assertEqual(len(rvwire.packed_strings(body)[0]), 1, model)  # the row's revision time
+            self.assertEqual(len(rvwire.packed_string_run(body)), 1, model)  # the row's revision time
         # Without its last byte a request creates no product.
         save_product(conn, grids, "P4", allow_new=False)
         rows = stored_products(install.root)
@@ -312,7 +312,7 @@ class ProductSaves(unittest.TestCase):
         # revision text each.
         result, body = save_product(conn, grids, "R1+R2+R3")
         self.assertEqual(result, OK)
-        self.assertEqual(len(rvwire.packed_strings(body)[0]), 3)
+        self.assertEqual(len(rvwire.packed_string_run(body)), 3)
         rows = stored_products(install.root)
         self.assertEqual([int(rows[m][1]) for m in ("R1", "R2", "R3")],
                          [int(rows["R1"][1]) + i for i in range(3)])

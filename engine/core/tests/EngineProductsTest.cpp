@@ -86,8 +86,8 @@ TEST_F(EngineProductsTest, SavesReserveConsecutiveEditVersionsInRowOrder) {
   auto first = Save(clerk, {{"A", "1", "", "", ""}, {"B", "2", "", "", ""}, {"C", "1", "", "", ""}});
   ASSERT_TRUE(IsResultCode(first->Result)) << first->Result;
   std::vector<std::string> revised;
-  Norv_ReadPackedStrings(revised, first->Reply);
-  ASSERT_EQ(revised.size(), 3u);
+  for (int row = 0; row < 3; ++row) revised.push_back(Norv_ReadPackedStr(first->Reply));
+  EXPECT_EQ(first->Reply.Remaining(), 0) << "one revised date per row and nothing else";
   for (const std::string& text : revised) EXPECT_FALSE(text.empty());
 
   const std::string versions = Shell("Alpha", "SELECT ModelNumber, stdEditVersion FROM Master_General ORDER BY stdEditVersion;");

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <array>
 #include <cassert>
+#include <condition_variable>
+#include <deque>
 #include <mutex>
+#include <thread>
 #include <functional>
 #include <limits>
 #include <vector>
@@ -190,9 +193,211 @@ TDecompressorPool& DecompressorPool() {
 
 }  // namespace
 
+namespace {
+
+// A small fixed set of worker threads for the deflate pieces of large
+// buffers, started on first use.  It is a plain static object, never
+// thread-local: its destructor (at exit, or when the shared library holding
+// this code is unloaded) stops and joins the workers, so no thread outlives
+// the code it runs and nothing keeps the library loaded.
+class TDeflateWorkers {
+public:
+  TDeflateWorkers() {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const unsigned count = std::clamp(cores, 2u, kMaxWorkers + 1) - 1;
+    for (unsigned i = 0; i < count; ++i) threads_.emplace_back([this] { Serve(); });
+  }
+  ~TDeflateWorkers() {
+    {
+      const std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+  TDeflateWorkers(const TDeflateWorkers&) = delete;
+  TDeflateWorkers& operator=(const TDeflateWorkers&) = delete;
+
+  // Runs job(0) .. job(count - 1), on the workers and the calling thread,
+  // and returns when all have ended.  job must not throw.
+  void RunAll(std::size_t count, const std::function<void(std::size_t)>& job) {
+    TBatch batch{job, count};
+    {
+      const std::lock_guard lock(mutex_);
+      queue_.push_back(&batch);
+    }
+    wake_.notify_all();
+    // The caller works too, so the batch ends even when every worker is busy.
+    std::unique_lock lock(mutex_);
+    Work(batch, lock);
+    done_.wait(lock, [&] { return batch.finished == batch.count; });
+  }
+
+private:
+  static constexpr unsigned kMaxWorkers = 7;
+  struct TBatch {
+    const std::function<void(std::size_t)>& job;
+    std::size_t count;
+    std::size_t next = 0;      // guarded by mutex_
+    std::size_t finished = 0;  // guarded by mutex_
+  };
+
+  // Takes pieces of batch until none is left; the batch leaves the queue
+  // once its last piece is taken.  Called and returns with lock held: the
+  // batch is not touched once the lock is let go after its last piece, as
+  // its owner may then return.
+  void Work(TBatch& batch, std::unique_lock<std::mutex>& lock) {
+    while (batch.next < batch.count) {
+      const std::size_t piece = batch.next++;
+      if (batch.next == batch.count) queue_.erase(std::find(queue_.begin(), queue_.end(), &batch));
+      lock.unlock();
+      batch.job(piece);
+      lock.lock();
+      if (++batch.finished == batch.count) done_.notify_all();
+    }
+  }
+
+  void Serve() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+      if (stopping_) return;
+      Work(*queue_.front(), lock);
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::deque<TBatch*> queue_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
+};
+
+TDeflateWorkers& DeflateWorkers() {
+  static TDeflateWorkers workers;
+  return workers;
+}
+
+// The two header bytes zlib writes for level (FLEVEL from the level, no
+// preset dictionary, check bits so the pair is a multiple of 31).
+std::string ZlibHeader(int level) {
+  const unsigned flevel = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+  unsigned header = (0x78u << 8) | (flevel << 6);
+  header += 31 - header % 31;
+  return {static_cast<char>(header >> 8), static_cast<char>(header & 0xff)};
+}
+
+// One piece of a large buffer, deflated raw on its own.  Every piece but
+// the last is made to end without the final-block mark and on a byte
+// boundary (an empty stored block follows it, as a sync flush writes): the
+// pieces in order are one deflate stream.
+struct TDeflatePiece {
+  std::string out;
+  uLong adler = 1;
+  int rc = Z_OK;
+};
+
+// The bit positions, in a raw deflate stream of a piece of size bytes, of
+// its last block's header and of the end of that block, found by inflating
+// it block by block (zlib stops after each block, the final one too, and
+// says how many bits of the last byte it took are unused).  False when the
+// stream does not inflate to size.
+bool FindLastBlock(const std::string& raw, std::size_t size, std::size_t& lastHeader, std::size_t& end) {
+  z_stream z{};
+  if (inflateInit2(&z, -15) != Z_OK) return false;
+  std::string scratch(size + 1, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(raw.data()));
+  z.avail_in = static_cast<uInt>(raw.size());
+  z.next_out = reinterpret_cast<Bytef*>(scratch.data());
+  z.avail_out = static_cast<uInt>(scratch.size());
+  lastHeader = 0;
+  int rc = Z_OK;
+  for (;;) {
+    rc = inflate(&z, Z_BLOCK);
+    const std::size_t at = z.total_in * 8 - static_cast<std::size_t>(z.data_type & 7);
+    if (rc != Z_OK) break;
+    // At a block's end: the next block's header, or (after the final block)
+    // the stream's end, before the stream is padded to a byte.
+    if (z.data_type & 128) (z.data_type & 64 ? end : lastHeader) = at;
+  }
+  const bool whole = rc == Z_STREAM_END && z.total_out == size && z.avail_in == 0;
+  inflateEnd(&z);
+  return whole;
+}
+
+// Turns a piece's final block into an ordinary one and closes the piece
+// with an empty stored block (header bits 000, zero padding to the byte,
+// then the lengths 0000 and FFFF).
+int EndPieceWithSyncFlush(std::string& raw, std::size_t size) {
+  std::size_t lastHeader = 0, end = 0;
+  if (!FindLastBlock(raw, size, lastHeader, end)) return Z_DATA_ERROR;
+  char& header = raw[lastHeader / 8];
+  header = static_cast<char>(static_cast<unsigned char>(header) & ~(1u << (lastHeader % 8)));
+  raw.resize((end + 7) / 8);
+  const unsigned used = end % 8;
+  if (used) raw.back() = static_cast<char>(static_cast<unsigned char>(raw.back()) & ((1u << used) - 1));
+  // The three header bits fit in the last byte's padding, or take a byte.
+  if (used == 0 || used > 5) raw += '\0';
+  raw += std::string("\0\0\xff\xff", 4);
+  return Z_OK;
+}
+
+void DeflatePiece(std::string_view data, std::size_t from, std::size_t to, int level, TDeflatePiece& piece) {
+  const std::string_view in = data.substr(from, to - from);
+  piece.adler = adler32(1, reinterpret_cast<const Bytef*>(in.data()), static_cast<uInt>(in.size()));
+  // Runs on a worker: every failure becomes the piece's code.
+  try {
+    const TCompressorLease compressor(CompressorPool(level), [level] { return libdeflate_alloc_compressor(level); });
+    piece.out.resize(libdeflate_deflate_compress_bound(compressor.get(), in.size()));
+    const std::size_t written =
+        libdeflate_deflate_compress(compressor.get(), in.data(), in.size(), piece.out.data(), piece.out.size());
+    if (written == 0) {
+      piece.rc = Z_BUF_ERROR;
+      return;
+    }
+    piece.out.resize(written);
+    if (to != data.size()) piece.rc = EndPieceWithSyncFlush(piece.out, in.size());
+  } catch (...) {
+    piece.rc = Z_MEM_ERROR;
+  }
+}
+
+// A large buffer in pieces deflated at once, joined behind the level's
+// header, with the Adler-32 of the whole joined from the pieces' own.
+std::string ZlibCompressInPieces(std::string_view data, int level) {
+  const std::size_t count = (data.size() + kZlibPieceSize - 1) / kZlibPieceSize;
+  std::vector<TDeflatePiece> pieces(count);
+  // The level's compressor pool is made before the workers, so it is
+  // destroyed after them at exit.
+  CompressorPool(level);
+  DeflateWorkers().RunAll(count, [&](std::size_t i) {
+    DeflatePiece(data, i * kZlibPieceSize, std::min(data.size(), (i + 1) * kZlibPieceSize), level, pieces[i]);
+  });
+  std::size_t total = 6;
+  for (const TDeflatePiece& piece : pieces) {
+    if (piece.rc != Z_OK) throw EStreamError("Compression error: " + std::string(zError(piece.rc)));
+    total += piece.out.size();
+  }
+  std::string out = ZlibHeader(level);
+  out.reserve(total);
+  uLong adler = pieces[0].adler;
+  for (std::size_t i = 0; i < count; ++i) {
+    out += pieces[i].out;
+    if (i) {
+      const std::size_t length = std::min(kZlibPieceSize, data.size() - i * kZlibPieceSize);
+      adler = adler32_combine(adler, pieces[i].adler, static_cast<z_off_t>(length));
+    }
+  }
+  for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((adler >> shift) & 0xff);
+  return out;
+}
+
+}  // namespace
+
 std::string ZlibCompress(std::string_view data, int level) {
   if (level == Z_DEFAULT_COMPRESSION) level = 6;
   if (level < 0 || level > 9) throw EStreamError("Compression error: " + std::string(zError(Z_STREAM_ERROR)));
+  if (data.size() >= kZlibPiecesFrom) return ZlibCompressInPieces(data, level);
   const TCompressorLease compressor(CompressorPool(level), [level] { return libdeflate_alloc_compressor(level); });
   std::string out(libdeflate_zlib_compress_bound(compressor.get(), data.size()), '\0');
   const std::size_t written =

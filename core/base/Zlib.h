@@ -19,6 +19,11 @@ namespace rv {
 // zlib's default level (6).
 inline constexpr int kZlibDefaultLevel = -1;
 
+// Buffers of at least kZlibPiecesFrom bytes are deflated in pieces of
+// kZlibPieceSize on a few worker threads at once, joined into one stream.
+inline constexpr std::size_t kZlibPiecesFrom = 256 * 1024;
+inline constexpr std::size_t kZlibPieceSize = 96 * 1024;
+
 // A zlib stream of the whole of data at zlib's level (-1 for the default,
 // 0 to 9), with the header zlib writes for that level; any zlib reader
 // inflates it.  The deflate data may differ from zlib's own bytes.

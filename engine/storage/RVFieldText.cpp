@@ -65,7 +65,11 @@ std::string GridSafeText(std::string text) {
 }
 
 void SetFieldFromText(db::Table& table, int field, TRVDataType dataType, const std::string& text) {
-  std::string trimmed = Trim(text);
+  // The trimmed text as a view: most texts are stored whole, so a trimmed
+  // copy is made only where it is stored.
+  std::string_view trimmed(text);
+  while (!trimmed.empty() && IsTrimmedByte(trimmed.front())) trimmed.remove_prefix(1);
+  while (!trimmed.empty() && IsTrimmedByte(trimmed.back())) trimmed.remove_suffix(1);
   if (trimmed.size() == 1 && trimmed[0] == kNullMark) return;
   if (trimmed.empty()) {
     table.Clear(field);
@@ -77,7 +81,7 @@ void SetFieldFromText(db::Table& table, int field, TRVDataType dataType, const s
       case dtFloat:
       case dtCurrency:
       case dtInt64:
-        table.SetText(field, trimmed);
+        table.SetText(field, std::string(trimmed));
         break;
       case dtBoolean:
         if (text == "~")

@@ -13,6 +13,8 @@
 #include "platform/text/AsciiCase.h"
 #include "platform/text/NumberText.h"
 
+#include <algorithm>
+
 namespace rv {
 
 namespace {
@@ -21,16 +23,75 @@ constexpr char kItemEnd = '\xB6';
 constexpr const char* kPictureTable = "Picture";
 constexpr const char* kAssortments = "Master_Assortments";
 
+// Products whose rows are read ahead in one pass per table.
+constexpr int kRowsPerPrefetch = 256;
+
 bool IsDynamic(db::Table& t) { return t.FieldIndex("Dyn_Position") >= 0; }
 
-// Ranges the table on the product: the model alone for the assortments of
-// every dash code, else model and dash code.
+// Opens a table not open yet.  An open cursor is not read again: within
+// one call the cursors' ranges are the only writers and stay in step, and
+// re-reading would throw away the ranges read ahead.
+void EnsureOpen(db::Table& t) {
+  if (!t.Active()) OpenTable(t);
+}
+
+// The key prefix of a product's rows: the model alone for the assortments
+// of every dash code, else model and dash code.
+std::vector<db::Value> ProductPrefix(db::Table& t, const std::string& model, const std::string& dash,
+                                     bool allDashCodes) {
+  if (allDashCodes && SameText(t.TableName(), kAssortments)) return {db::Value::Text(model)};
+  return {db::Value::Text(model), db::Value::Text(dash)};
+}
+
+// Ranges the table on the product.
 void RangeOnProduct(db::Table& t, const std::string& model, const std::string& dash, bool allDashCodes) {
-  OpenTable(t);
-  if (allDashCodes && SameText(t.TableName(), kAssortments))
-    t.SetRange({db::Value::Text(model)});
-  else
-    t.SetRange({db::Value::Text(model), db::Value::Text(dash)});
+  EnsureOpen(t);
+  t.SetRange(ProductPrefix(t, model, dash, allDashCodes));
+}
+
+// Reads ahead, in each table, the rows of the products of grid rows
+// [first, first + kRowsPerPrefetch), and drops them all when it ends, so
+// no copy outlives the transaction it was read in.
+class ProductPrefetch {
+public:
+  ProductPrefetch(TRVProductDataGrid& grid, std::vector<db::Table*> tables, bool allDashCodes)
+      : grid_(grid), tables_(std::move(tables)), allDashCodes_(allDashCodes) {}
+  ~ProductPrefetch() { Drop(); }
+  ProductPrefetch(const ProductPrefetch&) = delete;
+  ProductPrefetch& operator=(const ProductPrefetch&) = delete;
+
+  // Reads the batch that row r starts, if it starts one.
+  void AtRow(int r) {
+    if (r % kRowsPerPrefetch != 0) return;
+    Drop();
+    const int last = std::min(grid_.RowCount(), r + kRowsPerPrefetch);
+    // The keys straight from the row buffers, without unpacking every row;
+    // posting the current row first puts its changes there.
+    grid_.SetCurrentRow(-1);
+    std::vector<std::pair<std::string, std::string>> keys;
+    for (int k = r; k < last; ++k) keys.emplace_back(grid_.CellView(0, k), grid_.CellView(1, k));
+    for (db::Table* t : tables_) {
+      EnsureOpen(*t);
+      std::vector<std::vector<db::Value>> prefixes;
+      prefixes.reserve(keys.size());
+      for (const auto& [model, dash] : keys) prefixes.push_back(ProductPrefix(*t, model, dash, allDashCodes_));
+      t->PrefetchRanges(prefixes);
+    }
+  }
+
+private:
+  void Drop() {
+    for (db::Table* t : tables_) t->DropPrefetched();
+  }
+
+  TRVProductDataGrid& grid_;
+  std::vector<db::Table*> tables_;
+  bool allDashCodes_;
+};
+
+// Adds the table to the list unless it is there.
+void AddOnce(std::vector<db::Table*>& tables, db::Table& t) {
+  if (std::find(tables.begin(), tables.end(), &t) == tables.end()) tables.push_back(&t);
 }
 
 // The cell of one field over the ranged records: the first record's text
@@ -92,7 +153,11 @@ void TRVDBISAMDataInterface::LoadProductRows(TRVProductDataGrid& grid, bool allD
     if (!SameText(grid.GetColumn(c).TableName(), kPictureTable)) fullMode = false;
   }
   if (fullMode) {
+    std::vector<db::Table*> all;
+    for (int i = 0; i < tables_.Count(); ++i) all.push_back(&tables_.Get(i));
+    ProductPrefetch prefetch(grid, all, allDashCodes);
     for (int r = 0; r < grid.RowCount(); ++r) {
+      prefetch.AtRow(r);
       std::string model = grid.GetModelNumber(r), dash = grid.GetDashCode(r);
       for (int i = 0; i < tables_.Count(); ++i) {
         db::Table& t = tables_.Get(i);
@@ -124,17 +189,21 @@ void TRVDBISAMDataInterface::LoadProductRows(TRVProductDataGrid& grid, bool allD
       bool byNumber;
     };
     std::vector<ColumnSource> sources;
+    std::vector<db::Table*> used;
     for (int c : cols) {
       TRVDataColumn& column = grid.GetColumn(c);
       db::Table& t = tables_.FindTable(column.TableName());
       OpenTable(t);
+      AddOnce(used, t);
       bool dynamic = IsDynamic(t);
       column.TableKind = dynamic ? 2 : 1;
       int f = t.FieldIndex(column.FieldName());
       if (f >= 0 && column.DataType == dtUnknown) column.DataType = FieldTypeToRVDataType(t.Field(f).type);
       sources.push_back({c, &t, f, dynamic, dynamic && allDashCodes && SameText(t.TableName(), kAssortments)});
     }
+    ProductPrefetch prefetch(grid, used, allDashCodes);
     for (int r = 0; r < grid.RowCount(); ++r) {
+      prefetch.AtRow(r);
       std::string model = grid.GetModelNumber(r), dash = grid.GetDashCode(r);
       db::Table* current = nullptr;
       for (const ColumnSource& s : sources) {
@@ -210,7 +279,7 @@ struct TableTarget {
   std::vector<TRVDataType> types;    // per column
 
   void Bind(db::Table& t, TRVProductDataGrid& part, const std::string& saveMain) {
-    OpenTable(t);
+    EnsureOpen(t);
     table = &t;
     isMain = SameText(t.TableName(), saveMain);
     dynamic = IsDynamic(t);
@@ -289,13 +358,24 @@ std::int32_t TRVDBISAMDataInterface::SaveProducts(TRVProductDataGrid& grid, bool
 
   // Each per-table grid's table and the fields of its columns, found once.
   std::vector<TableTarget> targets(static_cast<std::size_t>(perTable.Count()));
+  // The tables whose rows a product's save reads: read ahead per batch.
+  std::vector<db::Table*> read;
+  if (updateVersions && tables_.IndexOfTable(saveMain) >= 0) AddOnce(read, tables_.FindTable(saveMain));
+  for (int g = 0; g < perTable.Count(); ++g) {
+    TRVProductDataGrid& part = perTable.GetGrid(g);
+    if (part.ColumnCount() <= 2) continue;
+    const int i = tables_.IndexOfTable(part.GetColumn(0).TableName());
+    if (i >= 0) AddOnce(read, tables_.Get(i));
+  }
   std::string model, dash;
   int step = 0;
   // One transaction for the whole grid: WriteAtomically rolls it back and
   // re-reads the cursors on any failure, so nothing of the call is kept.
   try {
     WriteAtomically([&] {
+      ProductPrefetch prefetch(grid, read, false);
       for (int r = 0; r < grid.RowCount(); ++r) {
+        prefetch.AtRow(r);
         model = grid.GetModelNumber(r);
         dash = grid.GetDashCode(r);
         step = 0;
@@ -334,7 +414,7 @@ std::int32_t TRVDBISAMDataInterface::SaveProducts(TRVProductDataGrid& grid, bool
           db::Table& table = *target.table;
           const bool isMain = target.isMain;
           step = 5;
-          OpenTable(table);
+          EnsureOpen(table);
           const bool dynamic = target.dynamic;
           step = 6;
           if (&table != rangedMain) table.SetRange({db::Value::Text(model), db::Value::Text(dash)});

@@ -25,6 +25,7 @@ void Table::Open() {
   ranged_ = false;
   loaded_ = false;
   records_.clear();
+  prefetched_.clear();
   pos_ = 0;
   state_ = TableState::dsBrowse;
 }
@@ -37,6 +38,7 @@ int Table::FieldIndex(const std::string& name) const {
 void Table::Close() {
   state_ = TableState::dsInactive;
   records_.clear();
+  prefetched_.clear();
   buffer_.clear();
   loaded_ = false;
   ranged_ = false;
@@ -46,6 +48,7 @@ void Table::Refresh() {
   CheckActive();
   if (state_ != TableState::dsBrowse) Cancel();
   loaded_ = false;
+  prefetched_.clear();
 }
 
 void Table::CheckActive() const {
@@ -67,6 +70,16 @@ std::string Table::SqlFor(Slot slot) const {
     case kSelectRange:
       return "SELECT rowid, \"_rvkey\"" + cols + " FROM " + t +
              " WHERE \"_rvkey\" >= ? AND \"_rvkey\" < ?" + order;
+    case kSelectRanges: {
+      // One row of (range number, low, high) per range; unbound rows are
+      // null and match nothing.  The rows come in no set order: the caller
+      // sorts each range.
+      std::string ranges, tcols;
+      for (int i = 0; i < kRangesPerSelect; ++i) ranges += i ? ", (?, ?, ?)" : "(?, ?, ?)";
+      for (const FieldDesc& f : desc_.fields) tcols += ", t.\"" + f.name + "\"";
+      return "WITH \"_rvranges\" (i, lo, hi) AS (VALUES " + ranges + ") SELECT r.i, t.rowid, t.\"_rvkey\"" +
+             tcols + " FROM \"_rvranges\" AS r JOIN " + t + " AS t ON t.\"_rvkey\" >= r.lo AND t.\"_rvkey\" < r.hi";
+    }
     case kSelectAll:
       return "SELECT rowid, \"_rvkey\"" + cols + " FROM " + t + order;
     case kInsert: {
@@ -125,9 +138,7 @@ void Table::Load() {
     st.Bind(2, Value::Bytes(rangeHi_));
   }
   records_.clear();
-  std::vector<FieldType> types;
-  types.reserve(desc_.fields.size());
-  for (const FieldDesc& f : desc_.fields) types.push_back(f.type);
+  const std::vector<FieldType> types = FieldTypes();
   while (st.Step()) {
     Record r;
     r.rowid = st.ColumnInt(0);
@@ -139,6 +150,67 @@ void Table::Load() {
   st.Reset();
   pos_ = 0;
   loaded_ = true;
+}
+
+std::vector<FieldType> Table::FieldTypes() const {
+  std::vector<FieldType> types;
+  types.reserve(desc_.fields.size());
+  for (const FieldDesc& f : desc_.fields) types.push_back(f.type);
+  return types;
+}
+
+void Table::PrefetchRanges(const std::vector<std::vector<Value>>& keyPrefixes) {
+  CheckActive();
+  if (keyIndex_.empty()) throw EDbError("Table " + name_ + " has no key to set a range on");
+  if (prefetchGeneration_ != db_.Generation()) prefetched_.clear();
+  prefetchGeneration_ = db_.Generation();
+  // The ranges not held yet; the map's nodes stay put as it grows.
+  std::vector<std::pair<std::string, std::vector<Record>*>> wanted;
+  for (const std::vector<Value>& prefix : keyPrefixes) {
+    auto [it, added] = prefetched_.try_emplace(PrefixOf(prefix));
+    if (added) wanted.emplace_back(it->first, &it->second);
+  }
+  const std::vector<FieldType> types = FieldTypes();
+  try {
+    for (std::size_t first = 0; first < wanted.size(); first += kRangesPerSelect) {
+      const std::size_t n = std::min<std::size_t>(kRangesPerSelect, wanted.size() - first);
+      Statement& st = Stmt(kSelectRanges);
+      for (std::size_t j = 0; j < n; ++j) {
+        const int at = static_cast<int>(3 * j);
+        const std::string& lo = wanted[first + j].first;
+        st.Bind(at + 1, Value::Integer(static_cast<std::int64_t>(j)));
+        st.Bind(at + 2, Value::Bytes(lo));
+        st.Bind(at + 3, Value::Bytes(KeyPrefixEnd(lo)));
+      }
+      while (st.Step()) {
+        const std::int64_t j = st.ColumnInt(0);
+        if (j < 0 || static_cast<std::size_t>(j) >= n) throw EDbError("Table " + name_ + ": stray range row");
+        Record r;
+        r.rowid = st.ColumnInt(1);
+        r.key = st.Column(2).Str();
+        st.RowAs(3, types, r.values);
+        wanted[first + static_cast<std::size_t>(j)].second->push_back(std::move(r));
+      }
+      st.Reset();
+    }
+  } catch (...) {
+    for (const auto& w : wanted) prefetched_.erase(w.first);
+    throw;
+  }
+  for (const auto& w : wanted)
+    std::sort(w.second->begin(), w.second->end(), [](const Record& a, const Record& b) { return a.key < b.key; });
+}
+
+void Table::DropPrefetched() { prefetched_.clear(); }
+
+void Table::ForgetPrefetched(const std::vector<Value>& values) {
+  if (prefetched_.empty()) return;
+  // A record lies in the ranges of its key's leading fields.
+  std::string key;
+  for (int k : keyIndex_) {
+    AppendKeyPart(key, desc_.fields[static_cast<std::size_t>(k)].type, values[static_cast<std::size_t>(k)]);
+    prefetched_.erase(key);
+  }
 }
 
 void Table::EnsureLoaded() {
@@ -153,6 +225,14 @@ void Table::SetRange(const std::vector<Value>& keyPrefix) {
   rangeLo_ = PrefixOf(keyPrefix);
   rangeHi_ = KeyPrefixEnd(rangeLo_);
   ranged_ = true;
+  if (!prefetched_.empty() && prefetchGeneration_ != db_.Generation()) prefetched_.clear();
+  if (auto it = prefetched_.find(rangeLo_); it != prefetched_.end()) {
+    records_ = std::move(it->second);
+    prefetched_.erase(it);
+    pos_ = 0;
+    loaded_ = true;
+    return;
+  }
   Load();
 }
 
@@ -231,7 +311,22 @@ void Table::Set(int i, const Value& value) {
   buffer_[static_cast<std::size_t>(i)] = CoerceValue(f, value);
 }
 
-void Table::SetText(int i, const std::string& text) { Set(i, Value::Text(text)); }
+void Table::Set(int i, Value&& value) {
+  const FieldDesc& f = Field(i);
+  // A text within a text field's size is stored as it stands (what
+  // CoerceValue would give), without a copy.
+  const bool asIs = value.kind() == Value::Kind::kText && IsTextType(f.type) &&
+                    !(HasSize(f.type) && f.size > 0 && value.Str().size() > static_cast<std::size_t>(f.size));
+  if (!asIs) {
+    Set(i, static_cast<const Value&>(value));
+    return;
+  }
+  if (state_ != TableState::dsEdit && state_ != TableState::dsInsert)
+    throw EDbError("Table " + name_ + " is not in edit or insert state");
+  buffer_[static_cast<std::size_t>(i)] = std::move(value);
+}
+
+void Table::SetText(int i, std::string text) { Set(i, Value::Text(std::move(text))); }
 
 void Table::Clear(int i) { Set(i, Value()); }
 
@@ -299,6 +394,8 @@ void Table::Post(bool flush) {
   }
   state_ = TableState::dsBrowse;
   buffer_.clear();
+  ForgetPrefetched(rec.values);
+  if (!inserting) ForgetPrefetched(records_[pos_].values);
   if (!loaded_) return;
   // Keep the in-memory range in step with the table.
   if (!inserting) records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(pos_));
@@ -326,6 +423,7 @@ void Table::Delete() {
     st.Run();
     db_.MarkChanged(desc_.name);
   });
+  ForgetPrefetched(records_[pos_].values);
   records_.erase(records_.begin() + static_cast<std::ptrdiff_t>(pos_));
 }
 

@@ -50,6 +50,16 @@ public:
   // first of them.
   void SetRange(const std::vector<Value>& keyPrefix);
   void CancelRange();
+  // Reads the records of many ranges (key prefixes as SetRange takes them)
+  // in a few statements, so that SetRange on one of them needs no query of
+  // its own: a batch of products costs one pass instead of one per product.
+  // A prefetched range serves one SetRange; posts and deletes through this
+  // cursor drop the ranges they touch, and Refresh, Close and
+  // DropPrefetched drop them all.  The caller keeps the copies within the
+  // transaction they were read in (writes through other cursors are not
+  // seen).
+  void PrefetchRanges(const std::vector<std::vector<Value>>& keyPrefixes);
+  void DropPrefetched();
   void First();
   void Next();
   bool Eof();
@@ -65,7 +75,9 @@ public:
   // Sets a field of the edit buffer as the field's type demands; raises
   // EDbConvertError for a value the field refuses.
   void Set(int i, const Value& value);
-  void SetText(int i, const std::string& text);
+  // The same, taking over a text that the field stores as it is.
+  void Set(int i, Value&& value);
+  void SetText(int i, std::string text);
   void Clear(int i);
 
   TableState State() const { return state_; }
@@ -86,7 +98,9 @@ private:
     std::string key;
     std::vector<Value> values;
   };
-  enum Slot { kSelectRange, kSelectAll, kInsert, kUpdate, kDelete, kSlots };
+  enum Slot { kSelectRange, kSelectRanges, kSelectAll, kInsert, kUpdate, kDelete, kSlots };
+  // Ranges read by one run of the kSelectRanges statement.
+  static constexpr int kRangesPerSelect = 256;
 
   void CheckActive() const;
   void Load();
@@ -97,6 +111,9 @@ private:
   std::string SqlFor(Slot slot) const;
   std::size_t InsertPosition(const std::string& key) const;
   bool InRange(const std::string& key) const;
+  std::vector<FieldType> FieldTypes() const;
+  // Drops the prefetched ranges that a record of these values lies in.
+  void ForgetPrefetched(const std::vector<Value>& values);
 
   Database& db_;
   std::string name_;
@@ -110,6 +127,9 @@ private:
   std::size_t pos_ = 0;
   bool loaded_ = false;
   std::vector<Value> buffer_;
+  // Prefetched ranges by their lower bound (the encoded key prefix).
+  std::unordered_map<std::string, std::vector<Record>> prefetched_;
+  std::uint64_t prefetchGeneration_ = 0;
   std::uint64_t generation_ = 0;
   Statement* stmts_[kSlots] = {};
 };

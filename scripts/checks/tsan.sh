@@ -8,7 +8,8 @@
 set -euo pipefail
 
 # The read/write lock, the guarded lists, the product list's keyed index
-# (rebuilt by whichever reader comes first), the trace sink, the XML DOM's node
+# (rebuilt by whichever reader comes first), the deflate workers of large
+# buffers, the trace sink, the XML DOM's node
 # blocks (freed on other threads) and the sheet model (eight threads fill
 # sheets of their own at once, eight load and save sheet files of their own,
 # eight load, fill and save prepared sheets of their own,
@@ -19,6 +20,7 @@ set -euo pipefail
 default_targets=(
   core_base_ReadWriteLockTest
   core_base_ThreadListTest
+  core_base_ZlibTest
   core_data_ProductsTest
   platform_win_TraceAndNamesTest
   core_xml_NodeArenaTest

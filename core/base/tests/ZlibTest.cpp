@@ -6,6 +6,8 @@
 
 #include <functional>
 #include <random>
+#include <thread>
+#include <vector>
 
 namespace rv {
 namespace {
@@ -122,8 +124,14 @@ TEST(ZlibCompress, ZlibAndWeReadEachOthersStreams) {
     std::size_t size;
     int level;
   };
-  const TCase cases[] = {{0, -1},       {1, -1},       {100, 0},       {65536, 1},        {65537, 5},
-                         {100000, -1},  {100000, 9},   {1048576, -1},  {3 * 1048576 + 7, -1}, {1500000, 9}};
+  // Around the size from which buffers are deflated in pieces, and around
+  // the pieces' ends.
+  constexpr std::size_t from = kZlibPiecesFrom, piece = kZlibPieceSize;
+  const TCase cases[] = {{0, -1},          {1, -1},          {100, 0},           {65536, 1},
+                         {65537, 5},       {100000, -1},     {100000, 9},        {from - 1, -1},
+                         {from, -1},       {from + 1, 1},    {from, 0},          {from + 1, 9},
+                         {piece * 3, 6},   {piece * 3 - 1, 4}, {piece * 3 + 1, 2}, {1048576, -1},
+                         {3 * 1048576 + 7, -1}, {1500000, 9}, {5000000, -1},     {5000000, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "size " << c.size << " level " << c.level);
     const std::string data = MixedBytes(c.size);
@@ -156,6 +164,29 @@ TEST(ZlibCompress, ZlibAndWeReadEachOthersStreams) {
   }
   EXPECT_THROW(ZlibCompress("abc", 10), EStreamError);
   EXPECT_THROW(ZlibCompress("abc", -2), EStreamError);
+}
+
+// Several threads deflating large buffers at once share the worker threads;
+// each gets its own stream whole.
+TEST(ZlibCompress, LargeBuffersCompressedAtOnceStayApart) {
+  constexpr int kThreads = 6;
+  std::vector<std::string> inputs, outputs(kThreads);
+  for (int i = 0; i < kThreads; ++i)
+    inputs.push_back(std::string(1, static_cast<char>('A' + i)) + MixedBytes(kZlibPiecesFrom * 2 + 1000 * i));
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kThreads; ++i)
+    threads.emplace_back([&, i] {
+      for (int round = 0; round < 3; ++round) outputs[i] = ZlibCompress(inputs[i], i % 2 ? 1 : -1);
+    });
+  for (std::thread& t : threads) t.join();
+  for (int i = 0; i < kThreads; ++i) {
+    std::string plain(inputs[i].size(), '\0');
+    uLongf plainSize = plain.size();
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(plain.data()), &plainSize,
+                         reinterpret_cast<const Bytef*>(outputs[i].data()), outputs[i].size()),
+              Z_OK);
+    EXPECT_TRUE(plain == inputs[i]) << "thread " << i;
+  }
 }
 
 }  // namespace

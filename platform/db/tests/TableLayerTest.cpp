@@ -114,6 +114,88 @@ TEST_F(TableLayer, RangesSeekAndKeysIgnoreCaseFor1252Letters) {
   EXPECT_EQ(t.RecordCount(), 4u);
 }
 
+// Every record of the cursor's current range, as text.
+std::vector<std::string> RangeRows(Table& t) {
+  std::vector<std::string> rows;
+  for (t.First(); !t.Eof(); t.Next()) {
+    std::string row;
+    for (int f = 0; f < t.FieldCount(); ++f) row += t.Text(f) + "|";
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+TEST_F(TableLayer, PrefetchedRangesAnswerAsQueriesAndWritesDropWhatTheyTouch) {
+  Database db(folder_);
+  db.CreateTable(Products());
+  Table w(db, "Retail_A");
+  w.Open();
+  // More products than one read-ahead statement takes, two or three
+  // positions each, stored out of key order.
+  db.StartTransaction();
+  for (int i = 299; i >= 0; --i) {
+    for (int pos : {2, 1, 3}) {
+      if (pos == 3 && i % 3 != 0) continue;
+      w.Append();
+      w.SetText(0, "M" + std::to_string(i));
+      w.SetText(1, i % 2 ? "a" : "");
+      w.Set(2, Value::Integer(pos));
+      w.SetText(4, "n" + std::to_string(pos));
+      w.Post();
+    }
+  }
+  db.Commit(true);
+
+  std::vector<std::vector<Value>> prefixes;
+  for (int i = 0; i < 310; ++i) prefixes.push_back({Value::Text("m" + std::to_string(i)), Value::Text(i % 2 ? "A" : "")});
+  prefixes.push_back({Value::Text("M7")});         // the model alone
+  prefixes.push_back({Value::Text("M8"), Value::Text("a")});  // a dash code not stored
+  Table ahead(db, "Retail_A"), plain(db, "Retail_A");
+  ahead.Open();
+  plain.Open();
+  ahead.PrefetchRanges(prefixes);
+  for (const auto& prefix : prefixes) {
+    ahead.SetRange(prefix);
+    plain.SetRange(prefix);
+    EXPECT_EQ(RangeRows(ahead), RangeRows(plain)) << prefix[0].Str();
+  }
+
+  // A post or delete through the cursor drops the ranges its record lies in,
+  // the model-only ones too.
+  ahead.PrefetchRanges({{Value::Text("M10"), Value::Text("")}, {Value::Text("M12")}, {Value::Text("M12"), Value::Text("")},
+                        {Value::Text("M14"), Value::Text("")}});
+  ahead.SetRange({Value::Text("M10"), Value::Text("")});
+  ahead.Append();
+  ahead.SetText(0, "M14");
+  ahead.SetText(1, "");
+  ahead.Set(2, Value::Integer(9));
+  ahead.Post();
+  ahead.SetRange({Value::Text("M12"), Value::Text("")});
+  ahead.First();
+  ahead.Delete();
+  ahead.First();
+  ahead.Edit();
+  ahead.SetText(4, "moved");
+  ahead.Post();
+  for (const std::vector<Value>& prefix : std::vector<std::vector<Value>>{
+           {Value::Text("M12")}, {Value::Text("M14"), Value::Text("")}}) {
+    ahead.SetRange(prefix);
+    plain.SetRange(prefix);
+    EXPECT_EQ(RangeRows(ahead), RangeRows(plain)) << prefix[0].Str();
+  }
+  plain.SetRange({Value::Text("M14"), Value::Text("")});
+  EXPECT_EQ(plain.RecordCount(), 3u);
+
+  // Dropped copies are read again.
+  ahead.PrefetchRanges({{Value::Text("M20"), Value::Text("")}});
+  ahead.DropPrefetched();
+  w.SetRange({Value::Text("M20"), Value::Text("")});
+  w.First();
+  w.Delete();
+  ahead.SetRange({Value::Text("M20"), Value::Text("")});
+  EXPECT_EQ(ahead.RecordCount(), 1u);
+}
+
 TEST_F(TableLayer, FieldsEnforceTypesAndSizes) {
   Database db(folder_);
   db.CreateTable(Products());

@@ -467,7 +467,9 @@ def sheet_version(name):
     with open(os.path.join(ROOT, "System", "Forms", name + ".rvx"), "rb") as f:
         header = f.read(4096)
     found = re.search(rb"<FileVersion>([0-9A-Fa-f]{8})</FileVersion>", header)
-    return int(found.group(1), 16) << 32
+    version = int(found.group(1), 16) << 32
+    # The header carries the version's 64 bits as a signed number.
+    return version - (1 << 64) if version >= 1 << 63 else version
 
 
 def open_sheet(conn, name):

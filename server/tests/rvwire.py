@@ -30,6 +30,27 @@ def word_string(text):
     return struct.pack("<H", len(data)) + data
 
 
+def word_strings(*texts):
+    return b"".join(word_string(t) for t in texts)
+
+
+def read_word_string(data, at=0):
+    """A word string (a 0xFFFF length is followed by a 32-bit one) and the
+    position after it."""
+    (n,) = struct.unpack_from("<H", data, at)
+    at += 2
+    if n == 0xFFFF:
+        (n,) = struct.unpack_from("<i", data, at)
+        at += 4
+    return data[at:at + n].decode("cp1252"), at + n
+
+
+def task_log(conn, task):
+    """A task's log text through 1094, or "" when the request is refused."""
+    result, body = conn.request(1094, word_strings(task))
+    return read_word_string(body)[0] if result == 2000 else ""
+
+
 def extended_header(pairs):
     return b"".join(word_string(name) + word_string(value) for name, value in pairs)
 

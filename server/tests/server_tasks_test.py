@@ -26,17 +26,8 @@ OK, DELAYED, NO_TASK, NO_ADMIN, INVALID_PASSWORD, FAILED = 2000, 2019, 3047, 301
 SCHEDULE = '<TaskTimer TaskName="%s"></TaskTimer>'
 
 
-def read_word(data, at=0):
-    (n,) = struct.unpack_from("<H", data, at)
-    at += 2
-    if n == 0xFFFF:
-        (n,) = struct.unpack_from("<i", data, at)
-        at += 4
-    return data[at:at + n].decode("cp1252"), at + n
-
-
-def words(*texts):
-    return b"".join(rvwire.word_string(t) for t in texts)
+read_word = rvwire.read_word_string
+words = rvwire.word_strings
 
 
 def values(task, **params):

@@ -113,10 +113,10 @@ class UpdateThroughTheServer(unittest.TestCase):
                   '<Param Name="AltUpdateSite" ParamType="tptString">127.0.0.1:%d</Param></TaskParams>'
                   % self.site.port)
         schedule = '<TaskTimer TaskName="Update"></TaskTimer>'
-        self.assertEqual(boss.request(1092, words("Update", params, schedule))[0], OK)
-        self.assertEqual(boss.request(1093, words("Update"))[0], OK)
-        self.assertTrue(wait_until(lambda: "Completed: (" in task_log(boss, "Update"), 60), task_log(boss, "Update"))
-        log = task_log(boss, "Update")
+        self.assertEqual(boss.request(1092, rvwire.word_strings("Update", params, schedule))[0], OK)
+        self.assertEqual(boss.request(1093, rvwire.word_strings("Update"))[0], OK)
+        self.assertTrue(wait_until(lambda: "Completed: (" in rvwire.task_log(boss, "Update"), 60), rvwire.task_log(boss, "Update"))
+        log = rvwire.task_log(boss, "Update")
         self.assertIn("-----Update Started-----", log)
         self.assertIn("Completed: (-3)", log)
         system = os.path.join(self.root, "System")
@@ -127,22 +127,6 @@ class UpdateThroughTheServer(unittest.TestCase):
         self.assertTrue(os.path.exists(os.path.join(system, "bin", "files.xml.sig")))
         self.assertIn("/2024/_lists/rvserver/files.zip", self.site.requests)
         self.assertEqual(os.listdir(os.path.join(self.root, "Temp")), [])
-
-
-def words(*texts):
-    return b"".join(rvwire.word_string(t) for t in texts)
-
-
-def task_log(conn, task):
-    result, body = conn.request(1094, words(task))
-    if result != OK:
-        return ""
-    (n,) = struct.unpack_from("<H", body)
-    at = 2
-    if n == 0xFFFF:
-        (n,) = struct.unpack_from("<i", body, at)
-        at += 4
-    return body[at:at + n].decode("cp1252")
 
 
 if __name__ == "__main__":

@@ -54,11 +54,11 @@ class XmlImportThroughTheServer(unittest.TestCase):
         params = ('<?xml version="1.0"?><TaskParams Name="XML Import">'
                   '<Param Name="MaxRowsPerChunk" ParamType="tptInteger">100</Param></TaskParams>')
         schedule = '<TaskTimer TaskName="XML Import"></TaskTimer>'
-        self.assertEqual(boss.request(1092, words("XML Import", params, schedule))[0], OK)
-        self.assertEqual(boss.request(1093, words("XML Import"))[0], OK)
-        self.assertTrue(wait_until(lambda: "Completed: (" in task_log(boss, "XML Import"), 60),
-                        task_log(boss, "XML Import"))
-        log = task_log(boss, "XML Import")
+        self.assertEqual(boss.request(1092, rvwire.word_strings("XML Import", params, schedule))[0], OK)
+        self.assertEqual(boss.request(1093, rvwire.word_strings("XML Import"))[0], OK)
+        self.assertTrue(wait_until(lambda: "Completed: (" in rvwire.task_log(boss, "XML Import"), 60),
+                        rvwire.task_log(boss, "XML Import"))
+        log = rvwire.task_log(boss, "XML Import")
         self.assertIn("-----Starting XML Import-----", log)
         self.assertIn("Completed 100.00%", log)
         self.assertNotIn("ERROR", log)
@@ -81,22 +81,6 @@ class XmlImportThroughTheServer(unittest.TestCase):
             except sqlite3.DatabaseError:
                 continue
         return -1
-
-
-def words(*texts):
-    return b"".join(rvwire.word_string(t) for t in texts)
-
-
-def task_log(conn, task):
-    result, body = conn.request(1094, words(task))
-    if result != OK:
-        return ""
-    (n,) = struct.unpack_from("<H", body)
-    at = 2
-    if n == 0xFFFF:
-        (n,) = struct.unpack_from("<i", body, at)
-        at += 4
-    return body[at:at + n].decode("cp1252")
 
 
 if __name__ == "__main__":

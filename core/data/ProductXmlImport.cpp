@@ -227,6 +227,48 @@ TTextKind TextKindOf(std::string_view element) {
   return it == kinds.end() ? TTextKind::Plain : it->second;
 }
 
+// The part of a product that an element of the product itself holds.
+enum class TPartKind {
+  Other,
+  GeneralInfo,
+  DollSpecificInfo,
+  AdditionalFields,
+  Assortment,
+  Battery,
+  Material,
+  ComponentsNorthAmerica,
+  ComponentsEurope,
+  ComponentsOtherRegions,
+  Measurements,
+  AddressInfo,
+  AdditionalFactory,
+  Picture,
+  PictureData,
+};
+
+TPartKind PartKindOf(std::string_view element) {
+  static const auto kinds = [] {
+    std::unordered_map<std::string, TPartKind, TextHash, TextEqual> m;
+    m.emplace("GeneralInfo", TPartKind::GeneralInfo);
+    m.emplace("DollSpecificInfo", TPartKind::DollSpecificInfo);
+    m.emplace("AdditionalFields", TPartKind::AdditionalFields);
+    m.emplace("Assortment", TPartKind::Assortment);
+    m.emplace("Battery", TPartKind::Battery);
+    m.emplace("Material", TPartKind::Material);
+    m.emplace("ComponentBreakdown_NorthAmerica", TPartKind::ComponentsNorthAmerica);
+    m.emplace("ComponentBreakdown_Europe", TPartKind::ComponentsEurope);
+    m.emplace("ComponentBreakdown_OtherRegions", TPartKind::ComponentsOtherRegions);
+    m.emplace("Measurements", TPartKind::Measurements);
+    m.emplace("AddressInfo", TPartKind::AddressInfo);
+    m.emplace("AdditionalFactory", TPartKind::AdditionalFactory);
+    m.emplace("Picture", TPartKind::Picture);
+    m.emplace("PictureData", TPartKind::PictureData);
+    return m;
+  }();
+  const auto it = kinds.find(element);
+  return it == kinds.end() ? TPartKind::Other : it->second;
+}
+
 enum class TGeneralKind { Plain, Category, Weight, Currency };
 
 TGeneralKind GeneralKindOf(std::string_view element) {
@@ -265,16 +307,32 @@ struct TColumnSlot {
 struct TNameFacts {
   TTextKind Text = TTextKind::Plain;
   TGeneralKind General = TGeneralKind::Plain;
+  TPartKind Part = TPartKind::Other;
   std::string GeneralField;  // the field a GeneralInfo child goes into
   mutable TColumnSlot GeneralColumn;  // of GeneralField in the general table
   mutable TColumnSlot OwnColumn;      // of the name itself, in the table last used
 };
 
 TNameFacts FactsOf(std::string_view name) {
-  return {TextKindOf(name), GeneralKindOf(name), Translate(GeneralInfoTranslations(), name), {}, {}};
+  return {TextKindOf(name), GeneralKindOf(name), PartKindOf(name), Translate(GeneralInfoTranslations(), name), {}, {}};
 }
 
 }  // namespace
+
+// The scratch of one product's row, kept from product to product so that
+// its strings and lists keep their room.
+struct TRVProductRowScratch {
+  // Per position, the value's text: a view of the row's old text, of the
+  // null text or of the product node's own text (all outlive the writer),
+  // or, when Owned >= 0, the import's own string of that index.
+  struct TCell {
+    std::string_view Text;
+    int Owned = -1;
+  };
+  std::vector<TCell> Cells;
+  std::vector<std::string> Owned;
+  std::string OldRow;  // a copy of the row's text as the writer found it
+};
 
 // What one streaming import has worked out: column indexes by table and
 // field, valid while the grid's columns are not re-sorted (the importer
@@ -285,8 +343,8 @@ struct TRVImportColumnCache {
   // A product touches a handful of tables: a short list beats a hash.
   std::vector<std::pair<std::string, TFields>> tables;
   TExactMap<TNameFacts> names;
-  // The values of the product being written, kept for the next product.
-  std::vector<std::string> RowValues;
+  // The row being written, kept for the next product.
+  TRVProductRowScratch Row;
   // Moves on whenever the columns may have moved: every slot of an older
   // generation is stale.
   std::uint32_t Generation = 1;
@@ -318,9 +376,8 @@ struct TRVImportColumnCache {
 // between the writer's start and Finish.
 class TRVProductRowWriter {
 public:
-  // values is scratch that the caller keeps from product to product.
-  TRVProductRowWriter(TRVProductDataGrid& grid, int row, TRVImportColumnCache* cache, std::vector<std::string>& values)
-      : grid_(grid), row_(row), cache_(cache), values_(values) {
+  TRVProductRowWriter(TRVProductDataGrid& grid, int row, TRVImportColumnCache* cache, TRVProductRowScratch& scratch)
+      : grid_(grid), row_(row), cache_(cache), cells_(scratch.Cells), owned_(scratch.Owned), oldRow_(scratch.OldRow) {
     Load();
   }
 
@@ -356,27 +413,35 @@ public:
     const int col = Column(table, field, slot);
     if (col >= 0) SetColumn(col, value);
   }
+  // The same for a text of the product's node, which outlives the writer:
+  // the row takes it without a copy.
+  void SetNodeText(const char* table, std::string_view field, std::string_view text, TColumnSlot* slot) {
+    const int col = Column(table, field, slot);
+    if (col < 0) return;
+    CheckCellValue(text, "SetCell");
+    cells_[Position(col)] = {text, -1};
+  }
   void SetItem(const char* table, std::string_view field, std::string_view value, int item, TColumnSlot* slot) {
     const int col = Column(table, field, slot);
     if (col < 0) return;
     if (item == 0) return SetColumn(col, value);
     CheckCellValue(value, "SetDataInCol");
-    SetItemInCell(Cell(col), value, item, grid_.NullValue());
+    SetItemInCell(OwnedCell(col), value, item, grid_.NullValue());
   }
   // As the grid's SetCell would.
   void SetColumn(int col, std::string_view value) {
     CheckCellValue(value, "SetCell");
-    Cell(col).assign(value);
+    OwnedCell(col).assign(value);
   }
   // Packs the values into the row's buffer, one value for every column.
   void Finish() {
     Grow(static_cast<std::size_t>(grid_.ColumnCount()));
     std::size_t len = 1;
-    for (std::size_t p = 0; p < used_; ++p) len += values_[p].size() + 1;
+    for (std::size_t p = 0; p < used_; ++p) len += Text(p).size() + 1;
     std::string buffer;
     buffer.reserve(len);
     for (std::size_t p = 0; p < used_; ++p) {
-      buffer += values_[p];
+      buffer += Text(p);
       buffer += kValueEnd;
     }
     buffer += kRowEnd;
@@ -390,12 +455,14 @@ private:
   void Load() {
     grid_.SetCurrentRow(-1);  // changes under the cursor reach the buffer first
     used_ = 0;
+    ownedUsed_ = 0;
     Grow(static_cast<std::size_t>(grid_.ColumnCount()));
-    const std::string_view text = grid_.GetRows().GetRowText(row_);
+    oldRow_.assign(grid_.GetRows().GetRowText(row_));
+    const std::string_view text = oldRow_;
     std::size_t pos = 0, start = 0;
     for (std::size_t i = 0; i < text.size() && pos < used_; ++i) {
       if (text[i] == kValueEnd) {
-        values_[pos++].assign(text.substr(start, i - start));
+        cells_[pos++].Text = text.substr(start, i - start);
         start = i + 1;
       } else if (text[i] == kRowEnd) {
         break;
@@ -405,25 +472,42 @@ private:
       std::size_t end = text.find(kRowEnd, start);
       if (end == std::string_view::npos) end = text.size();
       if (end > start && text.find(kValueEnd, start) == std::string_view::npos)
-        values_[pos].assign(text.substr(start, end - start));
+        cells_[pos].Text = text.substr(start, end - start);
     }
   }
   // Values for the first n positions, the new ones null.
   void Grow(std::size_t n) {
-    if (values_.size() < n) values_.resize(n);
-    for (; used_ < n; ++used_) values_[used_].assign(grid_.NullValue());
+    if (cells_.size() < n) cells_.resize(n);
+    for (; used_ < n; ++used_) cells_[used_] = {grid_.NullValue(), -1};
   }
-  std::string& Cell(int col) {
+  std::size_t Position(int col) {
     const auto pos = static_cast<std::size_t>(grid_.GetColumn(col).Position());
     if (pos >= used_) Grow(pos + 1);
-    return values_[pos];
+    return pos;
+  }
+  // The import's own string for the column's value, holding that value.
+  std::string& OwnedCell(int col) {
+    TRVProductRowScratch::TCell& cell = cells_[Position(col)];
+    if (cell.Owned < 0) {
+      if (ownedUsed_ == owned_.size()) owned_.emplace_back();
+      cell.Owned = static_cast<int>(ownedUsed_++);
+      owned_[cell.Owned].assign(cell.Text);
+    }
+    return owned_[cell.Owned];
+  }
+  std::string_view Text(std::size_t p) const {
+    const TRVProductRowScratch::TCell& cell = cells_[p];
+    return cell.Owned >= 0 ? std::string_view(owned_[cell.Owned]) : cell.Text;
   }
 
   TRVProductDataGrid& grid_;
   int row_;
   TRVImportColumnCache* cache_;
-  std::vector<std::string>& values_;
-  std::size_t used_ = 0;  // positions of values_ that belong to the row
+  std::vector<TRVProductRowScratch::TCell>& cells_;
+  std::vector<std::string>& owned_;
+  std::string& oldRow_;
+  std::size_t used_ = 0;       // positions of cells_ that belong to the row
+  std::size_t ownedUsed_ = 0;  // strings of owned_ that hold a value of the row
 };
 
 namespace {
@@ -438,18 +522,18 @@ TColumnSlot* OwnSlot(const TNode& node) {
 
 namespace {
 
-std::string AdjustText(TTextKind kind, const std::string& text) {
+std::string AdjustText(TTextKind kind, std::string_view text) {
   switch (kind) {
     case TTextKind::DigitsOnly:
       return Norv_DigitsOnly(text);
     case TTextKind::Gender:
-      return SameText(Trim(text), "unisex") ? "both" : text;
+      return SameText(TrimmedText(text), "unisex") ? "both" : std::string(text);
     case TTextKind::YesNo:
       return (!text.empty() && (text[0] == 'T' || text[0] == 't')) || text == "1" ? "y" : "n";
     case TTextKind::Plain:
       break;
   }
-  return text;
+  return std::string(text);
 }
 
 }  // namespace
@@ -577,7 +661,7 @@ void TRVXmlFeeder::ReadAddressesAndCategories(TStream& stream, TNorvXMLDom& addr
       categoryText.clear();
     }
   };
-  reader.OnText = [&](TNorvXMLReader&, const std::string& text) {
+  reader.OnText = [&](TNorvXMLReader&, std::string_view text) {
     if (current) current->Text += XMLDecodeCharRefs(text);
     else if (inCategory) categoryText += XMLDecodeCharRefs(text);
   };
@@ -691,11 +775,11 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
     current = tree.Add(current, name, attrs);
     if (!tree.At(current).Facts) tree.At(current).Facts = &columnCache_->Facts(name);
   };
-  reader.OnText = [&](TNorvXMLReader&, const std::string& raw) {
+  reader.OnText = [&](TNorvXMLReader&, std::string_view raw) {
     if (current < 0) return;
     TProductTree::TElement& e = tree.At(current);
     const TTextKind kind = e.Facts->Text;
-    const bool refs = raw.find("&#") != std::string::npos;
+    const bool refs = raw.find("&#") != std::string_view::npos;
     if (kind == TTextKind::Plain && !refs) {
       e.Text += raw;  // most texts: taken as they stand
       return;
@@ -846,8 +930,8 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
   const int row = grid.AddKeyRow(model, dash, true);
   const TRVGridUpdate update(grid);
   {
-    std::vector<std::string> ownValues;
-    TRVProductRowWriter w(grid, row, columnCache_.get(), columnCache_ ? columnCache_->RowValues : ownValues);
+    TRVProductRowScratch ownRow;
+    TRVProductRowWriter w(grid, row, columnCache_.get(), columnCache_ ? columnCache_->Row : ownRow);
     const std::string status = LowerCase(Trim(node.GetAttribute("status")));
     int statusCode = 0;
     if (status == "closeout") statusCode = 1;
@@ -878,7 +962,8 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
     };
 
     node.ForEachElement([&](const TNode& child) {
-      if (child.IsNamed("GeneralInfo")) {
+      switch (child.Facts() ? child.Facts()->Part : PartKindOf(child.Name())) {
+      case TPartKind::GeneralInfo: {
         child.ForEachElement([&](const TNode& c) {
           TNameFacts own;
           const TNameFacts* known = c.Facts();
@@ -890,38 +975,56 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
           if (kind == TGeneralKind::Category) {
             w.Set(kTblGeneral, field, subText(categorySubs_, std::string(c.GetText())), &facts.GeneralColumn);
           } else if (kind == TGeneralKind::Weight) {
-            w.Set(kTblGeneral, field, c.GetText(), &facts.GeneralColumn);
+            w.SetNodeText(kTblGeneral, field, c.GetText(), &facts.GeneralColumn);
             std::string uom = Trim(c.GetAttribute("UOM"));
             if (uom.empty() || SameText(uom, "lb")) uom = "lbs";
             w.Set(kTblGeneral, field.substr(0, field.size() - 6) + "UOM", uom);
           } else if (kind == TGeneralKind::Currency) {
-            w.Set(kTblGeneral, field, c.GetText(), &facts.GeneralColumn);
+            w.SetNodeText(kTblGeneral, field, c.GetText(), &facts.GeneralColumn);
             w.Set(kTblGeneral, field + "_Currency", CurrencyText(c.GetAttribute("currency", "US$")));
           } else {
-            w.Set(kTblGeneral, field, c.GetText(), &facts.GeneralColumn);
+            w.SetNodeText(kTblGeneral, field, c.GetText(), &facts.GeneralColumn);
           }
         });
-      } else if (child.IsNamed("DollSpecificInfo")) {
-        child.ForEachElement([&](const TNode& c) { w.Set(kTblDolls, c.Name(), c.GetText(), OwnSlot(c)); });
-      } else if (child.IsNamed("AdditionalFields")) {
-        child.ForEachElement([&](const TNode& c) { w.Set(kTblExtras, c.Name(), c.GetText(), OwnSlot(c)); });
-      } else if (child.IsNamed("Assortment")) {
+        break;
+      }
+      case TPartKind::DollSpecificInfo: {
+        child.ForEachElement([&](const TNode& c) { w.SetNodeText(kTblDolls, c.Name(), c.GetText(), OwnSlot(c)); });
+        break;
+      }
+      case TPartKind::AdditionalFields: {
+        child.ForEachElement([&](const TNode& c) { w.SetNodeText(kTblExtras, c.Name(), c.GetText(), OwnSlot(c)); });
+        break;
+      }
+      case TPartKind::Assortment: {
         items(child, kTblAssortments, asst, nullptr);
-      } else if (child.IsNamed("Battery")) {
+        break;
+      }
+      case TPartKind::Battery: {
         items(child, kTblBattery, batt, nullptr);
-      } else if (child.IsNamed("Material")) {
+        break;
+      }
+      case TPartKind::Material: {
         items(child, kTblMaterials, mat, nullptr);
-      } else if (child.IsNamed("ComponentBreakdown_NorthAmerica")) {
+        break;
+      }
+      case TPartKind::ComponentsNorthAmerica: {
         child.ForEachElement([&](const TNode& c) { items(c, kTblComponent, compNA, nullptr); });
-      } else if (child.IsNamed("ComponentBreakdown_Europe")) {
+        break;
+      }
+      case TPartKind::ComponentsEurope: {
         child.ForEachElement([&](const TNode& c) {
           items(c, kTblComponentEUR, compEU, &EuropeComponentTranslations());
         });
-      } else if (child.IsNamed("ComponentBreakdown_OtherRegions")) {
+        break;
+      }
+      case TPartKind::ComponentsOtherRegions: {
         child.ForEachElement([&](const TNode& c) {
           items(c, kTblComponentOther, compOther, &OtherComponentTranslations());
         });
-      } else if (child.IsNamed("Measurements")) {
+        break;
+      }
+      case TPartKind::Measurements: {
         child.ForEachElement([&](const TNode& c) {
           // Each grandchild goes into prefix + its name; in a weight group its
           // own unit names the gross weight's unit.
@@ -954,11 +1057,15 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
             w.Set(kTblGeneral, c.Name(), Lbs(std::string(c.GetText())));
           }
         });
-      } else if (child.IsNamed("AddressInfo")) {
+        break;
+      }
+      case TPartKind::AddressInfo: {
         child.ForEachElement([&](const TNode& c) {
           w.Set(kTblGeneral, c.Name(), subText(addressSubs_, Trim(c.GetText())));
         });
-      } else if (child.IsNamed("AdditionalFactory")) {
+        break;
+      }
+      case TPartKind::AdditionalFactory: {
         if (child.HasElementChildren()) {
           int n = 1;
           child.ForEachElement([&](const TNode& c) {
@@ -969,10 +1076,18 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
           w.SetItem(kTblFactories, kExtraFactoryField, subText(addressSubs_, Trim(child.GetText())), factory++,
                     nullptr);
         }
-      } else if (child.IsNamed("Picture")) {
+        break;
+      }
+      case TPartKind::Picture: {
         ImportPicture(child, grid, w, model, dash, false);
-      } else if (child.IsNamed("PictureData")) {
+        break;
+      }
+      case TPartKind::PictureData: {
         ImportPicture(child, grid, w, model, dash, true);
+        break;
+      }
+      case TPartKind::Other:
+        break;
       }
     });
     w.Finish();

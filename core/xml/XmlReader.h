@@ -53,7 +53,8 @@ using TNorvXMLStartElementEvent =
                        const TNorvXMLAttributeList* attributes, bool isEmpty)>;
 using TNorvXMLEndElementEvent =
     std::function<void(TNorvXMLReader& sender, const std::string& szNameSpace, const std::string& szName)>;
-using TNorvXMLTextEvent = std::function<void(TNorvXMLReader& sender, const std::string& szText)>;
+// The text is valid only during the call: it is often the input's own bytes.
+using TNorvXMLTextEvent = std::function<void(TNorvXMLReader& sender, std::string_view szText)>;
 using TNorvXMLPIEvent = std::function<void(TNorvXMLReader& sender, const std::string& szTarget,
                                            const std::string& szInstruction)>;
 
@@ -108,7 +109,6 @@ private:
   TNorvXMLAttributeList& KeptAttributes(std::string_view element);
   void DoText(std::string_view text);
   void AppendDecoded(std::string& out, std::string_view text) const;
-  void DecodeInto(std::string& out, std::string_view text) const;
   void DoCData(std::string_view text);
   void DoEndTag(std::string_view text);
   void DoComment(std::string_view text);

@@ -32,8 +32,8 @@ struct Recorder {
     r.OnEndTag = [this](TNorvXMLReader&, const std::string& ns, const std::string& n) {
       events.push_back("end " + (ns.empty() ? "" : ns + ":") + n);
     };
-    r.OnText = [this](TNorvXMLReader&, const std::string& t) { events.push_back("text [" + t + "]"); };
-    r.OnComment = [this](TNorvXMLReader&, const std::string& t) { events.push_back("comment [" + t + "]"); };
+    r.OnText = [this](TNorvXMLReader&, std::string_view t) { events.push_back("text [" + std::string(t) + "]"); };
+    r.OnComment = [this](TNorvXMLReader&, std::string_view t) { events.push_back("comment [" + std::string(t) + "]"); };
     r.OnProcessingInstruction = [this](TNorvXMLReader&, const std::string& t, const std::string& i) {
       events.push_back("pi " + t + "|" + i);
     };

@@ -13,6 +13,7 @@
 #include "core/data/PictureInfo.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/data/ProductXml.h"
+#include "core/xml/XmlChars.h"
 #include "core/xml/XmlEntities.h"
 #include "core/xml/XmlReader.h"
 #include "platform/text/AsciiCase.h"
@@ -110,7 +111,7 @@ public:
     TElement& e = elements_[index];
     // Products share their layout: the element in this place usually has
     // the name it had in the product before, and keeps that name's facts.
-    if (e.Name != name) {
+    if (!xmlchars::Equal(e.Name, name)) {
       e.Name.assign(name);
       e.Facts = nullptr;
     }
@@ -167,45 +168,14 @@ private:
   const TProductTree::TElement& e_;
 };
 
-// The reader without a DOM counts open elements only; it neither matches
-// an end tag with its start tag nor minds a document that ends with
-// elements still open.  A file cut short (a transfer that broke off) or
-// with a wrong end tag would then import as far as it got and pass for a
-// complete one, so the import keeps the names of the elements open outside
-// a product (those inside one are in the product's tree) and refuses both.
-class TOpenElements {
-public:
-  void Open(std::string_view name) {
-    if (depth_ == names_.size()) names_.emplace_back();
-    names_[depth_++].assign(name);
-  }
-  void Close(const TNorvXMLReader& r, std::string_view name) {
-    if (depth_ == 0) BadEndTag(r, "#doc", name);  // a stray end tag
-    Closing(r, names_[depth_ - 1], name);
-    --depth_;
-  }
-  const std::string* Innermost() const { return depth_ ? &names_[depth_ - 1] : nullptr; }
-
-  // The end tag name must close the element opened as open.
-  static void Closing(const TNorvXMLReader& r, std::string_view open, std::string_view name) {
-    if (open != name) BadEndTag(r, open, name);
-  }
-  // Raised at the end of the data when open is not closed.
-  [[noreturn]] static void CutShort(const TNorvXMLReader& r, std::string_view open) {
-    throw ENorvXMLParserException("Unexpected end of the file: the element \"" + std::string(open) +
-                                  "\" is not closed; the file may be cut short.\r\nLine: " +
-                                  std::to_string(r.Line()));
-  }
-
-private:
-  [[noreturn]] static void BadEndTag(const TNorvXMLReader& r, std::string_view expected, std::string_view found) {
-    throw ENorvXMLParserException("Bad End Element Name.  Expected \"" + std::string(expected) + "\" found \"" +
-                                  std::string(found) + "\".\r\nLine: " + std::to_string(r.Line()));
-  }
-
-  std::vector<std::string> names_;  // reused slots; depth_ of them are open
-  std::size_t depth_ = 0;
-};
+// A file cut short (a transfer that broke off) would import as far as it
+// got and pass for a complete one: the import refuses it at the end of the
+// data, naming the element left open.  (The reader itself refuses a wrong
+// end tag: the import sets MatchEndTags.)
+[[noreturn]] void CutShort(const TNorvXMLReader& r, std::string_view open) {
+  throw ENorvXMLParserException("Unexpected end of the file: the element \"" + std::string(open) +
+                                "\" is not closed; the file may be cut short.\r\nLine: " + std::to_string(r.Line()));
+}
 
 }  // namespace
 
@@ -626,12 +596,11 @@ void TRVXmlFeeder::ReadAddressesAndCategories(TStream& stream, TNorvXMLDom& addr
   bool inProduct = false, categoryTaken = false, inCategory = false;
   std::string categoryText;
 
-  TOpenElements open;
   TNorvXMLReader reader;
+  reader.MatchEndTags = true;
   reader.OnStartTag = [&](TNorvXMLReader& r, const std::string&, const std::string& name,
                           const TNorvXMLAttributeList* attrs, bool isEmpty) {
     if (cancelled_) r.Stop();
-    if (!isEmpty) open.Open(name);
     if (current) {
       // Empty tags inside an address are kept when they carry attributes
       // (a contact written as an empty element is still a contact).
@@ -665,8 +634,7 @@ void TRVXmlFeeder::ReadAddressesAndCategories(TStream& stream, TNorvXMLDom& addr
     if (current) current->Text += XMLDecodeCharRefs(text);
     else if (inCategory) categoryText += XMLDecodeCharRefs(text);
   };
-  reader.OnEndTag = [&](TNorvXMLReader& r, const std::string&, const std::string& name) {
-    open.Close(r, name);
+  reader.OnEndTag = [&](TNorvXMLReader&, const std::string&, const std::string& name) {
     if (current) {
       current = --addressDepth > 0 ? static_cast<TNorvXMLNode*>(current->GetParent()) : nullptr;
       return;
@@ -682,7 +650,7 @@ void TRVXmlFeeder::ReadAddressesAndCategories(TStream& stream, TNorvXMLDom& addr
     }
   };
   reader.OnEndDoc = [&](TNorvXMLReader& r, bool stopped) {
-    if (!stopped && open.Innermost()) TOpenElements::CutShort(r, *open.Innermost());
+    if (!stopped && r.Depth() != 0) CutShort(r, r.CurrentElement());
   };
   reader.Parse(stream);
 
@@ -727,9 +695,10 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
   TProductTree tree;
   int current = -1;  // the element being read, -1 outside a product
   int counter = -1, imported = 0;
-  TOpenElements open;  // outside the product being read
-  std::string productTag;  // the product's element name as the file spells it
+  // The reader checks that each end tag closes its element, so that a file
+  // with a wrong end tag is refused rather than imported as far as it goes.
   TNorvXMLReader reader;
+  reader.MatchEndTags = true;
 
   // The grid stays in update mode for a whole chunk, not only for each
   // product: ending an update re-sorts columns and rows, which is needed
@@ -763,12 +732,9 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
           tree.Clear();
           current = tree.Add(-1, "Product", attrs);
           if (!tree.At(current).Facts) tree.At(current).Facts = &columnCache_->Facts("Product");
-          productTag.assign(name);
           if (isEmpty) finishProduct(r);
-          return;
         }
       }
-      if (!isEmpty) open.Open(name);
       return;
     }
     if (isEmpty) return;
@@ -788,20 +754,14 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
     if (text.find("&#") != std::string::npos) text = XMLDecodeCharRefs(text);
     e.Text += text;
   };
-  reader.OnEndTag = [&](TNorvXMLReader& r, const std::string&, const std::string& name) {
-    if (current < 0) {
-      open.Close(r, name);
-      return;
-    }
+  reader.OnEndTag = [&](TNorvXMLReader& r, const std::string&, const std::string&) {
+    if (current < 0) return;
     const int parent = tree.At(current).Parent;
-    TOpenElements::Closing(r, parent < 0 ? productTag : tree.At(current).Name, name);
     if (parent < 0) finishProduct(r);
     else current = parent;
   };
   reader.OnEndDoc = [&](TNorvXMLReader& r, bool stopped) {
-    if (stopped) return;
-    if (current >= 0) TOpenElements::CutShort(r, tree.At(current).Parent < 0 ? productTag : tree.At(current).Name);
-    if (open.Innermost()) TOpenElements::CutShort(r, *open.Innermost());
+    if (!stopped && r.Depth() != 0) CutShort(r, r.CurrentElement());
   };
   try {
     reader.Parse(stream);

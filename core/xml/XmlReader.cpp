@@ -358,17 +358,19 @@ void TNorvXMLReader::BadEndTag(const std::string& expected, const std::string& f
 void TNorvXMLReader::DoEndTag(std::string_view text) {
   // Without a handler or a DOM only the depth counts; the name is split
   // when it is used.
-  if (!OnEndTag && !BuildDom && depth_ != 0) {
+  if (!OnEndTag && !BuildDom && !MatchEndTags && depth_ != 0) {
     --depth_;
     return;
   }
   // The usual end tag repeats the innermost open name byte for byte (no
   // prefix, no blanks): that slot is the event's name, with nothing to
   // split or copy.
-  if (OnEndTag && depth_ != 0 && text == open_[depth_ - 1] && xmlchars::FindShort(text, ':') == std::string_view::npos &&
-      (!BuildDom || current_ != &dom_)) {
-    prefix_.clear();
-    OnEndTag(*this, prefix_, open_[depth_ - 1]);
+  if (depth_ != 0 && xmlchars::Equal(text, open_[depth_ - 1]) &&
+      xmlchars::FindShort(text, ':') == std::string_view::npos && (!BuildDom || current_ != &dom_)) {
+    if (OnEndTag) {
+      prefix_.clear();
+      OnEndTag(*this, prefix_, open_[depth_ - 1]);
+    }
     if (BuildDom) {
       if (current_->Name != text) BadEndTag(current_->Name, std::string(text));
       current_ = static_cast<TNorvXMLNode*>(current_->GetParent());
@@ -378,6 +380,7 @@ void TNorvXMLReader::DoEndTag(std::string_view text) {
   }
   std::string_view prefix, local;
   SplitName(text, prefix, local);
+  if (MatchEndTags && depth_ != 0 && local != open_[depth_ - 1]) BadEndTag(open_[depth_ - 1], std::string(local));
   if (OnEndTag) {
     Assign(prefix_, prefix);
     Assign(name_, local);

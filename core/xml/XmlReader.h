@@ -66,6 +66,9 @@ public:
 
   bool BuildDom = false;
   unsigned DomOptions = 0;  // TNorvXMLReaderDOMOption flags
+  // Without a DOM only the depth of end tags counts unless this is set:
+  // then an end tag must name the element it closes, as with a DOM.
+  bool MatchEndTags = false;
 
   std::function<void(TNorvXMLReader& sender)> OnStartDoc;
   TNorvXMLNotifyEvent OnEndDoc;
@@ -88,6 +91,8 @@ public:
 
   // Local name of the innermost open element, "" when none.
   std::string CurrentElement() const;
+  // Elements open at the current token.
+  std::size_t Depth() const { return depth_; }
   // Position and size of the stream being parsed (-1 and 0 when idle).
   std::int64_t GetStreamPosition() const;
   std::int64_t GetStreamSize() const;

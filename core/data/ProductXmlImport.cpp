@@ -271,20 +271,61 @@ struct TColumnSlot {
   const char* Table = nullptr;  // the table constant the column was found for
   std::uint32_t Generation = 0;
   int Column = -1;
+  std::size_t Position = 0;  // the column's value in the row buffer
 };
 
 // What the import does with an element of a name, worked out once.
+// A group of the Measurements section, by the word after its prefix.
+enum class TMeasureKind { Plain, Dimensions, Cube, Weight };
+
 struct TNameFacts {
   TTextKind Text = TTextKind::Plain;
   TGeneralKind General = TGeneralKind::Plain;
   TPartKind Part = TPartKind::Other;
   std::string GeneralField;  // the field a GeneralInfo child goes into
+  // A GeneralInfo weight's unit field or an amount's currency field.
+  std::string SecondField;
+  // As a Measurements group: its kind, its prefix (the name before the
+  // kind's word) and the unit fields its UOM goes into.
+  TMeasureKind Measure = TMeasureKind::Plain;
+  std::string MeasurePrefix;
+  std::string UnitFields[2];
   mutable TColumnSlot GeneralColumn;  // of GeneralField in the general table
+  mutable TColumnSlot SecondColumn;   // of SecondField
   mutable TColumnSlot OwnColumn;      // of the name itself, in the table last used
+  mutable TColumnSlot UnitColumns[2];
+  // As an element of a Measurements group: the column of the group's
+  // prefix + the name, for the group whose facts PrefixedBy points to.
+  mutable const TNameFacts* PrefixedBy = nullptr;
+  mutable TColumnSlot PrefixedColumn;
 };
 
 TNameFacts FactsOf(std::string_view name) {
-  return {TextKindOf(name), GeneralKindOf(name), PartKindOf(name), Translate(GeneralInfoTranslations(), name), {}, {}};
+  TNameFacts f;
+  f.Text = TextKindOf(name);
+  f.General = GeneralKindOf(name);
+  f.Part = PartKindOf(name);
+  f.GeneralField = Translate(GeneralInfoTranslations(), name);
+  if (f.General == TGeneralKind::Weight) f.SecondField = f.GeneralField.substr(0, f.GeneralField.size() - 6) + "UOM";
+  else if (f.General == TGeneralKind::Currency) f.SecondField = f.GeneralField + "_Currency";
+  static const std::pair<const char*, TMeasureKind> groups[] = {
+      {"Dimensions", TMeasureKind::Dimensions}, {"Cube", TMeasureKind::Cube}, {"Weight", TMeasureKind::Weight}};
+  for (const auto& [word, kind] : groups) {
+    const std::size_t p = PrefixBefore(name, word);
+    if (p == std::string::npos) continue;
+    f.Measure = kind;
+    f.MeasurePrefix = std::string(name.substr(0, p));
+    if (kind == TMeasureKind::Dimensions) {
+      f.UnitFields[0] = f.MeasurePrefix + "DimUOM";
+    } else if (kind == TMeasureKind::Cube) {
+      f.UnitFields[0] = f.MeasurePrefix + "CubeUOM";
+    } else {
+      f.UnitFields[0] = f.MeasurePrefix + "WeightUOM";
+      f.UnitFields[1] = f.MeasurePrefix + "NetWeightUOM";
+    }
+    break;
+  }
+  return f;
 }
 
 }  // namespace
@@ -370,9 +411,9 @@ public:
   // The same through the slot of an element's name (none: no slot).
   int Column(const char* table, std::string_view field, TColumnSlot* slot) {
     if (!slot || !cache_) return Column(table, field);
-    if (slot->Table == table && slot->Generation == cache_->Generation) return slot->Column;
+    if (Valid(*slot, table)) return slot->Column;
     const int col = Column(table, field);
-    if (col >= 0) *slot = {table, cache_->Generation, col};
+    if (col >= 0) *slot = {table, cache_->Generation, col, ColumnPosition(col)};
     return col;
   }
   void Set(std::string_view table, std::string_view field, std::string_view value) {
@@ -386,17 +427,28 @@ public:
   // The same for a text of the product's node, which outlives the writer:
   // the row takes it without a copy.
   void SetNodeText(const char* table, std::string_view field, std::string_view text, TColumnSlot* slot) {
-    const int col = Column(table, field, slot);
-    if (col < 0) return;
+    std::size_t pos;
+    if (slot && cache_ && Valid(*slot, table)) {
+      pos = slot->Position;
+      if (pos >= used_) Grow(pos + 1);
+    } else {
+      const int col = Column(table, field, slot);
+      if (col < 0) return;
+      pos = Position(col);
+    }
     CheckCellValue(text, "SetCell");
-    cells_[Position(col)] = {text, -1};
+    cells_[pos] = {text, -1};
   }
   void SetItem(const char* table, std::string_view field, std::string_view value, int item, TColumnSlot* slot) {
     const int col = Column(table, field, slot);
     if (col < 0) return;
     if (item == 0) return SetColumn(col, value);
     CheckCellValue(value, "SetDataInCol");
-    SetItemInCell(OwnedCell(col), value, item, grid_.NullValue());
+    std::string& cell = OwnedCell(col);
+    // A null cell takes its items as an empty one does (the same text),
+    // without being split first.
+    if (cell == grid_.NullValue()) cell.clear();
+    SetItemInCell(cell, value, item, grid_.NullValue());
   }
   // As the grid's SetCell would.
   void SetColumn(int col, std::string_view value) {
@@ -417,6 +469,8 @@ public:
     buffer += kRowEnd;
     grid_.GetRows().SetRowText(row_, std::move(buffer));
   }
+  // True when the slot gives the column without its field's name.
+  bool Holds(const TColumnSlot& slot, const char* table) const { return cache_ && Valid(slot, table); }
 
 private:
   // The row's values as the cursor would unpack them: a value per column
@@ -450,8 +504,12 @@ private:
     if (cells_.size() < n) cells_.resize(n);
     for (; used_ < n; ++used_) cells_[used_] = {grid_.NullValue(), -1};
   }
+  bool Valid(const TColumnSlot& slot, const char* table) const {
+    return slot.Table == table && slot.Generation == cache_->Generation;
+  }
+  std::size_t ColumnPosition(int col) const { return static_cast<std::size_t>(grid_.GetColumn(col).Position()); }
   std::size_t Position(int col) {
-    const auto pos = static_cast<std::size_t>(grid_.GetColumn(col).Position());
+    const std::size_t pos = ColumnPosition(col);
     if (pos >= used_) Grow(pos + 1);
     return pos;
   }
@@ -921,15 +979,18 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
       });
     };
 
+    // The facts of an element's name (a DOM element's are worked out here).
+    const auto factsOf = [&](const TNode& n, TNameFacts& own) -> const TNameFacts& {
+      if (const TNameFacts* known = n.Facts()) return *known;
+      if (columnCache_) return columnCache_->Facts(n.Name());
+      return own = FactsOf(n.Name());
+    };
     node.ForEachElement([&](const TNode& child) {
       switch (child.Facts() ? child.Facts()->Part : PartKindOf(child.Name())) {
       case TPartKind::GeneralInfo: {
         child.ForEachElement([&](const TNode& c) {
           TNameFacts own;
-          const TNameFacts* known = c.Facts();
-          const TNameFacts& facts = known          ? *known
-                                    : columnCache_ ? columnCache_->Facts(c.Name())
-                                                   : (own = FactsOf(c.Name()));
+          const TNameFacts& facts = factsOf(c, own);
           const std::string& field = facts.GeneralField;
           const TGeneralKind kind = facts.General;
           if (kind == TGeneralKind::Category) {
@@ -938,10 +999,10 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
             w.SetNodeText(kTblGeneral, field, c.GetText(), &facts.GeneralColumn);
             std::string uom = Trim(c.GetAttribute("UOM"));
             if (uom.empty() || SameText(uom, "lb")) uom = "lbs";
-            w.Set(kTblGeneral, field.substr(0, field.size() - 6) + "UOM", uom);
+            w.Set(kTblGeneral, facts.SecondField, uom, &facts.SecondColumn);
           } else if (kind == TGeneralKind::Currency) {
             w.SetNodeText(kTblGeneral, field, c.GetText(), &facts.GeneralColumn);
-            w.Set(kTblGeneral, field + "_Currency", CurrencyText(c.GetAttribute("currency", "US$")));
+            w.Set(kTblGeneral, facts.SecondField, CurrencyText(c.GetAttribute("currency", "US$")), &facts.SecondColumn);
           } else {
             w.SetNodeText(kTblGeneral, field, c.GetText(), &facts.GeneralColumn);
           }
@@ -985,37 +1046,38 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
         break;
       }
       case TPartKind::Measurements: {
+        // A unit "lb" is stored as "lbs"; other texts of the section are the
+        // node's own.
+        const auto setLbs = [&](const std::string& field, std::string_view text, TColumnSlot* slot) {
+          if (SameText(text, "lb")) w.Set(kTblGeneral, field, "lbs", slot);
+          else w.SetNodeText(kTblGeneral, field, text, slot);
+        };
         child.ForEachElement([&](const TNode& c) {
-          // Each grandchild goes into prefix + its name; in a weight group its
-          // own unit names the gross weight's unit.
-          const auto grandchildren = [&](const std::string& prefix, bool weight) {
-            c.ForEachElement([&](const TNode& g) {
-              w.Set(kTblGeneral, prefix + g.Name(), Lbs(std::string(g.GetText())));
-              const std::string uom = Trim(g.GetAttribute("UOM"));
-              if (weight && !uom.empty()) w.Set(kTblGeneral, prefix + "WeightUOM", Lbs(uom));
-            });
-          };
-          const bool hasUOM = c.HasAttribute("UOM");
-          const std::string uom = Lbs(c.GetAttribute("UOM"));
-          std::size_t p;
-          if ((p = PrefixBefore(c.Name(), "Dimensions")) != std::string::npos) {
-            const std::string prefix = c.Name().substr(0, p);
-            if (hasUOM) w.Set(kTblGeneral, prefix + "DimUOM", uom);
-            grandchildren(prefix, false);
-          } else if ((p = PrefixBefore(c.Name(), "Cube")) != std::string::npos) {
-            const std::string prefix = c.Name().substr(0, p);
-            if (hasUOM) w.Set(kTblGeneral, prefix + "CubeUOM", uom);
-            grandchildren(prefix, false);
-          } else if ((p = PrefixBefore(c.Name(), "Weight")) != std::string::npos) {
-            const std::string prefix = c.Name().substr(0, p);
-            if (hasUOM) {
-              w.Set(kTblGeneral, prefix + "WeightUOM", uom);
-              w.Set(kTblGeneral, prefix + "NetWeightUOM", uom);
-            }
-            grandchildren(prefix, true);
-          } else {
-            w.Set(kTblGeneral, c.Name(), Lbs(std::string(c.GetText())));
+          TNameFacts ownGroup;
+          const TNameFacts& group = factsOf(c, ownGroup);
+          if (group.Measure == TMeasureKind::Plain) return setLbs(c.Name(), c.GetText(), OwnSlot(c));
+          if (c.HasAttribute("UOM")) {
+            const std::string uom = Lbs(c.GetAttribute("UOM"));
+            w.Set(kTblGeneral, group.UnitFields[0], uom, &group.UnitColumns[0]);
+            if (group.Measure == TMeasureKind::Weight)
+              w.Set(kTblGeneral, group.UnitFields[1], uom, &group.UnitColumns[1]);
           }
+          // Each element goes into prefix + its name; in a weight group its
+          // own unit names the gross weight's unit.
+          c.ForEachElement([&](const TNode& g) {
+            TNameFacts own;
+            const TNameFacts& facts = factsOf(g, own);
+            if (facts.PrefixedBy != &group) {
+              facts.PrefixedBy = &group;
+              facts.PrefixedColumn = {};
+            }
+            std::string field;
+            if (!w.Holds(facts.PrefixedColumn, kTblGeneral)) field = group.MeasurePrefix + g.Name();
+            setLbs(field, g.GetText(), &facts.PrefixedColumn);
+            if (group.Measure != TMeasureKind::Weight) return;
+            const std::string uom = Trim(g.GetAttribute("UOM"));
+            if (!uom.empty()) w.Set(kTblGeneral, group.UnitFields[0], Lbs(uom), &group.UnitColumns[0]);
+          });
         });
         break;
       }

@@ -799,11 +799,11 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
     current = tree.Add(current, name, attrs);
     if (!tree.At(current).Facts) tree.At(current).Facts = &columnCache_->Facts(name);
   };
-  reader.OnText = [&](TNorvXMLReader&, std::string_view raw) {
+  reader.OnText = [&](TNorvXMLReader& r, std::string_view raw) {
     if (current < 0) return;
     TProductTree::TElement& e = tree.At(current);
     const TTextKind kind = e.Facts->Text;
-    const bool refs = raw.find("&#") != std::string_view::npos;
+    const bool refs = r.TokenMayHoldAmpersand() && raw.find("&#") != std::string_view::npos;
     if (kind == TTextKind::Plain && !refs) {
       e.Text += raw;  // most texts: taken as they stand
       return;

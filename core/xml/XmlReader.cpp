@@ -225,9 +225,14 @@ void TNorvXMLReader::DoStartTag(std::string_view text) {
                                   " levels.\r\nLine: " + std::to_string(Line()));
   // The name goes once into its slot of the open-element list, which the
   // event and the DOM then read.
-  if (open_.size() <= depth_) open_.emplace_back();
+  if (open_.size() <= depth_) {
+    open_.emplace_back();
+    openColon_.push_back(false);
+  }
   std::string& name = open_[depth_];
   Assign(name, local);
+  // Only a name with two colons keeps one in its local part.
+  openColon_[depth_] = colon != std::string_view::npos && xmlchars::FindShort(local, ':') != std::string_view::npos;
   const TNorvXMLAttributeList* reported = hasAttributes ? list : nullptr;
   if (BuildDom && (!isEmpty || (DomOptions & roIncludeEmptyTags) || hasAttributes)) {
     TNorvXMLNode* node = current_->AddElement(name);
@@ -365,8 +370,8 @@ void TNorvXMLReader::DoEndTag(std::string_view text) {
   // The usual end tag repeats the innermost open name byte for byte (no
   // prefix, no blanks): that slot is the event's name, with nothing to
   // split or copy.
-  if (depth_ != 0 && xmlchars::Equal(text, open_[depth_ - 1]) &&
-      xmlchars::FindShort(text, ':') == std::string_view::npos && (!BuildDom || current_ != &dom_)) {
+  if (depth_ != 0 && xmlchars::Equal(text, open_[depth_ - 1]) && !openColon_[depth_ - 1] &&
+      (!BuildDom || current_ != &dom_)) {
     if (OnEndTag) {
       prefix_.clear();
       OnEndTag(*this, prefix_, open_[depth_ - 1]);

@@ -93,6 +93,9 @@ public:
   std::string CurrentElement() const;
   // Elements open at the current token.
   std::size_t Depth() const { return depth_; }
+  // False when the current token is a text that holds no "&" (so no
+  // entity or character reference); true when it may hold one.
+  bool TokenMayHoldAmpersand() const { return !parser_ || parser_->TokenMayHoldAmpersand(); }
   // Position and size of the stream being parsed (-1 and 0 when idle).
   std::int64_t GetStreamPosition() const;
   std::int64_t GetStreamSize() const;
@@ -126,6 +129,7 @@ private:
   TStream* stream_ = nullptr;
   TNorvXMLIdentityList entities_;
   std::vector<std::string> open_;  // reused slots; depth_ of them are open
+  std::vector<char> openColon_;    // per slot: its name holds a ":"
   std::size_t depth_ = 0;
   bool stopRequested_ = false;
   bool utf8_ = true;

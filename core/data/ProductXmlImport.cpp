@@ -1,6 +1,8 @@
 #include "core/data/ProductXmlImport.h"
 
 #include <algorithm>
+#include <optional>
+#include <cassert>
 #include <unordered_set>
 #include <filesystem>
 
@@ -98,7 +100,10 @@ public:
   struct TElement {
     std::string Name;
     const TNameFacts* Facts = nullptr;  // of the name, resolved when it was read
+    // The text, when HasText: an element without one keeps the room of the
+    // text its place had in the product before.
     std::string Text;
+    bool HasText = false;
     std::vector<TNorvXMLAttribute> Attributes;
     int Parent = -1, FirstChild = -1, LastChild = -1, Next = -1;
   };
@@ -115,12 +120,12 @@ public:
       e.Name.assign(name);
       e.Facts = nullptr;
     }
-    e.Text.clear();
+    e.HasText = false;
     const std::size_t n = attributes ? attributes->Items().size() : 0;
     e.Attributes.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-      e.Attributes[i].Name = attributes->Items()[i].Name;
-      e.Attributes[i].Value = attributes->Items()[i].Value;
+      xmlchars::CopyIfDifferent(e.Attributes[i].Name, attributes->Items()[i].Name);
+      xmlchars::CopyInto(e.Attributes[i].Value, attributes->Items()[i].Value);
     }
     e.Parent = parent;
     e.FirstChild = e.LastChild = e.Next = -1;
@@ -131,6 +136,15 @@ public:
       p.LastChild = index;
     }
     return index;
+  }
+  // Adds a piece of the element's text.
+  static void AddText(TElement& e, std::string_view piece) {
+    if (e.HasText) {
+      e.Text += piece;
+    } else {
+      xmlchars::CopyInto(e.Text, piece);
+      e.HasText = true;
+    }
   }
   TElement& At(int index) { return elements_[index]; }
   const TElement& At(int index) const { return elements_[index]; }
@@ -146,7 +160,7 @@ public:
   const std::string& Name() const { return e_.Name; }
   const TNameFacts* Facts() const { return e_.Facts; }
   bool IsNamed(std::string_view name) const { return SameText(e_.Name, name); }
-  std::string_view GetText() const { return TrimmedText(e_.Text); }
+  std::string_view GetText() const { return e_.HasText ? TrimmedText(e_.Text) : std::string_view(); }
   std::string GetAttribute(std::string_view name, std::string_view def = {}) const {
     for (const auto& a : e_.Attributes)
       if (SameText(a.Name, name)) return a.Value;
@@ -460,13 +474,16 @@ public:
     Grow(static_cast<std::size_t>(grid_.ColumnCount()));
     std::size_t len = 1;
     for (std::size_t p = 0; p < used_; ++p) len += Text(p).size() + 1;
-    std::string buffer;
-    buffer.reserve(len);
+    // Most values are a few bytes (the null text is one): copied inline.
+    std::string buffer(len, kRowEnd);
+    char* out = buffer.data();
     for (std::size_t p = 0; p < used_; ++p) {
-      buffer += Text(p);
-      buffer += kValueEnd;
+      const std::string_view text = Text(p);
+      xmlchars::CopyBytes(out, text.data(), text.size());
+      out += text.size();
+      *out++ = kValueEnd;
     }
-    buffer += kRowEnd;
+    assert(out == buffer.data() + len - 1);
     grid_.GetRows().SetRowText(row_, std::move(buffer));
   }
   // True when the slot gives the column without its field's name.
@@ -805,12 +822,12 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
     const TTextKind kind = e.Facts->Text;
     const bool refs = r.TokenMayHoldAmpersand() && raw.find("&#") != std::string_view::npos;
     if (kind == TTextKind::Plain && !refs) {
-      e.Text += raw;  // most texts: taken as they stand
+      TProductTree::AddText(e, raw);  // most texts: taken as they stand
       return;
     }
     std::string text = AdjustText(kind, raw);
     if (text.find("&#") != std::string::npos) text = XMLDecodeCharRefs(text);
-    e.Text += text;
+    TProductTree::AddText(e, text);
   };
   reader.OnEndTag = [&](TNorvXMLReader& r, const std::string&, const std::string&) {
     if (current < 0) return;
@@ -980,16 +997,16 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
     };
 
     // The facts of an element's name (a DOM element's are worked out here).
-    const auto factsOf = [&](const TNode& n, TNameFacts& own) -> const TNameFacts& {
+    const auto factsOf = [&](const TNode& n, std::optional<TNameFacts>& own) -> const TNameFacts& {
       if (const TNameFacts* known = n.Facts()) return *known;
       if (columnCache_) return columnCache_->Facts(n.Name());
-      return own = FactsOf(n.Name());
+      return own.emplace(FactsOf(n.Name()));
     };
     node.ForEachElement([&](const TNode& child) {
       switch (child.Facts() ? child.Facts()->Part : PartKindOf(child.Name())) {
       case TPartKind::GeneralInfo: {
         child.ForEachElement([&](const TNode& c) {
-          TNameFacts own;
+          std::optional<TNameFacts> own;
           const TNameFacts& facts = factsOf(c, own);
           const std::string& field = facts.GeneralField;
           const TGeneralKind kind = facts.General;
@@ -1053,7 +1070,7 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
           else w.SetNodeText(kTblGeneral, field, text, slot);
         };
         child.ForEachElement([&](const TNode& c) {
-          TNameFacts ownGroup;
+          std::optional<TNameFacts> ownGroup;
           const TNameFacts& group = factsOf(c, ownGroup);
           if (group.Measure == TMeasureKind::Plain) return setLbs(c.Name(), c.GetText(), OwnSlot(c));
           if (c.HasAttribute("UOM")) {
@@ -1065,7 +1082,7 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
           // Each element goes into prefix + its name; in a weight group its
           // own unit names the gross weight's unit.
           c.ForEachElement([&](const TNode& g) {
-            TNameFacts own;
+            std::optional<TNameFacts> own;
             const TNameFacts& facts = factsOf(g, own);
             if (facts.PrefixedBy != &group) {
               facts.PrefixedBy = &group;

@@ -164,20 +164,6 @@ void BM_ReaderOnly(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
 }
 
-void BM_ReaderEvents(benchmark::State& state) {
-  const std::string& doc = Document(Products(state));
-  for (auto _ : state) {
-    TNorvXMLReader reader;
-    std::size_t texts = 0;
-    reader.OnText = [&](TNorvXMLReader&, std::string_view t) { texts += t.size(); };
-    reader.OnStartTag = [&](TNorvXMLReader&, const std::string&, const std::string& n, const TNorvXMLAttributeList*, bool) { texts += n.size(); };
-    reader.OnEndTag = [&](TNorvXMLReader&, const std::string&, const std::string& n) { texts += n.size(); };
-    TMemoryStream stream(doc);
-    reader.Parse(stream);
-    benchmark::DoNotOptimize(texts);
-  }
-}
-BENCHMARK(BM_ReaderEvents)->Arg(80000)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 // Repeated and interleaved, and the goals compare medians.
 void Setup(benchmark::internal::Benchmark* b) {
   rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)->Iterations(1));

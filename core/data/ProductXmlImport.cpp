@@ -1,7 +1,6 @@
 #include "core/data/ProductXmlImport.h"
 
 #include <algorithm>
-#include <optional>
 #include <cassert>
 #include <unordered_set>
 #include <filesystem>
@@ -996,18 +995,21 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
       });
     };
 
-    // The facts of an element's name (a DOM element's are worked out here).
-    const auto factsOf = [&](const TNode& n, std::optional<TNameFacts>& own) -> const TNameFacts& {
+    // The facts of an element's name; a DOM element's are worked out here,
+    // once per name.
+    TExactMap<TNameFacts> domFacts;
+    const auto factsOf = [&](const TNode& n) -> const TNameFacts& {
       if (const TNameFacts* known = n.Facts()) return *known;
       if (columnCache_) return columnCache_->Facts(n.Name());
-      return own.emplace(FactsOf(n.Name()));
+      auto it = domFacts.find(n.Name());
+      if (it == domFacts.end()) it = domFacts.emplace(n.Name(), FactsOf(n.Name())).first;
+      return it->second;
     };
     node.ForEachElement([&](const TNode& child) {
       switch (child.Facts() ? child.Facts()->Part : PartKindOf(child.Name())) {
       case TPartKind::GeneralInfo: {
         child.ForEachElement([&](const TNode& c) {
-          std::optional<TNameFacts> own;
-          const TNameFacts& facts = factsOf(c, own);
+          const TNameFacts& facts = factsOf(c);
           const std::string& field = facts.GeneralField;
           const TGeneralKind kind = facts.General;
           if (kind == TGeneralKind::Category) {
@@ -1070,8 +1072,7 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
           else w.SetNodeText(kTblGeneral, field, text, slot);
         };
         child.ForEachElement([&](const TNode& c) {
-          std::optional<TNameFacts> ownGroup;
-          const TNameFacts& group = factsOf(c, ownGroup);
+          const TNameFacts& group = factsOf(c);
           if (group.Measure == TMeasureKind::Plain) return setLbs(c.Name(), c.GetText(), OwnSlot(c));
           if (c.HasAttribute("UOM")) {
             const std::string uom = Lbs(c.GetAttribute("UOM"));
@@ -1082,8 +1083,7 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
           // Each element goes into prefix + its name; in a weight group its
           // own unit names the gross weight's unit.
           c.ForEachElement([&](const TNode& g) {
-            std::optional<TNameFacts> own;
-            const TNameFacts& facts = factsOf(g, own);
+            const TNameFacts& facts = factsOf(g);
             if (facts.PrefixedBy != &group) {
               facts.PrefixedBy = &group;
               facts.PrefixedColumn = {};

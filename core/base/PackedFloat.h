@@ -87,27 +87,21 @@ inline constexpr auto kTrailingZeros = [] {
 inline constexpr std::uint32_t kInverseOfFive[4] = {1u, 0xCCCCCCCDu, 0xC28F5C29u, 0x26E978D5u};
 static_assert(5u * kInverseOfFive[1] == 1u && 25u * kInverseOfFive[2] == 1u && 125u * kInverseOfFive[3] == 1u);
 
-// A record moves between functions as two registers, its first eight
-// bytes (the count and four bytes) and its last four.  It is written and
-// read in those same two pieces: pieces of another size or place would make
-// each read wait for the writes before it to reach memory.
+// A record is made and read as its count and its eight bytes taken as one
+// word: inline, both stay in registers, with no byte stored and read back.
 static_assert(sizeof(TRVPackedFloat) == 12 && offsetof(TRVPackedFloat, Bytes) == 4);
 
 inline TRVPackedFloat MakeRecord(int count, std::uint64_t bytes) {
-  const std::uint64_t first = static_cast<std::uint32_t>(count) | (bytes << 32);
-  const auto last = static_cast<std::uint32_t>(bytes >> 32);
   TRVPackedFloat p;
-  std::memcpy(static_cast<void*>(&p), &first, sizeof first);
-  std::memcpy(reinterpret_cast<char*>(&p) + sizeof first, &last, sizeof last);
+  p.ByteCount = count;
+  std::memcpy(p.Bytes, &bytes, sizeof bytes);
   return p;
 }
 
 inline std::uint64_t RecordBytes(const TRVPackedFloat& p) {
-  std::uint64_t first = 0;
-  std::uint32_t last = 0;
-  std::memcpy(&first, static_cast<const void*>(&p), sizeof first);
-  std::memcpy(&last, reinterpret_cast<const char*>(&p) + sizeof first, sizeof last);
-  return (first >> 32) | (static_cast<std::uint64_t>(last) << 32);
+  std::uint64_t bytes = 0;
+  std::memcpy(&bytes, p.Bytes, sizeof bytes);
+  return bytes;
 }
 
 // The bytes a word needs and the end bit of its last byte, by the index of

@@ -42,20 +42,9 @@ void Norv_WritePackedStr(const std::string& s, TStream& stream) {
   stream.WriteBytes(s);
 }
 
-std::string Norv_ReadPackedStr(TStream& stream) {
-  // A plain length and its bytes inside the read window are taken from it
-  // at once.
-  const std::string_view window = stream.ReadWindow();
-  std::uint64_t bytes = 0;
-  if (const auto count = static_cast<std::size_t>(detail::PackedInWindow(window, bytes))) {
-    const std::uint32_t w = detail::GatherWord(bytes);
-    const std::size_t length = w >> 3;
-    if ((w & 7) == 0 && length <= window.size() - count) {
-      std::string s(window.substr(count, length));
-      stream.SkipWindow(count + length);
-      return s;
-    }
-  }
+namespace detail {
+
+std::string ReadPackedStrSlow(TStream& stream) {
   const std::int64_t length = UnpackCount(ReadPackedFloat(stream));
   // Bytes inside the read window are taken from it; otherwise ReadBytes
   // refuses a negative length and one beyond the stream's end.
@@ -69,6 +58,8 @@ std::string Norv_ReadPackedStr(TStream& stream) {
   }
   return stream.ReadBytes(length);
 }
+
+}  // namespace detail
 
 void Norv_WritePackedStrings(const std::vector<std::string>& list, TStream& stream) {
   stream.WriteI32(ListCount(list.size(), "Norv_WritePackedStrings"));

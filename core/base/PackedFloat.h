@@ -232,6 +232,22 @@ inline int PackedInWindow(std::string_view window, std::uint64_t& bytes) {
   return std::countr_zero(ends) / 8 + 1;
 }
 
+// The word of a number that ends inside the first eight bytes of a read
+// window, with its byte count in count (0 as for PackedInWindow).  All five
+// groups are gathered and the word cut to the count's after: the gathering
+// does not wait for the count, which matters where the next read waits for
+// the word (a string's length).
+inline std::uint32_t WordInWindow(std::string_view window, std::size_t& count) {
+  count = 0;
+  if (window.size() < 8) return 0;
+  std::uint64_t b = 0;
+  std::memcpy(&b, window.data(), sizeof b);
+  const std::uint64_t ends = b & 0x8080808080ull;
+  if (ends == 0) return 0;
+  count = static_cast<std::size_t>(std::countr_zero(ends) / 8 + 1);
+  return GatherWord(b & 0x7F7F7F7F7Full) & static_cast<std::uint32_t>((std::uint64_t{1} << (7 * count)) - 1);
+}
+
 // UnpackCount of a number written with decimals.
 std::int64_t RoundedCount(const TRVPackedFloat& packed);
 // ReadPackedFloat of a number that does not end inside eight bytes of the

@@ -50,9 +50,9 @@ inline std::string Norv_ReadPackedStr(TStream& stream) {
   // A plain length and its bytes inside the read window are taken from it
   // at once.
   const std::string_view window = stream.ReadWindow();
-  std::uint64_t bytes = 0;
-  if (const auto count = static_cast<std::size_t>(detail::PackedInWindow(window, bytes))) {
-    const std::uint32_t w = detail::GatherWord(bytes);
+  std::size_t count = 0;
+  const std::uint32_t w = detail::WordInWindow(window, count);
+  if (count != 0) {
     const std::size_t length = w >> 3;
     if ((w & 7) == 0 && length <= window.size() - count) {
       std::string s(window.data() + count, length);

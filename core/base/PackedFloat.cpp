@@ -10,21 +10,7 @@
 
 namespace rv {
 
-using detail::kPowerOfTen;
-using detail::MakeRecord;
-using detail::RecordBytes;
-
 namespace {
-
-// The word of the first ByteCount bytes (at most five), without a branch per
-// byte.
-std::uint32_t Word(const TRVPackedFloat& packed) {
-  const int count = packed.ByteCount < 0 ? 0 : (packed.ByteCount > 5 ? 5 : packed.ByteCount);
-  std::uint64_t b = RecordBytes(packed);
-  b &= ((std::uint64_t{1} << (8 * count)) - 1) & 0x7F7F7F7F7Full;
-  return static_cast<std::uint32_t>((b & 0x7F) | ((b >> 1) & (0x7Fu << 7)) | ((b >> 2) & (0x7Fu << 14)) |
-                                    ((b >> 3) & (0x7Fu << 21)) | ((b >> 4) & (0x7Full << 28)));
-}
 
 // Byte by byte through Read: a number that crosses the end of the stream's
 // read window, or a stream without one.
@@ -44,21 +30,6 @@ TRVPackedFloat ReadPackedFloatBytes(TStream& stream) {
 
 }  // namespace
 
-double UnpackFloat(const TRVPackedFloat& packed) {
-  const std::uint32_t w = Word(packed);
-  // Sign and scale without a branch: numbers of a record mix them freely.
-  const auto m = static_cast<std::int64_t>(w >> 3);
-  const double v = static_cast<double>(w & 4 ? -m : m);
-  return v / kPowerOfTen[w & 3];
-}
-
-std::int64_t UnpackCount(const TRVPackedFloat& packed) {
-  const std::uint32_t w = Word(packed);
-  if ((w & 3) != 0) return static_cast<std::int64_t>(std::nearbyint(UnpackFloat(packed)));
-  const auto m = static_cast<std::int64_t>(w >> 3);
-  return w & 4 ? -m : m;
-}
-
 namespace detail {
 
 void RaisePackFloat(int decimals, double value) {
@@ -69,24 +40,12 @@ void RaisePackFloat(int decimals, double value) {
                    " decimals does not fit in a packed number");
 }
 
-void RaiseEmptyPacked() { throw ENorvError("WritePackedFloat: the packed number holds no bytes"); }
+std::int64_t RoundedCount(const TRVPackedFloat& packed) {
+  return static_cast<std::int64_t>(std::nearbyint(UnpackFloat(packed)));
+}
 
-}  // namespace detail
-
-TRVPackedFloat ReadPackedFloat(TStream& stream) {
+TRVPackedFloat ReadPackedFloatSlow(TStream& stream) {
   const std::string_view window = stream.ReadWindow();
-  if (window.size() >= 8) {
-    // Eight bytes at once: the end byte is the first of the five with bit 7.
-    std::uint64_t b = 0;
-    std::memcpy(&b, window.data(), sizeof b);
-    const std::uint64_t ends = b & 0x8080808080ull;
-    if (ends != 0) {
-      const int count = std::countr_zero(ends) / 8 + 1;  // at most five
-      b &= ((std::uint64_t{1} << (8 * count)) - 1) & 0x7F7F7F7F7Full;
-      stream.SkipWindow(static_cast<std::size_t>(count));
-      return MakeRecord(count, b);
-    }
-  }
   const std::size_t n = window.size() < 5 ? window.size() : 5;
   TRVPackedFloat p;
   for (std::size_t k = 0; k < n; ++k) {
@@ -104,5 +63,9 @@ TRVPackedFloat ReadPackedFloat(TStream& stream) {
   }
   return ReadPackedFloatBytes(stream);
 }
+
+void RaiseEmptyPacked() { throw ENorvError("WritePackedFloat: the packed number holds no bytes"); }
+
+}  // namespace detail
 
 }  // namespace rv

@@ -1,6 +1,8 @@
 #include "core/base/PackedStrings.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "core/base/NorvError.h"
@@ -12,6 +14,8 @@ namespace {
 
 constexpr std::uint16_t kLongForm = 0xFFFF;
 constexpr std::size_t kMaxShortLength = 0xFFFE;
+// Packed strings up to this length are written through a window.
+constexpr std::size_t kWindowedString = 4096;
 
 std::int32_t ListCount(std::size_t size, const char* who) {
   if (size > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
@@ -22,24 +26,40 @@ std::int32_t ListCount(std::size_t size, const char* who) {
 }  // namespace
 
 void Norv_WritePackedStr(const std::string& s, TStream& stream) {
-  WritePackedFloat(stream, PackCount(s.size()));
+  const TRVPackedFloat length = PackCount(s.size());
+  // A short string at the end of the stream goes in with its length in one
+  // window (a long one is appended as it stands).
+  if (s.size() <= kWindowedString) {
+    const auto count = static_cast<std::size_t>(length.ByteCount);
+    const std::uint64_t bytes = detail::RecordBytes(length);
+    if (char* room = stream.WriteWindowPadded(count + s.size(), std::max(count + s.size(), sizeof bytes))) {
+      std::memcpy(room, &bytes, sizeof bytes);
+      std::memcpy(room + count, s.data(), s.size());
+      return;
+    }
+  }
+  WritePackedFloat(stream, length);
   stream.WriteBytes(s);
 }
 
-std::string Norv_ReadPackedStr(TStream& stream) {
+namespace detail {
+
+std::string ReadPackedStrSlow(TStream& stream) {
   const std::int64_t length = UnpackCount(ReadPackedFloat(stream));
   // Bytes inside the read window are taken from it; otherwise ReadBytes
   // refuses a negative length and one beyond the stream's end.
   if (length >= 0) {
-    const std::string_view window = stream.ReadWindow();
-    if (static_cast<std::uint64_t>(length) <= window.size()) {
-      std::string s(window.substr(0, static_cast<std::size_t>(length)));
+    const std::string_view rest = stream.ReadWindow();
+    if (static_cast<std::uint64_t>(length) <= rest.size()) {
+      std::string s(rest.substr(0, static_cast<std::size_t>(length)));
       stream.SkipWindow(static_cast<std::size_t>(length));
       return s;
     }
   }
   return stream.ReadBytes(length);
 }
+
+}  // namespace detail
 
 void Norv_WritePackedStrings(const std::vector<std::string>& list, TStream& stream) {
   stream.WriteI32(ListCount(list.size(), "Norv_WritePackedStrings"));

@@ -14,12 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "core/base/PackedFloat.h"
 #include "platform/stream/Stream.h"
 
 namespace rv {
 
 void Norv_WritePackedStr(const std::string& s, TStream& stream);
-std::string Norv_ReadPackedStr(TStream& stream);
+// Inline (below): the records of the system read many short strings.
+inline std::string Norv_ReadPackedStr(TStream& stream);
 void Norv_WritePackedStrings(const std::vector<std::string>& list, TStream& stream);
 // Clears the list, then reads a packed string list into it.
 void Norv_ReadPackedStrings(std::vector<std::string>& list, TStream& stream);
@@ -35,5 +37,30 @@ void Norv_ReadWordStrings(TStream& stream, std::vector<std::string>& list);
 void Norv_WriteWordOrLong(std::int32_t value, TStream& stream);
 // Raises EStreamError for a negative long form.
 std::int32_t Norv_ReadWordOrLong(TStream& stream);
+
+// ---- Inline reading ----------------------------------------------------------
+
+namespace detail {
+// Norv_ReadPackedStr of a string whose length or bytes are not wholly inside
+// the stream's read window, or whose length has decimals or a sign.
+std::string ReadPackedStrSlow(TStream& stream);
+}  // namespace detail
+
+inline std::string Norv_ReadPackedStr(TStream& stream) {
+  // A plain length and its bytes inside the read window are taken from it
+  // at once.
+  const std::string_view window = stream.ReadWindow();
+  std::size_t count = 0;
+  const std::uint32_t w = detail::WordInWindow(window, count);
+  if (count != 0) {
+    const std::size_t length = w >> 3;
+    if ((w & 7) == 0 && length <= window.size() - count) {
+      std::string s(window.data() + count, length);
+      stream.SkipWindow(count + length);
+      return s;
+    }
+  }
+  return detail::ReadPackedStrSlow(stream);
+}
 
 }  // namespace rv

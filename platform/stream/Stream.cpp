@@ -123,17 +123,35 @@ std::int64_t TStream::CopyFrom(TStream& source, std::int64_t count) {
 
 // ---- TMemoryStream ---------------------------------------------------------
 
+namespace {
+
+// The spare room a memory stream makes ahead when a write window passes its
+// end: as much as it holds, between these bounds, so that the string grows
+// in steps that double it (its capacity grows likewise) while a large
+// stream touches at most a MiB of memory ahead of its content.
+constexpr std::size_t kMinSpare = 8;
+constexpr std::size_t kMaxSpare = std::size_t{1} << 20;
+
+}  // namespace
+
 std::size_t TMemoryStream::Read(void* buffer, std::size_t count) {
-  if (pos_ >= data_.size()) return 0;
-  const std::size_t n = std::min(count, data_.size() - pos_);
+  const std::size_t size = ContentSize();
+  if (pos_ >= size) return 0;
+  const std::size_t n = std::min(count, size - pos_);
   std::memcpy(buffer, data_.data() + pos_, n);
   pos_ += n;
-  RV_ASSERT(pos_ <= data_.size());
+  RV_ASSERT(pos_ <= size);
   return n;
 }
 
 std::size_t TMemoryStream::Write(const void* buffer, std::size_t count) {
   if (count == 0) return 0;
+  if (pos_ <= ContentSize() && count <= data_.size() - pos_) {
+    // Inside the content or the spare room.
+    std::memcpy(Room(count, count), buffer, count);
+    return count;
+  }
+  DropSpare();
   if (pos_ == data_.size()) {
     // Writing at the end, the common case: no filling before the copy.
     data_.append(static_cast<const char*>(buffer), count);
@@ -145,10 +163,35 @@ std::size_t TMemoryStream::Write(const void* buffer, std::size_t count) {
   return count;
 }
 
+char* TMemoryStream::GrowRoom(std::size_t count, std::size_t width) {
+  RV_ASSERT(count <= width);
+  // The spare bytes may hold what padded windows left there: they go
+  // first, so that bytes between the end and a position beyond it read as
+  // zeros.
+  DropSpare();
+  const std::size_t content = data_.size();
+  const std::size_t need = pos_ + width;
+  if (need > content) {
+    std::size_t grown = need + std::clamp(content, kMinSpare, kMaxSpare);
+    grown = std::max(grown, std::min(data_.capacity(), need + kMaxSpare));
+    data_.resize(grown);
+    spare_ = grown - std::max(content, pos_ + count);
+  }
+  char* room = data_.data() + pos_;
+  pos_ += count;
+  RV_ASSERT(pos_ + spare_ <= data_.size() && spare_ <= data_.size());
+  return room;
+}
+
+void TMemoryStream::DropSpare() const {
+  data_.resize(ContentSize());
+  spare_ = 0;
+}
+
 std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
   std::int64_t base = 0;
   if (origin == TSeekOrigin::soCurrent) base = static_cast<std::int64_t>(pos_);
-  if (origin == TSeekOrigin::soEnd) base = static_cast<std::int64_t>(data_.size());
+  if (origin == TSeekOrigin::soEnd) base = static_cast<std::int64_t>(ContentSize());
   const std::int64_t target = base + offset;
   if (target < 0) throw EStreamError("Stream seek error: before the beginning");
   pos_ = static_cast<std::size_t>(target);
@@ -157,34 +200,38 @@ std::int64_t TMemoryStream::Seek(std::int64_t offset, TSeekOrigin origin) {
 
 void TMemoryStream::SetSize(std::int64_t newSize) {
   if (newSize < 0) throw EStreamError("Stream error: negative size");
+  DropSpare();
   data_.resize(static_cast<std::size_t>(newSize));
   if (pos_ > data_.size()) pos_ = data_.size();
 }
 
 void TMemoryStream::Clear() {
   data_.clear();
+  spare_ = 0;
   pos_ = 0;
 }
 
 void TMemoryStream::LoadFromFile(const std::string& fileName) {
   data_ = ReadWholeFile(fileName);
+  spare_ = 0;
   pos_ = 0;
 }
 
 void TMemoryStream::LoadFromStream(TStream& source) {
   source.SetPosition(0);
   const std::int64_t n = source.Size();
+  spare_ = 0;
   data_.assign(static_cast<std::size_t>(n), '\0');
   if (n) source.ReadBuffer(data_.data(), data_.size());
   pos_ = 0;
 }
 
 void TMemoryStream::SaveToFile(const std::string& fileName) const {
-  WriteFileAtomic(fileName, data_);
+  WriteFileAtomic(fileName, Bytes());
 }
 
 void TMemoryStream::SaveToStream(TStream& target) const {
-  target.WriteBytes(data_);
+  target.WriteBytes(Bytes());
 }
 
 // ---- TFileStream -----------------------------------------------------------

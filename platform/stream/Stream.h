@@ -55,6 +55,17 @@ public:
     (void)count;
     return nullptr;
   }
+  // As WriteWindow, for a writer that stores whole words: the room has
+  // width (>= count) writable bytes, of which the stream takes the first
+  // count; the caller may write the others, which stay no part of the
+  // stream.  nullptr when bytes of the stream follow the count (a write in
+  // the middle) or the stream has no such room: the caller then uses
+  // WriteWindow.
+  virtual char* WriteWindowPadded(std::size_t count, std::size_t width) {
+    (void)count;
+    (void)width;
+    return nullptr;
+  }
 
   std::int64_t Position() { return Seek(0, TSeekOrigin::soCurrent); }
   void SetPosition(std::int64_t pos) { Seek(pos, TSeekOrigin::soBeginning); }
@@ -124,26 +135,39 @@ public:
   std::size_t Read(void* buffer, std::size_t count) override;
   std::size_t Write(const void* buffer, std::size_t count) override;
   std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override;
-  std::int64_t Size() override { return static_cast<std::int64_t>(data_.size()); }
+  std::int64_t Size() override { return static_cast<std::int64_t>(ContentSize()); }
   void SetSize(std::int64_t newSize) override;
   std::string_view ReadWindow() override {
-    return pos_ < data_.size() ? std::string_view(data_).substr(pos_) : std::string_view();
+    const std::size_t size = ContentSize();
+    return pos_ < size ? std::string_view(data_.data() + pos_, size - pos_) : std::string_view();
   }
   void SkipWindow(std::size_t count) override { pos_ += count; }
-  char* WriteWindow(std::size_t count) override {
-    const std::size_t end = pos_ + count;
-    if (end > data_.size()) data_.resize(end);
+  char* WriteWindow(std::size_t count) override { return Room(count, count); }
+  // Given at the end of the content only (the common case of a stream being
+  // written); elsewhere the caller takes the exact window.
+  char* WriteWindowPadded(std::size_t count, std::size_t width) override {
+    if (pos_ + spare_ != data_.size()) return nullptr;
+    if (width > spare_) return GrowRoom(count, width);
     char* room = data_.data() + pos_;
-    pos_ = end;
+    pos_ += count;
+    spare_ -= count;
     return room;
   }
 
   void Clear();
   char* Memory() { return data_.data(); }
-  const std::string& Bytes() const { return data_; }
-  std::string& Bytes() { return data_; }
+  // The content as a string (the spare room dropped first).  A caller may
+  // change it; the stream's size is then the string's.
+  const std::string& Bytes() const {
+    if (spare_ != 0) DropSpare();
+    return data_;
+  }
+  std::string& Bytes() {
+    if (spare_ != 0) DropSpare();
+    return data_;
+  }
   // The whole content, whatever the position.
-  std::string DataString() const { return data_; }
+  std::string DataString() const { return Bytes(); }
 
   // Replaces the content with the whole of the file or stream (position 0).
   void LoadFromFile(const std::string& fileName);
@@ -153,7 +177,28 @@ public:
   void SaveToStream(TStream& target) const;
 
 private:
-  std::string data_;
+  std::size_t ContentSize() const { return data_.size() - spare_; }
+  // Room for width bytes at the position, of which count become content
+  // (the stream grows to the position plus count when that passes its end).
+  char* Room(std::size_t count, std::size_t width) {
+    const std::size_t size = ContentSize();
+    if (pos_ > size || width > data_.size() - pos_) return GrowRoom(count, width);
+    char* room = data_.data() + pos_;
+    pos_ += count;
+    if (pos_ > size) spare_ = data_.size() - pos_;
+    return room;
+  }
+  // Room's way when the spare room is too small or the position lies
+  // beyond the end.
+  char* GrowRoom(std::size_t count, std::size_t width);
+  void DropSpare() const;
+
+  // data_ holds the content and then spare_ bytes of room made ahead by the
+  // write windows, so that writing many small items grows the string a
+  // step at a time, not once per item.  The spare bytes may hold anything;
+  // they are dropped before the string is handed out or resized.
+  mutable std::string data_;
+  mutable std::size_t spare_ = 0;
   std::size_t pos_ = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <random>
@@ -137,6 +138,60 @@ TEST(PackedWindow, PackedWordsEqualThePlainArithmetic) {
     const TRVPackedFloat p = PackFloat(n, v);
     ASSERT_EQ(std::string(reinterpret_cast<const char*>(p.Bytes), p.ByteCount), ReferencePack(n, v))
         << v << " with " << n << " decimals";
+  }
+}
+
+// The unpacker's value as plain arithmetic: the signed integer over 10^n
+// (a negative zero is the integer 0).
+double ReferenceUnpack(const std::string& bytes) {
+  std::uint32_t w = 0;
+  for (std::size_t k = 0; k < bytes.size(); ++k) w |= static_cast<std::uint32_t>(bytes[k] & 0x7F) << (7 * k);
+  const auto m = static_cast<std::int64_t>(w >> 3);
+  return static_cast<double>(w & 4 ? -m : m) / std::pow(10.0, w & 3);
+}
+
+bool SameDouble(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(PackedWindow, EdgeValuesPackAndUnpackAsThePlainArithmetic) {
+  std::vector<std::pair<int, double>> values = {
+      // zeros, tiny values that round to a signed zero, ties
+      {0, 0.0}, {3, -0.0}, {0, -0.4}, {3, -0.0004}, {2, 0.005}, {2, 0.015}, {2, -0.025}, {0, 0.5}, {0, 1.5},
+      // powers of ten with every count of decimals
+      {0, 1}, {0, 10}, {0, 100}, {0, 1000}, {0, 1e8}, {1, 1e7}, {2, 1e6}, {3, 1e5}, {3, 1e-3}, {2, 0.1}, {3, -1e-2},
+      // the largest magnitudes, and just above them
+      {0, 536870911}, {0, -536870911}, {1, 53687091.1}, {2, 5368709.11}, {3, 536870.911}, {3, -536870.911},
+      {0, 536870911.49}, {0, 536870910.5}, {0, 536870911.5}, {0, 536870912}, {3, 536870.9115}, {0, 1e300},
+      // fractions and values whose decimal form is long
+      {3, 1.0 / 3}, {3, -2.0 / 3}, {2, 0.1 + 0.2}, {3, 1e-10}, {3, 123456.789012345}, {1, -9999999.95},
+      {2, 4.35}, {2, 1.005}, {3, 2.0005}, {1, 0.45}};
+  // Every remainder modulo 1000 with every count of decimals, at small and
+  // large magnitudes: the trailing zeros found by look-up.
+  for (std::uint32_t r = 0; r < 1000; ++r)
+    for (int n = 0; n <= 3; ++n)
+      for (const std::uint32_t high : {0u, 7u, 536869u})
+        values.emplace_back(n, (high * 1000.0 + r) / std::pow(10.0, n));
+  // The first and last word of every byte count.
+  for (const std::uint32_t m : {15u, 16u, 2047u, 2048u, 262143u, 262144u, 33554431u, 33554432u})
+    values.emplace_back(0, static_cast<double>(m));
+  for (const auto& [n, v] : values) {
+    const double whole = std::nearbyint(std::fabs(v) * std::pow(10.0, n));
+    if (!(whole <= kMaxPackedMagnitude)) {
+      EXPECT_THROW(PackFloat(n, v), ENorvError) << v << " with " << n << " decimals";
+      continue;
+    }
+    const TRVPackedFloat p = PackFloat(n, v);
+    const std::string bytes(reinterpret_cast<const char*>(p.Bytes), static_cast<std::size_t>(p.ByteCount));
+    ASSERT_EQ(bytes, ReferencePack(n, v)) << v << " with " << n << " decimals";
+    const double expected = ReferenceUnpack(bytes);
+    EXPECT_TRUE(SameDouble(UnpackFloat(p), expected)) << v << " with " << n << " decimals";
+    EXPECT_EQ(UnpackCount(p), static_cast<std::int64_t>(std::nearbyint(expected))) << v;
+    // Read back in place (with bytes after it) and byte by byte.
+    TMemoryStream memory(bytes + std::string(8, '\x80'));
+    TNoWindowStream plain(bytes);
+    for (TStream* s : {static_cast<TStream*>(&memory), static_cast<TStream*>(&plain)}) {
+      EXPECT_TRUE(SameDouble(UnpackFloat(ReadPackedFloat(*s)), expected)) << v << " with " << n << " decimals";
+      EXPECT_EQ(s->Position(), p.ByteCount) << v;
+    }
   }
 }
 

@@ -5,8 +5,11 @@
 
 #include "testsupport/TempFolder.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <random>
 #include <sys/stat.h>
 
 namespace rv {
@@ -45,6 +48,85 @@ TEST(MemoryStream, WritingPastTheEndGrowsAndSeekBeforeStartFails) {
   EXPECT_THROW(s.Seek(-1, TSeekOrigin::soBeginning), EStreamError);
   s.SetSize(2);
   EXPECT_EQ(s.Position(), 2);
+}
+
+// The room a memory stream makes ahead of its content, and what padded
+// windows leave in it, must never show: every mix of windows, writes, seeks
+// beyond the end, resizes and changes through Bytes() reads as a plain
+// string edited in place.
+TEST(MemoryStream, SpareRoomNeverShowsInTheContent) {
+  std::mt19937 rng(7);
+  const auto below = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+  TMemoryStream s;
+  std::string model;
+  std::size_t pos = 0;
+  char next = 'a';
+  // What a write of count bytes at the position does to the model.
+  const auto modelWrite = [&](const std::string& bytes) {
+    if (pos + bytes.size() > model.size()) model.resize(pos + bytes.size(), '\0');
+    model.replace(pos, bytes.size(), bytes);
+    pos += bytes.size();
+  };
+  const auto fresh = [&](std::size_t n) {
+    std::string bytes(n, '\0');
+    for (auto& c : bytes) c = next = next == 'z' ? 'a' : static_cast<char>(next + 1);
+    return bytes;
+  };
+  for (int step = 0; step < 20000; ++step) {
+    // Mostly small items, now and then one that outgrows the spare room.
+    const std::size_t count = below(20) == 0 ? 1 + below(3000) : 1 + below(12);
+    const std::string bytes = fresh(count);
+    switch (below(8)) {
+      case 0:
+      case 1:
+      case 2: {
+        const std::size_t width = count + below(16);
+        if (char* room = s.WriteWindowPadded(count, width)) {
+          std::memcpy(room, bytes.data(), count);
+          std::memset(room + count, '#', width - count);  // the caller's scratch
+        } else {
+          std::memcpy(s.WriteWindow(count), bytes.data(), count);
+        }
+        break;
+      }
+      case 3: std::memcpy(s.WriteWindow(count), bytes.data(), count); break;
+      case 4: s.WriteBuffer(bytes.data(), count); break;
+      case 5:
+        pos = below(model.size() + 24);
+        s.SetPosition(static_cast<std::int64_t>(pos));
+        continue;
+      case 6:
+        if (below(4) == 0) {
+          const std::size_t size = below(model.size() + 24);
+          s.SetSize(static_cast<std::int64_t>(size));
+          model.resize(size, '\0');
+          pos = std::min(pos, size);
+        } else {
+          std::string got(count, '\0');
+          const std::size_t n = s.Read(got.data(), count);
+          const std::size_t expected = pos < model.size() ? std::min(count, model.size() - pos) : 0;
+          ASSERT_EQ(n, expected) << "step " << step;
+          ASSERT_EQ(got.substr(0, n), model.substr(std::min(pos, model.size()), n)) << "step " << step;
+          pos += n;
+        }
+        continue;
+      case 7:
+        ASSERT_EQ(s.Bytes(), model) << "step " << step;
+        if (below(2) == 0) {
+          s.Bytes() += bytes;  // changed by its owner, outside the stream
+          model += bytes;
+        }
+        continue;
+    }
+    modelWrite(bytes);
+    ASSERT_EQ(s.Size(), static_cast<std::int64_t>(model.size())) << "step " << step;
+    ASSERT_EQ(s.Position(), static_cast<std::int64_t>(pos)) << "step " << step;
+    ASSERT_EQ(s.ReadWindow(), std::string_view(model).substr(std::min(pos, model.size()))) << "step " << step;
+  }
+  EXPECT_EQ(s.DataString(), model);
+  TMemoryStream copy;
+  s.SaveToStream(copy);
+  EXPECT_EQ(copy.Bytes(), model);
 }
 
 TEST(Stream, CopyFromZeroCopiesTheWholeSource) {

@@ -102,9 +102,12 @@ void BM_Import(benchmark::State& state) {
   const std::string& doc = Document(Products(state));
   TRVXmlFeedSubList none;
   for (auto _ : state) {
+    // The document is in memory before the import starts, as pugixml's is.
+    state.PauseTiming();
+    TMemoryStream stream(doc);
+    state.ResumeTiming();
     TRVXmlFeeder feeder;
     TRVProductDataGrid grid;
-    TMemoryStream stream(doc);
     int rows = 0;
     const int n = feeder.ImportProductChunks(stream, none, none, grid, 500, {},
                                              [&](TRVProductDataGrid& chunk) { rows += chunk.RowCount(); });
@@ -120,9 +123,11 @@ void BM_ImportOneGrid(benchmark::State& state) {
   const std::string& doc = Document(Products(state));
   TRVXmlFeedSubList none;
   for (auto _ : state) {
+    state.PauseTiming();
+    TMemoryStream stream(doc);
+    state.ResumeTiming();
     TRVXmlFeeder feeder;
     auto grid = std::make_unique<TRVProductDataGrid>();
-    TMemoryStream stream(doc);
     const int n = feeder.ImportProducts(stream, none, none, *grid, 0, Products(state) + 1, {});
     if (n != Products(state) || grid->RowCount() != n) state.SkipWithError("not every product was imported");
     // Freeing the grid is not importing it.
@@ -147,10 +152,12 @@ void BM_PugixmlParse(benchmark::State& state) {
 void BM_ReaderOnly(benchmark::State& state) {
   const std::string& doc = Document(Products(state));
   for (auto _ : state) {
+    state.PauseTiming();
+    TMemoryStream stream(doc);
+    state.ResumeTiming();
     TNorvXMLReader reader;
     std::size_t texts = 0;
-    reader.OnText = [&](TNorvXMLReader&, const std::string& t) { texts += t.size(); };
-    TMemoryStream stream(doc);
+    reader.OnText = [&](TNorvXMLReader&, std::string_view t) { texts += t.size(); };
     reader.Parse(stream);
     benchmark::DoNotOptimize(texts);
   }

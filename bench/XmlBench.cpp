@@ -78,7 +78,7 @@ void BM_EventReader(benchmark::State& state) {
   std::size_t tags = 0, text = 0;
   reader.OnStartTag = [&](TNorvXMLReader&, const std::string&, const std::string&, const TNorvXMLAttributeList* a,
                           bool) { tags += 1 + (a ? a->Count() : 0); };
-  reader.OnText = [&](TNorvXMLReader&, const std::string& t) { text += t.size(); };
+  reader.OnText = [&](TNorvXMLReader&, std::string_view t) { text += t.size(); };
   for (auto _ : state) {
     stream.SetPosition(0);
     reader.Parse(stream);

@@ -1,6 +1,8 @@
 #include "core/data/ProductXmlImport.h"
 
 #include <algorithm>
+#include <optional>
+#include <cassert>
 #include <unordered_set>
 #include <filesystem>
 
@@ -13,6 +15,7 @@
 #include "core/data/PictureInfo.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/data/ProductXml.h"
+#include "core/xml/XmlChars.h"
 #include "core/xml/XmlEntities.h"
 #include "core/xml/XmlReader.h"
 #include "platform/text/AsciiCase.h"
@@ -97,7 +100,10 @@ public:
   struct TElement {
     std::string Name;
     const TNameFacts* Facts = nullptr;  // of the name, resolved when it was read
+    // The text, when HasText: an element without one keeps the room of the
+    // text its place had in the product before.
     std::string Text;
+    bool HasText = false;
     std::vector<TNorvXMLAttribute> Attributes;
     int Parent = -1, FirstChild = -1, LastChild = -1, Next = -1;
   };
@@ -110,16 +116,16 @@ public:
     TElement& e = elements_[index];
     // Products share their layout: the element in this place usually has
     // the name it had in the product before, and keeps that name's facts.
-    if (e.Name != name) {
+    if (!xmlchars::Equal(e.Name, name)) {
       e.Name.assign(name);
       e.Facts = nullptr;
     }
-    e.Text.clear();
+    e.HasText = false;
     const std::size_t n = attributes ? attributes->Items().size() : 0;
     e.Attributes.resize(n);
     for (std::size_t i = 0; i < n; ++i) {
-      e.Attributes[i].Name = attributes->Items()[i].Name;
-      e.Attributes[i].Value = attributes->Items()[i].Value;
+      xmlchars::CopyIfDifferent(e.Attributes[i].Name, attributes->Items()[i].Name);
+      xmlchars::CopyInto(e.Attributes[i].Value, attributes->Items()[i].Value);
     }
     e.Parent = parent;
     e.FirstChild = e.LastChild = e.Next = -1;
@@ -130,6 +136,15 @@ public:
       p.LastChild = index;
     }
     return index;
+  }
+  // Adds a piece of the element's text.
+  static void AddText(TElement& e, std::string_view piece) {
+    if (e.HasText) {
+      e.Text += piece;
+    } else {
+      xmlchars::CopyInto(e.Text, piece);
+      e.HasText = true;
+    }
   }
   TElement& At(int index) { return elements_[index]; }
   const TElement& At(int index) const { return elements_[index]; }
@@ -145,7 +160,7 @@ public:
   const std::string& Name() const { return e_.Name; }
   const TNameFacts* Facts() const { return e_.Facts; }
   bool IsNamed(std::string_view name) const { return SameText(e_.Name, name); }
-  std::string_view GetText() const { return TrimmedText(e_.Text); }
+  std::string_view GetText() const { return e_.HasText ? TrimmedText(e_.Text) : std::string_view(); }
   std::string GetAttribute(std::string_view name, std::string_view def = {}) const {
     for (const auto& a : e_.Attributes)
       if (SameText(a.Name, name)) return a.Value;
@@ -167,45 +182,14 @@ private:
   const TProductTree::TElement& e_;
 };
 
-// The reader without a DOM counts open elements only; it neither matches
-// an end tag with its start tag nor minds a document that ends with
-// elements still open.  A file cut short (a transfer that broke off) or
-// with a wrong end tag would then import as far as it got and pass for a
-// complete one, so the import keeps the names of the elements open outside
-// a product (those inside one are in the product's tree) and refuses both.
-class TOpenElements {
-public:
-  void Open(std::string_view name) {
-    if (depth_ == names_.size()) names_.emplace_back();
-    names_[depth_++].assign(name);
-  }
-  void Close(const TNorvXMLReader& r, std::string_view name) {
-    if (depth_ == 0) BadEndTag(r, "#doc", name);  // a stray end tag
-    Closing(r, names_[depth_ - 1], name);
-    --depth_;
-  }
-  const std::string* Innermost() const { return depth_ ? &names_[depth_ - 1] : nullptr; }
-
-  // The end tag name must close the element opened as open.
-  static void Closing(const TNorvXMLReader& r, std::string_view open, std::string_view name) {
-    if (open != name) BadEndTag(r, open, name);
-  }
-  // Raised at the end of the data when open is not closed.
-  [[noreturn]] static void CutShort(const TNorvXMLReader& r, std::string_view open) {
-    throw ENorvXMLParserException("Unexpected end of the file: the element \"" + std::string(open) +
-                                  "\" is not closed; the file may be cut short.\r\nLine: " +
-                                  std::to_string(r.Line()));
-  }
-
-private:
-  [[noreturn]] static void BadEndTag(const TNorvXMLReader& r, std::string_view expected, std::string_view found) {
-    throw ENorvXMLParserException("Bad End Element Name.  Expected \"" + std::string(expected) + "\" found \"" +
-                                  std::string(found) + "\".\r\nLine: " + std::to_string(r.Line()));
-  }
-
-  std::vector<std::string> names_;  // reused slots; depth_ of them are open
-  std::size_t depth_ = 0;
-};
+// A file cut short (a transfer that broke off) would import as far as it
+// got and pass for a complete one: the import refuses it at the end of the
+// data, naming the element left open.  (The reader itself refuses a wrong
+// end tag: the import sets MatchEndTags.)
+[[noreturn]] void CutShort(const TNorvXMLReader& r, std::string_view open) {
+  throw ENorvXMLParserException("Unexpected end of the file: the element \"" + std::string(open) +
+                                "\" is not closed; the file may be cut short.\r\nLine: " + std::to_string(r.Line()));
+}
 
 }  // namespace
 
@@ -225,6 +209,48 @@ TTextKind TextKindOf(std::string_view element) {
   }();
   const auto it = kinds.find(element);
   return it == kinds.end() ? TTextKind::Plain : it->second;
+}
+
+// The part of a product that an element of the product itself holds.
+enum class TPartKind {
+  Other,
+  GeneralInfo,
+  DollSpecificInfo,
+  AdditionalFields,
+  Assortment,
+  Battery,
+  Material,
+  ComponentsNorthAmerica,
+  ComponentsEurope,
+  ComponentsOtherRegions,
+  Measurements,
+  AddressInfo,
+  AdditionalFactory,
+  Picture,
+  PictureData,
+};
+
+TPartKind PartKindOf(std::string_view element) {
+  static const auto kinds = [] {
+    std::unordered_map<std::string, TPartKind, TextHash, TextEqual> m;
+    m.emplace("GeneralInfo", TPartKind::GeneralInfo);
+    m.emplace("DollSpecificInfo", TPartKind::DollSpecificInfo);
+    m.emplace("AdditionalFields", TPartKind::AdditionalFields);
+    m.emplace("Assortment", TPartKind::Assortment);
+    m.emplace("Battery", TPartKind::Battery);
+    m.emplace("Material", TPartKind::Material);
+    m.emplace("ComponentBreakdown_NorthAmerica", TPartKind::ComponentsNorthAmerica);
+    m.emplace("ComponentBreakdown_Europe", TPartKind::ComponentsEurope);
+    m.emplace("ComponentBreakdown_OtherRegions", TPartKind::ComponentsOtherRegions);
+    m.emplace("Measurements", TPartKind::Measurements);
+    m.emplace("AddressInfo", TPartKind::AddressInfo);
+    m.emplace("AdditionalFactory", TPartKind::AdditionalFactory);
+    m.emplace("Picture", TPartKind::Picture);
+    m.emplace("PictureData", TPartKind::PictureData);
+    return m;
+  }();
+  const auto it = kinds.find(element);
+  return it == kinds.end() ? TPartKind::Other : it->second;
 }
 
 enum class TGeneralKind { Plain, Category, Weight, Currency };
@@ -259,22 +285,79 @@ struct TColumnSlot {
   const char* Table = nullptr;  // the table constant the column was found for
   std::uint32_t Generation = 0;
   int Column = -1;
+  std::size_t Position = 0;  // the column's value in the row buffer
 };
 
 // What the import does with an element of a name, worked out once.
+// A group of the Measurements section, by the word after its prefix.
+enum class TMeasureKind { Plain, Dimensions, Cube, Weight };
+
 struct TNameFacts {
   TTextKind Text = TTextKind::Plain;
   TGeneralKind General = TGeneralKind::Plain;
+  TPartKind Part = TPartKind::Other;
   std::string GeneralField;  // the field a GeneralInfo child goes into
+  // A GeneralInfo weight's unit field or an amount's currency field.
+  std::string SecondField;
+  // As a Measurements group: its kind, its prefix (the name before the
+  // kind's word) and the unit fields its UOM goes into.
+  TMeasureKind Measure = TMeasureKind::Plain;
+  std::string MeasurePrefix;
+  std::string UnitFields[2];
   mutable TColumnSlot GeneralColumn;  // of GeneralField in the general table
+  mutable TColumnSlot SecondColumn;   // of SecondField
   mutable TColumnSlot OwnColumn;      // of the name itself, in the table last used
+  mutable TColumnSlot UnitColumns[2];
+  // As an element of a Measurements group: the column of the group's
+  // prefix + the name, for the group whose facts PrefixedBy points to.
+  mutable const TNameFacts* PrefixedBy = nullptr;
+  mutable TColumnSlot PrefixedColumn;
 };
 
 TNameFacts FactsOf(std::string_view name) {
-  return {TextKindOf(name), GeneralKindOf(name), Translate(GeneralInfoTranslations(), name), {}, {}};
+  TNameFacts f;
+  f.Text = TextKindOf(name);
+  f.General = GeneralKindOf(name);
+  f.Part = PartKindOf(name);
+  f.GeneralField = Translate(GeneralInfoTranslations(), name);
+  if (f.General == TGeneralKind::Weight) f.SecondField = f.GeneralField.substr(0, f.GeneralField.size() - 6) + "UOM";
+  else if (f.General == TGeneralKind::Currency) f.SecondField = f.GeneralField + "_Currency";
+  static const std::pair<const char*, TMeasureKind> groups[] = {
+      {"Dimensions", TMeasureKind::Dimensions}, {"Cube", TMeasureKind::Cube}, {"Weight", TMeasureKind::Weight}};
+  for (const auto& [word, kind] : groups) {
+    const std::size_t p = PrefixBefore(name, word);
+    if (p == std::string::npos) continue;
+    f.Measure = kind;
+    f.MeasurePrefix = std::string(name.substr(0, p));
+    if (kind == TMeasureKind::Dimensions) {
+      f.UnitFields[0] = f.MeasurePrefix + "DimUOM";
+    } else if (kind == TMeasureKind::Cube) {
+      f.UnitFields[0] = f.MeasurePrefix + "CubeUOM";
+    } else {
+      f.UnitFields[0] = f.MeasurePrefix + "WeightUOM";
+      f.UnitFields[1] = f.MeasurePrefix + "NetWeightUOM";
+    }
+    break;
+  }
+  return f;
 }
 
 }  // namespace
+
+// The scratch of one product's row, kept from product to product so that
+// its strings and lists keep their room.
+struct TRVProductRowScratch {
+  // Per position, the value's text: a view of the row's old text, of the
+  // null text or of the product node's own text (all outlive the writer),
+  // or, when Owned >= 0, the import's own string of that index.
+  struct TCell {
+    std::string_view Text;
+    int Owned = -1;
+  };
+  std::vector<TCell> Cells;
+  std::vector<std::string> Owned;
+  std::string OldRow;  // a copy of the row's text as the writer found it
+};
 
 // What one streaming import has worked out: column indexes by table and
 // field, valid while the grid's columns are not re-sorted (the importer
@@ -285,8 +368,8 @@ struct TRVImportColumnCache {
   // A product touches a handful of tables: a short list beats a hash.
   std::vector<std::pair<std::string, TFields>> tables;
   TExactMap<TNameFacts> names;
-  // The values of the product being written, kept for the next product.
-  std::vector<std::string> RowValues;
+  // The row being written, kept for the next product.
+  TRVProductRowScratch Row;
   // Moves on whenever the columns may have moved: every slot of an older
   // generation is stale.
   std::uint32_t Generation = 1;
@@ -318,9 +401,8 @@ struct TRVImportColumnCache {
 // between the writer's start and Finish.
 class TRVProductRowWriter {
 public:
-  // values is scratch that the caller keeps from product to product.
-  TRVProductRowWriter(TRVProductDataGrid& grid, int row, TRVImportColumnCache* cache, std::vector<std::string>& values)
-      : grid_(grid), row_(row), cache_(cache), values_(values) {
+  TRVProductRowWriter(TRVProductDataGrid& grid, int row, TRVImportColumnCache* cache, TRVProductRowScratch& scratch)
+      : grid_(grid), row_(row), cache_(cache), cells_(scratch.Cells), owned_(scratch.Owned), oldRow_(scratch.OldRow) {
     Load();
   }
 
@@ -343,9 +425,9 @@ public:
   // The same through the slot of an element's name (none: no slot).
   int Column(const char* table, std::string_view field, TColumnSlot* slot) {
     if (!slot || !cache_) return Column(table, field);
-    if (slot->Table == table && slot->Generation == cache_->Generation) return slot->Column;
+    if (Valid(*slot, table)) return slot->Column;
     const int col = Column(table, field);
-    if (col >= 0) *slot = {table, cache_->Generation, col};
+    if (col >= 0) *slot = {table, cache_->Generation, col, ColumnPosition(col)};
     return col;
   }
   void Set(std::string_view table, std::string_view field, std::string_view value) {
@@ -356,32 +438,56 @@ public:
     const int col = Column(table, field, slot);
     if (col >= 0) SetColumn(col, value);
   }
+  // The same for a text of the product's node, which outlives the writer:
+  // the row takes it without a copy.
+  void SetNodeText(const char* table, std::string_view field, std::string_view text, TColumnSlot* slot) {
+    std::size_t pos;
+    if (slot && cache_ && Valid(*slot, table)) {
+      pos = slot->Position;
+      if (pos >= used_) Grow(pos + 1);
+    } else {
+      const int col = Column(table, field, slot);
+      if (col < 0) return;
+      pos = Position(col);
+    }
+    CheckCellValue(text, "SetCell");
+    cells_[pos] = {text, -1};
+  }
   void SetItem(const char* table, std::string_view field, std::string_view value, int item, TColumnSlot* slot) {
     const int col = Column(table, field, slot);
     if (col < 0) return;
     if (item == 0) return SetColumn(col, value);
     CheckCellValue(value, "SetDataInCol");
-    SetItemInCell(Cell(col), value, item, grid_.NullValue());
+    std::string& cell = OwnedCell(col);
+    // A null cell takes its items as an empty one does (the same text),
+    // without being split first.
+    if (cell == grid_.NullValue()) cell.clear();
+    SetItemInCell(cell, value, item, grid_.NullValue());
   }
   // As the grid's SetCell would.
   void SetColumn(int col, std::string_view value) {
     CheckCellValue(value, "SetCell");
-    Cell(col).assign(value);
+    OwnedCell(col).assign(value);
   }
   // Packs the values into the row's buffer, one value for every column.
   void Finish() {
     Grow(static_cast<std::size_t>(grid_.ColumnCount()));
     std::size_t len = 1;
-    for (std::size_t p = 0; p < used_; ++p) len += values_[p].size() + 1;
-    std::string buffer;
-    buffer.reserve(len);
+    for (std::size_t p = 0; p < used_; ++p) len += Text(p).size() + 1;
+    // Most values are a few bytes (the null text is one): copied inline.
+    std::string buffer(len, kRowEnd);
+    char* out = buffer.data();
     for (std::size_t p = 0; p < used_; ++p) {
-      buffer += values_[p];
-      buffer += kValueEnd;
+      const std::string_view text = Text(p);
+      xmlchars::CopyBytes(out, text.data(), text.size());
+      out += text.size();
+      *out++ = kValueEnd;
     }
-    buffer += kRowEnd;
+    assert(out == buffer.data() + len - 1);
     grid_.GetRows().SetRowText(row_, std::move(buffer));
   }
+  // True when the slot gives the column without its field's name.
+  bool Holds(const TColumnSlot& slot, const char* table) const { return cache_ && Valid(slot, table); }
 
 private:
   // The row's values as the cursor would unpack them: a value per column
@@ -390,12 +496,14 @@ private:
   void Load() {
     grid_.SetCurrentRow(-1);  // changes under the cursor reach the buffer first
     used_ = 0;
+    ownedUsed_ = 0;
     Grow(static_cast<std::size_t>(grid_.ColumnCount()));
-    const std::string_view text = grid_.GetRows().GetRowText(row_);
+    oldRow_.assign(grid_.GetRows().GetRowText(row_));
+    const std::string_view text = oldRow_;
     std::size_t pos = 0, start = 0;
     for (std::size_t i = 0; i < text.size() && pos < used_; ++i) {
       if (text[i] == kValueEnd) {
-        values_[pos++].assign(text.substr(start, i - start));
+        cells_[pos++].Text = text.substr(start, i - start);
         start = i + 1;
       } else if (text[i] == kRowEnd) {
         break;
@@ -405,25 +513,46 @@ private:
       std::size_t end = text.find(kRowEnd, start);
       if (end == std::string_view::npos) end = text.size();
       if (end > start && text.find(kValueEnd, start) == std::string_view::npos)
-        values_[pos].assign(text.substr(start, end - start));
+        cells_[pos].Text = text.substr(start, end - start);
     }
   }
   // Values for the first n positions, the new ones null.
   void Grow(std::size_t n) {
-    if (values_.size() < n) values_.resize(n);
-    for (; used_ < n; ++used_) values_[used_].assign(grid_.NullValue());
+    if (cells_.size() < n) cells_.resize(n);
+    for (; used_ < n; ++used_) cells_[used_] = {grid_.NullValue(), -1};
   }
-  std::string& Cell(int col) {
-    const auto pos = static_cast<std::size_t>(grid_.GetColumn(col).Position());
+  bool Valid(const TColumnSlot& slot, const char* table) const {
+    return slot.Table == table && slot.Generation == cache_->Generation;
+  }
+  std::size_t ColumnPosition(int col) const { return static_cast<std::size_t>(grid_.GetColumn(col).Position()); }
+  std::size_t Position(int col) {
+    const std::size_t pos = ColumnPosition(col);
     if (pos >= used_) Grow(pos + 1);
-    return values_[pos];
+    return pos;
+  }
+  // The import's own string for the column's value, holding that value.
+  std::string& OwnedCell(int col) {
+    TRVProductRowScratch::TCell& cell = cells_[Position(col)];
+    if (cell.Owned < 0) {
+      if (ownedUsed_ == owned_.size()) owned_.emplace_back();
+      cell.Owned = static_cast<int>(ownedUsed_++);
+      owned_[cell.Owned].assign(cell.Text);
+    }
+    return owned_[cell.Owned];
+  }
+  std::string_view Text(std::size_t p) const {
+    const TRVProductRowScratch::TCell& cell = cells_[p];
+    return cell.Owned >= 0 ? std::string_view(owned_[cell.Owned]) : cell.Text;
   }
 
   TRVProductDataGrid& grid_;
   int row_;
   TRVImportColumnCache* cache_;
-  std::vector<std::string>& values_;
-  std::size_t used_ = 0;  // positions of values_ that belong to the row
+  std::vector<TRVProductRowScratch::TCell>& cells_;
+  std::vector<std::string>& owned_;
+  std::string& oldRow_;
+  std::size_t used_ = 0;       // positions of cells_ that belong to the row
+  std::size_t ownedUsed_ = 0;  // strings of owned_ that hold a value of the row
 };
 
 namespace {
@@ -438,18 +567,18 @@ TColumnSlot* OwnSlot(const TNode& node) {
 
 namespace {
 
-std::string AdjustText(TTextKind kind, const std::string& text) {
+std::string AdjustText(TTextKind kind, std::string_view text) {
   switch (kind) {
     case TTextKind::DigitsOnly:
       return Norv_DigitsOnly(text);
     case TTextKind::Gender:
-      return SameText(Trim(text), "unisex") ? "both" : text;
+      return SameText(TrimmedText(text), "unisex") ? "both" : std::string(text);
     case TTextKind::YesNo:
       return (!text.empty() && (text[0] == 'T' || text[0] == 't')) || text == "1" ? "y" : "n";
     case TTextKind::Plain:
       break;
   }
-  return text;
+  return std::string(text);
 }
 
 }  // namespace
@@ -542,12 +671,11 @@ void TRVXmlFeeder::ReadAddressesAndCategories(TStream& stream, TNorvXMLDom& addr
   bool inProduct = false, categoryTaken = false, inCategory = false;
   std::string categoryText;
 
-  TOpenElements open;
   TNorvXMLReader reader;
+  reader.MatchEndTags = true;
   reader.OnStartTag = [&](TNorvXMLReader& r, const std::string&, const std::string& name,
                           const TNorvXMLAttributeList* attrs, bool isEmpty) {
     if (cancelled_) r.Stop();
-    if (!isEmpty) open.Open(name);
     if (current) {
       // Empty tags inside an address are kept when they carry attributes
       // (a contact written as an empty element is still a contact).
@@ -577,12 +705,11 @@ void TRVXmlFeeder::ReadAddressesAndCategories(TStream& stream, TNorvXMLDom& addr
       categoryText.clear();
     }
   };
-  reader.OnText = [&](TNorvXMLReader&, const std::string& text) {
+  reader.OnText = [&](TNorvXMLReader&, std::string_view text) {
     if (current) current->Text += XMLDecodeCharRefs(text);
     else if (inCategory) categoryText += XMLDecodeCharRefs(text);
   };
-  reader.OnEndTag = [&](TNorvXMLReader& r, const std::string&, const std::string& name) {
-    open.Close(r, name);
+  reader.OnEndTag = [&](TNorvXMLReader&, const std::string&, const std::string& name) {
     if (current) {
       current = --addressDepth > 0 ? static_cast<TNorvXMLNode*>(current->GetParent()) : nullptr;
       return;
@@ -598,7 +725,7 @@ void TRVXmlFeeder::ReadAddressesAndCategories(TStream& stream, TNorvXMLDom& addr
     }
   };
   reader.OnEndDoc = [&](TNorvXMLReader& r, bool stopped) {
-    if (!stopped && open.Innermost()) TOpenElements::CutShort(r, *open.Innermost());
+    if (!stopped && r.Depth() != 0) CutShort(r, r.CurrentElement());
   };
   reader.Parse(stream);
 
@@ -643,9 +770,10 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
   TProductTree tree;
   int current = -1;  // the element being read, -1 outside a product
   int counter = -1, imported = 0;
-  TOpenElements open;  // outside the product being read
-  std::string productTag;  // the product's element name as the file spells it
+  // The reader checks that each end tag closes its element, so that a file
+  // with a wrong end tag is refused rather than imported as far as it goes.
   TNorvXMLReader reader;
+  reader.MatchEndTags = true;
 
   // The grid stays in update mode for a whole chunk, not only for each
   // product: ending an update re-sorts columns and rows, which is needed
@@ -679,45 +807,36 @@ int TRVXmlFeeder::Collect(TStream& stream, TRVProductDataGrid& grid, int skip, i
           tree.Clear();
           current = tree.Add(-1, "Product", attrs);
           if (!tree.At(current).Facts) tree.At(current).Facts = &columnCache_->Facts("Product");
-          productTag.assign(name);
           if (isEmpty) finishProduct(r);
-          return;
         }
       }
-      if (!isEmpty) open.Open(name);
       return;
     }
     if (isEmpty) return;
     current = tree.Add(current, name, attrs);
     if (!tree.At(current).Facts) tree.At(current).Facts = &columnCache_->Facts(name);
   };
-  reader.OnText = [&](TNorvXMLReader&, const std::string& raw) {
+  reader.OnText = [&](TNorvXMLReader& r, std::string_view raw) {
     if (current < 0) return;
     TProductTree::TElement& e = tree.At(current);
     const TTextKind kind = e.Facts->Text;
-    const bool refs = raw.find("&#") != std::string::npos;
+    const bool refs = r.TokenMayHoldAmpersand() && raw.find("&#") != std::string_view::npos;
     if (kind == TTextKind::Plain && !refs) {
-      e.Text += raw;  // most texts: taken as they stand
+      TProductTree::AddText(e, raw);  // most texts: taken as they stand
       return;
     }
     std::string text = AdjustText(kind, raw);
     if (text.find("&#") != std::string::npos) text = XMLDecodeCharRefs(text);
-    e.Text += text;
+    TProductTree::AddText(e, text);
   };
-  reader.OnEndTag = [&](TNorvXMLReader& r, const std::string&, const std::string& name) {
-    if (current < 0) {
-      open.Close(r, name);
-      return;
-    }
+  reader.OnEndTag = [&](TNorvXMLReader& r, const std::string&, const std::string&) {
+    if (current < 0) return;
     const int parent = tree.At(current).Parent;
-    TOpenElements::Closing(r, parent < 0 ? productTag : tree.At(current).Name, name);
     if (parent < 0) finishProduct(r);
     else current = parent;
   };
   reader.OnEndDoc = [&](TNorvXMLReader& r, bool stopped) {
-    if (stopped) return;
-    if (current >= 0) TOpenElements::CutShort(r, tree.At(current).Parent < 0 ? productTag : tree.At(current).Name);
-    if (open.Innermost()) TOpenElements::CutShort(r, *open.Innermost());
+    if (!stopped && r.Depth() != 0) CutShort(r, r.CurrentElement());
   };
   try {
     reader.Parse(stream);
@@ -846,8 +965,8 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
   const int row = grid.AddKeyRow(model, dash, true);
   const TRVGridUpdate update(grid);
   {
-    std::vector<std::string> ownValues;
-    TRVProductRowWriter w(grid, row, columnCache_.get(), columnCache_ ? columnCache_->RowValues : ownValues);
+    TRVProductRowScratch ownRow;
+    TRVProductRowWriter w(grid, row, columnCache_.get(), columnCache_ ? columnCache_->Row : ownRow);
     const std::string status = LowerCase(Trim(node.GetAttribute("status")));
     int statusCode = 0;
     if (status == "closeout") statusCode = 1;
@@ -877,88 +996,115 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
       });
     };
 
+    // The facts of an element's name (a DOM element's are worked out here).
+    const auto factsOf = [&](const TNode& n, std::optional<TNameFacts>& own) -> const TNameFacts& {
+      if (const TNameFacts* known = n.Facts()) return *known;
+      if (columnCache_) return columnCache_->Facts(n.Name());
+      return own.emplace(FactsOf(n.Name()));
+    };
     node.ForEachElement([&](const TNode& child) {
-      if (child.IsNamed("GeneralInfo")) {
+      switch (child.Facts() ? child.Facts()->Part : PartKindOf(child.Name())) {
+      case TPartKind::GeneralInfo: {
         child.ForEachElement([&](const TNode& c) {
-          TNameFacts own;
-          const TNameFacts* known = c.Facts();
-          const TNameFacts& facts = known          ? *known
-                                    : columnCache_ ? columnCache_->Facts(c.Name())
-                                                   : (own = FactsOf(c.Name()));
+          std::optional<TNameFacts> own;
+          const TNameFacts& facts = factsOf(c, own);
           const std::string& field = facts.GeneralField;
           const TGeneralKind kind = facts.General;
           if (kind == TGeneralKind::Category) {
             w.Set(kTblGeneral, field, subText(categorySubs_, std::string(c.GetText())), &facts.GeneralColumn);
           } else if (kind == TGeneralKind::Weight) {
-            w.Set(kTblGeneral, field, c.GetText(), &facts.GeneralColumn);
+            w.SetNodeText(kTblGeneral, field, c.GetText(), &facts.GeneralColumn);
             std::string uom = Trim(c.GetAttribute("UOM"));
             if (uom.empty() || SameText(uom, "lb")) uom = "lbs";
-            w.Set(kTblGeneral, field.substr(0, field.size() - 6) + "UOM", uom);
+            w.Set(kTblGeneral, facts.SecondField, uom, &facts.SecondColumn);
           } else if (kind == TGeneralKind::Currency) {
-            w.Set(kTblGeneral, field, c.GetText(), &facts.GeneralColumn);
-            w.Set(kTblGeneral, field + "_Currency", CurrencyText(c.GetAttribute("currency", "US$")));
+            w.SetNodeText(kTblGeneral, field, c.GetText(), &facts.GeneralColumn);
+            w.Set(kTblGeneral, facts.SecondField, CurrencyText(c.GetAttribute("currency", "US$")), &facts.SecondColumn);
           } else {
-            w.Set(kTblGeneral, field, c.GetText(), &facts.GeneralColumn);
+            w.SetNodeText(kTblGeneral, field, c.GetText(), &facts.GeneralColumn);
           }
         });
-      } else if (child.IsNamed("DollSpecificInfo")) {
-        child.ForEachElement([&](const TNode& c) { w.Set(kTblDolls, c.Name(), c.GetText(), OwnSlot(c)); });
-      } else if (child.IsNamed("AdditionalFields")) {
-        child.ForEachElement([&](const TNode& c) { w.Set(kTblExtras, c.Name(), c.GetText(), OwnSlot(c)); });
-      } else if (child.IsNamed("Assortment")) {
+        break;
+      }
+      case TPartKind::DollSpecificInfo: {
+        child.ForEachElement([&](const TNode& c) { w.SetNodeText(kTblDolls, c.Name(), c.GetText(), OwnSlot(c)); });
+        break;
+      }
+      case TPartKind::AdditionalFields: {
+        child.ForEachElement([&](const TNode& c) { w.SetNodeText(kTblExtras, c.Name(), c.GetText(), OwnSlot(c)); });
+        break;
+      }
+      case TPartKind::Assortment: {
         items(child, kTblAssortments, asst, nullptr);
-      } else if (child.IsNamed("Battery")) {
+        break;
+      }
+      case TPartKind::Battery: {
         items(child, kTblBattery, batt, nullptr);
-      } else if (child.IsNamed("Material")) {
+        break;
+      }
+      case TPartKind::Material: {
         items(child, kTblMaterials, mat, nullptr);
-      } else if (child.IsNamed("ComponentBreakdown_NorthAmerica")) {
+        break;
+      }
+      case TPartKind::ComponentsNorthAmerica: {
         child.ForEachElement([&](const TNode& c) { items(c, kTblComponent, compNA, nullptr); });
-      } else if (child.IsNamed("ComponentBreakdown_Europe")) {
+        break;
+      }
+      case TPartKind::ComponentsEurope: {
         child.ForEachElement([&](const TNode& c) {
           items(c, kTblComponentEUR, compEU, &EuropeComponentTranslations());
         });
-      } else if (child.IsNamed("ComponentBreakdown_OtherRegions")) {
+        break;
+      }
+      case TPartKind::ComponentsOtherRegions: {
         child.ForEachElement([&](const TNode& c) {
           items(c, kTblComponentOther, compOther, &OtherComponentTranslations());
         });
-      } else if (child.IsNamed("Measurements")) {
+        break;
+      }
+      case TPartKind::Measurements: {
+        // A unit "lb" is stored as "lbs"; other texts of the section are the
+        // node's own.
+        const auto setLbs = [&](const std::string& field, std::string_view text, TColumnSlot* slot) {
+          if (SameText(text, "lb")) w.Set(kTblGeneral, field, "lbs", slot);
+          else w.SetNodeText(kTblGeneral, field, text, slot);
+        };
         child.ForEachElement([&](const TNode& c) {
-          // Each grandchild goes into prefix + its name; in a weight group its
-          // own unit names the gross weight's unit.
-          const auto grandchildren = [&](const std::string& prefix, bool weight) {
-            c.ForEachElement([&](const TNode& g) {
-              w.Set(kTblGeneral, prefix + g.Name(), Lbs(std::string(g.GetText())));
-              const std::string uom = Trim(g.GetAttribute("UOM"));
-              if (weight && !uom.empty()) w.Set(kTblGeneral, prefix + "WeightUOM", Lbs(uom));
-            });
-          };
-          const bool hasUOM = c.HasAttribute("UOM");
-          const std::string uom = Lbs(c.GetAttribute("UOM"));
-          std::size_t p;
-          if ((p = PrefixBefore(c.Name(), "Dimensions")) != std::string::npos) {
-            const std::string prefix = c.Name().substr(0, p);
-            if (hasUOM) w.Set(kTblGeneral, prefix + "DimUOM", uom);
-            grandchildren(prefix, false);
-          } else if ((p = PrefixBefore(c.Name(), "Cube")) != std::string::npos) {
-            const std::string prefix = c.Name().substr(0, p);
-            if (hasUOM) w.Set(kTblGeneral, prefix + "CubeUOM", uom);
-            grandchildren(prefix, false);
-          } else if ((p = PrefixBefore(c.Name(), "Weight")) != std::string::npos) {
-            const std::string prefix = c.Name().substr(0, p);
-            if (hasUOM) {
-              w.Set(kTblGeneral, prefix + "WeightUOM", uom);
-              w.Set(kTblGeneral, prefix + "NetWeightUOM", uom);
-            }
-            grandchildren(prefix, true);
-          } else {
-            w.Set(kTblGeneral, c.Name(), Lbs(std::string(c.GetText())));
+          std::optional<TNameFacts> ownGroup;
+          const TNameFacts& group = factsOf(c, ownGroup);
+          if (group.Measure == TMeasureKind::Plain) return setLbs(c.Name(), c.GetText(), OwnSlot(c));
+          if (c.HasAttribute("UOM")) {
+            const std::string uom = Lbs(c.GetAttribute("UOM"));
+            w.Set(kTblGeneral, group.UnitFields[0], uom, &group.UnitColumns[0]);
+            if (group.Measure == TMeasureKind::Weight)
+              w.Set(kTblGeneral, group.UnitFields[1], uom, &group.UnitColumns[1]);
           }
+          // Each element goes into prefix + its name; in a weight group its
+          // own unit names the gross weight's unit.
+          c.ForEachElement([&](const TNode& g) {
+            std::optional<TNameFacts> own;
+            const TNameFacts& facts = factsOf(g, own);
+            if (facts.PrefixedBy != &group) {
+              facts.PrefixedBy = &group;
+              facts.PrefixedColumn = {};
+            }
+            std::string field;
+            if (!w.Holds(facts.PrefixedColumn, kTblGeneral)) field = group.MeasurePrefix + g.Name();
+            setLbs(field, g.GetText(), &facts.PrefixedColumn);
+            if (group.Measure != TMeasureKind::Weight) return;
+            const std::string uom = Trim(g.GetAttribute("UOM"));
+            if (!uom.empty()) w.Set(kTblGeneral, group.UnitFields[0], Lbs(uom), &group.UnitColumns[0]);
+          });
         });
-      } else if (child.IsNamed("AddressInfo")) {
+        break;
+      }
+      case TPartKind::AddressInfo: {
         child.ForEachElement([&](const TNode& c) {
           w.Set(kTblGeneral, c.Name(), subText(addressSubs_, Trim(c.GetText())));
         });
-      } else if (child.IsNamed("AdditionalFactory")) {
+        break;
+      }
+      case TPartKind::AdditionalFactory: {
         if (child.HasElementChildren()) {
           int n = 1;
           child.ForEachElement([&](const TNode& c) {
@@ -969,10 +1115,18 @@ void TRVXmlFeeder::ImportProduct(const TNode& node, TRVProductDataGrid& grid, co
           w.SetItem(kTblFactories, kExtraFactoryField, subText(addressSubs_, Trim(child.GetText())), factory++,
                     nullptr);
         }
-      } else if (child.IsNamed("Picture")) {
+        break;
+      }
+      case TPartKind::Picture: {
         ImportPicture(child, grid, w, model, dash, false);
-      } else if (child.IsNamed("PictureData")) {
+        break;
+      }
+      case TPartKind::PictureData: {
         ImportPicture(child, grid, w, model, dash, true);
+        break;
+      }
+      case TPartKind::Other:
+        break;
       }
     });
     w.Finish();

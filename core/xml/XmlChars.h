@@ -118,11 +118,26 @@ bool EqualEnds(const char* a, const char* b, std::size_t n) {
   }
 }
 
-// a == b, the bytes compared inline when they are few.
+#if defined(__SSE2__)
+// The same for 16 to 32 bytes: the first and the last sixteen.
+[[gnu::always_inline]] inline bool EqualMedium(const char* a, const char* b, std::size_t n) {
+  const auto load = [](const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); };
+  const __m128i head = _mm_cmpeq_epi8(load(a), load(b));
+  const __m128i tail = _mm_cmpeq_epi8(load(a + n - 16), load(b + n - 16));
+  return _mm_movemask_epi8(_mm_and_si128(head, tail)) == 0xFFFF;
+}
+#endif
+
+// a == b, the bytes compared inline when they are few (element names
+// mostly are: a library call costs more than the comparison).
 [[gnu::always_inline]] inline bool Equal(std::string_view a, std::string_view b) {
   const std::size_t n = a.size();
   if (n != b.size()) return false;
-  return n <= 16 ? EqualShort(a.data(), b.data(), n) : std::char_traits<char>::compare(a.data(), b.data(), n) == 0;
+  if (n <= 16) return EqualShort(a.data(), b.data(), n);
+#if defined(__SSE2__)
+  if (n <= 32) return EqualMedium(a.data(), b.data(), n);
+#endif
+  return std::char_traits<char>::compare(a.data(), b.data(), n) == 0;
 }
 
 // Copies text into target unless it holds it already (names repeat from

@@ -151,7 +151,17 @@ bool TNorvCustomParser::EnsureSlow() {
   if (!started_) {
     started_ = true;
     startPosition_ = stream_.Position();
-    buffer_.resize(blockSize_);
+    // A stream that holds the rest of its bytes in memory (a memory
+    // stream) lends them as the window: nothing is copied and nothing
+    // slides.  Other streams are read into the window's own buffer.
+    const std::string_view rest = stream_.ReadWindow();
+    if (!rest.empty() && static_cast<std::int64_t>(rest.size()) == stream_.Size() - startPosition_) {
+      base_ = rest.data();
+      lent_ = rest.size();
+    } else {
+      buffer_.resize(blockSize_);
+      base_ = buffer_.data();
+    }
     Refill();
   }
   while (cur_ >= filled_) {
@@ -163,15 +173,25 @@ bool TNorvCustomParser::EnsureSlow() {
 
 void TNorvCustomParser::Refill() {
   if (eof_) return;
+  if (lent_) {
+    // The lent bytes are taken a block at a time, so that the stream's
+    // position moves on as the lexer goes, as it does when reading.
+    const std::size_t step = std::min(blockSize_, lent_ - filled_);
+    stream_.SkipWindow(step);
+    filled_ += step;
+    eof_ = filled_ == lent_;
+    return;
+  }
   if (filled_ == buffer_.size()) {
     if (tokenStart_ == 0) {
       // A token as long as the window: grow it.  The step doubles the
       // window, so a long token costs linear copying, not quadratic.
       buffer_.resize(buffer_.size() + std::max(blockSize_, buffer_.size()));
+      base_ = buffer_.data();
     } else {
       const std::size_t drop = tokenStart_;
       droppedBytes_ += static_cast<std::int64_t>(drop);
-      std::memmove(buffer_.data(), buffer_.data() + drop, filled_ - drop);
+      std::memmove(buffer_.data(), buffer_.data() + drop, filled_ - drop);  // base_ stays
       filled_ -= drop;
       cur_ -= drop;
       textStart_ = textStart_ >= drop ? textStart_ - drop : 0;
@@ -198,7 +218,7 @@ void TNorvCustomParser::Back(int count) {
 
 void TNorvCustomParser::SkipBlanks() {
   while (Ensure()) {
-    cur_ = SkipBlankRun(buffer_.data(), cur_, filled_);
+    cur_ = SkipBlankRun(base_, cur_, filled_);
     if (cur_ < filled_) return;
   }
 }
@@ -207,7 +227,7 @@ bool TNorvCustomParser::Match(std::string_view text) {
   // Offsets relative to the token start survive a sliding window.
   const std::size_t rel = cur_ - tokenStart_;
   for (char c : text) {
-    if (!Ensure() || buffer_[cur_] != c) {
+    if (!Ensure() || base_[cur_] != c) {
       cur_ = tokenStart_ + rel;
       return false;
     }
@@ -220,7 +240,7 @@ void TNorvCustomParser::ScanUntil(std::string_view terminator, std::string_view 
   const char first = terminator.front();
   for (;;) {
     if (!Ensure()) Error("Premature End of File... expecting " + std::string(terminator));
-    const char* base = buffer_.data();
+    const char* base = base_;
     const char* p = base + cur_;
     const char* end = base + filled_;
     const char* hit = nullptr;
@@ -257,7 +277,7 @@ int TNorvCustomParser::Line() const {
   // Lines are counted only when asked (for error messages): the bytes the
   // window has dropped are read again from the stream, which is then put
   // back where it was.
-  int lines = 1 + CountLines(buffer_.data(), std::min(cur_, filled_));
+  int lines = 1 + CountLines(base_, std::min(cur_, filled_));
   if (droppedBytes_ > 0) {
     const std::int64_t resume = stream_.Position();
     stream_.SetPosition(startPosition_);
@@ -276,7 +296,7 @@ int TNorvCustomParser::Line() const {
 
 void TNorvCustomParser::Error(const std::string& message) const {
   std::string_view rest;
-  if (cur_ < filled_) rest = std::string_view(buffer_.data() + cur_, filled_ - cur_);
+  if (cur_ < filled_) rest = std::string_view(base_ + cur_, filled_ - cur_);
   throw ENorvParserError("Parsing Error on line " + std::to_string(Line()) + ":\r\n\r\n" + message + " (" +
                          Excerpt(rest) + ")");
 }
@@ -298,7 +318,7 @@ void TNorvXMLParser::ReadToken() {
     // The usual tags, whose second byte is in the window, go straight to
     // their scan.
     if (cur_ + 1 < filled_) {
-      const char next = buffer_[cur_ + 1];
+      const char next = base_[cur_ + 1];
       if (next == '/') {
         cur_ += 2;
         textStart_ = cur_;
@@ -395,7 +415,7 @@ void TNorvXMLParser::ReadMarkup() {
 // them, so that the reader need not look for them byte by byte.
 [[gnu::always_inline]] inline bool TNorvXMLParser::ScanStartTagFast(TTagState& state) {
 #if defined(__SSE2__)
-  const char* base = buffer_.data();
+  const char* base = base_;
   const std::size_t end = filled_;
   std::size_t i = cur_;
   if (i + 16 > end) return false;
@@ -514,7 +534,7 @@ void TNorvXMLParser::ScanStartTag() {
   if (ScanStartTagFast(state)) return;
   for (;;) {
     if (!Ensure()) Error("Premature End of File... expecting >");
-    const char* base = buffer_.data();
+    const char* base = base_;
     const std::size_t end = filled_;
     TTagScanner scan(base, end);
     std::size_t i = cur_;
@@ -581,7 +601,7 @@ void TNorvXMLParser::ScanEndTag() {
   unsigned high = 0;
   for (;;) {
     if (!Ensure()) Error("Premature End of File... expecting >");
-    const char* base = buffer_.data();
+    const char* base = base_;
     std::size_t i = cur_;
 #if defined(__SSE2__)
     // Sixteen bytes at a time to the first ">" or "<".
@@ -621,10 +641,10 @@ void TNorvXMLParser::ReadText() {
   unsigned high = 0, amp = 0;
   for (;;) {
     if (!Ensure()) {
-      std::string_view gathered(buffer_.data() + textStart_, filled_ - textStart_);
+      std::string_view gathered(base_ + textStart_, filled_ - textStart_);
       Error("Premature End of File... " + Excerpt(gathered));
     }
-    const std::size_t at = FindTagOpen(buffer_.data(), cur_, filled_, high, amp);
+    const std::size_t at = FindTagOpen(base_, cur_, filled_, high, amp);
     if (at < filled_) {
       cur_ = at;
       textEnd_ = cur_;

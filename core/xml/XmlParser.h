@@ -62,7 +62,7 @@ public:
   std::uint8_t NextToken() {
     // The previous token is no longer needed; the window may drop it.
     tokenStart_ = cur_ < filled_ ? cur_ : filled_;
-    if (cur_ >= filled_ || static_cast<unsigned char>(buffer_[cur_]) <= ' ') SkipBlanks();
+    if (cur_ >= filled_ || static_cast<unsigned char>(base_[cur_]) <= ' ') SkipBlanks();
     ReadToken();
     return tokenType_;
   }
@@ -90,7 +90,7 @@ public:
   // The current token's text; the view is valid until the next move.
   std::string_view TokenView() const {
     if (textEnd_ <= textStart_ || textEnd_ > filled_) return {};
-    return std::string_view(buffer_.data() + textStart_, textEnd_ - textStart_);
+    return std::string_view(base_ + textStart_, textEnd_ - textStart_);
   }
   std::string GetTokenText() const { return std::string(TokenView()); }
   std::uint8_t TokenType() const { return tokenType_; }
@@ -111,7 +111,7 @@ protected:
   // answers false at the end of the data.
   bool Ensure() { return cur_ < filled_ || EnsureSlow(); }
   bool EnsureSlow();
-  char Byte() const { return buffer_[cur_]; }
+  char Byte() const { return base_[cur_]; }
   // Reads more of the stream; keeps the current token in the window.
   void Refill();
   void MarkToken() {
@@ -134,6 +134,8 @@ protected:
   std::size_t cur_ = 0;
   std::uint8_t tokenType_ = 0;
   std::vector<char> buffer_;
+  const char* base_ = nullptr;  // the window's bytes: buffer_'s, or those the stream lends
+  std::size_t lent_ = 0;        // bytes the stream lends (0: it lends none)
   std::size_t filled_ = 0;
 
 private:

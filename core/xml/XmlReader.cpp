@@ -225,9 +225,14 @@ void TNorvXMLReader::DoStartTag(std::string_view text) {
                                   " levels.\r\nLine: " + std::to_string(Line()));
   // The name goes once into its slot of the open-element list, which the
   // event and the DOM then read.
-  if (open_.size() <= depth_) open_.emplace_back();
+  if (open_.size() <= depth_) {
+    open_.emplace_back();
+    openColon_.push_back(false);
+  }
   std::string& name = open_[depth_];
   Assign(name, local);
+  // Only a name with two colons keeps one in its local part.
+  openColon_[depth_] = colon != std::string_view::npos && xmlchars::FindShort(local, ':') != std::string_view::npos;
   const TNorvXMLAttributeList* reported = hasAttributes ? list : nullptr;
   if (BuildDom && (!isEmpty || (DomOptions & roIncludeEmptyTags) || hasAttributes)) {
     TNorvXMLNode* node = current_->AddElement(name);
@@ -309,16 +314,6 @@ void TNorvXMLReader::AppendDecoded(std::string& out, std::string_view text) cons
   if (!parser_->TokenMayHoldAmpersand() || !AppendXMLDecodedEntities(out, text, entities_)) out.append(text);
 }
 
-// out = the text decoded; a text without entities is copied as it stands
-// (inline when short).
-void TNorvXMLReader::DecodeInto(std::string& out, std::string_view text) const {
-  if (parser_->TokenMayHoldAmpersand()) {
-    out.clear();
-    if (AppendXMLDecodedEntities(out, text, entities_)) return;
-  }
-  xmlchars::CopyInto(out, text);
-}
-
 void TNorvXMLReader::DoText(std::string_view text) {
   if (!BuildDom && !OnText) return;
   if (!OnText && current_->Text.empty()) {
@@ -326,22 +321,27 @@ void TNorvXMLReader::DoText(std::string_view text) {
     AppendDecoded(current_->Text, text);
     return;
   }
-  DecodeInto(text_, text);
+  // A text without entities is reported as the token's own bytes.
+  std::string_view decoded = text;
+  if (parser_->TokenMayHoldAmpersand()) {
+    text_.clear();
+    if (AppendXMLDecodedEntities(text_, text, entities_)) decoded = text_;
+  }
   if (BuildDom) {
     // The node's text is trimmed before each piece is added, so "A<b/>B"
     // gives "AB".
     std::string& t = current_->Text;
     if (t.empty()) {
-      t = text_;
+      t.assign(decoded);
     } else {
       std::string_view kept = xmlchars::TrimView(t);
       std::string joined;
-      joined.reserve(kept.size() + text_.size());
-      joined.append(kept).append(text_);
+      joined.reserve(kept.size() + decoded.size());
+      joined.append(kept).append(decoded);
       t.swap(joined);
     }
   }
-  if (OnText) OnText(*this, text_);
+  if (OnText) OnText(*this, decoded);
 }
 
 void TNorvXMLReader::DoCData(std::string_view text) {
@@ -363,12 +363,29 @@ void TNorvXMLReader::BadEndTag(const std::string& expected, const std::string& f
 void TNorvXMLReader::DoEndTag(std::string_view text) {
   // Without a handler or a DOM only the depth counts; the name is split
   // when it is used.
-  if (!OnEndTag && !BuildDom && depth_ != 0) {
+  if (!OnEndTag && !BuildDom && !MatchEndTags && depth_ != 0) {
+    --depth_;
+    return;
+  }
+  // The usual end tag repeats the innermost open name byte for byte (no
+  // prefix, no blanks): that slot is the event's name, with nothing to
+  // split or copy.
+  if (depth_ != 0 && xmlchars::Equal(text, open_[depth_ - 1]) && !openColon_[depth_ - 1] &&
+      (!BuildDom || current_ != &dom_)) {
+    if (OnEndTag) {
+      prefix_.clear();
+      OnEndTag(*this, prefix_, open_[depth_ - 1]);
+    }
+    if (BuildDom) {
+      if (current_->Name != text) BadEndTag(current_->Name, std::string(text));
+      current_ = static_cast<TNorvXMLNode*>(current_->GetParent());
+    }
     --depth_;
     return;
   }
   std::string_view prefix, local;
   SplitName(text, prefix, local);
+  if (MatchEndTags && depth_ != 0 && local != open_[depth_ - 1]) BadEndTag(open_[depth_ - 1], std::string(local));
   if (OnEndTag) {
     Assign(prefix_, prefix);
     Assign(name_, local);

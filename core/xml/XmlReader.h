@@ -53,7 +53,8 @@ using TNorvXMLStartElementEvent =
                        const TNorvXMLAttributeList* attributes, bool isEmpty)>;
 using TNorvXMLEndElementEvent =
     std::function<void(TNorvXMLReader& sender, const std::string& szNameSpace, const std::string& szName)>;
-using TNorvXMLTextEvent = std::function<void(TNorvXMLReader& sender, const std::string& szText)>;
+// The text is valid only during the call: it is often the input's own bytes.
+using TNorvXMLTextEvent = std::function<void(TNorvXMLReader& sender, std::string_view szText)>;
 using TNorvXMLPIEvent = std::function<void(TNorvXMLReader& sender, const std::string& szTarget,
                                            const std::string& szInstruction)>;
 
@@ -65,6 +66,9 @@ public:
 
   bool BuildDom = false;
   unsigned DomOptions = 0;  // TNorvXMLReaderDOMOption flags
+  // Without a DOM only the depth of end tags counts unless this is set:
+  // then an end tag must name the element it closes, as with a DOM.
+  bool MatchEndTags = false;
 
   std::function<void(TNorvXMLReader& sender)> OnStartDoc;
   TNorvXMLNotifyEvent OnEndDoc;
@@ -87,6 +91,11 @@ public:
 
   // Local name of the innermost open element, "" when none.
   std::string CurrentElement() const;
+  // Elements open at the current token.
+  std::size_t Depth() const { return depth_; }
+  // False when the current token is a text that holds no "&" (so no
+  // entity or character reference); true when it may hold one.
+  bool TokenMayHoldAmpersand() const { return !parser_ || parser_->TokenMayHoldAmpersand(); }
   // Position and size of the stream being parsed (-1 and 0 when idle).
   std::int64_t GetStreamPosition() const;
   std::int64_t GetStreamSize() const;
@@ -108,7 +117,6 @@ private:
   TNorvXMLAttributeList& KeptAttributes(std::string_view element);
   void DoText(std::string_view text);
   void AppendDecoded(std::string& out, std::string_view text) const;
-  void DecodeInto(std::string& out, std::string_view text) const;
   void DoCData(std::string_view text);
   void DoEndTag(std::string_view text);
   void DoComment(std::string_view text);
@@ -121,6 +129,7 @@ private:
   TStream* stream_ = nullptr;
   TNorvXMLIdentityList entities_;
   std::vector<std::string> open_;  // reused slots; depth_ of them are open
+  std::vector<char> openColon_;    // per slot: its name holds a ":"
   std::size_t depth_ = 0;
   bool stopRequested_ = false;
   bool utf8_ = true;

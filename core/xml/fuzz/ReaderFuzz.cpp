@@ -27,7 +27,7 @@ void Read(std::string_view input, bool dom) {
   reader.BuildDom = dom;
   reader.DomOptions = roIncludeEmptyTags | roIncludeComments | roIncludePIs;
   std::size_t seen = 0;
-  reader.OnText = [&](TNorvXMLReader&, const std::string& t) { seen += t.size(); };
+  reader.OnText = [&](TNorvXMLReader&, std::string_view t) { seen += t.size(); };
   reader.OnStartTag = [&](TNorvXMLReader& r, const std::string&, const std::string& n,
                           const TNorvXMLAttributeList* a, bool) {
     seen += n.size() + (a ? a->Count() : 0) + r.CurrentElement().size();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace rv {
@@ -16,17 +17,34 @@ struct Token {
 
 std::ostream& operator<<(std::ostream& os, const Token& t) { return os << t.type << ":[" << t.text << "]"; }
 
-std::vector<Token> Lex(const std::string& input, int blockSize = 0) {
-  TMemoryStream s(input);
-  TNorvXMLParser p(s, blockSize);
+// A memory stream that lends no window, so that the lexer reads it into
+// its own sliding buffer as it reads a file; a plain memory stream lends
+// its bytes, which the lexer reads in place.
+class TUnlentStream : public TMemoryStream {
+public:
+  using TMemoryStream::TMemoryStream;
+  std::string_view ReadWindow() override { return {}; }
+};
+
+enum class TWindow { Lent, Own };
+constexpr TWindow kWindows[] = {TWindow::Lent, TWindow::Own};
+
+std::unique_ptr<TMemoryStream> StreamOf(const std::string& input, TWindow window) {
+  if (window == TWindow::Own) return std::make_unique<TUnlentStream>(input);
+  return std::make_unique<TMemoryStream>(input);
+}
+
+std::vector<Token> Lex(const std::string& input, int blockSize = 0, TWindow window = TWindow::Lent) {
+  const auto s = StreamOf(input, window);
+  TNorvXMLParser p(*s, blockSize);
   std::vector<Token> out;
   for (int t = p.TokenType(); t != xtEndOfData; t = p.NextToken()) out.push_back({t, p.GetTokenText()});
   return out;
 }
 
-std::string LexError(const std::string& input) {
+std::string LexError(const std::string& input, TWindow window) {
   try {
-    Lex(input);
+    Lex(input, 0, window);
   } catch (const ENorvParserError& e) {
     return e.what();
   }
@@ -66,17 +84,38 @@ TEST(XmlLexer, QuotedGreaterThanStaysInsideTheStartTag) {
 
 TEST(XmlLexer, LongTokensGrowTheWindowAndSmallWindowsSlide) {
   const std::string big(100000, 'z');
-  const auto tokens = Lex("<a><![CDATA[" + big + "]]></a>");
-  ASSERT_EQ(tokens.size(), 3u);
-  EXPECT_EQ(tokens[1].text, big);
-  // A tiny window slides over a document of many small tokens.
   std::string doc = "<r>";
   for (int i = 0; i < 200; ++i) doc += "<i n=\"" + std::to_string(i) + "\">v" + std::to_string(i) + "</i>\n";
   doc += "</r>";
-  const auto many = Lex(doc, 16);
-  ASSERT_EQ(many.size(), 602u);
-  EXPECT_EQ(many[598], (Token{xtStartTag, "i n=\"199\""}));
-  EXPECT_EQ(many[599], (Token{xtText, "v199"}));
+  for (TWindow window : kWindows) {
+    const auto tokens = Lex("<a><![CDATA[" + big + "]]></a>", 0, window);
+    ASSERT_EQ(tokens.size(), 3u);
+    EXPECT_EQ(tokens[1].text, big);
+    // A tiny window slides over a document of many small tokens.
+    const auto many = Lex(doc, 16, window);
+    ASSERT_EQ(many.size(), 602u);
+    EXPECT_EQ(many[598], (Token{xtStartTag, "i n=\"199\""}));
+    EXPECT_EQ(many[599], (Token{xtText, "v199"}));
+  }
+}
+
+// A lent window is taken a block at a time: the stream's position, which
+// progress displays show, moves on with the lexer as it does when reading.
+TEST(XmlLexer, ALentWindowMovesTheStreamOnBlockByBlock) {
+  std::string doc = "<r>";
+  for (int i = 0; i < 100; ++i) doc += "<i>" + std::to_string(i) + "</i>";
+  doc += "</r>";
+  for (TWindow window : kWindows) {
+    const auto s = StreamOf(doc, window);
+    TNorvXMLParser p(*s, 64);
+    EXPECT_LE(p.GetPosition(), 64) << static_cast<int>(window);
+    std::int64_t last = p.GetPosition();
+    while (p.NextToken() != xtEndOfData) {
+      EXPECT_GE(p.GetPosition(), last);
+      last = p.GetPosition();
+    }
+    EXPECT_EQ(last, static_cast<std::int64_t>(doc.size()));
+  }
 }
 
 TEST(XmlLexer, Errors) {
@@ -96,26 +135,29 @@ TEST(XmlLexer, Errors) {
       {"</a", "Premature End of File"},
       {"<", "Premature End of File"},
   };
-  for (const auto& c : cases) EXPECT_NE(LexError(c.input).find(c.message), std::string::npos) << c.input;
+  for (TWindow window : kWindows)
+    for (const auto& c : cases) EXPECT_NE(LexError(c.input, window).find(c.message), std::string::npos) << c.input;
 }
 
 TEST(XmlLexer, LineNumbersCountWhatTheWindowDropped) {
   std::string doc = "<r>";
   for (int i = 0; i < 300; ++i) doc += "\n<i>x</i>";
   doc += "\n<bad<";
-  TMemoryStream s(doc);
-  try {
-    TNorvXMLParser p(s, 16);
-    while (p.NextToken()) {
+  for (TWindow window : kWindows) {
+    const auto s = StreamOf(doc, window);
+    try {
+      TNorvXMLParser p(*s, 16);
+      while (p.NextToken()) {
+      }
+      FAIL();
+    } catch (const ENorvParserError& e) {
+      EXPECT_NE(std::string(e.what()).find("line 302:"), std::string::npos) << e.what();
     }
-    FAIL();
-  } catch (const ENorvParserError& e) {
-    EXPECT_NE(std::string(e.what()).find("line 302:"), std::string::npos) << e.what();
   }
 }
 
 TEST(XmlLexer, ErrorShowsAShortExcerptOnly) {
-  const std::string message = LexError("<a b<" + std::string(50000, 'q') + ">");
+  const std::string message = LexError("<a b<" + std::string(50000, 'q') + ">", TWindow::Lent);
   EXPECT_LT(message.size(), 200u);
   EXPECT_NE(message.find("(<qqq"), std::string::npos);
 }
@@ -155,9 +197,9 @@ TEST(XmlLexer, StartTagScanDoesNotDependOnTheWindow) {
     bool high, amp;
     bool operator==(const Seen&) const = default;
   };
-  const auto lex = [](const std::string& doc, int blockSize) {
-    TMemoryStream s(doc);
-    TNorvXMLParser p(s, blockSize);
+  const auto lex = [](const std::string& doc, int blockSize, TWindow window) {
+    const auto s = StreamOf(doc, window);
+    TNorvXMLParser p(*s, blockSize);
     std::vector<Seen> out;
     for (int t = p.TokenType(); t != xtEndOfData; t = p.NextToken()) {
       Seen seen{t, p.GetTokenText(), {}, p.TokenMayHoldHighBytes(), p.TokenMayHoldAmpersand()};
@@ -172,23 +214,25 @@ TEST(XmlLexer, StartTagScanDoesNotDependOnTheWindow) {
   for (int pad = 0; pad < 20; ++pad)
     for (const char* tag : tags) doc += std::string(tag) + std::string(pad, ' ') + "x" + std::string(pad % 3, '\n');
   doc += "</r>";
-  const std::vector<Seen> whole = lex(doc, 1 << 20);
+  const std::vector<Seen> whole = lex(doc, 1 << 20, TWindow::Own);
   ASSERT_EQ(whole.size(), 2u + 20 * 2 * std::size(tags));
-  for (int blockSize : {7, 16, 17, 23, 31, 64, 100}) {
-    const std::vector<Seen> cut = lex(doc, blockSize);
-    ASSERT_EQ(cut.size(), whole.size()) << "window of " << blockSize;
-    for (std::size_t i = 0; i < cut.size(); ++i) {
-      EXPECT_EQ(cut[i].type, whole[i].type) << i;
-      EXPECT_EQ(cut[i].text, whole[i].text) << i;
-      EXPECT_EQ(cut[i].spans, whole[i].spans) << whole[i].text << " window of " << blockSize;
-      // The flags may say "maybe" where the bytes are not; never "no"
-      // where they are.
-      const std::string& text = cut[i].text;
-      if (std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; })) {
-        EXPECT_TRUE(cut[i].high) << text << " window of " << blockSize;
-      }
-      if (text.find('&') != std::string::npos) {
-        EXPECT_TRUE(cut[i].amp) << text << " window of " << blockSize;
+  for (TWindow window : kWindows) {
+    for (int blockSize : {7, 16, 17, 23, 31, 64, 100}) {
+      const std::vector<Seen> cut = lex(doc, blockSize, window);
+      ASSERT_EQ(cut.size(), whole.size()) << "window of " << blockSize;
+      for (std::size_t i = 0; i < cut.size(); ++i) {
+        EXPECT_EQ(cut[i].type, whole[i].type) << i;
+        EXPECT_EQ(cut[i].text, whole[i].text) << i;
+        EXPECT_EQ(cut[i].spans, whole[i].spans) << whole[i].text << " window of " << blockSize;
+        // The flags may say "maybe" where the bytes are not; never "no"
+        // where they are.
+        const std::string& text = cut[i].text;
+        if (std::any_of(text.begin(), text.end(), [](char c) { return c & 0x80; })) {
+          EXPECT_TRUE(cut[i].high) << text << " window of " << blockSize;
+        }
+        if (text.find('&') != std::string::npos) {
+          EXPECT_TRUE(cut[i].amp) << text << " window of " << blockSize;
+        }
       }
     }
   }

@@ -32,8 +32,8 @@ struct Recorder {
     r.OnEndTag = [this](TNorvXMLReader&, const std::string& ns, const std::string& n) {
       events.push_back("end " + (ns.empty() ? "" : ns + ":") + n);
     };
-    r.OnText = [this](TNorvXMLReader&, const std::string& t) { events.push_back("text [" + t + "]"); };
-    r.OnComment = [this](TNorvXMLReader&, const std::string& t) { events.push_back("comment [" + t + "]"); };
+    r.OnText = [this](TNorvXMLReader&, std::string_view t) { events.push_back("text [" + std::string(t) + "]"); };
+    r.OnComment = [this](TNorvXMLReader&, std::string_view t) { events.push_back("comment [" + std::string(t) + "]"); };
     r.OnProcessingInstruction = [this](TNorvXMLReader&, const std::string& t, const std::string& i) {
       events.push_back("pi " + t + "|" + i);
     };
@@ -124,6 +124,46 @@ TEST(XmlReader, EndTagErrors) {
     EXPECT_NE(std::string(e.what()).find("Expected \"#doc\" found \"x\""), std::string::npos);
   }
   EXPECT_THROW(events.ParseString("<a =\"1\"/>"), ENorvXMLError);
+}
+
+// End tags close their elements by local name.  Without a DOM only the
+// depth counts unless MatchEndTags is set; the name the event reports is
+// the end tag's own local name either way.
+TEST(XmlReader, EndTagsAreMatchedByLocalName) {
+  enum TMode { Events, Matched, Dom };
+  struct Case {
+    const char* doc;
+    TMode mode;
+    const char* result;  // the end events, or the error's start
+  } cases[] = {
+      {"<p:a>x</p:a>", Events, "[p|a]"},
+      {"<p:a>x</p:a>", Matched, "[p|a]"},
+      {"<p:a>x</q:a>", Matched, "[q|a]"},
+      {"<a><b></b></a>", Dom, "[|b][|a]"},
+      {"<a><b></B></a>", Events, "[|B][|a]"},
+      {"<a><b></B></a>", Matched, "Bad End Element Name.  Expected \"b\" found \"B\""},
+      {"<a></b>", Events, "[|b]"},
+      {"<a></b>", Matched, "Bad End Element Name.  Expected \"a\" found \"b\""},
+      {"<a></b>", Dom, "Bad End Element Name.  Expected \"a\" found \"b\""},
+      // A local name that keeps a ":" is closed only by the whole name.
+      {"<x:b:c></x:b:c>", Matched, "[x|b:c]"},
+      {"<x:b:c></b:c>", Events, "[b|c]"},
+      {"<x:b:c></b:c>", Matched, "Bad End Element Name.  Expected \"b:c\" found \"c\""},
+      {"</a>", Matched, "Bad End Element Name.  Expected \"#doc\" found \"a\""},
+  };
+  for (const auto& c : cases) {
+    TNorvXMLReader r;
+    r.BuildDom = c.mode == Dom;
+    r.MatchEndTags = c.mode == Matched;
+    std::string ends;
+    r.OnEndTag = [&](TNorvXMLReader&, const std::string& ns, const std::string& n) { ends += "[" + ns + "|" + n + "]"; };
+    try {
+      r.ParseString(c.doc);
+    } catch (const ENorvXMLParserException& e) {
+      ends = e.what();
+    }
+    EXPECT_EQ(ends.substr(0, std::string(c.result).size()), c.result) << c.doc << " in mode " << c.mode;
+  }
 }
 
 TEST(XmlReader, DepthIsLimited) {

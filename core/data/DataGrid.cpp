@@ -101,18 +101,18 @@ int TRVDataGrid::AddRow(const std::vector<std::string>& values, bool forceNew) {
   std::size_t len = 1;
   for (std::size_t i = 0; i < n; ++i) len += values[i].size() + 1;
   // Sized once and filled in place: an append per value and separator
-  // would check the room and call out twice per cell.
+  // would check the room and call out twice per cell.  The values are
+  // checked as they are copied.
   std::string buffer(len, kRowEnd);
   char* out = buffer.data();
+  std::uint64_t separators = 0;
   for (std::size_t i = 0; i < n; ++i) {
-    std::memcpy(out, values[i].data(), values[i].size());
+    separators |= CopyValueBytes(out, values[i]);
     out += values[i].size();
     *out++ = kValueEnd;
   }
-  // The row's bytes are checked in one pass: it holds exactly its own
-  // separators unless a value brought more.  Every value is refused alike,
-  // those beyond the columns too.
-  if (CountRowSeparators(buffer) != n + 1 || values.size() > n)
+  // Every value is refused alike, those beyond the columns too.
+  if (separators != 0 || values.size() > n)
     for (const auto& v : values) CheckCellValue(v, "AddRow");
   if (!forceNew) {
     const int found = FindRow(values);

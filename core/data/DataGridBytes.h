@@ -57,6 +57,42 @@ inline bool HasRowSeparator(std::string_view s) {
   return found;
 }
 
+// Copies the value's bytes to out and returns their separator bits (see
+// SeparatorBits: non-zero exactly when the value holds $1E or $1F), so that
+// a row is filled and checked in one pass.  A short value moves in two
+// overlapping words instead of a call to memcpy; bytes read twice are
+// tested twice, and the zero bytes that fill a word never count.
+inline std::uint64_t CopyValueBytes(char* out, std::string_view v) {
+  const char* in = v.data();
+  const std::size_t n = v.size();
+  if (n >= 8) {
+    std::uint64_t bits = 0, x;
+    for (std::size_t i = 0; i + 8 < n; i += 8) {
+      std::memcpy(&x, in + i, 8);
+      std::memcpy(out + i, &x, 8);
+      bits |= SeparatorBits(x);
+    }
+    std::memcpy(&x, in + n - 8, 8);
+    std::memcpy(out + n - 8, &x, 8);
+    return bits | SeparatorBits(x);
+  }
+  if (n >= 4) {
+    std::uint32_t a, b;
+    std::memcpy(&a, in, 4);
+    std::memcpy(&b, in + n - 4, 4);
+    std::memcpy(out, &a, 4);
+    std::memcpy(out + n - 4, &b, 4);
+    return SeparatorBits(a | (static_cast<std::uint64_t>(b) << 32));
+  }
+  if (n == 0) return 0;
+  const auto a = static_cast<unsigned char>(in[0]), b = static_cast<unsigned char>(in[n / 2]),
+             c = static_cast<unsigned char>(in[n - 1]);
+  out[0] = static_cast<char>(a);
+  out[n / 2] = static_cast<char>(b);
+  out[n - 1] = static_cast<char>(c);
+  return SeparatorBits(a | (static_cast<std::uint64_t>(b) << 8) | (static_cast<std::uint64_t>(c) << 16));
+}
+
 // How many $1E and $1F bytes s holds, eight bytes at a time.
 inline std::size_t CountRowSeparators(std::string_view s) {
   constexpr std::uint64_t kOnes = 0x0101010101010101ull;

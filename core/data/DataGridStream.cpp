@@ -105,6 +105,11 @@ void TRVDataGrid::SaveToStream(TStream& stream) {
     body.WriteU8(c->TableKind);
   }
   if (columns > 0) {
+    // The rows make nearly all of the body: room for them at once (each
+    // with its length of at most six bytes) spares the copies of growing.
+    std::size_t rowBytes = sizeof(std::int32_t);
+    for (int r = 0; r < RowCount(); ++r) rowBytes += rows_.RowRef(r).size() + 6;
+    body.Bytes().reserve(body.Bytes().size() + rowBytes);
     for (int r = 0; r < RowCount(); ++r) {
       const std::string& row = rows_.RowRef(r);
       Norv_WriteWordOrLong(static_cast<std::int32_t>(row.size()), body);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 
@@ -131,14 +132,20 @@ TEST_F(ThreeColumns, SeparatorBytesInValuesAreRefused) {
 TEST_F(ThreeColumns, ASeparatorAnywhereInALongRowIsRefused) {
   // Rows are checked eight bytes at a time: every place in a word, the
   // bytes next to the separators ($1C, $1D, $20, $9E, $9F) and the tail.
+  // Values of every length up to 21 too: short ones move in overlapping
+  // words.
   const std::string near = std::string("\x1C\x1D\x20\x9E\x9F", 5);
-  for (std::size_t at = 0; at < 21; ++at) {
-    for (const char bad : {kValueEnd, kRowEnd}) {
-      std::string value(21, 'v');
-      value[at] = bad;
-      EXPECT_THROW(g.AddRow({"k", value, near}, true), EDataGridError) << at;
-      EXPECT_THROW(g.AddRow({"k", near, value}, true), EDataGridError) << at;
+  for (std::size_t length = 1; length <= 21; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char bad : {kValueEnd, kRowEnd}) {
+        std::string value(length, 'v');
+        value[at] = bad;
+        EXPECT_THROW(g.AddRow({"k", value, near}, true), EDataGridError) << length << " " << at;
+        EXPECT_THROW(g.AddRow({"k", near, value}, true), EDataGridError) << length << " " << at;
+      }
     }
+  }
+  for (std::size_t at = 0; at < 21; ++at) {
     std::string fine(at, 'v');
     EXPECT_NO_THROW(g.AddRow({fine, near + fine, fine}, true)) << at;
   }
@@ -159,6 +166,10 @@ TEST(DataGridBytes, SeparatorTestsEqualAByteByByteCount) {
     for (const char c : s) expected += c == kValueEnd || c == kRowEnd;
     ASSERT_EQ(CountRowSeparators(s), expected) << i;
     ASSERT_EQ(HasRowSeparator(s), expected != 0) << i;
+    // Copied with its check: the same bytes, nothing written beyond them.
+    std::string copy(s.size() + 8, '#');
+    ASSERT_EQ(CopyValueBytes(copy.data(), s) != 0, expected != 0) << i;
+    ASSERT_EQ(copy, s + std::string(8, '#')) << i;
   }
 }
 
@@ -355,6 +366,54 @@ TEST(DataBufferList, DeleteRowFieldCases) {
     rows.Append(c.row);
     rows.DeleteRowField(0, c.position);
     EXPECT_EQ(rows.GetRowText(0), c.after) << c.row << " @" << c.position;
+  }
+}
+
+// Large lists are dealt into buckets before they are sorted: the order must
+// be the one a stable sort by the keys gives, on both sides of the size
+// where the buckets start.
+TEST(DataBufferList, SortOfManyRowsEqualsAStableSortByKeys) {
+  struct TCase {
+    const char* name;
+    std::string alphabet;  // the bytes of the first key
+    int maxLength;         // of the first key (0 to maxLength bytes)
+  };
+  const std::vector<TCase> cases = {
+      {"mixed case, many equal prefixes and keys", "aAbB", 10},
+      {"bytes above $7F and below 'A'", std::string("\x80\xE9\xFF 0aZ\xB6\x01", 9), 4},
+      {"short and empty first keys", "xyXY", 2},
+      {"long keys equal beyond eight bytes", "Q", 12},
+  };
+  std::mt19937 rng(11);
+  for (const TCase& c : cases) {
+    for (const std::size_t rows : {std::size_t{8191}, std::size_t{8192}, std::size_t{20000}}) {
+      std::uniform_int_distribution<int> pick(0, static_cast<int>(c.alphabet.size()) - 1), length(0, c.maxLength),
+          dash(0, 3);
+      std::vector<std::string> input;
+      for (std::size_t r = 0; r < rows; ++r) {
+        std::string key(static_cast<std::size_t>(length(rng)), ' ');
+        for (char& ch : key) ch = c.alphabet[static_cast<std::size_t>(pick(rng))];
+        std::string row;
+        switch (r % 50) {
+          case 0: row = RS; break;                      // a row without values
+          case 1: row = key + RS; break;                // a value cut short
+          default: row = key + US + "d" + std::to_string(dash(rng)) + US + std::to_string(r) + US + RS;
+        }
+        input.push_back(row);
+      }
+      std::vector<std::string> expected = input;
+      std::stable_sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+        return TRVDataBufferList::CompareKeys(a, b, 2) < 0;
+      });
+      TRVDataBufferList list;
+      list.SetKeyCount(2);
+      for (const std::string& row : input) list.Append(row);
+      list.Sort();
+      ASSERT_TRUE(list.IsKeyOrdered());
+      std::vector<std::string> got;
+      for (int r = 0; r < list.Count(); ++r) got.push_back(list.RowRef(r));
+      EXPECT_EQ(got, expected) << c.name << ", " << rows << " rows";
+    }
   }
 }
 

@@ -234,7 +234,7 @@ public:
   }
 
 private:
-  static constexpr unsigned kMaxWorkers = 7;
+  static constexpr unsigned kMaxWorkers = 15;
   struct TBatch {
     const std::function<void(std::size_t)>& job;
     std::size_t count;

@@ -21,8 +21,11 @@ inline constexpr int kZlibDefaultLevel = -1;
 
 // Buffers of at least kZlibPiecesFrom bytes are deflated in pieces of
 // kZlibPieceSize on a few worker threads at once, joined into one stream.
+// A product list reply (about 750 KB) makes some sixteen pieces: on an idle
+// machine it is compressed in little more than the time of one piece, and
+// on a busy one no slower than in fewer, larger pieces.
 inline constexpr std::size_t kZlibPiecesFrom = 256 * 1024;
-inline constexpr std::size_t kZlibPieceSize = 96 * 1024;
+inline constexpr std::size_t kZlibPieceSize = 48 * 1024;
 
 // A zlib stream of the whole of data at zlib's level (-1 for the default,
 // 0 to 9), with the header zlib writes for that level; any zlib reader

@@ -1,6 +1,9 @@
 #include "core/data/Products.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "core/base/LocalTime.h"
 #include "core/base/PackedStrings.h"
@@ -169,6 +172,23 @@ int TRVProductList::IndexOfLocked(const std::string& modelNumber, const std::str
   return -1;
 }
 
+const TRVProduct* TRVProductList::EntryLocked(const std::string& modelNumber, const std::string& dashCode) const {
+  const std::string model = Trim(modelNumber);
+  const std::string dash = Trim(dashCode);
+  {
+    std::lock_guard guard(keysMutex_);
+    KeysInStepLocked();
+    const auto slot = keys_.find(PairKey(model, dash));
+    if (slot == keys_.end()) return nullptr;
+    // An index in step holds only entries of the list.
+    const TRVProduct* entry = slot->second.Entry;
+    if (slot->second.Count == 1 && SameText(entry->ModelNumber, model) && SameText(entry->DashCode, dash))
+      return entry;
+  }
+  const int index = IndexOfLocked(modelNumber, dashCode);
+  return index < 0 ? nullptr : Items()[static_cast<std::size_t>(index)].get();
+}
+
 int TRVProductList::IndexOf(const std::string& modelNumber, const std::string& dashCode) const {
   TReadLock lock(Sync());
   return IndexOfLocked(modelNumber, dashCode);
@@ -261,28 +281,98 @@ bool TRVProductList::AddOrUpdate(const std::string& modelNumber, const std::stri
     return true;
   }
   auto entry = std::make_shared<TRVProduct>(*Get(index));
-  entry->Active = true;
+  const bool changed = TakeUpdate(*entry, {modelNumber, dashCode, productName, category, lastAuthor, batchNumber,
+                                           status, lastRevised, lastQuoted, needMasterReview, needRatesReview,
+                                           highlightColor, brandName});
+  MoveToTopLocked(index, std::move(entry));
+  return changed;
+}
+
+// An existing entry's copy takes a saved product's fields: it becomes
+// active and takes every differing field; true when one of them differed.
+bool TRVProductList::TakeUpdate(TRVProduct& entry, const TUpdate& u) {
+  entry.Active = true;
   bool changed = false;
   auto takeText = [&changed](std::string& field, const std::string& value) {
     if (!SameText(field, value)) field = value, changed = true;
   };
-  takeText(entry->ProductName, productName);
-  takeText(entry->Category, category);
-  takeText(entry->LastAuthor, lastAuthor);
-  takeText(entry->BatchNumber, batchNumber);
-  const std::uint8_t quoteStatus = status & 0xFF, productStatus = status >> 8;
-  if (entry->GetQuoteStatus() != quoteStatus) entry->SetQuoteStatus(quoteStatus), changed = true;
-  if (entry->GetProductStatus() != productStatus) entry->SetProductStatus(productStatus), changed = true;
+  takeText(entry.ProductName, u.ProductName);
+  takeText(entry.Category, u.Category);
+  takeText(entry.LastAuthor, u.LastAuthor);
+  takeText(entry.BatchNumber, u.BatchNumber);
+  const std::uint8_t quoteStatus = u.Status & 0xFF, productStatus = u.Status >> 8;
+  if (entry.GetQuoteStatus() != quoteStatus) entry.SetQuoteStatus(quoteStatus), changed = true;
+  if (entry.GetProductStatus() != productStatus) entry.SetProductStatus(productStatus), changed = true;
   auto take = [&changed](auto& field, const auto& value) {
     if (field != value) field = value, changed = true;
   };
-  take(entry->LastRevised, lastRevised);
-  take(entry->LastQuoted, lastQuoted);
-  take(entry->NeedMasterReview, needMasterReview);
-  take(entry->NeedRatesReview, needRatesReview);
-  take(entry->HighlightColor, highlightColor);
-  take(entry->BrandName, brandName);
-  MoveToTopLocked(index, std::move(entry));
+  take(entry.LastRevised, u.LastRevised);
+  take(entry.LastQuoted, u.LastQuoted);
+  take(entry.NeedMasterReview, u.NeedMasterReview);
+  take(entry.NeedRatesReview, u.NeedRatesReview);
+  take(entry.HighlightColor, u.HighlightColor);
+  take(entry.BrandName, u.BrandName);
+  return changed;
+}
+
+bool TRVProductList::AddOrUpdateAll(const std::vector<TUpdate>& updates) {
+  TWriteLock lock(Sync());
+  // The list is read, not changed, until the end, so that its key index
+  // answers every look-up; what the updates have made so far is kept
+  // beside it: per key the newest entry, the entries that went to the top
+  // (in turn) and those a new product appended.
+  const auto& items = std::as_const(*this).Items();
+  std::unordered_map<std::string, std::shared_ptr<TRVProduct>> newest;
+  std::unordered_set<const TRVProduct*> replaced;
+  std::vector<std::shared_ptr<TRVProduct>> toTop, appended;
+  bool changed = false;
+  for (const TUpdate& u : updates) {
+    const std::string key = PairKey(Trim(u.ModelNumber), Trim(u.DashCode));
+    const TRVProduct* current = nullptr;
+    if (const auto made = newest.find(key); made != newest.end()) {
+      current = made->second.get();
+    } else if ((current = EntryLocked(u.ModelNumber, u.DashCode))) {
+      replaced.insert(current);
+    }
+    if (!current) {
+      changed = true;  // as AddOrUpdate answers, also for a pair Add refuses
+      if (Trim(u.ModelNumber).empty()) continue;
+      auto entry = std::make_shared<TRVProduct>(u.ModelNumber, u.DashCode, u.ProductName);
+      entry->Category = u.Category;
+      entry->LastAuthor = u.LastAuthor;
+      entry->BatchNumber = u.BatchNumber;
+      entry->SetStatus(u.Status);
+      entry->LastRevised = u.LastRevised;
+      entry->LastQuoted = u.LastQuoted;
+      entry->NeedMasterReview = u.NeedMasterReview;
+      entry->NeedRatesReview = u.NeedRatesReview;
+      entry->HighlightColor = u.HighlightColor;
+      entry->BrandName = u.BrandName;
+      newest[key] = entry;
+      (sortOptions_.Has(psLastChange) ? toTop : appended).push_back(std::move(entry));
+      continue;
+    }
+    auto entry = std::make_shared<TRVProduct>(*current);
+    changed = TakeUpdate(*entry, u) || changed;
+    newest[key] = entry;
+    toTop.push_back(std::move(entry));
+  }
+  // The order AddOrUpdate would have left: the last to go to the top first,
+  // then the entries no update touched in their order, then the appended
+  // entries no later update replaced.  An entry a later update replaced by
+  // a newer copy is gone.
+  const auto isNewest = [&](const std::shared_ptr<TRVProduct>& e) {
+    return newest.at(PairKey(Trim(e->ModelNumber), Trim(e->DashCode))) == e;
+  };
+  std::vector<std::shared_ptr<TRVProduct>> order;
+  order.reserve(items.size() + appended.size());
+  for (auto it = toTop.rbegin(); it != toTop.rend(); ++it)
+    if (isNewest(*it)) order.push_back(*it);
+  for (const auto& item : items)
+    if (!replaced.count(item.get())) order.push_back(item);
+  for (const auto& entry : appended)
+    if (isNewest(entry)) order.push_back(entry);
+  if (!updates.empty()) Items().swap(order);  // counts as a change: the key index is rebuilt when next asked
   return changed;
 }
 

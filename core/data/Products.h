@@ -173,6 +173,18 @@ public:
                    std::uint16_t status, TDateTime lastRevised, TDateTime lastQuoted, bool needMasterReview,
                    bool needRatesReview, TColor highlightColor, const std::string& brandName);
   bool UpdateFrom(const TRVProduct& product);
+  // The same as AddOrUpdate of each update in turn (true when any of them
+  // was), with the list reordered once at the end rather than once per
+  // product: a save of many products reflects them in linear time.
+  struct TUpdate {
+    std::string ModelNumber, DashCode, ProductName, Category, LastAuthor, BatchNumber;
+    std::uint16_t Status = 0;
+    TDateTime LastRevised = 0, LastQuoted = 0;
+    bool NeedMasterReview = false, NeedRatesReview = false;
+    TColor HighlightColor = 0;
+    std::string BrandName;
+  };
+  bool AddOrUpdateAll(const std::vector<TUpdate>& updates);
   // -1 when absent; else the entry becomes inactive, revised now (UTC),
   // moves to position 0, the list takes the same time stamp; 0.
   int MarkDeleted(const std::string& modelNumber, const std::string& dashCode);
@@ -224,6 +236,9 @@ public:
   void LoadFromStream(TStream& stream);
 
 private:
+  static bool TakeUpdate(TRVProduct& entry, const TUpdate& update);
+  // The entry IndexOfLocked finds, nullptr when none, without its index.
+  const TRVProduct* EntryLocked(const std::string& modelNumber, const std::string& dashCode) const;
   // The index's slot of one pair: how many entries hold it and, when one
   // does, that entry.  A pair held by several entries is looked up in list
   // order, so the first one wins as it always did.

@@ -134,22 +134,29 @@ void ReflectSavedRows(TRVDatabase& database, TRVQuoteData& quoteData, bool maste
   // The master-only fields count only for master data.
   if (!master) cols[fHighlight] = cols[fCategory] = cols[fBrand] = -1;
   bool changed = false;
+  // Saved rows go into the list together (one reordering of the list);
+  // a deleted row comes in its turn.
+  std::vector<TRVProductList::TUpdate> updates;
+  const auto flush = [&] {
+    changed = quoteData.Products.AddOrUpdateAll(updates) || changed;
+    updates.clear();
+  };
   for (int r = 0; r < grid.RowCount(); ++r) {
     const auto cell = [&](TField f) { return cols[f] < 0 ? std::string() : grid.GetCell(cols[f], r); };
     const std::string model = cell(fModel), dash = cell(fDash);
     if (Trim(cell(fDBStatus)) == kDeletedStatusCode) {
+      flush();
       changed = quoteData.Products.MarkDeleted(model, dash) == 0 || changed;
       continue;
     }
     const TColor colour = SameText(Trim(cell(fHighlight)), "Navy") ? kMarkedProductColor : kUnmarkedColor;
     const std::string revised = cell(fRevised);
-    changed = quoteData.Products.AddOrUpdate(
-                  model, dash, cell(fName), CategoryName(database, cell(fCategory)), cell(fAuthor), cell(fBatch),
-                  StatusOfText(cell(fStatus)), DateOfText(revised), DateOfText(cell(fQuoted)),
-                  StartsWithT(cell(fMasterReview)), StartsWithT(cell(fRatesReview)), colour, cell(fBrand)) ||
-              changed;
+    updates.push_back({model, dash, cell(fName), CategoryName(database, cell(fCategory)), cell(fAuthor), cell(fBatch),
+                       StatusOfText(cell(fStatus)), DateOfText(revised), DateOfText(cell(fQuoted)),
+                       StartsWithT(cell(fMasterReview)), StartsWithT(cell(fRatesReview)), colour, cell(fBrand)});
     revisedDates.push_back(revised);
   }
+  flush();
   if (changed) quoteData.Products.SetTimeStamp(Norv_NextChangeStampUTC());
 }
 

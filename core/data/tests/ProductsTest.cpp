@@ -460,3 +460,75 @@ TEST(ProductList, ConcurrentMergesAndCopiesStayConsistent) {
 
 }  // namespace
 }  // namespace rv
+
+namespace rv {
+namespace {
+
+// A save's rows reflected together leave the list exactly as one
+// AddOrUpdate per row would: the same entries in the same order, the same
+// answer.
+TEST(ProductList, AddOrUpdateAllEqualsOneUpdateAfterAnother) {
+  using TUpdate = TRVProductList::TUpdate;
+  const auto update = [](const char* model, const char* dash, const char* name, double revised = 1) {
+    return TUpdate{model, dash, name, "Cat", "Ann", "B1", 0, revised, 0, false, false, 0, "Brand"};
+  };
+  struct Case {
+    const char* what;
+    std::vector<TUpdate> updates;
+  } cases[] = {
+      {"none", {}},
+      {"every existing one, in list order", {update("A", "1", "a"), update("B", "", "b"), update("C", "2", "c")}},
+      {"some, out of order", {update("C", "2", "c2"), update("A", "1", "a2")}},
+      {"unchanged fields", {update("B", "", "b", 1)}},
+      {"other case and blanks", {update(" a ", "1", "A"), update("b", " ", "B2")}},
+      {"new ones among them", {update("N1", "", "n"), update("A", "1", "a3"), update("N2", "x", "m")}},
+      {"one twice", {update("A", "1", "a4"), update("B", "", "b4"), update("a", "1", "a5", 7)}},
+      {"a new one twice", {update("N", "", "n1"), update("A", "1", "a"), update("n", "", "n2")}},
+      {"a blank model", {update("", "1", "none"), update("B", "", "b")}},
+      {"the duplicate pair", {update("D", "", "d1"), update("D", "", "d2")}},
+  };
+  const auto start = [](TRVProductList& list, bool lastChange) {
+    if (lastChange) list.SetSortOptions(TRVProductSortOptions::Of({psLastChange}));
+    else list.SetSortOptions({});
+    for (const char* m : {"A", "B", "C", "D", "D"}) {
+      const std::string model = m;
+      TRVProduct p(model, model == "A" ? "1" : model == "C" ? "2" : "", model == "B" ? "b" : "x");
+      p.Category = "Cat";
+      p.LastAuthor = "Ann";
+      p.BatchNumber = "B1";
+      p.LastRevised = 1;
+      p.BrandName = "Brand";
+      list.AddCopy(p);  // the second "D" is a duplicate pair, as a stream may hold
+    }
+  };
+  const auto entries = [](const TRVProductList& list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < list.Count(); ++i) {
+      const auto p = list.GetItem(i);
+      out.push_back(p->ModelNumber + "|" + p->DashCode + "|" + p->ProductName + "|" + std::to_string(p->LastRevised) +
+                    (p->Active ? "" : "|inactive"));
+    }
+    return out;
+  };
+  for (bool lastChange : {false, true}) {
+    for (const Case& c : cases) {
+      TRVProductList one, all;
+      start(one, lastChange);
+      start(all, lastChange);
+      bool changed = false;
+      for (const TUpdate& u : c.updates)
+        changed = one.AddOrUpdate(u.ModelNumber, u.DashCode, u.ProductName, u.Category, u.LastAuthor, u.BatchNumber,
+                                  u.Status, u.LastRevised, u.LastQuoted, u.NeedMasterReview, u.NeedRatesReview,
+                                  u.HighlightColor, u.BrandName) ||
+                  changed;
+      EXPECT_EQ(all.AddOrUpdateAll(c.updates), changed) << c.what;
+      EXPECT_EQ(entries(all), entries(one)) << c.what << (lastChange ? " (newest first)" : "");
+      // The key index follows the new order.
+      for (const TUpdate& u : c.updates)
+        EXPECT_EQ(all.IndexOf(u.ModelNumber, u.DashCode), one.IndexOf(u.ModelNumber, u.DashCode)) << c.what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rv

@@ -158,14 +158,25 @@ TRoot& Root() {
   return root;
 }
 
+// Each side reads and writes through its own database connection, whose
+// page cache a write through the other connection empties.  The random
+// interleaving of the repetitions would give one side a cold cache more
+// often than the other, so every repetition starts with one untimed call
+// of its own: both sides are measured with the cache their own calls leave.
 void BM_EngineLoad(benchmark::State& state) {
   TRoot& r = Root();
+  r.Request(REQUEST_RETRIEVEPRODUCTS, r.loadPayload);
   for (auto _ : state)
     if (r.Request(REQUEST_RETRIEVEPRODUCTS, r.loadPayload) != RESULT_OK) state.SkipWithError("load failed");
 }
 
 void BM_StorageLoad(benchmark::State& state) {
   TRoot& r = Root();
+  {
+    TRVProductDataGrid warm;
+    warm.Assign(*r.keys);
+    r.storage.LoadProducts(warm, false);
+  }
   for (auto _ : state) {
     TRVProductDataGrid grid;
     grid.Assign(*r.keys);
@@ -175,12 +186,18 @@ void BM_StorageLoad(benchmark::State& state) {
 
 void BM_EngineSave(benchmark::State& state) {
   TRoot& r = Root();
+  r.Request(REQUEST_SETPRODUCTS, r.savePayload);
   for (auto _ : state)
     if (!IsResultCode(r.Request(REQUEST_SETPRODUCTS, r.savePayload))) state.SkipWithError("save failed");
 }
 
 void BM_StorageSave(benchmark::State& state) {
   TRoot& r = Root();
+  {
+    TRVProductDataGrid warm;
+    warm.Assign(*r.full);
+    r.storage.SaveProducts(warm, true, true, false);
+  }
   for (auto _ : state) {
     TRVProductDataGrid grid;
     grid.Assign(*r.full);

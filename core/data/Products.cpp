@@ -249,18 +249,23 @@ int TRVProductList::AddProduct(const std::string& modelNumber, const std::string
   TWriteLock lock(Sync());
   const int index = Add(modelNumber, dashCode, productName);
   if (index < 0) return index;
-  TRVProduct& entry = *Get(index);
-  entry.Category = category;
-  entry.LastAuthor = lastAuthor;
-  entry.BatchNumber = batchNumber;
-  entry.SetStatus(status);
-  entry.LastRevised = lastRevised;
-  entry.LastQuoted = lastQuoted;
-  entry.NeedMasterReview = needMasterReview;
-  entry.NeedRatesReview = needRatesReview;
-  entry.HighlightColor = highlightColor;
-  entry.BrandName = brandName;
+  TakeNewFields(*Get(index), {modelNumber, dashCode, productName, category, lastAuthor, batchNumber, status,
+                              lastRevised, lastQuoted, needMasterReview, needRatesReview, highlightColor, brandName});
   return index;
+}
+
+// A new entry takes every field beyond its pair and name as given.
+void TRVProductList::TakeNewFields(TRVProduct& entry, const TUpdate& u) {
+  entry.Category = u.Category;
+  entry.LastAuthor = u.LastAuthor;
+  entry.BatchNumber = u.BatchNumber;
+  entry.SetStatus(u.Status);
+  entry.LastRevised = u.LastRevised;
+  entry.LastQuoted = u.LastQuoted;
+  entry.NeedMasterReview = u.NeedMasterReview;
+  entry.NeedRatesReview = u.NeedRatesReview;
+  entry.HighlightColor = u.HighlightColor;
+  entry.BrandName = u.BrandName;
 }
 
 int TRVProductList::AddCopy(const TRVProduct& product) {
@@ -338,16 +343,7 @@ bool TRVProductList::AddOrUpdateAll(const std::vector<TUpdate>& updates) {
       changed = true;  // as AddOrUpdate answers, also for a pair Add refuses
       if (Trim(u.ModelNumber).empty()) continue;
       auto entry = std::make_shared<TRVProduct>(u.ModelNumber, u.DashCode, u.ProductName);
-      entry->Category = u.Category;
-      entry->LastAuthor = u.LastAuthor;
-      entry->BatchNumber = u.BatchNumber;
-      entry->SetStatus(u.Status);
-      entry->LastRevised = u.LastRevised;
-      entry->LastQuoted = u.LastQuoted;
-      entry->NeedMasterReview = u.NeedMasterReview;
-      entry->NeedRatesReview = u.NeedRatesReview;
-      entry->HighlightColor = u.HighlightColor;
-      entry->BrandName = u.BrandName;
+      TakeNewFields(*entry, u);
       newest[key] = entry;
       (sortOptions_.Has(psLastChange) ? toTop : appended).push_back(std::move(entry));
       continue;

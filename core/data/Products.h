@@ -237,6 +237,7 @@ public:
 
 private:
   static bool TakeUpdate(TRVProduct& entry, const TUpdate& update);
+  static void TakeNewFields(TRVProduct& entry, const TUpdate& update);
   // The entry IndexOfLocked finds, nullptr when none, without its index.
   const TRVProduct* EntryLocked(const std::string& modelNumber, const std::string& dashCode) const;
   // The index's slot of one pair: how many entries hold it and, when one

@@ -17,6 +17,7 @@
 #include "core/data/ProductDataGrid.h"
 #include "core/data/RVConstants.h"
 #include "engine/core/Engine.h"
+#include "engine/storage/RVFolderTables.h"
 #include "platform/db/Database.h"
 
 namespace {

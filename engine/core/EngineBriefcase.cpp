@@ -31,7 +31,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/EngineMerge.h"
 #include "engine/core/EngineProducts.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "engine/storage/RVDataInterfaces.h"
 #include "engine/storage/RVGlobalTableNames.h"
 #include "engine/storage/RVPictureInterface.h"

@@ -23,7 +23,7 @@
 #include "core/settings/Prefs.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EngineFiles.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "engine/storage/RVDBUtils.h"
 #include "engine/storage/RVFolderTables.h"
 #include "platform/db/Database.h"

@@ -10,7 +10,7 @@
 #include "core/base/PathText.h"
 #include "core/base/TextTrim.h"
 #include "core/data/RVConstants.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 
 namespace rv {
 namespace {

@@ -10,8 +10,8 @@
 #include "core/data/RVConstants.h"
 #include "core/data/VersionInfo.h"
 #include "engine/core/Engine.h"
+#include "core/codes/RequestCodes.h"
 #include "engine/core/EngineHandlers.h"
-#include "engine/protocol/codes/RequestCodes.h"
 #include "platform/text/AsciiCase.h"
 
 namespace rv {

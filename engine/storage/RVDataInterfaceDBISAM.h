@@ -4,7 +4,9 @@
 // lists describes (the master tables of a database or the tables of one
 // sheet): it creates missing tables, restructures outdated ones, fills a
 // sheet's product list, moves products between the tables and product
-// grids, and runs free SQL for the engine on a read-only connection.
+// grids, runs free SQL for the engine on a read-only connection, and
+// answers the whole-table queries of the engine's requests, so that the
+// engine itself writes no SQL.
 //
 // The interface has no lock of its own and serves one request at a time.
 #pragma once

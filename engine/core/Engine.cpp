@@ -164,6 +164,20 @@ void TRVEngine::BringRightsInLine() {
   for (const TRVUserDefPtr& def : userDefs_.Snapshot()) def->CompareAgainstList(names);
 }
 
+bool TRVEngine::IsDatabaseListed(const std::string& name) const {
+  const std::vector<std::string> names = databases_.Available();
+  return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, name); });
+}
+
+void TRVEngine::RefreshDatabaseList(bool addOnly) {
+  databases_.RefreshAvailable();
+  if (!addOnly) return BringRightsInLine();
+  const std::vector<std::string> names = databases_.Available();
+  for (const TRVUserDefPtr& def : userDefs_.Snapshot())
+    for (const std::string& n : names)
+      if (def->Rights.IndexOfDatabase(n) < 0) def->Rights.AddDatabase(n);
+}
+
 int TRVEngine::Init() {
   const auto timed = [](const std::string& line, const auto& step) {
     Norv_DebugStr(line);

@@ -168,6 +168,12 @@ public:
   static bool IsServerAccount(const TRVUserID& id);
   // Every user definition's rights follow the database list as it is.
   void BringRightsInLine();
+  // Whether the database list holds the name (ignoring case).
+  bool IsDatabaseListed(const std::string& name) const;
+  // Lists the database folders on disk again; every user definition's
+  // rights then follow the list, or with addOnly only gain the databases
+  // they lack.
+  void RefreshDatabaseList(bool addOnly = false);
 
   // The status report and the user requests (EngineStatus.cpp).  The
   // report: the text (infoType 0, 1252) or the "RVSysInfo" document (4,

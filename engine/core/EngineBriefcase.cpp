@@ -53,12 +53,6 @@ constexpr int kDynamicItemPadding = 101;
 // The table of a master grid's address columns.
 constexpr const char* kAddressTable = "Address";
 
-bool InDatabaseList(const TRVEngine& engine, const std::string& name) {
-  for (const std::string& n : engine.Databases().Available())
-    if (SameText(n, name)) return true;
-  return false;
-}
-
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, name); });
 }
@@ -97,11 +91,6 @@ std::string_view RestOfRequest(TStream& request, std::string& held) {
   }
   request.SkipWindow(remaining);
   return rest;
-}
-
-void RefreshRights(TRVEngine& engine) {
-  engine.Databases().RefreshAvailable();
-  engine.BringRightsInLine();
 }
 
 // ---- One side of a comparison ----------------------------------------------
@@ -449,7 +438,7 @@ int PrepareBriefcaseSync(TRVEngine& engine, const TRVUserID& id, TStream& reques
   TRVUserPtr caller;
   if (const int result = engine.GetUser(id, caller); result != RESULT_OK) return result;
   if (!engine.ResolveDatabaseName(name)) return ERROR_INVALID_DATABASENAME;
-  const bool known = InDatabaseList(engine, name);
+  const bool known = engine.IsDatabaseListed(name);
   const int access = known ? engine.CheckNamedDatabase(id, name)
                            : CheckRequestRight(engine.Users(), engine.UserDefs(), id, TRVRequestRight::rrDatabaseFuncs);
   if (access != RESULT_OK) return access;
@@ -467,7 +456,7 @@ int PrepareBriefcaseSync(TRVEngine& engine, const TRVUserID& id, TStream& reques
   }
   Norv_WritePackedStr(token, reply);
   if (!known) {
-    RefreshRights(engine);
+    engine.RefreshDatabaseList();
     return RESULT_NEWDB;
   }
   TBriefcaseComparison result;
@@ -490,7 +479,7 @@ int CheckBriefcaseToken(TRVEngine& engine, const TRVUserID& id, const std::strin
   const auto folder = ResolveRequestName(engine.DatabaseFolder(), token);
   std::error_code error;
   if (!folder || !fs::is_directory(*folder, error) || fs::is_symlink(*folder, error)) return ERROR_INVALID_PARAMS;
-  if (!InDatabaseList(engine, *tokenName)) return ERROR_INVALID_PARAMS;
+  if (!engine.IsDatabaseListed(*tokenName)) return ERROR_INVALID_PARAMS;
   name = *tokenName;
   return engine.CheckNamedDatabase(id, name);
 }
@@ -513,7 +502,7 @@ int ExecuteBriefcaseSync(TRVEngine& engine, const TRVUserID& id, const std::stri
   // The comparison is done: its copy goes, whether products came over or not.
   if (const auto folder = ResolveRequestName(engine.DatabaseFolder(), token); folder && !Norv_DeleteFolder(*folder))
     Norv_DebugStr("The uploaded copy " + token + " could not be removed completely.");
-  RefreshRights(engine);
+  engine.RefreshDatabaseList();
   if (!pictureArchive.empty()) ExtractByBaseName(pictureArchive, PictureFolderOf(engine, name));
   return RESULT_OK;
 }

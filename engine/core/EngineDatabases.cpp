@@ -20,12 +20,6 @@ namespace fs = std::filesystem;
 namespace rv {
 namespace {
 
-bool Contains(const std::vector<std::string>& names, const std::string& name) {
-  for (const std::string& n : names)
-    if (SameText(n, name)) return true;
-  return false;
-}
-
 // The tables every database keeps whatever is optimized or emptied: the
 // global tables.
 std::vector<std::string> GlobalTableNames() {
@@ -52,15 +46,11 @@ int TRVEngine::CheckNamedDatabase(const TRVUserID& id, const std::string& name) 
 int TRVEngine::CreateDatabase(const std::string& name) {
   const auto folder = ResolveDatabaseName(name);
   if (!folder) return ERROR_INVALID_DATABASENAME;
-  if (Contains(databases_.Available(), name)) return ERROR_DATABASE_EXISTS;
+  if (IsDatabaseListed(name)) return ERROR_DATABASE_EXISTS;
   std::error_code error;
   fs::create_directories(*folder, error);
   if (error || !fs::is_directory(*folder)) return ERROR_CANNOT_CREATEDIRECTORY;
-  databases_.RefreshAvailable();
-  const std::vector<std::string> names = databases_.Available();
-  for (const TRVUserDefPtr& def : userDefs_.Snapshot())
-    for (const std::string& n : names)
-      if (def->Rights.IndexOfDatabase(n) < 0) def->Rights.AddDatabase(n);
+  RefreshDatabaseList(true);
   return RESULT_OK;
 }
 
@@ -84,8 +74,7 @@ int TRVEngine::DeleteDatabase(const std::string& name, std::string& remaining) {
       if (remaining.empty()) remaining = fs::path(folder).filename().string();
     }
   }
-  databases_.RefreshAvailable();
-  BringRightsInLine();
+  RefreshDatabaseList();
   if (!remaining.empty()) {
     remaining = "The database " + name + " could not be deleted completely; remaining: " + remaining;
     return ERROR_GENERICERROR;
@@ -95,7 +84,7 @@ int TRVEngine::DeleteDatabase(const std::string& name, std::string& remaining) {
 
 int TRVEngine::OptimizeDatabase(const TRVUserID& id, const std::string& name, std::vector<std::string>& errors) {
   if (!ResolveDatabaseName(name)) return ERROR_INVALID_DATABASENAME;
-  if (!Contains(databases_.Available(), name)) return ERROR_INVALID_DATABASE;
+  if (!IsDatabaseListed(name)) return ERROR_INVALID_DATABASE;
   const auto master = openForms_.GetMasterData();
   if (!master) throw std::runtime_error("The master sheet is not open on the engine.");
   const bool opened = !databases_.FindDatabase(name);
@@ -144,7 +133,7 @@ int TRVEngine::DeleteQuotes(const TRVUserID& id, const std::string& name, std::u
   TRVUserPtr user;
   if (const int result = GetUser(id, user); result != RESULT_OK) return result;
   if (!ResolveDatabaseName(name)) return ERROR_INVALID_DATABASENAME;
-  if (!Contains(databases_.Available(), name)) return ERROR_INVALID_DATABASE;
+  if (!IsDatabaseListed(name)) return ERROR_INVALID_DATABASE;
   const auto master = openForms_.GetMasterData();
   if (!master) throw std::runtime_error("The master sheet is not open on the engine.");
   const TRVUserPtr actor = ActorOn(user, name);

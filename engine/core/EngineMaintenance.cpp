@@ -37,12 +37,6 @@ namespace {
 
 std::string ActingName(const TRVUserID& id) { return TRVEngine::IsServerAccount(id) ? "Server" : Trim(id.UserName); }
 
-bool InList(const TRVEngine& engine, const std::string& name) {
-  for (const std::string& n : engine.Databases().Available())
-    if (SameText(n, name)) return true;
-  return false;
-}
-
 // The table file and its companions (write-ahead log, shared memory,
 // journal): copied only as a snapshot.
 bool IsTableFile(const std::string& fileName) {
@@ -105,20 +99,6 @@ void CopyPlainFiles(const std::string& from, const std::string& to, const std::s
   }
 }
 
-// Every user definition gets the rights of the database list as it now is.
-void RightsInLine(TRVEngine& engine, bool addOnly) {
-  engine.Databases().RefreshAvailable();
-  const std::vector<std::string> names = engine.Databases().Available();
-  for (const TRVUserDefPtr& def : engine.UserDefs().Snapshot()) {
-    if (!addOnly) {
-      def->CompareAgainstList(names);
-      continue;
-    }
-    for (const std::string& n : names)
-      if (def->Rights.IndexOfDatabase(n) < 0) def->Rights.AddDatabase(n);
-  }
-}
-
 // The database status for the length of one operation: locked with the
 // operation's text on construction, unlocked under the name that holds
 // the database when it ends, whichever way it ends.
@@ -153,7 +133,7 @@ private:
 int CheckExisting(const TRVEngine& engine, const TRVUserID& id, const std::string& name) {
   if (!engine.Users().FindUser(id, id.Origin()) && !TRVEngine::IsServerAccount(id)) return ERROR_USER_NOTLOGGEDON;
   if (!engine.ResolveDatabaseName(name)) return ERROR_INVALID_DATABASENAME;
-  return InList(engine, name) ? RESULT_OK : ERROR_INVALID_DATABASE;
+  return engine.IsDatabaseListed(name) ? RESULT_OK : ERROR_INVALID_DATABASE;
 }
 
 // A fresh name for a working folder or file.
@@ -221,7 +201,7 @@ int DuplicateDatabase(TRVEngine& engine, const TRVUserID& id, const std::string&
   if (const int result = CheckExisting(engine, id, source); result != RESULT_OK) return result;
   const auto targetFolder = engine.ResolveDatabaseName(target);
   if (!targetFolder) return ERROR_INVALID_DATABASENAME;
-  if (InList(engine, target) || fs::exists(*targetFolder)) return ERROR_DATABASE_EXISTS;
+  if (engine.IsDatabaseListed(target) || fs::exists(*targetFolder)) return ERROR_DATABASE_EXISTS;
   const std::string targetPictures = PictureFolderOf(engine, target);
   const bool picturesExisted = fs::exists(targetPictures);
 
@@ -245,7 +225,7 @@ int DuplicateDatabase(TRVEngine& engine, const TRVUserID& id, const std::string&
   if (fs::is_directory(sourcePictures))
     CopyPlainFiles(sourcePictures, targetPictures, step + ": copying the pictures failed");
   made.Keep = true;
-  RightsInLine(engine, false);
+  engine.RefreshDatabaseList();
   return RESULT_OK;
 }
 
@@ -253,7 +233,7 @@ int RenameDatabase(TRVEngine& engine, const TRVUserID& id, const std::string& so
   if (const int result = CheckExisting(engine, id, source); result != RESULT_OK) return result;
   const auto targetFolder = engine.ResolveDatabaseName(target);
   if (!targetFolder) return ERROR_INVALID_DATABASENAME;
-  if (InList(engine, target)) return ERROR_DATABASE_EXISTS;
+  if (engine.IsDatabaseListed(target)) return ERROR_DATABASE_EXISTS;
 
   TMaintenanceLock lock(engine, id, source, "Renaming");
   if (!lock.Locked()) return ERROR_LOCKING_DATABASE;
@@ -271,7 +251,7 @@ int RenameDatabase(TRVEngine& engine, const TRVUserID& id, const std::string& so
       Fail(step + ": the picture folder could not be moved", error.message());
     }
   }
-  RightsInLine(engine, false);
+  engine.RefreshDatabaseList();
   const std::string newFolder = IncludeTrailingSeparator(engine.Databases().FolderOf(target));
   for (const TRVUserPtr& user : engine.Users().Snapshot()) {
     if (!SameText(user->GetDatabaseName(), source)) continue;
@@ -355,7 +335,7 @@ int RestoreDatabase(TRVEngine& engine, const TRVUserID& id, const std::string& n
   if (!engine.Users().FindUser(id, id.Origin()) && !TRVEngine::IsServerAccount(id)) return ERROR_USER_NOTLOGGEDON;
   const auto dataFolder = engine.ResolveDatabaseName(name);
   if (!dataFolder) return ERROR_INVALID_DATABASENAME;
-  if (InList(engine, name) || fs::exists(*dataFolder)) return ERROR_DATABASE_EXISTS;
+  if (engine.IsDatabaseListed(name) || fs::exists(*dataFolder)) return ERROR_DATABASE_EXISTS;
   const std::string pictureFolder = PictureFolderOf(engine, name);
 
   // Everything is extracted into working folders first: an archive that
@@ -388,7 +368,7 @@ int RestoreDatabase(TRVEngine& engine, const TRVUserID& id, const std::string& n
   archive.CloseFile();
   MoveInto(dataStage, *dataFolder);
   MoveInto(pictureStage, pictureFolder);
-  RightsInLine(engine, true);
+  engine.RefreshDatabaseList(true);
   return RESULT_OK;
 }
 

@@ -356,15 +356,10 @@ void CopyPictures(const TRVEngine& engine, const std::string& source, const std:
 
 // ---- The request ---------------------------------------------------------------
 
-bool IsListed(const TRVEngine& engine, const std::string& name) {
-  const auto names = engine.Databases().Available();
-  return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, name); });
-}
-
 // Whether the caller may take the named database into a merge.
 int CheckMergeName(const TRVEngine& engine, const TRVUserID& id, const std::string& name) {
   if (!engine.ResolveDatabaseName(name)) return ERROR_INVALID_DATABASENAME;
-  if (!IsListed(engine, name)) return ERROR_INVALID_DATABASE;
+  if (!engine.IsDatabaseListed(name)) return ERROR_INVALID_DATABASE;
   return engine.CheckNamedDatabase(id, name);
 }
 

@@ -30,6 +30,8 @@ const char* const kKeepKeysTable =
     "CREATE TEMP TABLE IF NOT EXISTS rv_keep (ModelNumber TEXT COLLATE NOCASE, DashCode TEXT COLLATE NOCASE, "
     "PRIMARY KEY (ModelNumber, DashCode)) WITHOUT ROWID";
 
+const char* const kKeepKeysFill = "INSERT OR IGNORE INTO temp.rv_keep SELECT ModelNumber, DashCode FROM Master_General";
+
 std::string OrphanDelete(const std::string& table) {
   const std::string t = db::QuoteIdentifier(table);
   return "DELETE FROM " + t + " WHERE NOT EXISTS (SELECT 1 FROM temp.rv_keep k WHERE k.ModelNumber = " + t +
@@ -62,7 +64,7 @@ void DeleteOrphanRows(const std::string& folder, const std::vector<std::string>&
   // that each table's delete is one indexed anti-join.
   direct.Write([&] {
     direct.Execute(kKeepKeysTable, {}, {});
-    direct.Execute("INSERT OR IGNORE INTO temp.rv_keep SELECT ModelNumber, DashCode FROM Master_General", {}, {});
+    direct.Execute(kKeepKeysFill, {}, {});
   });
   for (const std::string& table : direct.TableNames()) {
     if (Contains(keep, table)) continue;

@@ -36,9 +36,10 @@ void DropTablesExcept(const std::string& folder, const std::vector<std::string>&
 void SnapshotTableFile(const std::string& sourceFolder, const std::string& targetFolder, bool masterOnly);
 
 // DeleteOrphanRows' statements: the temporary table of the keys of
-// Master_General (rv_keep), and the delete of a table's rows whose key is
-// not in it.
+// Master_General (rv_keep), its fill, and the delete of a table's rows
+// whose key is not in it.
 extern const char* const kKeepKeysTable;
+extern const char* const kKeepKeysFill;
 std::string OrphanDelete(const std::string& table);
 
 }  // namespace rv

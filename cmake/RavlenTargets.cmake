@@ -127,10 +127,13 @@ function(rv_tests name)
     rv_stamp_version(${exe})
     target_link_libraries(${exe} PRIVATE ${name} ${RV_DEPS} rv_testsupport
                           GTest::gtest GTest::gtest_main GTest::gmock)
+    # GUI tests drive widgets with QTest's input simulation; their label
+    # lets scripts/screenshots.sh find them.
+    set(gui "")
     if(RV_QT)
       rv_use_qt(${exe})
-      # GUI tests drive widgets with QTest's input simulation.
       target_link_libraries(${exe} PRIVATE Qt6::Test)
+      set(gui LABELS gui)
     endif()
     # Tests run where the compiler ran, so that a __FILE__ made relative
     # (ccache's base folder) still names the test's own folder.
@@ -139,6 +142,7 @@ function(rv_tests name)
       WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
                  ENVIRONMENT_MODIFICATION "RV_SOURCE_DIR=set:${RV_TREE_TOP}"
+                 ${gui}
       DISCOVERY_TIMEOUT 60)
   endforeach()
 endfunction()

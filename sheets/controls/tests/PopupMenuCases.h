@@ -80,15 +80,6 @@ struct TMenuScene {
   }
 };
 
-// The value, master and default of a link, set in the order a fill sets them.
-inline void SetValues(TRVLink& link, const std::string& value, const std::string& master,
-                      const std::string& defaultValue) {
-  link.SetDefaultString(defaultValue);
-  link.SetMasterData(master);
-  link.SetData(value);
-  link.RefreshCompareState(link.GetDataString());
-}
-
 inline void RenderItems(const std::vector<TRVPopupMenuItem>& items, int depth, std::string& out) {
   for (const TRVPopupMenuItem& item : items) {
     if (!item.Visible) continue;

@@ -89,79 +89,72 @@ void Painted(QWidget& window) {
   window.repaint();
 }
 
-void BM_SheetShow(benchmark::State& state) {
-  rv::TRVForm& sheet = *Sheet();
-  for (auto _ : state) {
-    QWidget window;
-    window.resize(kWindow);
-    auto* view = new rv::TRVFormView(sheet, &window);
-    view->resize(kWindow);
-    view->show();
-    window.show();
-    Painted(window);
+// The sheet shown and painted in a window of its own.
+struct TSheetWindow {
+  QWidget Window;
+  rv::TRVFormView* View;
+  explicit TSheetWindow(rv::TRVForm& sheet) : View(new rv::TRVFormView(sheet, &Window)) {
+    Window.resize(kWindow);
+    View->resize(kWindow);
+    View->show();
+    Window.show();
+    Painted(Window);
   }
-}
+};
 
-void BM_LineEditsShow(benchmark::State& state) {
-  for (auto _ : state) {
-    QWidget window;
-    window.resize(kWindow);
-    auto* area = new QScrollArea(&window);
+// The line edits with their texts in a scroll area, shown and painted.
+struct TLineEditWindow {
+  QWidget Window;
+  std::vector<QLineEdit*> Edits;
+  TLineEditWindow() {
+    Window.resize(kWindow);
+    auto* area = new QScrollArea(&Window);
     area->resize(kWindow);
     auto* content = new QWidget;
     for (int i = 0; i < kControls; ++i) {
-      auto* edit = new QLineEdit(content);
-      edit->setGeometry(40 + (i % 2) * 300, 40 + (i / 2) * kRowHeight, 240, 24);
-      edit->setText(QString::number(i * 3));
+      Edits.push_back(new QLineEdit(content));
+      Place(i, 1.0);
+      Edits.back()->setText(QString::number(i * 3));
     }
-    content->resize(700, 40 + (kControls / 2 + 1) * kRowHeight);
+    content->resize(900, 40 + (kControls / 2 + 1) * kRowHeight * 2);
     area->setWidget(content);
-    window.show();
-    Painted(window);
+    Window.show();
+    Painted(Window);
   }
+  void Place(int i, double z) {
+    Edits[static_cast<std::size_t>(i)]->setGeometry(static_cast<int>((40 + (i % 2) * 300) * z),
+                                                    static_cast<int>((40 + (i / 2) * kRowHeight) * z),
+                                                    static_cast<int>(240 * z), static_cast<int>(24 * z));
+  }
+};
+
+void BM_SheetShow(benchmark::State& state) {
+  rv::TRVForm& sheet = *Sheet();
+  for (auto _ : state) TSheetWindow shown(sheet);
+}
+
+void BM_LineEditsShow(benchmark::State& state) {
+  for (auto _ : state) TLineEditWindow shown;
 }
 
 void BM_SheetZoom(benchmark::State& state) {
-  rv::TRVForm& sheet = *Sheet();
-  QWidget window;
-  window.resize(kWindow);
-  auto* view = new rv::TRVFormView(sheet, &window);
-  view->resize(kWindow);
-  view->show();
-  window.show();
-  Painted(window);
+  TSheetWindow shown(*Sheet());
   bool larger = false;
   for (auto _ : state) {
     larger = !larger;
-    view->SetZoom(larger ? 1.25 : 1.0);
-    Painted(window);
+    shown.View->SetZoom(larger ? 1.25 : 1.0);
+    Painted(shown.Window);
   }
-  view->SetZoom(1.0);
+  shown.View->SetZoom(1.0);
 }
 
 void BM_LineEditsMove(benchmark::State& state) {
-  QWidget window;
-  window.resize(kWindow);
-  auto* area = new QScrollArea(&window);
-  area->resize(kWindow);
-  auto* content = new QWidget;
-  std::vector<QLineEdit*> edits;
-  for (int i = 0; i < kControls; ++i) {
-    edits.push_back(new QLineEdit(content));
-    edits.back()->setText(QString::number(i * 3));
-  }
-  content->resize(900, 40 + (kControls / 2 + 1) * kRowHeight * 2);
-  area->setWidget(content);
-  window.show();
+  TLineEditWindow shown;
   bool larger = false;
   for (auto _ : state) {
     larger = !larger;
-    const double z = larger ? 1.25 : 1.0;
-    for (int i = 0; i < kControls; ++i)
-      edits[static_cast<std::size_t>(i)]->setGeometry(static_cast<int>((40 + (i % 2) * 300) * z),
-                                                      static_cast<int>((40 + (i / 2) * kRowHeight) * z),
-                                                      static_cast<int>(240 * z), static_cast<int>(24 * z));
-    Painted(window);
+    for (int i = 0; i < kControls; ++i) shown.Place(i, larger ? 1.25 : 1.0);
+    Painted(shown.Window);
   }
 }
 

@@ -167,7 +167,7 @@ void TRVPageView::ScrollCellIntoView(const QRect& cell) {
 void TRVPageView::RefreshControls() {
   for (QWidget* view : views_) AsControlView(view)->Refresh();
   box_->FitContents();
-  Repaint();
+  box_->update();
 }
 
 void TRVPageView::Repaint() {

@@ -70,7 +70,7 @@ public:
   void SetViewGuidelines(bool on);
   // A cell of a grid (scroll-box coordinates) scrolled into sight.
   void ScrollCellIntoView(const QRect& cell);
-  // Every control view reads its model again; the page is repainted.
+  // Every control view reads its model again; the page is painted anew.
   void RefreshControls();
   // Repaints the page at once; the time it took goes to the trace.
   void Repaint();

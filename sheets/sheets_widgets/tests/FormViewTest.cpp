@@ -170,14 +170,26 @@ TEST_F(FormViewTest, BackgroundIsDrawnOnceAndStretchedByZoom) {
     EXPECT_EQ(page.ScrollBox().Background().cacheKey(), drawn) << "stretched, never drawn again";
   }
 
-  int repaints = 0;
-  TTraceCapture trace([&](std::string_view line) {
-    if (line.find("TRVScrollBox.Repaint") != std::string_view::npos) ++repaints;
-  });
+  // The current zoom does nothing: a control the sheet moved meanwhile is
+  // not read again.
+  TRvcFloatEdit& price = Control<TRvcFloatEdit>(*sheet_, "edPrice");
+  price.Left = 300;
   view.SetZoom(1.0);
-  EXPECT_EQ(repaints, 0) << "the current zoom does nothing";
+  EXPECT_EQ(EditView("edPrice").x(), 96);
   view.SetZoom(2.0);
-  EXPECT_EQ(repaints, 1) << "the page shown is repainted, its time traced";
+  EXPECT_EQ(EditView("edPrice").x(), 192) << "another zoom places it from its design";
+}
+
+TEST_F(FormViewTest, ARepaintOfThePageIsTimedInTheTrace) {
+  Load();
+  TRVFormView& view = Show();
+  std::vector<std::string> lines;
+  TTraceCapture trace([&](std::string_view line) { lines.emplace_back(line); });
+  view.PageView(1).Repaint();
+  EXPECT_TRUE(lines.empty()) << "a page not shown is not painted";
+  view.PageView(0).SetViewGuidelines(true);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].rfind("TRVScrollBox.Repaint Costs: ", 0), 0u) << lines[0];
 }
 
 TEST_F(FormViewTest, APageFirstShownAfterAZoomKeepsTheZoomedBackground) {

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text/PathGuard.h"
+
 namespace rv {
 namespace {
 
@@ -142,6 +144,12 @@ std::string FileSha256Hex(const std::string& fileName) {
 
 bool IsSignedStagedFile(const std::string& folder, const std::string& fileName, const std::string& publicKeyFile,
                         std::string& why) {
+  // The name is joined to the folder below: "../x" would vouch for a file
+  // outside staging that the list happens to name.
+  if (!IsOnePathComponent(fileName)) {
+    why = "\"" + fileName + "\" is not a plain file name";
+    return false;
+  }
   const std::string dir = Folder(folder);
   std::string list, signature;
   if (!ReadSmallFile(dir + kSignedListName, list) || !ReadSmallFile(dir + kSignedListSignatureName, signature)) {

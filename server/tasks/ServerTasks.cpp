@@ -14,6 +14,7 @@
 #include "engine/tasklib/TaskLibrary.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/DateText.h"
+#include "platform/text/PathGuard.h"
 #include "platform/win/VersionStamp.h"
 
 namespace rv {
@@ -45,12 +46,7 @@ std::string PluginVersionText(const std::string& file) {
 
 }  // namespace
 
-bool IsUsableTaskName(const std::string& name) {
-  if (name.empty() || name == "." || name == ".." || name.find_first_not_of(' ') == std::string::npos) return false;
-  for (unsigned char c : name)
-    if (c < 32 || c == 127 || c == '/' || c == '\\') return false;
-  return true;
-}
+bool IsUsableTaskName(const std::string& name) { return IsOnePathComponent(name); }
 
 TRVServerTasks::TRVServerTasks(TRVMainLoop& loop, TRVServerTasksHost host) : loop_(loop), host_(std::move(host)) {
   loop_.EnableTimer(loop_.AddTimer(kTimerTick, [this] { CheckTimers(Now()); }), true);

@@ -183,6 +183,87 @@ class TaskRequests(unittest.TestCase):
                     self.assertNotIn(token.encode(), f.read(), os.path.join(folder, name))
 
 
+def repeating(task, interval, unit="tuMinutes", windows=""):
+    """A repeating, enabled schedule in the order the timer writes it."""
+    return ('<TaskTimer TaskName="%s"><TimeInterval>%s</TimeInterval><TimeType>ttRepetitive</TimeType>'
+            '<TimeUnit>%s</TimeUnit><TimeWindows>%s</TimeWindows><Enabled>True</Enabled></TaskTimer>'
+            % (task, interval, unit, windows))
+
+
+class Schedules(unittest.TestCase):
+    """A schedule that cannot fire as written is refused by 1092, the one
+    stored kept; one found so in the store is left off and the server
+    starts."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="rv_schedules_")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        programs = os.path.join(self.folder, "programs")
+        os.makedirs(programs)
+        for name in ("RVEnterpriseServer", "libRVSystem.so"):
+            shutil.copy2(os.path.join(os.path.dirname(PROGRAM), name), programs)
+        shutil.copy2(os.path.join(PLUGINS, "rv_task_complete.rtp"), os.path.join(programs, "test.rtp"))
+        self.root = os.path.join(self.folder, "root")
+        os.makedirs(os.path.join(self.root, "Admin"))
+        subprocess.check_call([USERS_TOOL, os.path.join(self.root, "Admin", "RVUsers.bin"), "boss:pw2:admin"])
+        self.program = os.path.join(programs, "RVEnterpriseServer")
+
+    def start(self):
+        server = Server(self.program, self.folder, self.root).start(timeout=30)
+        self.addCleanup(server.stop)
+        conn = rvwire.Connection(server.port)
+        self.addCleanup(conn.close)
+        conn.user = "boss"
+        self.assertEqual(conn.request(1003, rvwire.packed_string("pw2"))[0], OK)
+        return server, conn
+
+    def schedule(self, conn):
+        result, body = conn.request(1091, words("Test Task"))
+        self.assertEqual(result, OK)
+        at = 0
+        for _ in range(3):
+            text, at = read_word(body, at)
+        return text
+
+    def change(self, conn, timer):
+        return conn.request(1092, words("Test Task", values("Test Task"), timer))
+
+    def test_refused_when_set_and_left_off_when_read(self):
+        server, boss = self.start()
+        # Written by the timer itself: the interval comes before its unit.
+        self.assertEqual(self.change(boss, repeating("Test Task", 30))[0], OK)
+        kept = self.schedule(boss)
+        self.assertIn("<TimeInterval>30</TimeInterval>", kept)
+        for timer, named in ((repeating("Test Task", 0), "TimeInterval 0"),
+                             (repeating("Test Task", -1, "tuSeconds"), "TimeInterval -1"),
+                             (repeating("Test Task", 5, windows="09:00-12:00"), "holds no time window")):
+            result, body = self.change(boss, timer)
+            self.assertEqual(result, FAILED, timer)
+            self.assertIn(named, rvwire.read_packed_string(body)[0])
+            self.assertEqual(self.schedule(boss), kept)
+
+        # A firing today, then an interval of 0 put into the store by hand:
+        # the next start leaves the timer off and listens.
+        self.assertEqual(self.change(boss, repeating("Test Task", 5))[0], OK)
+        self.assertEqual(boss.request(1093, words("Test Task"))[0], OK)
+        server.stop()
+        stored = None
+        for folder, _, files in os.walk(os.path.join(self.root, "Admin")):
+            if os.path.basename(folder).lower() == "test task" and "TimeInterval.rgf" in files:
+                stored = os.path.join(folder, "TimeInterval.rgf")
+        self.assertIsNotNone(stored)
+        with open(stored, "rb") as f:
+            lines = f.read().split(b"\r\n")
+        lines[2] = b"0"
+        with open(stored, "wb") as f:
+            f.write(b"\r\n".join(lines))
+        server, boss = self.start()
+        self.assertTrue(wait_until(lambda: any("TimeInterval 0" in line for line in server.server_log()), 10),
+                        server.server_log())
+        self.assertEqual(boss.request(1089)[0], OK)
+        self.assertIn("<Enabled>False</Enabled>", self.schedule(boss))
+
+
 if __name__ == "__main__":
     PROGRAM, USERS_TOOL, PLUGINS = sys.argv[1:4]
     del sys.argv[1:4]

@@ -170,6 +170,11 @@ rv::TRVServerOptions ServerOptions(const TArguments& args, const rv::TRVServerPr
   if (server.MaxRequestSize > 0) options.Limits.MaxTotal = server.MaxRequestSize;
   if (server.RequestTimeLimit > 0) options.Limits.MaxRequestMs = server.RequestTimeLimit;
   if (server.MaxConnections > 0) options.MaxConnections = server.MaxConnections;
+  if (server.ReadTimeout > 0) options.ReadTimeoutMs = server.ReadTimeout;
+  if (server.SendTimeout > 0) options.SendTimeoutMs = server.SendTimeout;
+  if (server.AddressConnectionShare > 0 && server.AddressConnectionShare <= 100)
+    options.MaxAddressSharePercent = server.AddressConnectionShare;
+  if (server.MaxReceivingSize > 0) options.MaxReceiveBytes = server.MaxReceivingSize;
   return options;
 }
 

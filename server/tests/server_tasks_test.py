@@ -35,22 +35,29 @@ def values(task, **params):
     return '<?xml version="1.0"?><TaskParams Name="%s">%s</TaskParams>' % (task, body)
 
 
+def task_install(folder, plugins, users):
+    """The server runs plug-ins from its own folder: a copy of the program
+    and its engine in folder, the test plug-ins (file: name there) beside
+    them, and a root with the users.  Answers the program and the root."""
+    programs = os.path.join(folder, "programs")
+    os.makedirs(programs)
+    for name in ("RVEnterpriseServer", "libRVSystem.so"):
+        shutil.copy2(os.path.join(os.path.dirname(PROGRAM), name), programs)
+    for plugin, name in plugins.items():
+        shutil.copy2(os.path.join(PLUGINS, plugin), os.path.join(programs, name))
+    root = os.path.join(folder, "root")
+    os.makedirs(os.path.join(root, "Admin"))
+    subprocess.check_call([USERS_TOOL, os.path.join(root, "Admin", "RVUsers.bin")] + list(users))
+    return os.path.join(programs, "RVEnterpriseServer"), root
+
+
 class TaskRequests(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(prefix="rv_tasks_")
-        # The server runs plug-ins from its own folder: a copy of the
-        # program and its engine, with the test plug-ins beside them.
-        programs = os.path.join(cls.folder, "programs")
-        os.makedirs(programs)
-        for name in ("RVEnterpriseServer", "libRVSystem.so"):
-            shutil.copy2(os.path.join(os.path.dirname(PROGRAM), name), programs)
-        shutil.copy2(os.path.join(PLUGINS, "rv_task_complete.rtp"), os.path.join(programs, "test.rtp"))
-        shutil.copy2(os.path.join(PLUGINS, "rv_task_logon.rtp"), os.path.join(programs, "logon.rtp"))
-        root = os.path.join(cls.folder, "root")
-        os.makedirs(os.path.join(root, "Admin"))
-        subprocess.check_call([USERS_TOOL, os.path.join(root, "Admin", "RVUsers.bin"), "boss:pw2:admin", "clerk:pw1"])
-        cls.server = Server(os.path.join(programs, "RVEnterpriseServer"), cls.folder, root).start()
+        program, root = task_install(cls.folder, {"rv_task_complete.rtp": "test.rtp", "rv_task_logon.rtp": "logon.rtp"},
+                                     ("boss:pw2:admin", "clerk:pw1"))
+        cls.server = Server(program, cls.folder, root).start()
 
     @classmethod
     def tearDownClass(cls):
@@ -198,15 +205,7 @@ class Schedules(unittest.TestCase):
     def setUp(self):
         self.folder = tempfile.mkdtemp(prefix="rv_schedules_")
         self.addCleanup(shutil.rmtree, self.folder, True)
-        programs = os.path.join(self.folder, "programs")
-        os.makedirs(programs)
-        for name in ("RVEnterpriseServer", "libRVSystem.so"):
-            shutil.copy2(os.path.join(os.path.dirname(PROGRAM), name), programs)
-        shutil.copy2(os.path.join(PLUGINS, "rv_task_complete.rtp"), os.path.join(programs, "test.rtp"))
-        self.root = os.path.join(self.folder, "root")
-        os.makedirs(os.path.join(self.root, "Admin"))
-        subprocess.check_call([USERS_TOOL, os.path.join(self.root, "Admin", "RVUsers.bin"), "boss:pw2:admin"])
-        self.program = os.path.join(programs, "RVEnterpriseServer")
+        self.program, self.root = task_install(self.folder, {"rv_task_complete.rtp": "test.rtp"}, ("boss:pw2:admin",))
 
     def start(self):
         server = Server(self.program, self.folder, self.root).start(timeout=30)

@@ -170,7 +170,7 @@ TEST_F(EngineStateTest, NegativeCountsAreDamage) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(Host(REQUEST_SYSTEM_LOAD, c.bytes), ERROR_GENERICERROR);
-    EXPECT_EQ(engine_->Users.Count(), 0);
+    EXPECT_EQ(engine_->Users().Count(), 0);
   }
   ASSERT_EQ(Host(REQUEST_SYSTEM_LOAD, ints({-1, 1}, record)), RESULT_OK);
   EXPECT_TRUE(Session("CLERK", "10.0.0.5", "i1"));

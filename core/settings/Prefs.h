@@ -143,8 +143,9 @@ public:
   int SendTimeout = 60 * 1000;
   // The share of MaxConnections, in percent, that one address may hold.
   int AddressConnectionShare = 50;
-  // What the requests being received may hold in memory at once, in bytes;
-  // a request that finds no room within a while is refused.
+  // What the requests being received may hold in memory at once, in bytes
+  // (at least one and a half times MaxRequestSize); a request that finds no
+  // room within a while is refused.
   int MaxReceivingSize = 512 << 20;
   bool IncludeDebugInfoInLogs = false;
   bool UseCommonDefaults = false;

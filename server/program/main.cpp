@@ -15,6 +15,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -175,6 +176,8 @@ rv::TRVServerOptions ServerOptions(const TArguments& args, const rv::TRVServerPr
   if (server.AddressConnectionShare > 0 && server.AddressConnectionShare <= 100)
     options.MaxAddressSharePercent = server.AddressConnectionShare;
   if (server.MaxReceivingSize > 0) options.MaxReceiveBytes = server.MaxReceivingSize;
+  // The largest request must fit, with the buffer it grows from beside it.
+  options.MaxReceiveBytes = std::max(options.MaxReceiveBytes, options.Limits.MaxTotal / 2 * 3);
   return options;
 }
 

@@ -331,8 +331,14 @@ int TRVServerTasks::HandleRequest(std::uint16_t code, TStream& request, TMemoryS
       if (result == RESULT_OK) {
         if (TNorvTaskTimer* timer = FindTimer(name)) {
           timer->LastFired = Now();
-          timer->CalcNextFire();
-          SaveTimer(*timer);
+          // A timer left off for a schedule that cannot fire still lets its
+          // task be started by hand; the start is not undone for it.
+          try {
+            timer->CalcNextFire();
+            SaveTimer(*timer);
+          } catch (const std::exception& e) {
+            Message("WARNING! The schedule of " + timer->TaskName + " has no next firing: " + e.what());
+          }
         }
       }
       return result;

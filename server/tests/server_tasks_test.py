@@ -261,6 +261,8 @@ class Schedules(unittest.TestCase):
                         server.server_log())
         self.assertEqual(boss.request(1089)[0], OK)
         self.assertIn("<Enabled>False</Enabled>", self.schedule(boss))
+        # Its task still starts by hand.
+        self.assertEqual(boss.request(1093, words("Test Task"))[0], OK)
 
 
 if __name__ == "__main__":

@@ -12,11 +12,6 @@
 namespace rv {
 namespace {
 
-std::string WithSlash(std::string folder) {
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder;
-}
-
 void RegisterRoot(const std::string& root) {
   TRegistry reg(TRegRoot::HKEY_LOCAL_MACHINE);
   if (reg.OpenKey("\\" + std::string(kProductRegistryKey), true)) reg.WriteString("RootDir", root);
@@ -25,9 +20,9 @@ void RegisterRoot(const std::string& root) {
 }  // namespace
 
 std::string ResolveRootFolder(const std::string& given) {
-  if (!given.empty()) return WithSlash(std::filesystem::absolute(given).lexically_normal().string());
+  if (!given.empty()) return IncludeTrailingSeparator(std::filesystem::absolute(given).lexically_normal().string());
   if (const std::string registered = FindInstallRoot(kProductRegistryKey); !registered.empty())
-    return WithSlash(FromWindowsPath(registered));
+    return IncludeTrailingSeparator(FromWindowsPath(registered));
   const std::string root = DefaultRootFolder();
   RegisterRoot(root);
   return root;

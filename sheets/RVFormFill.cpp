@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/base/TextTrim.h"
+#include "core/base/ValueScope.h"
 #include "core/data/BatchFiles.h"
 #include "core/data/Products.h"
 #include "platform/text/AsciiCase.h"
@@ -22,19 +23,6 @@ constexpr const char* kModelNumber = "ModelNumber";
 constexpr const char* kDashCode = "DashCode";
 constexpr const char* kStatusField = "stdRVStatus";
 constexpr std::uint8_t kWorkInProgress = 3;
-
-// Sets a flag for a scope and puts it back on every way out.
-class TFlagScope {
-public:
-  TFlagScope(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
-  ~TFlagScope() { flag_ = saved_; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-  bool& flag_;
-  bool saved_;
-};
 
 // A value of the grid as a field takes it: the grid's own null value (the
 // mark an import leaves where the file gives nothing, and what an item
@@ -76,7 +64,7 @@ bool HasTranslations(const TRVCalcBlockList& blocks) {
 
 void TRVForm::SetQuoteData(TRVDataGrid& dataGrid, TRVDataGrid* altDataGrid, TRVRateDataGrid* rates, int row) {
   // Address grids ask nobody for their lists while the sheet fills.
-  TFlagScope filling(filling_, true);
+  const TValueScope filling(filling_, true);
   links_.ClearAllData();
   ApplyDecimalPlaces(dataGrid, row);
   if (rates) {
@@ -169,7 +157,7 @@ void TRVForm::FillAddressGrids(TRVDataGrid& grid, int row) {
 // --- SetCompareData, InitNewProduct ----------------------------------------------
 
 void TRVForm::SetCompareData(TRVDataGrid& dataGrid, TRVDataGrid& masterGrid, int row) {
-  TFlagScope filling(filling_, true);
+  const TValueScope filling(filling_, true);
   links_.ClearAllData();
   for (TRVDataGrid* grid : {&dataGrid, &masterGrid}) {
     const bool master = grid == &masterGrid;

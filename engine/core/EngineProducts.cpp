@@ -18,6 +18,7 @@
 #include "engine/storage/RVDataInterfaceDBISAM.h"
 #include "engine/storage/RVGlobalTableNames.h"
 #include "engine/storage/RVPictureInterface.h"
+#include "platform/db/FieldTypes.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/NumberText.h"
 
@@ -55,15 +56,6 @@ std::string HistoryKey(const db::Value& model, const db::Value& dash, const db::
   return Trim(model.Str()) + "|" + Trim(dash.Str()) + "|" + t;
 }
 
-std::string QuotedIdentifier(const std::string& name) {
-  std::string quoted = "\"";
-  for (const char c : name) {
-    quoted += c;
-    if (c == '"') quoted += '"';
-  }
-  return quoted + "\"";
-}
-
 TRVDBISAMDataInterface* TableData(TRVDataInterface* data) { return dynamic_cast<TRVDBISAMDataInterface*>(data); }
 
 // Records one table's quoted products that Sheet_History does not hold yet.
@@ -73,7 +65,7 @@ void UpdateTableHistory(TRVEngine& engine, TRVUser& user, TRVDatabase& database,
   db::QueryResult quoted, recorded;
   try {
     quoted = data->Database().RunReadOnly("SELECT ModelNumber, DashCode, stdLastRevised FROM " +
-                                          QuotedIdentifier(table) + " WHERE stdRVStatus = 2");
+                                          db::QuoteIdentifier(table, "table name") + " WHERE stdRVStatus = 2");
     recorded = data->Database().RunReadOnly(
         "SELECT ModelNumber, DashCode, QuoteTime FROM Sheet_History WHERE SheetName = ?", {db::Value::Text(table)});
   } catch (const std::exception& e) {

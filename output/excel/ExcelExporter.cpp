@@ -15,15 +15,16 @@
 
 #include "core/base/DebugTrace.h"
 #include "core/base/SystemFolders.h"
+#include "core/base/TextFields.h"
 #include "core/base/TextTrim.h"
 #include "core/data/BatchFiles.h"
-#include "core/pictures/SheetRoutines.h"
 #include "core/settings/Prefs.h"
 #include "output/excel/ExcelScriptLibrary.h"
 #include "platform/excel/ExcelError.h"
 #include "platform/excel/SheetNameRules.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/PathGuard.h"
+#include "platform/text/WinPath.h"
 
 namespace rv {
 
@@ -85,8 +86,7 @@ TRVExcelExporter::TRVExcelExporter()
 TRVExcelExporter::~TRVExcelExporter() = default;
 
 void TRVExcelExporter::SetTempFolder(const std::string& folder) {
-  tempFolder_ = folder;
-  if (!tempFolder_.empty() && tempFolder_.back() != '/') tempFolder_ += '/';
+  tempFolder_ = IncludeTrailingSeparator(folder);
 }
 
 void TRVExcelExporter::SetCurrentSheet(int sheet) {
@@ -646,13 +646,6 @@ std::string SafeSheetName(const std::string& name) {
                       u == ')' || u >= 0xC0;
     if (!keep) c = '_';
   }
-  return out;
-}
-
-std::string SafeFileNamePart(const std::string& text) {
-  std::string out = text;
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20 || std::strchr("/\\:*?\"<>|", c)) c = '_';
   return out;
 }
 

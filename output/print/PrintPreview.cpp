@@ -1,5 +1,6 @@
 #include "output/print/PrintPreview.h"
 
+#include "core/base/ValueScope.h"
 #include "output/print/SharedPrinter.h"
 
 namespace rv {
@@ -121,11 +122,7 @@ void TPrintPreview::ShowWindow() {
     };
   window->OnPrinterSetup = [this] { Refresh(); };
   window->OnGetPage = [this](int n) -> const TDevicePicture& { return pages_.Get(n); };
-  window_ = window.get();
-  struct TWindowScope {
-    IPrintPreviewWindow*& Window;
-    ~TWindowScope() { Window = nullptr; }
-  } scope{window_};
+  const TValueScope shown(window_, window.get());
   window->Execute(pages_.Count(), PixelsPerInchX, PixelsPerInchY);
 }
 

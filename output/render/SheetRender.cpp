@@ -6,9 +6,9 @@
 #include <cmath>
 #include <memory>
 
+#include "core/base/TextFields.h"
 #include "core/base/TextTrim.h"
 #include "core/pictures/Pictures.h"
-#include "core/pictures/SheetRoutines.h"
 #include "output/pagemodel/NgBitmap.h"
 #include "output/pagemodel/NgLine.h"
 #include "output/pagemodel/NgShape.h"

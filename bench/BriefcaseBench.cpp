@@ -20,7 +20,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/EngineBriefcase.h"
 #include "engine/core/EngineMaintenance.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "platform/db/Database.h"
 
 namespace {

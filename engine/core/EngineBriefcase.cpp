@@ -30,7 +30,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/EngineMerge.h"
 #include "engine/core/EngineProducts.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "engine/storage/RVDataInterfaceDBISAM.h"
 #include "engine/storage/RVFieldText.h"
 #include "engine/storage/RVGlobalTableNames.h"

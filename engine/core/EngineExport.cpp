@@ -23,7 +23,7 @@
 #include "core/xml/XmlEntities.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EngineFiles.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "engine/storage/RVPictureInterface.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/AsciiCase.h"

@@ -18,7 +18,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/NameRule.h"
 #include "engine/protocol/RequestHeader.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/PathGuard.h"

@@ -18,7 +18,7 @@
 #include "core/data/VersionInfo.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EngineFiles.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "engine/users/UserDefs.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/AsciiCase.h"

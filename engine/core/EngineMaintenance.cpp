@@ -26,7 +26,7 @@
 #include "core/settings/Prefs.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EngineFiles.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "engine/storage/RVDBUtils.h"
 #include "platform/db/Database.h"
 #include "platform/text/AsciiCase.h"

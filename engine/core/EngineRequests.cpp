@@ -17,7 +17,7 @@
 #include "core/base/PathText.h"
 #include "core/base/TextTrim.h"
 #include "core/data/RVConstants.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "engine/users/AccessCheck.h"
 
 namespace rv {

@@ -11,7 +11,7 @@
 #include "core/base/TextTrim.h"
 #include "core/data/RVConstants.h"
 #include "core/xml/XmlWriter.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "platform/text/DateText.h"
 #include "platform/text/NumberText.h"
 

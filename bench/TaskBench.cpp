@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/BenchGoals.h"
+#include "bench/fixtures/BenchFolders.h"
 #include "engine/tasklib/TaskPluginApi.h"
 #include "platform/win/TraceSink.h"
 #include "server/base/MainLoop.h"
@@ -29,10 +30,7 @@ std::string PluginFolder() {
 }
 
 std::string WorkFolder() {
-  static const std::string folder = [] {
-    char tmpl[] = "/tmp/rv_taskbench_XXXXXX";
-    return std::string(mkdtemp(tmpl));
-  }();
+  static const std::string folder = rv::bench::MakeBenchFolder("rv_taskbench_");
   return folder;
 }
 

@@ -6,6 +6,7 @@
 #include "core/base/ProcessUtils.h"
 #include "core/codec/RVCompression.h"
 #include "core/settings/Prefs.h"
+#include "platform/stream/SystemError.h"
 #include "platform/text/WinPath.h"
 #include "platform/win/Registry.h"
 
@@ -41,7 +42,7 @@ void MakeDefaultRoot(const std::string& root, const std::string& programFile) {
                              ")");
   std::error_code ec;
   std::filesystem::create_directories(root, ec);
-  if (ec) throw std::runtime_error("the folder " + root + " cannot be made: " + ec.message());
+  if (ec) throw std::runtime_error(SystemErrorText("Cannot make the folder", root, ec));
   TRVCompression archive;
   archive.OpenFile({}, image.Bytes().data(), image.Bytes().size(), kArchiveRead);
   for (int i = 0; i < archive.FileCount(); ++i)

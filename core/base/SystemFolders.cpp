@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "core/base/NorvError.h"
+#include "platform/stream/SystemError.h"
 #include "platform/text/WinPath.h"
 
 namespace rv {
@@ -95,7 +96,7 @@ int Norv_CreateTempFile(const std::string& folder, const std::string& prefix, st
   std::string path = MakeTemplate(folder, prefix);
   const int fd = ::mkostemp(path.data(), O_CLOEXEC);
   if (fd < 0)
-    throw ENorvError("Cannot create a temporary file in " + folder + ": " + std::strerror(errno));
+    throw ENorvError(SystemErrorText("Cannot create a temporary file in", folder, errno));
   if (name) *name = path;
   return fd;
 }
@@ -103,7 +104,7 @@ int Norv_CreateTempFile(const std::string& folder, const std::string& prefix, st
 std::string Norv_CreateTempFolder(const std::string& folder, const std::string& prefix) {
   std::string path = MakeTemplate(folder, prefix);
   if (!::mkdtemp(path.data()))
-    throw ENorvError("Cannot create a temporary folder in " + folder + ": " + std::strerror(errno));
+    throw ENorvError(SystemErrorText("Cannot create a temporary folder in", folder, errno));
   return path + '/';
 }
 

@@ -5,6 +5,7 @@
 #include "platform/db/KeyEncoding.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/NumberText.h"
+#include "platform/win/TraceSink.h"
 
 #include <sqlite3.h>
 
@@ -130,6 +131,9 @@ Database::~Database() {
   try {
     Close();
   } catch (...) {
+    // A destructor must not throw; what a failed close leaves, SQLite's
+    // journal rolls back when the file is next opened.
+    TraceDroppedException("Closing the database " + folder_);
   }
 }
 

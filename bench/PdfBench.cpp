@@ -37,7 +37,7 @@ std::string OutputFile(const char* name) { return rv::bench::BenchOutputFile("rv
 // The sheet with a picture slot per page; ten thousand products, each with
 // its name and a picture.
 struct TBenchSheet : rv::bench::TBenchSheet {
-  TBenchSheet() : rv::bench::TBenchSheet({.PictureSlot = true}) {
+  TBenchSheet() : rv::bench::TBenchSheet({.PictureSlot = true, .PageScript = {}}) {
     AddFieldColumns();
     Products.AddColumn("Master_General", "stdProductName", rv::dtString);
     const int pictureCol = Products.AddPictureColumn("MainPicture");

@@ -33,7 +33,7 @@ std::string OutputFile(const char* name) { return rv::bench::BenchOutputFile("rv
 
 // The sheet with a page script; its products.
 struct TBenchSheet : rv::bench::TBenchSheet {
-  TBenchSheet() : rv::bench::TBenchSheet({.PageScript = "Row = Row + 1"}) {
+  TBenchSheet() : rv::bench::TBenchSheet({.PictureSlot = false, .PageScript = "Row = Row + 1"}) {
     AddFieldColumns();
     AddProducts(kProducts);
   }

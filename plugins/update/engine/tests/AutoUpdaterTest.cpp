@@ -113,7 +113,9 @@ TEST_F(UpdateSite, AnUnsetFolderFailsTheRun) {
     EXPECT_EQ(updater->DiskRootDir(), c.kept) << '"' << c.given << '"';
     updater->SetDiskUpdateDir(c.given);
     EXPECT_EQ(updater->DiskUpdateDir(), c.kept) << '"' << c.given << '"';
-    if (*c.kept == '\0') EXPECT_THROW(updater->Update(false, &MakeDiskUpdateFile), std::invalid_argument);
+    if (*c.kept == '\0') {
+      EXPECT_THROW(updater->Update(false, &MakeDiskUpdateFile), std::invalid_argument);
+    }
   }
   EXPECT_EQ(server_->Log().find("good("), std::string::npos) << "a run without a folder fetched a file";
 }

@@ -1,4 +1,4 @@
-// bench-deps: output_excel sheets_controls platform_excel xlsxwriter
+// bench-deps: bench_fixtures output_excel sheets_controls platform_excel xlsxwriter
 // The Excel output: 500 products through a mapping of three pages with 20
 // cell commands each (60 commands), 50 products per file, against
 // libxlsxwriter writing the same cells into new workbooks of the same

@@ -1,4 +1,4 @@
-// bench-deps: output_excel xlsxwriter
+// bench-deps: bench_fixtures output_excel xlsxwriter
 // A report of 50,000 rows x 10 columns (numbers and texts) written to a
 // workbook file of its own, against libxlsxwriter writing the same cells
 // into sheets of the same split in the same run.

@@ -1,4 +1,4 @@
-// bench-deps: engine_storage
+// bench-deps: bench_fixtures engine_storage
 // Saving and loading 10,000 products of 60 fields through product grids,
 // against raw SQLite inserts and keyed selects of the same rows in one
 // transaction, in the same run.

@@ -1,4 +1,4 @@
-// bench-deps: server_tasks server_base engine_tasklib
+// bench-deps: bench_fixtures server_tasks server_base engine_tasklib
 // A task's reports on their way to its log: the test plug-in reports 100,000
 // log lines through LogProc on the task thread, each handed to the main loop,
 // filtered by its Kind and appended to the task's log; against appending the

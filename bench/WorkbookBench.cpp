@@ -1,4 +1,4 @@
-// bench-deps: platform_excel xlsxwriter
+// bench-deps: bench_fixtures platform_excel xlsxwriter
 // Filling workbooks: 100,000 cells (numbers and texts, half each) set over
 // ten copies of a template sheet and saved, against libxlsxwriter writing
 // the same cells into a new workbook in the same run (it can neither open a

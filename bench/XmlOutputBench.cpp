@@ -1,4 +1,4 @@
-// bench-deps: output_export sheets_form sheets_controls
+// bench-deps: bench_fixtures output_export sheets_form sheets_controls
 // Two goals of the XML output, each against a plain way of doing the same
 // work in the same run:
 //   - an XML template over 5,000 products of a sheet with 60 fields (the

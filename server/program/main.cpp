@@ -215,7 +215,9 @@ int main(int argc, char** argv) {
   if (!args.InstallFolder.empty()) {
     try {
       const std::string root = args.Root.empty() ? std::string() : std::filesystem::absolute(args.Root).string();
-      std::cout << "Wrote " << InstallServiceUnit(args.InstallFolder, program, root) << std::endl;
+      // Written first: a unit that cannot be written must not be announced.
+      const std::string unit = InstallServiceUnit(args.InstallFolder, program, root);
+      std::cout << "Wrote " << unit << std::endl;
       return 0;
     } catch (const ESystemError& e) {
       // It names the action and the unit's file already.

@@ -276,9 +276,15 @@ void TRvcEditView::focusInEvent(QFocusEvent* event) {
 
 void TRvcEditView::focusOutEvent(QFocusEvent* event) {
   QPlainTextEdit::focusOutEvent(event);
-  // A menu or another window takes the focus for a while: the edit stays
-  // entered, as it does for the platform.
-  if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) return;
+  // Its own menu takes the focus for a while: the edit stays entered.
+  if (event->reason() == Qt::PopupFocusReason) return;
+  // Another control or window takes it: what a pop-up of the edit holds
+  // is committed.
+  QPointer<TRvcEditView> self(this);
+  Run([&] { model_.CancelMode(); });
+  if (!self) return;
+  // Another window: the edit stays entered, as it does for the platform.
+  if (event->reason() == Qt::ActiveWindowFocusReason) return;
   if (model_.Focused()) Leave();
 }
 

@@ -2,7 +2,8 @@
 // its descendants: number, memo and the pop-up edits).  A QPlainTextEdit,
 // single-line unless the model is a memo edit: no wrapping, no scroll bars,
 // Enter taken by the model, 2-pixel margins left and right.  Keys, typed
-// text, entering, leaving, clicks and the context menu go to the model;
+// text, entering, leaving, clicks, the context menu and the cancel mode
+// (the focus going to another control or window) go to the model;
 // text, caret, selection, colour, font, bounds, visibility and read-only
 // are read back from it.  Qt's own pasting (Ctrl+V, drops, the selection)
 // and its context menu are off: text is pasted only through the model's

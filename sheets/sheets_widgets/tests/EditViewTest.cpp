@@ -24,8 +24,9 @@ class EditViewTest : public ::testing::Test {
 protected:
   test::TSheetAppFirst app_;
   test::TValueEditFixture fx_;
-  test::TActiveWindow window_;
+  // The models outlive their views, which the window's end takes.
   std::vector<std::unique_ptr<TRvcEdit>> models_;
+  test::TActiveWindow window_;
   int beeps_ = 0;
 
   EditViewTest() { fx_.Env.Measurer = std::make_shared<TFontMetricsMeasurer>(96); }

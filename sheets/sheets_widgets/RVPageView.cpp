@@ -10,6 +10,7 @@
 
 #include "core/base/Colors.h"
 #include "core/widgets/BGRColor.h"
+#include "platform/check/Invariant.h"
 #include "platform/win/TraceSink.h"
 #include "sheets/controls/RVLinkedGrid.h"
 #include "sheets/form/RVForm.h"
@@ -103,7 +104,10 @@ TRVPage& TRVPageView::Page() const { return form_.GetPage(pageIndex_); }
 void TRVPageView::MakeControlViews() {
   TRVPage& page = Page();
   for (int i = 0; i < page.RVControlCount(); ++i)
-    if (QWidget* view = MakeControlView(*page.GetRVControl(i), box_)) views_.push_back(view);
+    if (QWidget* view = MakeControlView(*page.GetRVControl(i), box_)) {
+      RV_ASSERT(AsControlView(view));  // the page reads every view through it
+      views_.push_back(view);
+    }
   OrderTabStops();
 }
 

@@ -244,6 +244,28 @@ TEST_F(EditViewTest, PastingOnlyThroughTheMenu) {
   EXPECT_EQ(view.toPlainText(), "zzz");
 }
 
+// An edit that counts the cancel modes its view sends.
+struct TCancelCountingEdit : TRvcEdit {
+  int Cancels = 0;
+  void CancelMode() override { ++Cancels; }
+};
+
+TEST_F(EditViewTest, LeavingSendsTheCancelModeAndTheMenuDoesNot) {
+  auto& first = Model<TCancelCountingEdit>(10);
+  TRvcEdit& next = Model(40);
+  TRvcEditView& firstView = View(first);
+  TRvcEditView& nextView = View(next);
+  QWidget::setTabOrder(&firstView, &nextView);
+  Focus(firstView);
+  QFocusEvent toMenu(QEvent::FocusOut, Qt::PopupFocusReason);
+  QApplication::sendEvent(&firstView, &toMenu);
+  EXPECT_EQ(first.Cancels, 0);
+  EXPECT_TRUE(first.Focused()) << "a menu leaves the edit entered";
+  QTest::keyClick(&firstView, Qt::Key_Tab);
+  EXPECT_EQ(first.Cancels, 1);
+  EXPECT_FALSE(first.Focused());
+}
+
 // --- the repeat offer ---------------------------------------------------------------------
 
 TEST_F(EditViewTest, RepeatOfferCommitsOnceAndMovesOnToTheNextControl) {

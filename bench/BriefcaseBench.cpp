@@ -182,8 +182,8 @@ void BM_Compare(benchmark::State& state) {
   TRoot& r = Root();
   for (auto _ : state) {
     TBriefcaseComparison result;
-    TMemoryStream lists;
-    CompareBriefcase(*r.engine, r.caller, r.token, TRVFileList(), result, lists);
+    TBodyPart<TSyncSideLists> copyLists, serverLists;
+    CompareBriefcase(*r.engine, r.caller, r.token, TRVFileList(), result, copyLists, serverLists);
     if (result.Conflicts.Count() != kChanged / 2 || result.BriefcaseOnly.Count() != kChanged / 2)
       state.SkipWithError("wrong comparison");
   }

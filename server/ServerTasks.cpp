@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "core/base/PackedStrings.h"
+#include "core/data/ServerAccount.h"
 #include "core/data/VersionInfo.h"
 #include "core/settings/FolderRegistry.h"
 #include "core/settings/Prefs.h"
@@ -20,9 +21,6 @@ namespace rv {
 
 namespace {
 
-// The built-in account the task plug-ins log on with, and where its
-// password is kept.
-constexpr const char* kTaskAccountName = "RVDevAccount";
 // How often the schedules are looked at; each checks on its own interval.
 constexpr auto kTimerTick = std::chrono::seconds(1);
 
@@ -144,7 +142,7 @@ std::string TRVServerTasks::ComposeParams(int index, TTaskPriority& priority) {
   params.AddParam("ServerName", "localhost", tptString, false);
   // Tasks that log on to this server (XML Import) reach it on its own port.
   if (host_.ListenPort) params.AddParam("Port", std::to_string(host_.ListenPort()), tptInteger, false);
-  params.AddParam("UserName", kTaskAccountName, tptString, false);
+  params.AddParam("UserName", kServerAccountName, tptString, false);
   params.AddParam("Password", host_.AccountToken, tptString, false).Secret = true;
   params.AddParam("ShowProgress", "False", tptBoolean, false);
   params.AddParam("AppType", RVVersionInfo().AppType, tptString, false);

@@ -5,14 +5,12 @@
 #include "core/base/LocalTime.h"
 #include "core/base/PackedStrings.h"
 #include "core/data/RVConstants.h"
+#include "engine/protocol/EngineExports.h"
 #include "engine/protocol/codes/RequestCodes.h"
 #include "server/ServerModule.h"
 
 namespace rv {
 namespace {
-
-// Result bit of an engine reply that asks the server to restart its engine.
-constexpr int kRebootBit = 0x10000;
 
 // Kept in UTC, which is read without the C library's time-zone lock that
 // every connection would otherwise take per request; shown in local time.
@@ -140,11 +138,11 @@ int TRVServerThread::Dispatch(std::uint16_t code) {
   }
   const int result = module_.Binding().ClientCommand(request_.UserID, code, request_.Data, reply_,
                                                      module_.SuspendedFlag());
-  if (result & kRebootBit) {
+  if (result & RV_REBOOT_AFTER_REPLY) {
     module_.Trace("Synchronized Reboot");
     module_.Loop().Synchronize([&] { module_.RebootSystem(); });
   }
-  return result & 0xFFFF;
+  return result & RV_RESULT_CODE_MASK;
 }
 
 }  // namespace rv

@@ -16,7 +16,6 @@
 
 #include "core/base/DebugTrace.h"
 #include "core/base/Guid.h"
-#include "core/base/PackedStrings.h"
 #include "core/base/TextTrim.h"
 #include "core/data/AddressDataGrid.h"
 #include "core/data/CategoryDataGrid.h"
@@ -33,6 +32,7 @@
 #include "platform/text/AsciiCase.h"
 #include "platform/text/PathGuard.h"
 #include "platform/text/WinPath.h"
+#include "engine/protocol/DatabaseBodies.h"
 
 namespace fs = std::filesystem;
 
@@ -653,12 +653,9 @@ int MergeDatabases(TRVEngine& engine, const TRVUserID& id, const std::vector<std
 void RegisterMergeHandlers(TRVEngine& engine, TRVSystemManager& manager) {
   TRVEngine* e = &engine;
   manager.SetHandler(REQUEST_MERGE_DATABASES, [e](const TRVUserID& id, TStream& request, TStream&) -> int {
-    std::vector<std::string> sources;
-    Norv_ReadPackedStrings(sources, request);
-    const std::string destination = Norv_ReadPackedStr(request);
-    const std::uint8_t mode = request.ReadU8();
-    const bool mergeSheets = request.ReadU8() != 0;
-    return MergeDatabases(*e, id, sources, mergeSheets, mode, destination);
+    TMergeDatabasesRequest merge;
+    ReadBody(request, merge);
+    return MergeDatabases(*e, id, merge.Sources, merge.MergeSheets, merge.Mode, merge.Destination);
   });
 }
 

@@ -11,7 +11,6 @@
 #include <filesystem>
 
 #include "core/base/DebugTrace.h"
-#include "core/base/PackedStrings.h"
 #include "core/base/TextTrim.h"
 #include "core/data/PictureInfo.h"
 #include "core/data/RVConstants.h"
@@ -20,6 +19,8 @@
 #include "engine/storage/RVPictureInterface.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/text/AsciiCase.h"
+#include "engine/protocol/ProductBodies.h"
+#include "engine/protocol/DatabaseBodies.h"
 
 namespace rv {
 namespace {
@@ -161,31 +162,36 @@ int TRVEngine::GetMasterPictureCaptions(const TRVUserID& id, const std::string& 
 void TRVEngine::RegisterQueryHandlers(TRVSystemManager& manager) {
   using R = TStream;
   manager.SetHandler(REQUEST_RUN_QUERY, [this](const TRVUserID& id, R& request, R& reply) -> int {
-    const std::string database = Norv_ReadWordStr(request), sql = Norv_ReadWordStr(request);
+    TRunQueryRequest query;
+    ReadBody(request, query);
     TRVDataGrid grid;
-    const int result = RunQuery(id, database, sql, grid);
-    if (result == RESULT_OK) grid.SaveToStream(reply);
+    const int result = RunQuery(id, query.Database, query.Sql, grid);
+    if (result == RESULT_OK) WriteBody(reply, TGridReply{.Grid = grid});
     return result;
   });
   manager.SetHandler(REQUEST_GET_STANDARDFIELDS, [this](const TRVUserID& id, R& request, R& reply) -> int {
     TRVModelDashList products;
-    products.LoadFromStream(request);
+    TGetStandardFieldsRequest asked{.Products = products};
+    ReadBody(request, asked);
     TRVDataGrid grid;
     const int result = GetStandardFields(id, products, grid);
-    if (result == RESULT_OK) grid.SaveToStream(reply);
+    if (result == RESULT_OK) WriteBody(reply, TGridReply{.Grid = grid});
     return result;
   });
   manager.SetHandler(REQUEST_GETTABLENAMES, [this](const TRVUserID&, R& request, R& reply) -> int {
-    std::vector<std::string> names;
-    const int result = GetTableNames(Norv_ReadPackedStr(request), names);
-    if (result == RESULT_OK) Norv_WritePackedStrings(names, reply);
+    TGetTableNamesRequest asked;
+    ReadBody(request, asked);
+    TTextsReply answer;
+    const int result = GetTableNames(asked.Name, answer.Texts);
+    if (result == RESULT_OK) WriteBody(reply, answer);
     return result;
   });
   manager.SetHandler(REQUEST_ENUM_MASTER_PICS, [this](const TRVUserID& id, R& request, R& reply) -> int {
-    const std::string model = Norv_ReadPackedStr(request), dash = Norv_ReadPackedStr(request);
-    std::vector<std::string> captions;
-    const int result = GetMasterPictureCaptions(id, model, dash, captions);
-    if (result == RESULT_OK) Norv_WritePackedStrings(captions, reply);
+    TEnumMasterPicturesRequest asked;
+    ReadBody(request, asked);
+    TTextsReply answer;
+    const int result = GetMasterPictureCaptions(id, asked.ModelNumber, asked.DashCode, answer.Texts);
+    if (result == RESULT_OK) WriteBody(reply, answer);
     return result;
   });
 }

@@ -6,13 +6,13 @@
 #include <fstream>
 
 #include "core/base/FolderUtils.h"
-#include "core/base/PackedStrings.h"
 #include "core/base/TextTrim.h"
 #include "core/data/QuoteInfo.h"
 #include "core/xml/XmlWriter.h"
 #include "engine/core/Engine.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/AsciiCase.h"
+#include "engine/protocol/FileBodies.h"
 
 namespace rv {
 namespace {
@@ -44,11 +44,11 @@ std::string JoinLines(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::string TRVEngine::GetTemplates() const {
+std::vector<std::string> TRVEngine::GetTemplates() const {
   std::vector<std::string> files;
   Norv_FindFiles(FormsFolder() + "*.rvt", files, ffFullPaths);
   std::sort(files.begin(), files.end(), TextLess());
-  std::string lines;
+  std::vector<std::string> lines;
   for (const std::string& file : files) {
     TRVQuoteInfo header;
     try {
@@ -56,8 +56,8 @@ std::string TRVEngine::GetTemplates() const {
     } catch (const std::exception&) {
       continue;  // a damaged template is not offered
     }
-    lines += std::filesystem::path(file).filename().string() + "|" + header.Company + "|" + header.Name + "|" +
-             header.Description + "\r\n";
+    lines.push_back(std::filesystem::path(file).filename().string() + "|" + header.Company + "|" + header.Name + "|" +
+                    header.Description);
   }
   return lines;
 }
@@ -102,24 +102,25 @@ std::string TRVEngine::GetUserControlDocument() {
 void TRVEngine::RegisterSheetRequestHandlers(TRVSystemManager& manager) {
   using R = TStream;
   manager.SetHandler(REQUEST_GET_TEMPLATES, [this](const TRVUserID&, R&, R& reply) {
-    reply.WriteBytes(GetTemplates());
+    WriteBody(reply, TLinesReply{.Lines = GetTemplates()});
     return RESULT_OK;
   });
   manager.SetHandler(REQUEST_RENAME_CUSTOMSHEET, [this](const TRVUserID&, R& request, R&) {
-    const std::string sheet = Norv_ReadPackedStr(request), company = Norv_ReadPackedStr(request),
-                      name = Norv_ReadPackedStr(request), description = Norv_ReadPackedStr(request);
-    return UpdateCustomSheet(sheet, company, name, description);
+    TRenameCustomSheetRequest rename;
+    ReadBody(request, rename);
+    return UpdateCustomSheet(rename.SheetName, rename.Company, rename.Name, rename.Description);
   });
   manager.SetHandler(REQUEST_DELETESHEETS, [this](const TRVUserID& id, R& request, R&) {
-    const std::string obsolete = Norv_ReadPackedStr(request), deleted = Norv_ReadPackedStr(request);
-    return MarkSheetsObsolete(id, obsolete, deleted);
+    TDeleteSheetsRequest deletion;
+    ReadBody(request, deletion);
+    return MarkSheetsObsolete(id, deletion.Obsolete, deletion.Deleted);
   });
   manager.SetHandler(REQUEST_GET_QUOTELIST, [this](const TRVUserID&, R&, R& reply) {
-    OpenForms.SheetList.SaveToStream(reply);
+    WriteBody(reply, TGetQuoteListReply{.Sheets = std::as_const(OpenForms.SheetList)});
     return RESULT_OK;
   });
   manager.SetHandler(REQUEST_GET_USERCONTROLS, [this](const TRVUserID&, R&, R& reply) {
-    Norv_WritePackedStr(GetUserControlDocument(), reply);
+    WriteBody(reply, TTextReply{.Text = GetUserControlDocument()});
     return RESULT_OK;
   });
 }

@@ -5,13 +5,13 @@
 #include <filesystem>
 
 #include "core/base/DebugTrace.h"
-#include "core/base/PackedStrings.h"
 #include "core/base/TextTrim.h"
 #include "core/data/RVConstants.h"
 #include "core/data/VersionInfo.h"
 #include "engine/core/Engine.h"
 #include "engine/protocol/codes/RequestCodes.h"
 #include "platform/text/AsciiCase.h"
+#include "engine/protocol/FileBodies.h"
 
 namespace rv {
 
@@ -154,16 +154,16 @@ void TRVEngine::ForgetOpenSheets(const std::string& databaseName) {
 void TRVEngine::RegisterSheetHandlers(TRVSystemManager& manager) {
   using R = TStream;
   manager.SetHandler(REQUEST_OPENQUOTESHEET, [this](const TRVUserID& id, R& request, R&) {
-    const std::string sheet = Norv_ReadPackedStr(request);
-    request.ReadU64();  // the caller's sheet version: not used here
-    return OpenQuoteSheet(id, sheet);
+    TOpenQuoteSheetRequest open;
+    ReadBody(request, open);
+    return OpenQuoteSheet(id, open.SheetName);
   });
   manager.SetHandler(REQUEST_CREATE_CUSTOMSHEET, [this](const TRVUserID&, R& request, R& reply) -> int {
-    const std::string templateName = Norv_ReadPackedStr(request), company = Norv_ReadPackedStr(request),
-                      name = Norv_ReadPackedStr(request), description = Norv_ReadPackedStr(request);
-    std::string fileName;
-    const int result = CreateCustomSheet(templateName, company, name, description, fileName);
-    if (result == RESULT_OK) Norv_WritePackedStr(fileName, reply);
+    TCreateCustomSheetRequest create;
+    ReadBody(request, create);
+    TTextReply answer;
+    const int result = CreateCustomSheet(create.Template, create.Company, create.Name, create.Description, answer.Text);
+    if (result == RESULT_OK) WriteBody(reply, answer);
     return result;
   });
 }

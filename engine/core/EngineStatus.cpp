@@ -6,7 +6,6 @@
 #include <random>
 
 #include "core/base/LocalTime.h"
-#include "core/base/PackedStrings.h"
 #include "core/base/PathText.h"
 #include "core/base/TextTrim.h"
 #include "core/data/RVConstants.h"
@@ -14,6 +13,7 @@
 #include "engine/protocol/codes/RequestCodes.h"
 #include "platform/text/DateText.h"
 #include "platform/text/NumberText.h"
+#include "engine/users/UserBodies.h"
 
 namespace rv {
 namespace {
@@ -88,7 +88,7 @@ int TRVEngine::GetSystemInfo(std::uint8_t infoType, std::string& report) {
   return RESULT_OK;
 }
 
-int TRVEngine::AddNewUser(const TRVUserID& id, const TRVNewUser& user) {
+int TRVEngine::AddNewUser(const TRVUserID& id, const TAddNewUserRequest& user) {
   const std::string name = Trim(user.Name), password = Trim(user.Password);
   if (name.empty()) return ERROR_INVALIDUSER;
   if (password.empty()) return ERROR_INVALIDPASSWORD;
@@ -123,14 +123,14 @@ int TRVEngine::AddNewUser(const TRVUserID& id, const TRVNewUser& user) {
 int TRVEngine::RetrieveUserInfo(const TRVUserID& id, TStream& stream, int version) {
   const TRVUserDefPtr def = UserDefs.FindName(Trim(id.UserName));
   if (!def) return ERROR_INVALIDUSER;
-  def->SaveToStream(stream, true, version, false, false);
+  WriteBody(stream, TRetrieveUserInfoReply{.Version = version, .User = *def});
   return RESULT_OK;
 }
 
 int TRVEngine::RetrieveUserDefList(const TRVUserID& id, bool compressed, TStream& stream, int version) {
   const TRVUserPtr caller = Users.FindUser(id, id.Origin());
   if (caller && UserDefs.CheckAdministrator(caller->UserName) == RESULT_OK) {
-    UserDefs.SaveToStream(stream, true, version, compressed, false);
+    WriteBody(stream, TUserDefListReply{.Version = version, .Compressed = compressed, .List = UserDefs});
     return RESULT_OK;
   }
   TRVUserDefList shown;
@@ -156,44 +156,40 @@ int TRVEngine::RetrieveUserDefList(const TRVUserID& id, bool compressed, TStream
 
 void TRVEngine::RegisterStatusHandlers(TRVSystemManager& manager) {
   using R = TStream;
-  // 5 when the payload holds any byte, else 4.
-  const auto versionAsked = [](R& request) { return request.Size() > 0 ? 5 : 4; };
   manager.SetHandler(REQUEST_GETSYSTEMINFO, [this](const TRVUserID&, R& request, R& reply) {
+    TGetSystemInfoRequest asked;
+    ReadBody(request, asked);
     std::string report;
-    const int result = GetSystemInfo(request.ReadU8(), report);
-    if (result == RESULT_OK) reply.WriteBytes(report);
+    const int result = GetSystemInfo(asked.What, report);
+    if (result == RESULT_OK) WriteBody(reply, TBytesReply{.Bytes = std::move(report)});
     return result;
   });
   manager.SetHandler(REQUEST_RETRIEVE_USERNAMES, [this](const TRVUserID&, R&, R& reply) {
-    std::vector<std::string> names;
-    UserDefs.GetNames(names);
-    std::string text;
-    for (const std::string& name : names) text += name + "\r\n";
-    reply.WriteBytes(text);
+    TLinesReply answer;
+    UserDefs.GetNames(answer.Lines);
+    WriteBody(reply, answer);
     return RESULT_OK;
   });
   manager.SetHandler(REQUEST_ADDNEWUSER, [this](const TRVUserID& id, R& request, R&) {
-    TRVNewUser user;
-    user.Name = Norv_ReadPackedStr(request);
-    user.Password = Norv_ReadPackedStr(request);
-    user.Administrator = request.ReadU8() != 0;
-    user.IsGroup = request.ReadU8() != 0;
-    user.FullName = Norv_ReadPackedStr(request);
-    user.CompanyName = Norv_ReadPackedStr(request);
-    user.Telephone = Norv_ReadPackedStr(request);
-    user.Email = Norv_ReadPackedStr(request);
-    return AddNewUser(id, user);
+    TAddNewUserRequest add;
+    ReadBody(request, add);
+    return AddNewUser(id, add);
   });
-  manager.SetHandler(REQUEST_RETRIEVEUSERINFO, [this, versionAsked](const TRVUserID& id, R& request, R& reply) {
-    return RetrieveUserInfo(id, reply, versionAsked(request));
+  manager.SetHandler(REQUEST_RETRIEVEUSERINFO, [this](const TRVUserID& id, R& request, R& reply) {
+    TRetrieveUserInfoRequest asked;
+    ReadBody(request, asked);
+    return RetrieveUserInfo(id, reply, asked.Version());
   });
-  manager.SetHandler(REQUEST_RETRIEVEUSERDEFLIST, [this, versionAsked](const TRVUserID& id, R& request, R& reply) {
-    return RetrieveUserDefList(id, false, reply, versionAsked(request));
+  manager.SetHandler(REQUEST_RETRIEVEUSERDEFLIST, [this](const TRVUserID& id, R& request, R& reply) {
+    TRetrieveUserDefListRequest asked;
+    ReadBody(request, asked);
+    return RetrieveUserDefList(id, false, reply, asked.Version());
   });
-  manager.SetHandler(REQUEST_RETRIEVEUSERDEFLIST_COMPRESSED,
-                     [this, versionAsked](const TRVUserID& id, R& request, R& reply) {
-                       return RetrieveUserDefList(id, true, reply, versionAsked(request));
-                     });
+  manager.SetHandler(REQUEST_RETRIEVEUSERDEFLIST_COMPRESSED, [this](const TRVUserID& id, R& request, R& reply) {
+    TRetrieveUserDefListCompressedRequest asked;
+    ReadBody(request, asked);
+    return RetrieveUserDefList(id, true, reply, asked.Version());
+  });
 }
 
 }  // namespace rv

@@ -3,10 +3,10 @@
 // the old one meanwhile see it whole.
 #include <algorithm>
 
-#include "core/base/PackedStrings.h"
 #include "core/base/TextTrim.h"
 #include "engine/core/Engine.h"
 #include "platform/text/AsciiCase.h"
+#include "engine/users/UserBodies.h"
 
 namespace rv {
 namespace {
@@ -92,13 +92,15 @@ int TRVEngine::DeleteUserDef(const TRVUserID& id, const std::string& userName) {
 void TRVEngine::RegisterUserDefHandlers(TRVSystemManager& manager) {
   using R = TStream;
   manager.SetHandler(REQUEST_UPDATE_USER, [this](const TRVUserID& id, R& request, R&) {
-    const std::string userName = Norv_ReadPackedStr(request);
     TRVUserDef record;
-    record.LoadFromStream(request, true);
-    return UpdateUser(id, userName, record);
+    TUpdateUserRequest update{.User = record};
+    ReadBody(request, update);
+    return UpdateUser(id, update.Name, record);
   });
   manager.SetHandler(REQUEST_DELETE_USERDEF, [this](const TRVUserID& id, R& request, R&) {
-    return DeleteUserDef(id, Norv_ReadPackedStr(request));
+    TDeleteUserDefRequest deletion;
+    ReadBody(request, deletion);
+    return DeleteUserDef(id, deletion.Name);
   });
 }
 

@@ -9,7 +9,6 @@
 #include <sstream>
 
 #include "core/base/DebugTrace.h"
-#include "core/base/PackedStrings.h"
 #include "core/base/TextTrim.h"
 #include "core/base/Zlib.h"
 #include "core/data/RVConstants.h"
@@ -20,6 +19,7 @@
 #include "platform/text/AsciiCase.h"
 #include "platform/text/ConvertError.h"
 #include "platform/text/NumberText.h"
+#include "engine/protocol/SessionBodies.h"
 
 namespace rv {
 namespace {
@@ -275,84 +275,81 @@ void TRVEngine::RegisterVariablesHandlers(TRVSystemManager& manager) {
     }
   };
   manager.SetHandler(REQUEST_GET_SERVER_VAR, [this](const TRVUserID& id, R& request, R& reply) {
-    const std::string path = Norv_ReadWordStr(request);
-    std::string value;
-    const int result = GetServerVar(id, path, value);
-    if (result == RESULT_OK) Norv_WriteWordStr(value, reply);
+    TGetServerVarRequest asked;
+    ReadBody(request, asked);
+    TGetServerVarReply answer;
+    const int result = GetServerVar(id, asked.Name, answer.Value);
+    if (result == RESULT_OK) WriteBody(reply, answer);
     return result;
   });
   manager.SetHandler(REQUEST_SET_SERVER_VAR, [this](const TRVUserID&, R& request, R&) {
-    const std::string path = Norv_ReadWordStr(request);
-    const std::string value = Norv_ReadWordStr(request);
-    return SetServerVar(path, value);
+    TSetServerVarRequest set;
+    ReadBody(request, set);
+    return SetServerVar(set.Name, set.Value);
   });
   manager.SetHandler(REQUEST_GET_EXTRA_CLIENT_VAR, [this, guarded](const TRVUserID&, R& request, R& reply) {
-    const std::string section = Norv_ReadPackedStr(request);
-    const std::string name = Norv_ReadPackedStr(request);
-    const std::uint8_t type = request.ReadU8();
+    TGetExtraClientVarRequest asked;
+    ReadBody(request, asked);
     return guarded([&] {
-      std::string value;
-      const int result = GetExtraClientVar(section, name, type, value);
+      TExtraClientVar answer{.Section = asked.Section, .Name = asked.Name, .Kind = asked.Kind};
+      const int result = GetExtraClientVar(asked.Section, asked.Name, asked.Kind, answer.Value);
       if (result != RESULT_OK) return result;
-      Norv_WritePackedStr(section, reply);
-      Norv_WritePackedStr(name, reply);
-      reply.WriteU8(type);
-      Norv_WritePackedStr(value, reply);
+      WriteBody(reply, answer);
       return result;
     });
   });
   manager.SetHandler(REQUEST_SET_EXTRA_CLIENT_VAR, [this, guarded](const TRVUserID&, R& request, R&) {
-    const std::string section = Norv_ReadPackedStr(request);
-    const std::string name = Norv_ReadPackedStr(request);
-    const std::uint8_t type = request.ReadU8();
-    const std::string value = Norv_ReadPackedStr(request);
-    return guarded([&] { return SetExtraClientVar(section, name, type, value); });
+    TSetExtraClientVarRequest set;
+    ReadBody(request, set);
+    const TExtraClientVar& var = set.Var;
+    return guarded([&] { return SetExtraClientVar(var.Section, var.Name, var.Kind, var.Value); });
   });
   manager.SetHandler(REQUEST_USE_COMMONDEFAULTS, [this](const TRVUserID&, R&, R& reply) {
-    reply.WriteU8(UseCommonDefaults() ? 1 : 0);
+    WriteBody(reply, TUseCommonDefaultsReply{.Use = UseCommonDefaults()});
     return RESULT_OK;
   });
   manager.SetHandler(REQUEST_GET_COMMONDEFAULTS, [this, guarded](const TRVUserID&, R& request, R& reply) {
-    const std::string first = Norv_ReadPackedStr(request);
-    const std::string second = Norv_ReadPackedStr(request);
+    TGetCommonDefaultsRequest asked;
+    ReadBody(request, asked);
     return guarded([&] {
-      std::vector<std::string> lines;
-      commonDefaults_->GetDefaults(first, second, lines);
-      Norv_WritePackedStrings(lines, reply);
+      TTextsReply answer;
+      commonDefaults_->GetDefaults(asked.First, asked.Second, answer.Texts);
+      WriteBody(reply, answer);
       return RESULT_OK;
     });
   });
   manager.SetHandler(REQUEST_SET_COMMONDEFAULT, [this, guarded](const TRVUserID&, R& request, R&) {
-    const std::string first = Norv_ReadPackedStr(request);
-    const std::string second = Norv_ReadPackedStr(request);
-    const std::string key = Norv_ReadPackedStr(request);
-    const std::string value = Norv_ReadPackedStr(request);
+    TSetCommonDefaultRequest set;
+    ReadBody(request, set);
     return guarded([&] {
-      commonDefaults_->SetDefault(first, second, value, key);
+      commonDefaults_->SetDefault(set.First, set.Second, set.Value, set.Key);
       return RESULT_OK;
     });
   });
   manager.SetHandler(REQUEST_GET_LOG, [this](const TRVUserID&, R& request, R& reply) {
-    reply.WriteBytes(GetLog(request.ReadU8()));
+    TGetLogRequest asked;
+    ReadBody(request, asked);
+    WriteBody(reply, TBytesReply{.Bytes = GetLog(asked.Which)});
     return RESULT_OK;
   });
   manager.SetHandler(REQUEST_GET_UPDATEUSERS, [this](const TRVUserID&, R&, R& reply) {
     TRVUserUpdateList list;
     GetUpdateUsers(list);
-    list.SaveToStream(reply);
+    TMemoryStream bytes;
+    list.SaveToStream(bytes);
+    WriteBody(reply, TBytesReply{.Bytes = std::move(bytes.Bytes())});
     return RESULT_OK;
   });
   manager.SetHandler(REQUEST_ADMIN_DISCONNECT_USER, [this](const TRVUserID& id, R& request, R&) {
-    const std::string userName = Norv_ReadPackedStr(request);
-    const std::string address = Norv_ReadPackedStr(request);
-    const std::string instance = request.Remaining() > 0 ? Norv_ReadPackedStr(request) : std::string();
-    return DisconnectUser(id, userName, address, instance);
+    TDisconnectUserRequest disconnect;
+    ReadBody(request, disconnect);
+    return DisconnectUser(id, disconnect.UserName, disconnect.Address, disconnect.InstanceID);
   });
   manager.SetHandler(REQUEST_ADMIN_DISCONNECT_ORPHANS, [this](const TRVUserID& id, R&, R&) {
     return DisconnectOrphanedUsers(id, false);
   });
   manager.SetHandler(REQUEST_SERVER_APPTYPE, [](const TRVUserID&, R&, R& reply) {
-    Norv_WritePackedStr(RVVersionInfo().AppType, reply);
+    WriteBody(reply, TTextReply{.Text = RVVersionInfo().AppType});
     return RESULT_OK;
   });
 }

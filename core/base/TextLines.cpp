@@ -1,4 +1,4 @@
-#include "sheets/ScriptText.h"
+#include "core/base/TextLines.h"
 
 namespace rv {
 

@@ -15,12 +15,12 @@
 #include "bench/BenchGoals.h"
 #include "core/base/PackedStrings.h"
 #include "core/codec/RVCompression.h"
+#include "core/codes/RequestCodes.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/data/RVConstants.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EngineBriefcase.h"
 #include "engine/core/EngineMaintenance.h"
-#include "engine/protocol/codes/RequestCodes.h"
 #include "platform/db/Database.h"
 
 namespace {

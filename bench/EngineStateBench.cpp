@@ -16,7 +16,7 @@
 #include "core/base/PackedStrings.h"
 #include "core/data/RVConstants.h"
 #include "engine/core/Engine.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 
 namespace {
 

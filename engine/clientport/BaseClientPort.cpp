@@ -10,13 +10,13 @@
 #include "core/base/DebugTrace.h"
 #include "core/base/PackedStrings.h"
 #include "core/base/TextTrim.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
+#include "core/codes/RequestTable.h"
 #include "engine/protocol/LocalTransport.h"
 #include "engine/protocol/ServerError.h"
 #include "engine/protocol/SessionBodies.h"
-#include "engine/protocol/codes/RequestTable.h"
-#include "platform/text/DateText.h"
 #include "platform/check/Invariant.h"
+#include "platform/text/DateText.h"
 #include "platform/win/ProgramNames.h"
 
 namespace rv {

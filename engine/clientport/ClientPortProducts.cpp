@@ -11,6 +11,7 @@
 #include "core/base/PathText.h"
 #include "core/base/TextTrim.h"
 #include "core/codec/RVCompression.h"
+#include "core/codes/RequestCodes.h"
 #include "core/data/Addresses.h"
 #include "core/data/Categories.h"
 #include "core/data/DataGrid.h"
@@ -28,7 +29,6 @@
 #include "engine/protocol/DatabaseBodies.h"
 #include "engine/protocol/ProductBodies.h"
 #include "engine/protocol/ServerError.h"
-#include "engine/protocol/codes/RequestCodes.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/AsciiCase.h"
 

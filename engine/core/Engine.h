@@ -20,12 +20,12 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/Prefs.h"
+#include "core/codes/RequestCodes.h"
 #include "core/data/DataGrid.h"
 #include "core/data/Products.h"
 #include "core/data/ServerAccount.h"
 #include "core/data/UserUpdateList.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/settings/Prefs.h"
 #include "engine/core/DefaultIniManager.h"
 #include "engine/core/NameRule.h"
 #include "engine/core/OpenForms.h"
@@ -34,7 +34,7 @@
 #include "engine/system/SystemManager.h"
 #include "engine/users/LoggedOnUsers.h"
 #include "engine/users/UserDefs.h"
-#include "sheets/RVUserControls.h"
+#include "sheets/controls/RVUserControls.h"
 
 namespace rv {
 

@@ -13,6 +13,7 @@
 
 #include "core/base/Guid.h"
 #include "core/base/TextTrim.h"
+#include "core/codes/RequestCodes.h"
 #include "core/data/Addresses.h"
 #include "core/data/PictureInfo.h"
 #include "core/data/ProductDataGrid.h"
@@ -22,14 +23,13 @@
 #include "core/xml/XmlEntities.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EngineFiles.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "engine/protocol/DatabaseBodies.h"
 #include "engine/storage/RVPictureInterface.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/PathGuard.h"
 #include "platform/text/WinPath.h"
-#include "engine/protocol/DatabaseBodies.h"
 
 namespace fs = std::filesystem;
 

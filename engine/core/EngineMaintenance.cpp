@@ -20,17 +20,17 @@
 #include "core/base/Guid.h"
 #include "core/base/TextTrim.h"
 #include "core/codec/RVCompression.h"
+#include "core/codes/RequestCodes.h"
 #include "core/data/PictureInfo.h"
 #include "core/data/RVConstants.h"
 #include "core/settings/Prefs.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EngineFiles.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "engine/protocol/DatabaseBodies.h"
 #include "engine/storage/RVDBUtils.h"
 #include "platform/db/Database.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/WinPath.h"
-#include "engine/protocol/DatabaseBodies.h"
 
 namespace fs = std::filesystem;
 

@@ -3,8 +3,8 @@
 // Everything the merge reads and writes goes through private entries of
 // its own (TRVMergeSide): the databases taking part are locked, which
 // closes every other connection to them, the databases' own included.
-#include "engine/core/EngineMerge.h"
 #include "engine/core/EngineBriefcase.h"
+#include "engine/core/EngineMerge.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +17,7 @@
 #include "core/base/DebugTrace.h"
 #include "core/base/Guid.h"
 #include "core/base/TextTrim.h"
+#include "core/codes/RequestCodes.h"
 #include "core/data/AddressDataGrid.h"
 #include "core/data/CategoryDataGrid.h"
 #include "core/data/DataGridBytes.h"
@@ -24,7 +25,7 @@
 #include "core/data/ProductDataGrid.h"
 #include "core/data/RVConstants.h"
 #include "engine/core/Engine.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "engine/protocol/DatabaseBodies.h"
 #include "engine/storage/RVDBUtils.h"
 #include "engine/storage/RVGlobalTableNames.h"
 #include "platform/check/Invariant.h"
@@ -32,7 +33,6 @@
 #include "platform/text/AsciiCase.h"
 #include "platform/text/PathGuard.h"
 #include "platform/text/WinPath.h"
-#include "engine/protocol/DatabaseBodies.h"
 
 namespace fs = std::filesystem;
 

@@ -10,13 +10,13 @@
 #include "core/base/Guid.h"
 #include "core/base/LocalTime.h"
 #include "core/base/TextTrim.h"
+#include "core/codes/RequestCodes.h"
 #include "core/data/AddressDataGrid.h"
 #include "core/data/RVConstants.h"
 #include "core/data/VersionInfo.h"
 #include "engine/core/Engine.h"
 #include "engine/protocol/DatabaseBodies.h"
 #include "engine/protocol/ProductBodies.h"
-#include "engine/protocol/codes/RequestCodes.h"
 #include "engine/storage/RVDataInterfaceDBISAM.h"
 #include "engine/storage/RVGlobalTableNames.h"
 #include "engine/storage/RVPictureInterface.h"
@@ -122,7 +122,8 @@ std::string CategoryName(const TRVDatabase& database, const std::string& text) {
   return category->Active ? category->Name : std::string();
 }
 
-// Brings the quote data's product list in line with the saved rows.
+// Brings the quote data's product list in line with the saved rows;
+// revisedDates receives each row's revised date, in row order.
 void ReflectSavedRows(TRVDatabase& database, TRVQuoteData& quoteData, bool master, TRVProductDataGrid& grid,
                       std::vector<std::string>& revisedDates) {
   enum TField { fModel, fDash, fName, fAuthor, fBatch, fStatus, fRevised, fQuoted, fDBStatus, fMasterReview,
@@ -149,6 +150,8 @@ void ReflectSavedRows(TRVDatabase& database, TRVQuoteData& quoteData, bool maste
     if (Trim(cell(fDBStatus)) == kDeletedStatusCode) {
       flush();
       changed = quoteData.Products.MarkDeleted(model, dash) == 0 || changed;
+      // The reply keeps one date per row: the caller matches them by row.
+      revisedDates.push_back(cell(fRevised));
       continue;
     }
     const TColor colour = SameText(Trim(cell(fHighlight)), "Navy") ? kMarkedProductColor : kUnmarkedColor;

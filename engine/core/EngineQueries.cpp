@@ -16,11 +16,11 @@
 #include "core/data/RVConstants.h"
 #include "core/data/VersionInfo.h"
 #include "engine/core/Engine.h"
+#include "engine/protocol/DatabaseBodies.h"
+#include "engine/protocol/ProductBodies.h"
 #include "engine/storage/RVPictureInterface.h"
 #include "platform/db/FieldTypes.h"
 #include "platform/text/AsciiCase.h"
-#include "engine/protocol/ProductBodies.h"
-#include "engine/protocol/DatabaseBodies.h"
 
 namespace rv {
 namespace {

@@ -15,10 +15,10 @@
 #include "core/base/LocalTime.h"
 #include "core/base/PathText.h"
 #include "core/base/TextTrim.h"
+#include "core/codes/RequestCodes.h"
 #include "core/data/RVConstants.h"
 #include "engine/protocol/DatabaseBodies.h"
 #include "engine/protocol/SessionBodies.h"
-#include "engine/protocol/codes/RequestCodes.h"
 #include "engine/users/AccessCheck.h"
 
 namespace rv {

@@ -10,9 +10,9 @@
 #include "core/data/QuoteInfo.h"
 #include "core/xml/XmlWriter.h"
 #include "engine/core/Engine.h"
+#include "engine/protocol/FileBodies.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/AsciiCase.h"
-#include "engine/protocol/FileBodies.h"
 
 namespace rv {
 namespace {

@@ -6,12 +6,12 @@
 
 #include "core/base/DebugTrace.h"
 #include "core/base/TextTrim.h"
+#include "core/codes/RequestCodes.h"
 #include "core/data/RVConstants.h"
 #include "core/data/VersionInfo.h"
 #include "engine/core/Engine.h"
-#include "engine/protocol/codes/RequestCodes.h"
-#include "platform/text/AsciiCase.h"
 #include "engine/protocol/FileBodies.h"
+#include "platform/text/AsciiCase.h"
 
 namespace rv {
 

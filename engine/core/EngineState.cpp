@@ -23,7 +23,7 @@
 #include "core/base/PackedStrings.h"
 #include "core/base/TextTrim.h"
 #include "core/data/RVConstants.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "platform/stream/AtomicFile.h"
 
 namespace rv {

@@ -8,12 +8,12 @@
 #include "core/base/LocalTime.h"
 #include "core/base/PathText.h"
 #include "core/base/TextTrim.h"
+#include "core/codes/RequestCodes.h"
 #include "core/data/RVConstants.h"
 #include "core/xml/XmlWriter.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "engine/users/UserBodies.h"
 #include "platform/text/DateText.h"
 #include "platform/text/NumberText.h"
-#include "engine/users/UserBodies.h"
 
 namespace rv {
 namespace {

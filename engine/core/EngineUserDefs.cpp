@@ -5,8 +5,8 @@
 
 #include "core/base/TextTrim.h"
 #include "engine/core/Engine.h"
-#include "platform/text/AsciiCase.h"
 #include "engine/users/UserBodies.h"
+#include "platform/text/AsciiCase.h"
 
 namespace rv {
 namespace {

@@ -11,15 +11,15 @@
 #include "core/base/DebugTrace.h"
 #include "core/base/TextTrim.h"
 #include "core/base/Zlib.h"
+#include "core/codes/RequestCodes.h"
 #include "core/data/RVConstants.h"
 #include "core/data/VersionInfo.h"
 #include "core/settings/FolderRegistry.h"
 #include "core/settings/TaskParams.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "engine/protocol/SessionBodies.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/ConvertError.h"
 #include "platform/text/NumberText.h"
-#include "engine/protocol/SessionBodies.h"
 
 namespace rv {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/codes/RequestCodes.h"
 #include "core/data/DataGrid.h"
 #include "engine/protocol/BodyFields.h"
-#include "engine/protocol/codes/RequestCodes.h"
 
 namespace rv {
 

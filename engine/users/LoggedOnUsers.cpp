@@ -1,7 +1,7 @@
 #include "engine/users/LoggedOnUsers.h"
 
 #include "engine/storage/RVDataInterfaceDBISAM.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 
 #include <filesystem>
 

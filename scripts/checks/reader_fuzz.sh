@@ -30,7 +30,7 @@ targets=(
   "platform/win/platform_win_IniFuzz|ini|platform/win/platform_win_IniFileTest"
   "core/settings/core_settings_RegistryValueFuzz|registryvalue|core/settings/core_settings_FolderRegistryTest"
   "core/data/core_data_ProductXmlFuzz|productxml|core/data/core_data_ProductXmlTest"
-  "output/pagemodel/pagemodel_PageModelFuzz|pagemodel|output/pagemodel/pagemodel_XmlFormsTest"
+  "core/pagemodel/pagemodel_PageModelFuzz|pagemodel|core/pagemodel/pagemodel_XmlFormsTest"
   "core/data/core_data_SheetHeaderFuzz|sheetheader|core/data/core_data_QuoteInfoTest"
 )
 

@@ -11,11 +11,11 @@
 #include "core/xml/XmlDom.h"
 #include "engine/core/EngineImport.h"
 #include "platform/win/TraceSink.h"
-#include "sheets/RVCalcBlocks.h"
-#include "sheets/RVForm.h"
-#include "sheets/RVNumberEdits.h"
-#include "sheets/RVPictureHolder.h"
-#include "sheets/RVPage.h"
+#include "sheets/definitions/RVCalcBlocks.h"
+#include "sheets/form/RVForm.h"
+#include "sheets/controls/RVNumberEdits.h"
+#include "sheets/controls/RVPictureHolder.h"
+#include "sheets/form/RVPage.h"
 #include "testsupport/ShellCommand.h"
 
 namespace fs = std::filesystem;

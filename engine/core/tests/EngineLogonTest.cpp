@@ -2,7 +2,7 @@
 
 #include "core/base/PackedStrings.h"
 #include "core/data/RVConstants.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "engine/users/HostLogonToken.h"
 
 namespace rv {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/tests/EngineFixture.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 
 namespace rv {
 namespace {

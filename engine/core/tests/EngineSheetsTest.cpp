@@ -12,9 +12,9 @@
 #include "core/base/PackedStrings.h"
 #include "core/base/TextTrim.h"
 #include "engine/core/tests/EngineFixture.h"
-#include "engine/protocol/codes/RequestCodes.h"
-#include "sheets/RVForm.h"
-#include "sheets/RVNumberEdits.h"
+#include "core/codes/RequestCodes.h"
+#include "sheets/form/RVForm.h"
+#include "sheets/controls/RVNumberEdits.h"
 #include "testsupport/ShellCommand.h"
 
 namespace rv {

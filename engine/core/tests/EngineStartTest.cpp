@@ -2,7 +2,7 @@
 
 #include "core/base/PackedStrings.h"
 #include "core/data/RVConstants.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "engine/users/PasswordHash.h"
 #include "platform/win/ProgramNames.h"
 #include "platform/win/Registry.h"

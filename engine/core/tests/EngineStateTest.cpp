@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "core/base/PackedStrings.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "testsupport/HexText.h"
 #include "testsupport/ShellCommand.h"
 

@@ -6,7 +6,7 @@
 
 #include "core/base/PackedStrings.h"
 #include "core/codec/QuickCompress.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "platform/text/DateTime.h"
 #include "platform/text/NumberText.h"
 #include "testsupport/HexText.h"

@@ -6,7 +6,7 @@
 #include "core/base/PackedStrings.h"
 #include "core/data/UserUpdateList.h"
 #include "core/settings/FolderRegistry.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "testsupport/HexText.h"
 #include "testsupport/ShellCommand.h"
 

@@ -1,13 +1,13 @@
 // The request table against the rules the codes had before they were
 // gathered into one table: the old constants and the old lock, host-only,
 // read-only and right lists, captured once.
-#include "engine/protocol/codes/RequestTable.h"
+#include "core/codes/RequestTable.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "engine/system/SystemManager.h"
 #include "platform/stream/Stream.h"
 
@@ -169,6 +169,20 @@ TEST(RequestTableFixture, CodesWithoutANameStayUnnamed) {
   const TRVRequestInfo& controls = RequestInfo(REQUEST_GET_USERCONTROLS);
   EXPECT_EQ(controls.Lock, TRVLockClass::lcShared);
   EXPECT_EQ(controls.Right, TRVRequestRight::rrLoggedOn);
+}
+
+// The codes the server answered itself, and the replaced ones it refused,
+// when it kept them as lists of its own.
+TEST(RequestTableFixture, TheServerAnswersItsOwnAndTheReplacedCodesAsItDidBefore) {
+  std::set<std::uint16_t> server = {1040, 1041, 1071, 1099, 1100};
+  for (std::uint16_t code = 1089; code <= 1096; ++code) server.insert(code);
+  const std::set<std::uint16_t> obsolete = {1069, 1070, 1081, 1082, 1083, 1084, 1085, 1086, 1087};
+  for (std::uint16_t code = 999; code < 1200; ++code) {
+    const TRVRequestHandler expected = server.count(code)     ? TRVRequestHandler::rhServer
+                                       : obsolete.count(code) ? TRVRequestHandler::rhObsolete
+                                                              : TRVRequestHandler::rhEngine;
+    EXPECT_EQ(RequestInfo(code).Handler, expected) << code;
+  }
 }
 
 TEST(RequestTableFixture, CodesOutsideTheTableAreRefusedAsBefore) {

@@ -2,6 +2,7 @@
 // users and its own state: the status report (text or XML), the user
 // names, one user's record, the users list, and new users and groups.
 #include "engine/core/Engine.h"
+#include "engine/core/EngineHandlers.h"
 
 #include <random>
 
@@ -39,9 +40,9 @@ std::string UnusablePassword() {
 
 int TRVEngine::GetSystemInfo(std::uint8_t infoType, std::string& report) {
   report.clear();
-  const auto users = Users.Snapshot();
-  const auto databases = Databases.Snapshot();
-  const auto forms = OpenForms.Snapshot();
+  const auto users = users_.Snapshot();
+  const auto databases = databases_.Snapshot();
+  const auto forms = openForms_.Snapshot();
   if (infoType == 0) {
     const auto line = [&](const std::string& text) { report += text + "\r\n"; };
     line(CountLine(users.size(), "Current User"));
@@ -94,16 +95,16 @@ int TRVEngine::AddNewUser(const TRVUserID& id, const TAddNewUserRequest& user) {
   if (password.empty()) return ERROR_INVALIDPASSWORD;
   // A fresh stand-alone install adds its first user before anyone can log
   // on: only in process, and only while the built-in account is alone.
-  const bool firstUser = id.ConnectionID == 0 && !id.Internal && UserDefs.Count() == 1 &&
-                         UserDefs.FindName(kServerAccountName) != nullptr;
+  const bool firstUser = id.ConnectionID == 0 && !id.Internal && userDefs_.Count() == 1 &&
+                         userDefs_.FindName(kServerAccountName) != nullptr;
   if (!firstUser) {
     TRVUserPtr caller;
     if (const int result = GetUser(id, caller, true); result != RESULT_OK) return result;
   }
-  const int index = UserDefs.AddUser(name, user.IsGroup ? UnusablePassword() : password);
+  const int index = userDefs_.AddUser(name, user.IsGroup ? UnusablePassword() : password);
   if (index == -1) return RESULT_USER_EXISTS;
   if (index < 0) return ERROR_INVALIDUSER;
-  const TRVUserDefPtr def = UserDefs.Get(index);
+  const TRVUserDefPtr def = userDefs_.Get(index);
   if (user.IsGroup) {
     def->Administrator = false;
     def->IsGroup = true;
@@ -115,27 +116,27 @@ int TRVEngine::AddNewUser(const TRVUserID& id, const TAddNewUserRequest& user) {
     def->Telephone = user.Telephone;
     def->Email = user.Email;
   }
-  def->CompareAgainstList(Databases.Available());
+  def->CompareAgainstList(databases_.Available());
   SaveUsersFile();
   return RESULT_OK;
 }
 
 int TRVEngine::RetrieveUserInfo(const TRVUserID& id, TStream& stream, int version) {
-  const TRVUserDefPtr def = UserDefs.FindName(Trim(id.UserName));
+  const TRVUserDefPtr def = userDefs_.FindName(Trim(id.UserName));
   if (!def) return ERROR_INVALIDUSER;
   WriteBody(stream, TRetrieveUserInfoReply{.Version = version, .User = *def});
   return RESULT_OK;
 }
 
 int TRVEngine::RetrieveUserDefList(const TRVUserID& id, bool compressed, TStream& stream, int version) {
-  const TRVUserPtr caller = Users.FindUser(id, id.Origin());
-  if (caller && UserDefs.CheckAdministrator(caller->UserName) == RESULT_OK) {
-    WriteBody(stream, TUserDefListReply{.Version = version, .Compressed = compressed, .List = UserDefs});
+  const TRVUserPtr caller = users_.FindUser(id, id.Origin());
+  if (caller && userDefs_.CheckAdministrator(caller->UserName) == RESULT_OK) {
+    WriteBody(stream, TUserDefListReply{.Version = version, .Compressed = compressed, .List = userDefs_});
     return RESULT_OK;
   }
   TRVUserDefList shown;
-  shown.HiddenUserName = UserDefs.HiddenUserName;
-  for (const TRVUserDefPtr& def : UserDefs.Snapshot()) {
+  shown.HiddenUserName = userDefs_.HiddenUserName;
+  for (const TRVUserDefPtr& def : userDefs_.Snapshot()) {
     auto copy = std::make_shared<TRVUserDef>();
     if (caller && SameText(def->Name, caller->UserName)) {
       copy->Assign(*def, true);
@@ -154,41 +155,42 @@ int TRVEngine::RetrieveUserDefList(const TRVUserID& id, bool compressed, TStream
   return RESULT_OK;
 }
 
-void TRVEngine::RegisterStatusHandlers(TRVSystemManager& manager) {
+void RegisterStatusHandlers(TRVEngine& engine, TRVSystemManager& manager) {
+  TRVEngine* e = &engine;
   using R = TStream;
-  manager.SetHandler(REQUEST_GETSYSTEMINFO, [this](const TRVUserID&, R& request, R& reply) {
+  manager.SetHandler(REQUEST_GETSYSTEMINFO, [e](const TRVUserID&, R& request, R& reply) {
     TGetSystemInfoRequest asked;
     ReadBody(request, asked);
     std::string report;
-    const int result = GetSystemInfo(asked.What, report);
+    const int result = e->GetSystemInfo(asked.What, report);
     if (result == RESULT_OK) WriteBody(reply, TBytesReply{.Bytes = std::move(report)});
     return result;
   });
-  manager.SetHandler(REQUEST_RETRIEVE_USERNAMES, [this](const TRVUserID&, R&, R& reply) {
+  manager.SetHandler(REQUEST_RETRIEVE_USERNAMES, [e](const TRVUserID&, R&, R& reply) {
     TLinesReply answer;
-    UserDefs.GetNames(answer.Lines);
+    e->UserDefs().GetNames(answer.Lines);
     WriteBody(reply, answer);
     return RESULT_OK;
   });
-  manager.SetHandler(REQUEST_ADDNEWUSER, [this](const TRVUserID& id, R& request, R&) {
+  manager.SetHandler(REQUEST_ADDNEWUSER, [e](const TRVUserID& id, R& request, R&) {
     TAddNewUserRequest add;
     ReadBody(request, add);
-    return AddNewUser(id, add);
+    return e->AddNewUser(id, add);
   });
-  manager.SetHandler(REQUEST_RETRIEVEUSERINFO, [this](const TRVUserID& id, R& request, R& reply) {
+  manager.SetHandler(REQUEST_RETRIEVEUSERINFO, [e](const TRVUserID& id, R& request, R& reply) {
     TRetrieveUserInfoRequest asked;
     ReadBody(request, asked);
-    return RetrieveUserInfo(id, reply, asked.Version());
+    return e->RetrieveUserInfo(id, reply, asked.Version());
   });
-  manager.SetHandler(REQUEST_RETRIEVEUSERDEFLIST, [this](const TRVUserID& id, R& request, R& reply) {
+  manager.SetHandler(REQUEST_RETRIEVEUSERDEFLIST, [e](const TRVUserID& id, R& request, R& reply) {
     TRetrieveUserDefListRequest asked;
     ReadBody(request, asked);
-    return RetrieveUserDefList(id, false, reply, asked.Version());
+    return e->RetrieveUserDefList(id, false, reply, asked.Version());
   });
-  manager.SetHandler(REQUEST_RETRIEVEUSERDEFLIST_COMPRESSED, [this](const TRVUserID& id, R& request, R& reply) {
+  manager.SetHandler(REQUEST_RETRIEVEUSERDEFLIST_COMPRESSED, [e](const TRVUserID& id, R& request, R& reply) {
     TRetrieveUserDefListCompressedRequest asked;
     ReadBody(request, asked);
-    return RetrieveUserDefList(id, true, reply, asked.Version());
+    return e->RetrieveUserDefList(id, true, reply, asked.Version());
   });
 }
 

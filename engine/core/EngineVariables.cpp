@@ -4,6 +4,7 @@
 // Update task reports, the disconnection of one user or of every orphaned
 // session, and the edition's application type.
 #include "engine/core/Engine.h"
+#include "engine/core/EngineHandlers.h"
 
 #include <fstream>
 #include <sstream>
@@ -222,7 +223,7 @@ std::string TRVEngine::GetLog(std::uint8_t kind) const {
 
 void TRVEngine::GetUpdateUsers(TRVUserUpdateList& list) const {
   list.Clear();
-  for (const TRVUserDefPtr& def : UserDefs.Snapshot())
+  for (const TRVUserDefPtr& def : userDefs_.Snapshot())
     if (!SameText(def->Name, kServerAccountName))
       list.Add(def->Name, def->CompanyName, def->Telephone, {}, def->Email);
 }
@@ -231,9 +232,9 @@ int TRVEngine::DisconnectUser(const TRVUserID& id, const std::string& userName, 
                               const std::string& instanceID) {
   TRVUserPtr caller;
   if (const int result = GetUser(id, caller, true); result != RESULT_OK) return result;
-  const int index = Users.IndexOf(userName, Trim(address), instanceID);
+  const int index = users_.IndexOf(userName, Trim(address), instanceID);
   if (index < 0) return ERROR_USER_NOTLOGGEDON;
-  const TRVUserPtr target = Users.Get(index);
+  const TRVUserPtr target = users_.Get(index);
   if (target == caller) return ERROR_CANNOT_DISCONNECT_SELF;
   return LogoffEntry(*target);
 }
@@ -244,12 +245,12 @@ int TRVEngine::DisconnectOrphanedUsers(const TRVUserID& id, bool force) {
   const int result = GetUser(id, caller, true);
   if (result != RESULT_OK && !force) return result;
   Norv_DebugStr("Checking for orphaned users");
-  const TDateTime now = Users.Clock();
+  const TDateTime now = users_.Clock();
   // Half an hour; stamps are taken to the millisecond, so a difference
   // within half a millisecond of it counts as the full half hour.
   constexpr double kOrphanDays = 1.0 / 48 - 0.5 / 86400000;
-  for (int i = Users.Count() - 1; i >= 0; --i) {
-    const TRVUserPtr user = Users.Get(i);
+  for (int i = users_.Count() - 1; i >= 0; --i) {
+    const TRVUserPtr user = users_.Get(i);
     const double idle = now - user->LastAccess;
     // The engine's own internal sessions end with the work that made them.
     if (user->Origin.Internal || idle < kOrphanDays) continue;
@@ -263,7 +264,8 @@ int TRVEngine::DisconnectOrphanedUsers(const TRVUserID& id, bool force) {
 
 // ---- handlers ----------------------------------------------------------------------------
 
-void TRVEngine::RegisterVariablesHandlers(TRVSystemManager& manager) {
+void RegisterVariablesHandlers(TRVEngine& engine, TRVSystemManager& manager) {
+  TRVEngine* e = &engine;
   using R = TStream;
   // A section or key name that would change the INI file's structure.
   const auto guarded = [](auto&& body) -> int {
@@ -274,79 +276,79 @@ void TRVEngine::RegisterVariablesHandlers(TRVSystemManager& manager) {
       return ERROR_INVALID_PARAMS;
     }
   };
-  manager.SetHandler(REQUEST_GET_SERVER_VAR, [this](const TRVUserID& id, R& request, R& reply) {
+  manager.SetHandler(REQUEST_GET_SERVER_VAR, [e](const TRVUserID& id, R& request, R& reply) {
     TGetServerVarRequest asked;
     ReadBody(request, asked);
     TGetServerVarReply answer;
-    const int result = GetServerVar(id, asked.Name, answer.Value);
+    const int result = e->GetServerVar(id, asked.Name, answer.Value);
     if (result == RESULT_OK) WriteBody(reply, answer);
     return result;
   });
-  manager.SetHandler(REQUEST_SET_SERVER_VAR, [this](const TRVUserID&, R& request, R&) {
+  manager.SetHandler(REQUEST_SET_SERVER_VAR, [e](const TRVUserID&, R& request, R&) {
     TSetServerVarRequest set;
     ReadBody(request, set);
-    return SetServerVar(set.Name, set.Value);
+    return e->SetServerVar(set.Name, set.Value);
   });
-  manager.SetHandler(REQUEST_GET_EXTRA_CLIENT_VAR, [this, guarded](const TRVUserID&, R& request, R& reply) {
+  manager.SetHandler(REQUEST_GET_EXTRA_CLIENT_VAR, [e, guarded](const TRVUserID&, R& request, R& reply) {
     TGetExtraClientVarRequest asked;
     ReadBody(request, asked);
     return guarded([&] {
       TExtraClientVar answer{.Section = asked.Section, .Name = asked.Name, .Kind = asked.Kind};
-      const int result = GetExtraClientVar(asked.Section, asked.Name, asked.Kind, answer.Value);
+      const int result = e->GetExtraClientVar(asked.Section, asked.Name, asked.Kind, answer.Value);
       if (result != RESULT_OK) return result;
       WriteBody(reply, answer);
       return result;
     });
   });
-  manager.SetHandler(REQUEST_SET_EXTRA_CLIENT_VAR, [this, guarded](const TRVUserID&, R& request, R&) {
+  manager.SetHandler(REQUEST_SET_EXTRA_CLIENT_VAR, [e, guarded](const TRVUserID&, R& request, R&) {
     TSetExtraClientVarRequest set;
     ReadBody(request, set);
     const TExtraClientVar& var = set.Var;
-    return guarded([&] { return SetExtraClientVar(var.Section, var.Name, var.Kind, var.Value); });
+    return guarded([&] { return e->SetExtraClientVar(var.Section, var.Name, var.Kind, var.Value); });
   });
-  manager.SetHandler(REQUEST_USE_COMMONDEFAULTS, [this](const TRVUserID&, R&, R& reply) {
-    WriteBody(reply, TUseCommonDefaultsReply{.Use = UseCommonDefaults()});
+  manager.SetHandler(REQUEST_USE_COMMONDEFAULTS, [e](const TRVUserID&, R&, R& reply) {
+    WriteBody(reply, TUseCommonDefaultsReply{.Use = e->UseCommonDefaults()});
     return RESULT_OK;
   });
-  manager.SetHandler(REQUEST_GET_COMMONDEFAULTS, [this, guarded](const TRVUserID&, R& request, R& reply) {
+  manager.SetHandler(REQUEST_GET_COMMONDEFAULTS, [e, guarded](const TRVUserID&, R& request, R& reply) {
     TGetCommonDefaultsRequest asked;
     ReadBody(request, asked);
     return guarded([&] {
       TTextsReply answer;
-      commonDefaults_->GetDefaults(asked.First, asked.Second, answer.Texts);
+      e->CommonDefaults().GetDefaults(asked.First, asked.Second, answer.Texts);
       WriteBody(reply, answer);
       return RESULT_OK;
     });
   });
-  manager.SetHandler(REQUEST_SET_COMMONDEFAULT, [this, guarded](const TRVUserID&, R& request, R&) {
+  manager.SetHandler(REQUEST_SET_COMMONDEFAULT, [e, guarded](const TRVUserID&, R& request, R&) {
     TSetCommonDefaultRequest set;
     ReadBody(request, set);
     return guarded([&] {
-      commonDefaults_->SetDefault(set.First, set.Second, set.Value, set.Key);
+      e->CommonDefaults().SetDefault(set.First, set.Second, set.Value, set.Key);
       return RESULT_OK;
     });
   });
-  manager.SetHandler(REQUEST_GET_LOG, [this](const TRVUserID&, R& request, R& reply) {
+  manager.SetHandler(REQUEST_GET_LOG, [e](const TRVUserID&, R& request, R& reply) {
     TGetLogRequest asked;
     ReadBody(request, asked);
-    WriteBody(reply, TBytesReply{.Bytes = GetLog(asked.Which)});
+    WriteBody(reply, TBytesReply{.Bytes = e->GetLog(asked.Which)});
     return RESULT_OK;
   });
-  manager.SetHandler(REQUEST_GET_UPDATEUSERS, [this](const TRVUserID&, R&, R& reply) {
+  manager.SetHandler(REQUEST_GET_UPDATEUSERS, [e](const TRVUserID&, R&, R& reply) {
     TRVUserUpdateList list;
-    GetUpdateUsers(list);
+    e->GetUpdateUsers(list);
     TMemoryStream bytes;
     list.SaveToStream(bytes);
     WriteBody(reply, TBytesReply{.Bytes = std::move(bytes.Bytes())});
     return RESULT_OK;
   });
-  manager.SetHandler(REQUEST_ADMIN_DISCONNECT_USER, [this](const TRVUserID& id, R& request, R&) {
+  manager.SetHandler(REQUEST_ADMIN_DISCONNECT_USER, [e](const TRVUserID& id, R& request, R&) {
     TDisconnectUserRequest disconnect;
     ReadBody(request, disconnect);
-    return DisconnectUser(id, disconnect.UserName, disconnect.Address, disconnect.InstanceID);
+    return e->DisconnectUser(id, disconnect.UserName, disconnect.Address, disconnect.InstanceID);
   });
-  manager.SetHandler(REQUEST_ADMIN_DISCONNECT_ORPHANS, [this](const TRVUserID& id, R&, R&) {
-    return DisconnectOrphanedUsers(id, false);
+  manager.SetHandler(REQUEST_ADMIN_DISCONNECT_ORPHANS, [e](const TRVUserID& id, R&, R&) {
+    return e->DisconnectOrphanedUsers(id, false);
   });
   manager.SetHandler(REQUEST_SERVER_APPTYPE, [](const TRVUserID&, R&, R& reply) {
     WriteBody(reply, TTextReply{.Text = RVVersionInfo().AppType});

@@ -21,6 +21,7 @@
 #include "core/data/ServerAccount.h"
 #include "core/settings/Prefs.h"
 #include "engine/clientport/ClientPort.h"
+#include "engine/storage/RVPortQueries.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/DateText.h"
 #include "plugins/frame/TaskPluginFrame.h"
@@ -31,9 +32,6 @@ namespace {
 
 constexpr const char* kTaskName = "XML Import";
 constexpr int kDefaultPort = 11000;
-constexpr const char* kLockedQuery =
-    "SELECT ModelNumber, Dashcode FROM Master_General WHERE (stdRVStatus = 1) OR (stdRVStatus = 2) "
-    "ORDER BY ModelNumber, DashCode";
 
 struct TCancelled {};
 
@@ -162,7 +160,7 @@ private:
 
   void ReadLocked(const std::string& database, TRVModelDashList& locked) {
     TRVDataGrid rows;
-    port_.RunQuery(database, kLockedQuery, rows);
+    port_.RunQuery(database, kLockedProductsQuery, rows);
     const int model = rows.IndexOfColumn("*", "ModelNumber");
     const int dash = rows.IndexOfColumn("*", "Dashcode");
     if (model < 0 || dash < 0) return;

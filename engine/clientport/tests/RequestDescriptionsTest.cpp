@@ -27,19 +27,10 @@
 #include "engine/protocol/ProductBodies.h"
 #include "engine/protocol/SessionBodies.h"
 #include "engine/users/UserBodies.h"
+#include "testsupport/HexText.h"
 
 namespace rv {
 namespace {
-
-std::string Hex(std::string_view bytes) {
-  static const char* digits = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : bytes) {
-    out += digits[c >> 4];
-    out += digits[c & 15];
-  }
-  return out;
-}
 
 // Walks a body's fields as "name=value", records by the hex of their bytes.
 class TFieldList {
@@ -63,8 +54,8 @@ public:
   void WordTexts(const char* name, const std::vector<std::string>& v) { Add(name, "w" + Joined(v)); }
   void Lines(const char* name, const std::vector<std::string>& v) { Add(name, "lines" + Joined(v)); }
   void Guid(const char* name, const TGUID& v) { Add(name, GUIDToString(v)); }
-  void Block(const char* name, const std::string& v) { Add(name, "block:" + Hex(v)); }
-  void Rest(const char* name, const TBodyBytes& v) { Add(name, "rest:" + Hex(v.View())); }
+  void Block(const char* name, const std::string& v) { Add(name, "block:" + test::Hex(v)); }
+  void Rest(const char* name, const TBodyBytes& v) { Add(name, "rest:" + test::Hex(v.Str())); }
   template <class T>
   void Part(const char* name, T& part) {
     prefix_.push_back(std::string(name) + ".");
@@ -82,13 +73,13 @@ public:
   void Object(const char* name, T& object) {
     TMemoryStream bytes;
     TBodyWriter(bytes).Object(name, object);
-    Add(name, "object:" + Hex(bytes.Bytes()));
+    Add(name, "object:" + test::Hex(bytes.Bytes()));
   }
   template <class T, class TSave, class TLoad>
   void Object(const char* name, T& object, TSave&& save, TLoad&& load) {
     TMemoryStream bytes;
     TBodyWriter(bytes).Object(name, object, save, load);
-    Add(name, "object:" + Hex(bytes.Bytes()));
+    Add(name, "object:" + test::Hex(bytes.Bytes()));
   }
 
 private:

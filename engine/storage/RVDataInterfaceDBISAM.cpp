@@ -9,6 +9,7 @@
 #include "platform/text/AsciiCase.h"
 #include "platform/text/DateTime.h"
 #include "platform/text/FormatText.h"
+#include "platform/win/TraceSink.h"
 
 #include <algorithm>
 
@@ -20,6 +21,9 @@ TRVDBISAMTableList::~TRVDBISAMTableList() {
   try {
     CloseAll();
   } catch (...) {
+    // A destructor must not throw; a table that cannot post its last edit
+    // has reported it to the caller of that edit already.
+    TraceDroppedException("Closing the tables of " + database_.Directory());
   }
 }
 
@@ -57,6 +61,8 @@ TRVDBISAMDataInterface::~TRVDBISAMDataInterface() {
   try {
     tables_.Clear();
   } catch (...) {
+    // A destructor must not throw (see the table list's).
+    TraceDroppedException("Closing a data interface");
   }
 }
 
@@ -276,6 +282,9 @@ void TRVDBISAMDataInterface::GetTableInfo(const std::string& tableName, int& maj
     minor = d.minor;
     for (const db::FieldDesc& f : d.fields) fieldNames.push_back(f.name);
   } catch (const std::exception&) {
+    // A table that is missing or unreadable has no fields and version 0:
+    // the callers compare the answer with a sheet's and rebuild what differs.
+    TraceDroppedException("The description of table " + tableName);
   }
 }
 

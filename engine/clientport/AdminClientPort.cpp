@@ -6,7 +6,6 @@
 
 #include "core/base/FileTime.h"
 #include "core/base/LocalTime.h"
-#include "core/base/PackedStrings.h"
 #include "core/base/TextFields.h"
 #include "core/base/TextLines.h"
 #include "core/base/TextTrim.h"

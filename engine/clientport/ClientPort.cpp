@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "core/base/PackedStrings.h"
 #include "core/base/PathText.h"
 #include "core/base/RecordLists.h"
 #include "core/base/TextTrim.h"

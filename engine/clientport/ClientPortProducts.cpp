@@ -7,7 +7,6 @@
 #include "core/base/DebugTrace.h"
 #include "core/base/FolderUtils.h"
 #include "core/base/Guid.h"
-#include "core/base/PackedStrings.h"
 #include "core/base/PathText.h"
 #include "core/base/TextTrim.h"
 #include "core/codec/RVCompression.h"

@@ -1,6 +1,7 @@
 #include "platform/win/TraceSink.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 
 #include "platform/text/CodePage.h"
@@ -19,7 +20,16 @@ TTraceSink& CurrentSink() {
   return sink;
 }
 
+constexpr const char* kTraceSwitch = "RV_TRACE";
+
+bool ProcessTraceOff() {
+  const char* value = std::getenv(kTraceSwitch);
+  return value && std::string_view(value) == "0";
+}
+
 }  // namespace
+
+void SetProcessTrace(bool on) { ::setenv(kTraceSwitch, on ? "1" : "0", 1); }
 
 void TraceWrite(std::string_view line) {
   std::lock_guard lock(SinkMutex());
@@ -27,6 +37,7 @@ void TraceWrite(std::string_view line) {
     sink(line);
     return;
   }
+  if (ProcessTraceOff()) return;
   // The terminal is an edge of the system: it gets UTF-8.
   const std::string text = Win1252ToUtf8(line) + '\n';
   std::fwrite(text.data(), 1, text.size(), stderr);

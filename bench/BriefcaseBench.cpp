@@ -21,6 +21,7 @@
 #include "engine/core/EngineBriefcase.h"
 #include "engine/core/EngineMaintenance.h"
 #include "core/codes/RequestCodes.h"
+#include "engine/storage/RVDataInterfaceDBISAM.h"
 #include "platform/db/Database.h"
 
 namespace {

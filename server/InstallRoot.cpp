@@ -78,13 +78,13 @@ public:
     existing_ = folder;
   }
 
-  // Makes the folder and the install's own folders in it.
+  // Makes the folder and the install's own folders in it; a failure names
+  // the folder that could not be made.
   void Create() const {
     std::error_code ec;
-    fs::create_directories(root_, ec);
+    if (fs::create_directories(root_, ec); ec) Refuse(root_, "cannot be written: " + ec.message());
     for (const char* sub : kInstallFolders)
-      if (!ec) fs::create_directories(root_ + sub, ec);
-    if (ec) Refuse(root_, "cannot be written: " + ec.message());
+      if (fs::create_directories(root_ + sub, ec); ec) Refuse(root_ + sub, "cannot be written: " + ec.message());
   }
 
   void Undo() const {

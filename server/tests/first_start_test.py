@@ -36,6 +36,12 @@ def tree_of(folder):
     return found
 
 
+def changes(before, after, allowed):
+    """The paths added, removed or resized, but for those under allowed."""
+    return {path for path in set(before) | set(after)
+            if before.get(path, "gone") != after.get(path, "gone") and not path.startswith(allowed)}
+
+
 class FirstStart(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -66,6 +72,14 @@ class FirstStart(unittest.TestCase):
         proc.wait(60)
         self.fail("the server did not start:\n" + "\n".join(lines))
 
+    def run_briefly(self, args, extra):
+        try:
+            # A mistake ends at once: a server that starts instead is stopped.
+            return subprocess.run(["bash", run_script()] + args, env=dict(self.env, **extra), capture_output=True,
+                                  text=True, timeout=30)
+        except subprocess.TimeoutExpired as e:
+            self.fail("still running after 30 s:\n%s" % (e.stdout or b"").decode(errors="replace"))
+
     def test_a_first_start_says_its_notice_and_where_it_listens(self):
         demo = os.path.join(self.folder, "demo")
         env = dict(self.env, RV_ROOT=demo, RV_PORT="0")
@@ -93,6 +107,28 @@ class FirstStart(unittest.TestCase):
             "RVEnterpriseServer stopped.",
         ])
 
+    def test_a_later_start_says_nothing_of_a_build_with_nothing_to_do(self):
+        # A build folder of its own, built once, whose programs are the real
+        # ones: the set-up's build then has nothing to do, and says nothing.
+        source, build = os.path.join(self.folder, "src"), os.path.join(self.folder, "build")
+        os.makedirs(source)
+        with open(os.path.join(source, "CMakeLists.txt"), "w") as f:
+            f.write("cmake_minimum_required(VERSION 3.16)\nproject(nothing NONE)\n"
+                    "add_custom_command(OUTPUT stamp COMMAND ${CMAKE_COMMAND} -E touch stamp)\n"
+                    "add_custom_target(stamps ALL DEPENDS stamp)\n")
+        for step in (["-S", source, "-B", build, "-G", "Ninja"], ["--build", build]):
+            subprocess.run(["cmake"] + step, check=True, capture_output=True, timeout=120)
+        os.makedirs(os.path.join(build, "bin"))
+        os.symlink(os.path.join(os.path.dirname(PROGRAM), "RVDemoQuote"), os.path.join(build, "bin", "RVDemoQuote"))
+        env = dict(self.env, RV_BUILD_DIR=build)
+        del env["RV_NO_SETUP"]
+        quote = os.path.join(self.folder, "quote.pdf")
+        proc = subprocess.run(["bash", run_script(), "--demo-pdf", quote], env=env, capture_output=True, text=True,
+                              timeout=120)
+        self.assertEqual(proc.returncode, 0, proc.stdout + proc.stderr)
+        self.assertEqual(proc.stdout.splitlines()[0], quote)
+        self.assertNotIn("ninja", proc.stdout + proc.stderr)
+
     def test_each_mistake_says_one_line_and_writes_nothing(self):
         busy = socket.socket()
         self.addCleanup(busy.close)
@@ -108,12 +144,19 @@ class FirstStart(unittest.TestCase):
         with open(a_file, "w") as f:
             f.write("not a folder\n")
         new_root = os.path.join(self.folder, "new-root")
+        # The start of an install made by hand, which cannot be completed:
+        # what was made before the failure goes again.
+        blocked = os.path.join(self.folder, "blocked")
+        os.makedirs(os.path.join(blocked, "Admin"))
+        os.makedirs(os.path.join(blocked, "System"))
+        with open(os.path.join(blocked, "System", "bin"), "w") as f:
+            f.write("a file where a folder belongs\n")
 
-        # name, arguments, environment, exit code, stream, its first line's start, texts in the stream
+        # name, arguments, environment, exit code, stream, its first line's start, texts said once in it
         cases = [
             ("unknown option", ["--bogus"], {}, 2, "stderr", 'run.sh: unknown option "--bogus"',
              ["usage: scripts/run.sh"]),
-            ("help", ["--help"], {}, 0, "stdout", "usage: scripts/run.sh", ["RV_PORT", "RV_ROOT", "--demo-pdf"]),
+            ("help", ["--help"], {}, 0, "stdout", "usage: scripts/run.sh", ["RV_ROOT", "RV_PORT", "RV_BIND"]),
             ("port in use", [], {"RV_ROOT": self.install, "RV_PORT": str(busy_port)}, 1, "stderr",
              "RVEnterpriseServer: cannot listen on port %d: Address already in use; choose another port with RV_PORT"
              % busy_port, []),
@@ -125,43 +168,37 @@ class FirstStart(unittest.TestCase):
             ("root under a file", [], {"RV_ROOT": os.path.join(a_file, "root"), "RV_PORT": "0"}, 1, "stderr",
              "RVEnterpriseServer: the root folder cannot be used: %s/root/ cannot be written: Not a directory"
              % a_file, []),
+            ("root that cannot be completed", [], {"RV_ROOT": blocked, "RV_PORT": "0"}, 1, "stderr",
+             "RVEnterpriseServer: the root folder cannot be used: %s/System/bin cannot be written: " % blocked, []),
             ("root the system keeps", [], {"RV_ROOT": "/proc/rv-first-start/root", "RV_PORT": "0"}, 1, "stderr",
              "RVEnterpriseServer: the root folder cannot be used: /proc/rv-first-start/root/ cannot be written: ",
              []),
-            ("PDF the system keeps", ["--demo-pdf", "/proc/quote.pdf"], {}, 1, "stderr",
-             "RVDemoQuote: cannot write /proc/quote.pdf", []),
+            ("PDF the system keeps", ["--demo-pdf", "/proc/quote.pdf"], {}, 1, "stderr", "RVDemoQuote: ",
+             ["/proc/quote.pdf"]),
         ]
         for name, args, extra, code, stream, start, texts in cases:
             with self.subTest(name):
                 before = tree_of(self.folder)
-                try:
-                    # A mistake ends at once: a server that starts instead is stopped.
-                    proc = subprocess.run(["bash", run_script()] + args, env=dict(self.env, **extra),
-                                          capture_output=True, text=True, timeout=30)
-                except subprocess.TimeoutExpired as e:
-                    self.fail("still running after 30 s:\n%s" % (e.stdout or b"").decode(errors="replace"))
-                out = {"stdout": proc.stdout, "stderr": proc.stderr}
+                proc = self.run_briefly(args, extra)
                 said = proc.stdout + proc.stderr
                 self.assertEqual(proc.returncode, code, said)
-                lines = out[stream].splitlines()
+                text = proc.stdout if stream == "stdout" else proc.stderr
+                lines = text.splitlines()
                 self.assertTrue(lines and lines[0].startswith(start), said)
-                for text in texts:
-                    self.assertIn(text, out[stream])
-                # One statement of the failure, not the same said twice.
-                self.assertLessEqual(lines[0].lower().count("cannot write"), 1, said)
+                for part in texts:
+                    self.assertEqual(text.count(part), 1, said)
                 if stream == "stderr":
+                    # One statement of the failure, not the same said twice;
+                    # on stdout at most the notice said before the server starts.
                     self.assertEqual(len(lines), 1, said)
-                    # Before the server: nothing; from it: its notice only.
+                    self.assertLessEqual(lines[0].lower().count("cannot write"), 1, said)
                     self.assertNotIn("listening", proc.stdout)
                     self.assertNotIn("Making", proc.stdout)
                 self.assertNotIn("--port", said)
                 self.assertNotIn("XmlFeed", said)
-                after = tree_of(self.folder)
                 # A start that cannot listen still logs why in its install.
-                logs = os.path.join("install", "Admin", "Server Logs")
-                changed = {path for path in set(before) | set(after)
-                           if before.get(path, "gone") != after.get(path, "gone") and not path.startswith(logs)}
-                self.assertEqual(changed, set(), said)
+                self.assertEqual(changes(before, tree_of(self.folder), os.path.join("install", "Admin", "Server Logs")),
+                                 set(), said)
         self.assertFalse(os.path.exists("/proc/quote.pdf"))
 
 

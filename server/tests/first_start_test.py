@@ -78,7 +78,10 @@ class FirstStart(unittest.TestCase):
             return subprocess.run(["bash", run_script()] + args, env=dict(self.env, **extra), capture_output=True,
                                   text=True, timeout=30)
         except subprocess.TimeoutExpired as e:
-            self.fail("still running after 30 s:\n%s" % (e.stdout or b"").decode(errors="replace"))
+            said = e.stdout or b""
+            if isinstance(said, bytes):
+                said = said.decode(errors="replace")
+            self.fail("still running after 30 s:\n" + said)
 
     def test_a_first_start_says_its_notice_and_where_it_listens(self):
         demo = os.path.join(self.folder, "demo")

@@ -11,6 +11,7 @@
 #include "core/codec/RVCompression.h"
 #include "core/settings/Prefs.h"
 #include "platform/check/Invariant.h"
+#include "platform/stream/SystemError.h"
 #include "platform/text/WinPath.h"
 #include "platform/win/Registry.h"
 
@@ -25,11 +26,6 @@ constexpr const char* kInstallFolders[] = {"Admin/Settings", "Admin/Server Logs"
 // What the top of an install holds: a folder with only these in it may be
 // a start made by hand (a users file in Admin/) and is filled in.
 constexpr const char* kInstallTop[] = {"Admin", "Databases", "Pictures", "Programs", "System", "Temp"};
-
-std::string WithSlash(std::string folder) {
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder;
-}
 
 void RegisterRoot(const std::string& root) {
   TRegistry reg(TRegRoot::HKEY_LOCAL_MACHINE);
@@ -66,7 +62,7 @@ public:
         created_ = created_.parent_path();
       return;
     }
-    if (ec) Refuse(root, "cannot be read: " + ec.message());
+    if (ec) throw std::runtime_error(SystemErrorText("Cannot read the folder", root, ec));
     if (!fs::is_directory(status)) Refuse(root, "is not a folder");
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
       if (!IsInstallTop(*it))
@@ -74,7 +70,7 @@ public:
                          "): a new install is made only in a new or empty folder");
     for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
       kept_.insert(it->path());
-    if (ec) Refuse(root, "cannot be read: " + ec.message());
+    if (ec) throw std::runtime_error(SystemErrorText("Cannot read the folder", root, ec));
     existing_ = folder;
   }
 
@@ -82,9 +78,9 @@ public:
   // the folder that could not be made.
   void Create() const {
     std::error_code ec;
-    if (fs::create_directories(root_, ec); ec) Refuse(root_, "cannot be written: " + ec.message());
-    for (const char* sub : kInstallFolders)
-      if (fs::create_directories(root_ + sub, ec); ec) Refuse(root_ + sub, "cannot be written: " + ec.message());
+    for (const std::string& folder : Folders())
+      if (fs::create_directories(folder, ec); ec)
+        throw std::runtime_error(SystemErrorText("Cannot make the folder", folder, ec));
   }
 
   void Undo() const {
@@ -104,6 +100,13 @@ public:
   }
 
 private:
+  // The root first, then the install's own folders in it.
+  std::vector<std::string> Folders() const {
+    std::vector<std::string> folders{root_};
+    for (const char* sub : kInstallFolders) folders.push_back(root_ + sub);
+    return folders;
+  }
+
   std::string root_;
   fs::path created_;           // the outermost folder made for the root, when it was missing
   fs::path existing_;          // the root itself, when it was there
@@ -149,9 +152,9 @@ std::string OpenInstallRoot(const std::string& given, const std::string& program
   std::string root;
   bool unregistered = false;
   if (!given.empty()) {
-    root = WithSlash(fs::absolute(given).lexically_normal().string());
+    root = IncludeTrailingSeparator(fs::absolute(given).lexically_normal().string());
   } else if (const std::string registered = FindInstallRoot(kProductRegistryKey); !registered.empty()) {
-    root = WithSlash(FromWindowsPath(registered));
+    root = IncludeTrailingSeparator(FromWindowsPath(registered));
   } else {
     root = DefaultRootFolder();
     unregistered = true;

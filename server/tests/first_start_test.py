@@ -169,12 +169,13 @@ class FirstStart(unittest.TestCase):
              "RVEnterpriseServer: the root folder cannot be used: %s/ holds no install but other files (notes.txt)"
              % others, ["new or empty folder"]),
             ("root under a file", [], {"RV_ROOT": os.path.join(a_file, "root"), "RV_PORT": "0"}, 1, "stderr",
-             "RVEnterpriseServer: the root folder cannot be used: %s/root/ cannot be written: Not a directory"
+             'RVEnterpriseServer: the root folder cannot be used: Cannot make the folder "%s/root/": Not a directory'
              % a_file, []),
             ("root that cannot be completed", [], {"RV_ROOT": blocked, "RV_PORT": "0"}, 1, "stderr",
-             "RVEnterpriseServer: the root folder cannot be used: %s/System/bin cannot be written: " % blocked, []),
+             'RVEnterpriseServer: the root folder cannot be used: Cannot make the folder "%s/System/bin": ' % blocked,
+             []),
             ("root the system keeps", [], {"RV_ROOT": "/proc/rv-first-start/root", "RV_PORT": "0"}, 1, "stderr",
-             "RVEnterpriseServer: the root folder cannot be used: /proc/rv-first-start/root/ cannot be written: ",
+             'RVEnterpriseServer: the root folder cannot be used: Cannot make the folder "/proc/rv-first-start/root/": ',
              []),
             ("PDF the system keeps", ["--demo-pdf", "/proc/quote.pdf"], {}, 1, "stderr", "RVDemoQuote: ",
              ["/proc/quote.pdf"]),

@@ -128,6 +128,13 @@ void TNorvGfxPDFConvertor::ConvertBitmap(const TNgBitmap& bitmap) {
   if (bitmap.Picture.Empty()) return;
   const TPDFImagePlacement placement{bitmap.Width() * 72, bitmap.Height() * 72, bitmap.Left * 72,
                                      (PageHeight - (bitmap.Top + bitmap.Height())) * 72};
+  if (Pictures) {
+    AppendImagePlacement(Lines, placement, &bitmap.Description);
+    Pictures(Lines.size(), bitmap.Picture);
+    Lines.emplace_back();
+    Lines.push_back("Q");
+    return;
+  }
   const bool jpeg = bitmap.Picture.Format() == "JPEG";
   AppendInlineImage(Lines, placement, &bitmap.Description, bitmap.Picture.Image(),
                     jpeg ? &bitmap.Picture.Data() : nullptr);
@@ -185,8 +192,15 @@ void TNorvGfxPDFConvertor::ConvertChar(char ch, double x, double y, bool keepsFo
     // A colour set in the caption's mark-up shows as on paper.
     SetFillColor(font.Color);
   }
-  Lines.push_back(FormatTruncated(2, (x - prevX_) * 72) + " " + FormatTruncated(2, -(y - prevY_) * 72) + " Td");
-  Lines.push_back(PDFString(std::string_view(&ch, 1)) + " Tj");
+  // Two lines per character: each is made in place.
+  std::string& move = Lines.emplace_back();
+  AppendTruncated(move, 2, (x - prevX_) * 72);
+  move += ' ';
+  AppendTruncated(move, 2, -(y - prevY_) * 72);
+  move += " Td";
+  std::string& show = Lines.emplace_back();
+  AppendPDFString(show, std::string_view(&ch, 1));
+  show += " Tj";
   prevX_ = x;
   prevY_ = y;
 }

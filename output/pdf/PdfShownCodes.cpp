@@ -1,16 +1,28 @@
 #include "output/pdf/PdfShownCodes.h"
 
+#include <array>
 #include <cstring>
 
 namespace rv {
 
 namespace {
 
-bool IsWhite(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\0'; }
-bool IsDelimiter(char c) { return c != '\0' && std::strchr("()<>[]{}/%", c) != nullptr; }
+// What each byte is to the operator syntax, looked up once per byte.
+enum TByteClass : unsigned char { kRegular, kWhite, kDelimiter };
+
+constexpr std::array<TByteClass, 256> MakeByteClasses() {
+  std::array<TByteClass, 256> classes{};
+  for (const char c : {' ', '\r', '\n', '\t', '\f', '\0'}) classes[static_cast<unsigned char>(c)] = kWhite;
+  for (const char c : std::string_view("()<>[]{}/%")) classes[static_cast<unsigned char>(c)] = kDelimiter;
+  return classes;
+}
+constexpr std::array<TByteClass, 256> kByteClasses = MakeByteClasses();
+
+bool IsWhite(char c) { return kByteClasses[static_cast<unsigned char>(c)] == kWhite; }
+bool IsDelimiter(char c) { return kByteClasses[static_cast<unsigned char>(c)] == kDelimiter; }
 
 std::size_t TokenEnd(std::string_view piece, std::size_t at) {
-  while (at < piece.size() && !IsWhite(piece[at]) && !IsDelimiter(piece[at])) ++at;
+  while (at < piece.size() && kByteClasses[static_cast<unsigned char>(piece[at])] == kRegular) ++at;
   return at;
 }
 

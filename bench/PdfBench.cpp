@@ -1,4 +1,4 @@
-// bench-deps: output_demo output_pdf output_render sheets_form sheets_controls pagemodel core_data core_pictures platform_fonts platform_text Qt6::Gui
+// bench-deps: bench_fixtures output_demo output_pdf output_render sheets_form sheets_controls pagemodel core_data core_pictures platform_fonts platform_text Qt6::Gui
 // The sheet PDF job against Python's reportlab, both as whole processes
 // over the same work: the demo sheet filled for 1,000 copies of the demo
 // product (2,000 pages, the product's picture on every first page) into
@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "bench/BenchGoals.h"
+#include "bench/fixtures/BenchFolders.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/pagemodel/NgBitmap.h"
 #include "core/pagemodel/NgGraphicsDocument.h"
@@ -122,9 +123,7 @@ def main(layout_file, out_file):
 main(sys.argv[1], sys.argv[2])
 )PY";
 
-std::string TempFile(const std::string& name) {
-  return (fs::temp_directory_path() / ("rv_pdfbench_" + std::to_string(::getpid()) + "_" + name)).string();
-}
+std::string TempFile(const std::string& name) { return rv::bench::BenchOutputFile("rv_pdfbench_", name); }
 
 std::string SelfPath() {
   std::error_code ec;
@@ -360,8 +359,7 @@ struct TPeerFiles {
 const TPeerFiles& PeerFiles() {
   static const TPeerFiles files = [] {
     TPeerFiles f;
-    f.Folder = TempFile("peer");
-    fs::create_directories(f.Folder);
+    f.Folder = rv::bench::MakeBenchFolder("rv_pdfbench_peer_");
     f.Script = (fs::path(f.Folder) / "quote_pages.py").string();
     f.Layout = (fs::path(f.Folder) / "layout.json").string();
     std::ofstream(f.Script, std::ios::binary) << kPeerScript;

@@ -4,6 +4,7 @@
 // functions right).  The products' sheet is a headless master sheet made
 // and freed on the request thread.
 #include "engine/core/EngineImport.h"
+#include "engine/core/EngineHandlers.h"
 
 #include <chrono>
 #include <cstdio>
@@ -69,13 +70,13 @@ public:
   // The caller must be logged on; a missing database is made when the
   // caller may make databases.
   int Open(const std::string& name) {
-    if (!engine_.Users.FindUser(id_, id_.Origin()) && !TRVEngine::IsServerAccount(id_)) return ERROR_USER_NOTLOGGEDON;
+    if (!engine_.Users().FindUser(id_, id_.Origin()) && !TRVEngine::IsServerAccount(id_)) return ERROR_USER_NOTLOGGEDON;
     if (!engine_.ResolveDatabaseName(name)) return ERROR_INVALID_DATABASENAME;
     bool known = false;
-    for (const std::string& n : engine_.Databases.Available()) known = known || SameText(n, name);
+    for (const std::string& n : engine_.Databases().Available()) known = known || SameText(n, name);
     if (!known) {
       if (!TRVEngine::IsServerAccount(id_)) {
-        const int right = CheckRequestRight(engine_.Users, engine_.UserDefs, id_, TRVRequestRight::rrDatabaseFuncs);
+        const int right = CheckRequestRight(engine_.Users(), engine_.UserDefs(), id_, TRVRequestRight::rrDatabaseFuncs);
         if (right != RESULT_OK) return right;
       }
       if (const int made = engine_.CreateDatabase(name); made != RESULT_OK) return made;

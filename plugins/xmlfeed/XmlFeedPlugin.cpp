@@ -14,12 +14,14 @@
 #include "core/base/FolderUtils.h"
 #include "core/base/NumberUtils.h"
 #include "core/base/TextTrim.h"
+#include "core/codec/ZipFiles.h"
 #include "core/data/DataGrid.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/data/ProductXmlImport.h"
 #include "core/data/Products.h"
 #include "core/settings/Prefs.h"
 #include "engine/clientport/ClientPort.h"
+#include "engine/storage/RVPortQueries.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/DateText.h"
 #include "plugins/frame/TaskPluginFrame.h"
@@ -34,9 +36,6 @@ constexpr const char* kDefaultUserName = "RVDevAccount";
 // host passes none.
 constexpr std::string_view kAccountPasswordValue = "ServerAccountPassword";
 constexpr int kDefaultPort = 11000;
-constexpr const char* kLockedQuery =
-    "SELECT ModelNumber, Dashcode FROM Master_General WHERE (stdRVStatus = 1) OR (stdRVStatus = 2) "
-    "ORDER BY ModelNumber, DashCode";
 
 struct TCancelled {};
 
@@ -165,7 +164,7 @@ private:
 
   void ReadLocked(const std::string& database, TRVModelDashList& locked) {
     TRVDataGrid rows;
-    port_.RunQuery(database, kLockedQuery, rows);
+    port_.RunQuery(database, kLockedProductsQuery, rows);
     const int model = rows.IndexOfColumn("*", "ModelNumber");
     const int dash = rows.IndexOfColumn("*", "Dashcode");
     if (model < 0 || dash < 0) return;
@@ -187,7 +186,7 @@ private:
     std::error_code ec;
     if (settings_.ZipBackup) {
       try {
-        ZipFeedFiles(FeedArchivedName(working, stamp, ".zip"), {working, companion});
+        ZipFileList({working, companion}, FeedArchivedName(working, stamp, ".zip"));
       } catch (const std::exception& e) {
         Log(std::string("ERROR! During backup: ") + e.what(), RV_TASK_ERROR);
       }

@@ -6,7 +6,7 @@
 #include "core/base/ListError.h"
 #include "core/base/TextTrim.h"
 #include "core/codec/Base64.h"
-#include "core/pictures/SheetRoutines.h"
+#include "core/xml/Component.h"
 #include "core/xml/XmlAttributes.h"
 #include "core/xml/XmlDom.h"
 #include "core/xml/XmlReader.h"
@@ -15,10 +15,16 @@
 #include "platform/text/AsciiCase.h"
 #include "platform/text/DateText.h"
 #include "platform/text/WinPath.h"
+#include "platform/win/Digest.h"
+#include "platform/win/TraceSink.h"
 #include "sheets/controls/RVCheckMark.h"
 #include "sheets/controls/RVControls.h"
 #include "sheets/controls/RVLinkedGrid.h"
 #include "sheets/controls/XmlChildren.h"
+#include "sheets/calc/RVCalcLibrary.h"
+#include "sheets/form/FormScriptClass.h"
+#include "sheets/form/RVFormFill.h"
+#include "sheets/form/RVFormPrepare.h"
 
 namespace rv {
 
@@ -72,6 +78,53 @@ TRVForm::Contents::Contents(const SheetEnvironment& env) {
   AddDefaultCalcBlocks(CalcBlocks);
 }
 
+// What the calculator sees of the sheet.
+class TRVForm::CalcHost : public ICalculationHost {
+public:
+  explicit CalcHost(TRVForm& form) : form_(form) {}
+  TRVControlLinkList* CalcLinks() override { return &form_.links_; }
+  TRVInternalRateList* CalcRates() override { return &form_.c_->RateList; }
+  const TRVBatch* CalcBatch() override { return form_.env_->Batch.get(); }
+  const SheetEnvironment& CalcEnvironment() override { return *form_.env_; }
+  // Scripts reach the sheet's controls through RVForm.
+  script::Value CalcFormObject(script::Engine& e) override {
+    return script::Value::Object(&form_, &e.Class(kFormClass));
+  }
+  // Pictures a script saves go below the picture root, nowhere else (the
+  // library confines the name to this folder).
+  std::string CalcPictureFolder() override { return form_.env_->PictureFolder; }
+  void TraceNote(const std::string& text) override { TraceWrite(text); }
+
+private:
+  TRVForm& form_;
+};
+
+TRVForm::TRVForm(std::shared_ptr<const SheetEnvironment> env)
+    : env_(env ? std::make_shared<SheetEnvironment>(*env) : std::make_shared<SheetEnvironment>()),
+      c_(NewContents()) {
+  RegisterSheetPageClasses();
+  NewCalculator();
+}
+
+TRVForm::~TRVForm() {
+  // The calculator and the link lists point into the pages: they go first.
+  calculator_.reset();
+  links_.Clear();
+}
+
+void TRVForm::NewCalculator() {
+  if (!calcHost_) calcHost_ = std::make_unique<CalcHost>(*this);
+  calculator_ = std::make_unique<TRVInternalCalculator>(calcHost_.get());
+  RegisterFormScriptClass(*calculator_);
+  calculator_->TraceMode = traceMode_;
+  calculator_->OnBeforeExecute = [this](TRVInternalCalculator& sender, bool& handled) {
+    if (Events.OnBeforeExecute) Events.OnBeforeExecute(sender, handled);
+  };
+}
+
+void TRVForm::ForEachControl(const std::function<void(TComponent&)>& f) const {
+  for (const auto& page : c_->Pages) page->ForEachControl(f);
+}
 
 std::unique_ptr<TRVForm::Contents> TRVForm::NewContents() const { return std::make_unique<Contents>(*env_); }
 
@@ -122,7 +175,7 @@ void TRVForm::LoadFromFile(const std::string& fileName, const LoadOptions& optio
   LoadResult read;
   ReadFile(fileName, options, *fresh, read, false);
   try {
-    CheckLinkNames({&fresh->Pages, options.Reset ? nullptr : &c_->Pages});
+    TRVFormPreparation::CheckLinkNames({&fresh->Pages, options.Reset ? nullptr : &c_->Pages});
   } catch (const std::exception& e) {
     throw ERVFormException(e.what(), fileName);
   }
@@ -179,7 +232,7 @@ void TRVForm::LoadFromStream(TStream& stream, const LoadOptions& options) {
   LoadResult read;
   TNorvXMLReader reader;
   ReadXMLNode(ParseSheet(bytes, options, reader), options, *fresh, read);
-  CheckLinkNames({&fresh->Pages, options.Reset ? nullptr : &c_->Pages});
+  TRVFormPreparation::CheckLinkNames({&fresh->Pages, options.Reset ? nullptr : &c_->Pages});
   TakeOver(std::move(fresh), read, options);
   PrepareAfterLoad(options.WithGraphics, options.ScaleToScreen);
 }
@@ -188,7 +241,7 @@ void TRVForm::LoadFromXMLNode(const TNorvXMLNode& node, const LoadOptions& optio
   std::unique_ptr<Contents> fresh = NewContents();
   LoadResult read;
   ReadXMLNode(node, options, *fresh, read);
-  CheckLinkNames({&fresh->Pages, options.Reset ? nullptr : &c_->Pages});
+  TRVFormPreparation::CheckLinkNames({&fresh->Pages, options.Reset ? nullptr : &c_->Pages});
   TakeOver(std::move(fresh), read, options);
   PrepareAfterLoad(options.WithGraphics, options.ScaleToScreen);
 }
@@ -391,6 +444,44 @@ void TRVForm::SaveToFile(const std::string& fileName, bool compressed, bool stam
   }
   WriteFileAtomic(fileName, SaveToBytes(compressed));
 }
+
+// --- preparation and filling (RVFormPrepare.cpp, RVFormFill.cpp) ------------
+
+void TRVForm::PrepareAfterLoad(bool withGraphics, bool scaleToScreen) {
+  TRVFormPreparation(*this).PrepareAfterLoad(withGraphics, scaleToScreen);
+}
+
+void TRVForm::RegisterControls() { TRVFormPreparation(*this).RegisterControls(); }
+
+void TRVForm::SetQuoteData(TRVDataGrid& dataGrid, TRVDataGrid* altDataGrid, TRVRateDataGrid* rates, int row) {
+  TRVFormFilling(*this).SetQuoteData(dataGrid, altDataGrid, rates, row);
+}
+
+void TRVForm::SetCompareData(TRVDataGrid& dataGrid, TRVDataGrid& masterGrid, int row) {
+  TRVFormFilling(*this).SetCompareData(dataGrid, masterGrid, row);
+}
+
+bool TRVForm::InitNewProduct(const std::string& modelNumber, const std::string& dashCode, TRVDataGrid* altGrid,
+                             bool useAltData) {
+  return TRVFormFilling(*this).InitNewProduct(modelNumber, dashCode, altGrid, useAltData);
+}
+
+void TRVForm::ApplyTranslations(TRVDataGrid* grid, bool useAltData) {
+  TRVFormFilling(*this).ApplyTranslations(grid, useAltData);
+}
+
+void TRVForm::Recalculate(bool useAltData) { TRVFormFilling(*this).Recalculate(useAltData); }
+
+void TRVForm::RunCalcBlock(const std::string& name, bool useAltData) {
+  TRVFormFilling(*this).RunCalcBlock(name, useAltData);
+}
+
+std::string TRVForm::GetModelNumber() const { return TRVFormFilling::GetModelNumber(*this); }
+std::string TRVForm::GetDashCode() const { return TRVFormFilling::GetDashCode(*this); }
+TFormProductInfo TRVForm::GetProductInfo() const { return TRVFormFilling::GetProductInfo(*this); }
+std::uint8_t TRVForm::GetStatus() const { return TRVFormFilling::GetStatus(*this); }
+void TRVForm::SetStatus(std::uint8_t status) { TRVFormFilling(*this).SetStatus(status); }
+TRVRateDataGrid& TRVForm::GetRates() { return TRVFormFilling(*this).GetRates(); }
 
 }  // namespace rv
 

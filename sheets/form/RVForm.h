@@ -48,11 +48,7 @@ class TNorvXMLNode;
 class TNorvXMLWriter;
 class TNorvXMLReader;
 class TStream;
-class TRvcEdit;
-class TRvcDraw;
 class TRvcFloatEdit;
-class TrvcGrid;
-class TrvcAddressGrid;
 class TRvcPopupListEdit;
 
 // The flags of a load.
@@ -240,6 +236,10 @@ public:
   void SetTraceMode(bool flag);
 
 private:
+  // Preparation and filling are units of their own that work on the
+  // sheet's state (RVFormPrepare.h, RVFormFill.h).
+  friend class TRVFormPreparation;
+  friend class TRVFormFilling;
   class CalcHost;
   // Everything a load replaces, held apart so that a load can fill fresh
   // contents and the sheet take them over in one step.
@@ -276,31 +276,8 @@ private:
   void Progress(int position, int max, bool start, const std::string& caption, const std::string& text,
                 int subPosition, int subMax);
 
-  // Preparation (RVFormPrepare.cpp).
-  void RegisterEdit(TRvcEdit& edit, int page, std::vector<TComponent*>& doomed);
-  void RegisterDraw(TRvcDraw& draw, int page, std::vector<TComponent*>& doomed);
-  void RegisterPicture(TrvcPicture& picture, int page);
-  void RegisterGrid(TrvcGrid& grid, int page);
-  void RegisterAddressGrid(TrvcAddressGrid& grid, int page);
-  void AddLink(TRVLink& link, int page, TComponent* control);
-  void AddMissingStdLinks();
-  void ListTableNames();
-  void PrepareCalculator();
-  void PrepareControl(TComponent& component, bool scale);
-  void PrepareRateSections(TComponent& control);
-  TColor DirectionColor(const std::string& calcProc, TColor current) const;
-  // Raises when two links of one name name different tables: checked on
-  // what a load read before the sheet takes it over.
-  static void CheckLinkNames(const std::vector<const std::vector<std::unique_ptr<TRVPage>>*>& pageLists);
+  // A fresh calculator on the sheet's calculation host.
   void NewCalculator();
-  // Filling (RVFormFill.cpp).
-  void FillRates(TRVRateDataGrid& values, TRVRateDataGrid* masters);
-  void FillFromGrid(TRVDataGrid& grid, int row, bool master);
-  void ApplyBatchOverrides();
-  void FillAddressGrids(TRVDataGrid& grid, int row);
-  void FillDefaultOptions();
-  void ApplyDecimalPlaces(TRVDataGrid& grid, int row);
-  void ScanModified();
   // Every control of every page, nested ones included.
   void ForEachControl(const std::function<void(TComponent&)>& f) const;
 

@@ -1,7 +1,4 @@
-// Preparing a loaded sheet: its controls registered (their links merged
-// into the sheet's link lists, their notifications pointed at the sheet),
-// the standard fields it lacks added, the calc blocks compiled and each
-// control made ready for filling.
+#include "sheets/form/RVFormPrepare.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +8,10 @@
 #include "platform/text/AsciiCase.h"
 #include "platform/win/TraceSink.h"
 #include "sheets/controls/RVAddressControls.h"
-#include "sheets/calc/RVCalcLibrary.h"
+#include "sheets/calc/RVCalculator.h"
 #include "sheets/controls/RVCategoryEdit.h"
 #include "sheets/controls/RVCheckMark.h"
 #include "sheets/controls/RVControls.h"
-#include "sheets/form/FormScriptClass.h"
 #include "sheets/form/RVForm.h"
 #include "sheets/controls/RVLinkedGrid.h"
 #include "sheets/controls/RVMultiSelectEdit.h"
@@ -40,100 +36,52 @@ constexpr int kStdLinkSizes[5] = {16, 16, 40, 16, 16};
 
 }  // namespace
 
-// What the calculator sees of the sheet.
-class TRVForm::CalcHost : public ICalculationHost {
-public:
-  explicit CalcHost(TRVForm& form) : form_(form) {}
-  TRVControlLinkList* CalcLinks() override { return &form_.links_; }
-  TRVInternalRateList* CalcRates() override { return &form_.c_->RateList; }
-  const TRVBatch* CalcBatch() override { return form_.env_->Batch.get(); }
-  const SheetEnvironment& CalcEnvironment() override { return *form_.env_; }
-  // Scripts reach the sheet's controls through RVForm.
-  script::Value CalcFormObject(script::Engine& e) override {
-    return script::Value::Object(&form_, &e.Class(kFormClass));
-  }
-  // Pictures a script saves go below the picture root, nowhere else (the
-  // library confines the name to this folder).
-  std::string CalcPictureFolder() override { return form_.env_->PictureFolder; }
-  void TraceNote(const std::string& text) override { TraceWrite(text); }
-
-private:
-  TRVForm& form_;
-};
-
-TRVForm::TRVForm(std::shared_ptr<const SheetEnvironment> env)
-    : env_(env ? std::make_shared<SheetEnvironment>(*env) : std::make_shared<SheetEnvironment>()),
-      c_(NewContents()) {
-  RegisterSheetPageClasses();
-  NewCalculator();
-}
-
-TRVForm::~TRVForm() {
-  // The calculator and the link lists point into the pages: they go first.
-  calculator_.reset();
-  links_.Clear();
-}
-
-void TRVForm::NewCalculator() {
-  if (!calcHost_) calcHost_ = std::make_unique<CalcHost>(*this);
-  calculator_ = std::make_unique<TRVInternalCalculator>(calcHost_.get());
-  RegisterFormScriptClass(*calculator_);
-  calculator_->TraceMode = traceMode_;
-  calculator_->OnBeforeExecute = [this](TRVInternalCalculator& sender, bool& handled) {
-    if (Events.OnBeforeExecute) Events.OnBeforeExecute(sender, handled);
-  };
-}
-
-void TRVForm::ForEachControl(const std::function<void(TComponent&)>& f) const {
-  for (const auto& page : c_->Pages) page->ForEachControl(f);
-}
-
 // --- PrepareAfterLoad ------------------------------------------------------
 
-void TRVForm::PrepareAfterLoad(bool withGraphics, bool scaleToScreen) {
+void TRVFormPreparation::PrepareAfterLoad(bool withGraphics, bool scaleToScreen) {
   if (withGraphics) {
-    const int pages = std::min(PageCount(), c_->QuoteGraphics.PageCount());
+    const int pages = std::min(form_.PageCount(), form_.c_->QuoteGraphics.PageCount());
     for (int i = 0; i < pages; ++i) {
-      Progress(i + 1, PageCount(), false, "|", "Creating Page " + std::to_string(i + 1), 0, -1);
-      GetPage(i).Background.Assign(c_->QuoteGraphics.GetPage(i));
+      form_.Progress(i + 1, form_.PageCount(), false, "|", "Creating Page " + std::to_string(i + 1), 0, -1);
+      form_.GetPage(i).Background.Assign(form_.c_->QuoteGraphics.GetPage(i));
     }
   }
   RegisterControls();
-  floatEdits_.clear();
+  form_.floatEdits_.clear();
 
-  Progress(1, 1, false, "|", "Preparing Calculations", 0, -1);
+  form_.Progress(1, 1, false, "|", "Preparing Calculations", 0, -1);
   PrepareCalculator();
 
-  Progress(1, 1, false, "|", "Preparing Controls", 0, -1);
+  form_.Progress(1, 1, false, "|", "Preparing Controls", 0, -1);
   int total = 0;
-  for (const auto& page : c_->Pages) total += page->RVControlCount();
-  const bool scale = scaleToScreen && (env_->PixelsPerInchX != kSheetPixelsPerInch ||
-                                       env_->PixelsPerInchY != kSheetPixelsPerInch);
+  for (const auto& page : form_.c_->Pages) total += page->RVControlCount();
+  const bool scale = scaleToScreen && (form_.env_->PixelsPerInchX != kSheetPixelsPerInch ||
+                                       form_.env_->PixelsPerInchY != kSheetPixelsPerInch);
   int counter = 0;
-  for (const auto& page : c_->Pages)
+  for (const auto& page : form_.c_->Pages)
     for (int i = 0; i < page->RVControlCount(); ++i) {
-      Progress(1, 1, false, "|", "|", ++counter, total);
+      form_.Progress(1, 1, false, "|", "|", ++counter, total);
       PrepareControl(*page->GetRVControl(i), scale);
     }
 }
 
-void TRVForm::PrepareCalculator() {
-  calculator_->SetMasterGrid(nullptr);
-  calculator_->UseAltData = false;
+void TRVFormPreparation::PrepareCalculator() {
+  form_.calculator_->SetMasterGrid(nullptr);
+  form_.calculator_->UseAltData = false;
   TCalcCompileOptions options;
   options.CompileNow = true;
   options.RaiseErrors = false;
-  const bool debug = env_->Debug;
-  calculator_->Compile(c_->CalcBlocks.BuildScript([debug](const std::string& note) {
+  const bool debug = form_.env_->Debug;
+  form_.calculator_->Compile(form_.c_->CalcBlocks.BuildScript([debug](const std::string& note) {
     if (debug) TraceWrite(note);
   }),
                        options);
 }
 
-void TRVForm::PrepareRateSections(TComponent& control) {
-  const TNeedRateSectionEvent answer = [this](TRvcEdit*, const std::string& section, bool useAbbreviations,
-                                              std::vector<std::string>& list) {
-    c_->RateList.GetRateSectionItems(section, useAbbreviations, list);
+void TRVFormPreparation::PrepareRateSections(TComponent& control) {
+  const TNeedRateSectionEvent answer = [&form = form_](TRvcEdit*, const std::string& section, bool useAbbreviations,
+                                                       std::vector<std::string>& list) {
+    form.c_->RateList.GetRateSectionItems(section, useAbbreviations, list);
   };
   if (auto* popup = dynamic_cast<TRvcPopupListEdit*>(&control)) {
     popup->OnNeedRateSection = answer;
@@ -148,7 +96,7 @@ void TRVForm::PrepareRateSections(TComponent& control) {
   }
 }
 
-void TRVForm::PrepareControl(TComponent& component, bool scale) {
+void TRVFormPreparation::PrepareControl(TComponent& component, bool scale) {
   auto* control = dynamic_cast<TRvcControl*>(&component);
   if (!control) return;
   control->Cursor = crDefault;
@@ -164,29 +112,30 @@ void TRVForm::PrepareControl(TComponent& component, bool scale) {
         if (event) event(*p, 0);
       };
     };
-    if (Events.OnMakeComposite) picture->OnMakeComposite = relay(Events.OnMakeComposite);
-    if (Events.OnMakeCompositeFromMasters) picture->OnMakeCompositeFromMasters = relay(Events.OnMakeCompositeFromMasters);
-    if (Events.OnMakeCompositeFromAssortments)
-      picture->OnMakeCompositeFromAssortments = relay(Events.OnMakeCompositeFromAssortments);
+    if (form_.Events.OnMakeComposite) picture->OnMakeComposite = relay(form_.Events.OnMakeComposite);
+    if (form_.Events.OnMakeCompositeFromMasters)
+      picture->OnMakeCompositeFromMasters = relay(form_.Events.OnMakeCompositeFromMasters);
+    if (form_.Events.OnMakeCompositeFromAssortments)
+      picture->OnMakeCompositeFromAssortments = relay(form_.Events.OnMakeCompositeFromAssortments);
   }
   if (auto* floatEdit = dynamic_cast<TRvcFloatEdit*>(control)) {
     floatEdit->DesignPrecision = floatEdit->RndVisible;
-    floatEdits_.push_back(floatEdit);
+    form_.floatEdits_.push_back(floatEdit);
   }
   if (auto* grid = dynamic_cast<TrvcGrid*>(control)) {
     for (int i = 0; i < grid->RVColumnHdrs().GetCount(); ++i) {
       TRvcControl* editor = grid->RVColumnHdrs().GetColumnControl(i);
       if (auto* floatEdit = dynamic_cast<TRvcFloatEdit*>(editor)) {
         floatEdit->DesignPrecision = floatEdit->RndVisible;
-        floatEdits_.push_back(floatEdit);
+        form_.floatEdits_.push_back(floatEdit);
       }
       PrepareRateSections(*editor);
       if (auto* p = dynamic_cast<TRvcPopupListEdit*>(editor); p && !p->AllowTyping) p->Cursor = crHandPoint;
     }
   }
   if (scale) {
-    const double sx = env_->PixelsPerInchX / double(kSheetPixelsPerInch);
-    const double sy = env_->PixelsPerInchY / double(kSheetPixelsPerInch);
+    const double sx = form_.env_->PixelsPerInchX / double(kSheetPixelsPerInch);
+    const double sy = form_.env_->PixelsPerInchY / double(kSheetPixelsPerInch);
     control->Left = static_cast<int>(std::lround(control->Left * sx));
     control->Width = static_cast<int>(std::floor(control->Width * sx));
     control->Top = static_cast<int>(std::lround(control->Top * sy));
@@ -206,20 +155,20 @@ void TRVForm::PrepareControl(TComponent& component, bool scale) {
     link = &draw->RVLink();
   }
   // A CalcProc naming no block would stop every change of the field.
-  if (link && c_->CalcBlocks.IndexOf(Trim(link->CalcProc)) < 0) link->CalcProc.clear();
+  if (link && form_.c_->CalcBlocks.IndexOf(Trim(link->CalcProc)) < 0) link->CalcProc.clear();
 }
 
 // --- RegisterControls ----------------------------------------------------
 
-void TRVForm::RegisterControls() {
-  links_.Clear();
-  linkPlaces_.clear();
-  rateGrid_.Clear();
-  tableNames_.clear();
-  ownedLinks_.clear();
-  picturesPresent_ = false;
-  for (int p = 0; p < PageCount(); ++p) {
-    TRVPage& page = GetPage(p);
+void TRVFormPreparation::RegisterControls() {
+  form_.links_.Clear();
+  form_.linkPlaces_.clear();
+  form_.rateGrid_.Clear();
+  form_.tableNames_.clear();
+  form_.ownedLinks_.clear();
+  form_.picturesPresent_ = false;
+  for (int p = 0; p < form_.PageCount(); ++p) {
+    TRVPage& page = form_.GetPage(p);
     std::vector<TComponent*> doomed;
     for (int i = page.RVControlCount() - 1; i >= 0; --i) {
       TComponent* c = page.GetRVControl(i);
@@ -232,30 +181,30 @@ void TRVForm::RegisterControls() {
     for (TComponent* c : doomed) page.ScrollBox().DeleteComponent(c);
   }
   AddMissingStdLinks();
-  links_.SortAndMerge();
-  links_.CheckDataNames(nullptr);
-  links_.ApplyDefaults();
+  form_.links_.SortAndMerge();
+  form_.links_.CheckDataNames(nullptr);
+  form_.links_.ApplyDefaults();
   ListTableNames();
 }
 
-void TRVForm::AddLink(TRVLink& link, int page, TComponent* control) {
-  links_.AddControlLink(&link);
-  linkPlaces_[&link] = LinkPlace{page, control};
+void TRVFormPreparation::AddLink(TRVLink& link, int page, TComponent* control) {
+  form_.links_.AddControlLink(&link);
+  form_.linkPlaces_[&link] = TRVForm::LinkPlace{page, control};
 }
 
-TColor TRVForm::DirectionColor(const std::string& calcProc, TColor current) const {
-  const int block = c_->CalcBlocks.IndexOf(Trim(calcProc));
+TColor TRVFormPreparation::DirectionColor(const std::string& calcProc, TColor current) const {
+  const int block = form_.c_->CalcBlocks.IndexOf(Trim(calcProc));
   if (block < 0) return current;
-  switch (c_->CalcBlocks.GetBlock(block).Direction) {
+  switch (form_.c_->CalcBlocks.GetBlock(block).Direction) {
     case cdirForward: return kForwardColor;
     case cdirReverse: return kReverseColor;
     default: return clBlack;
   }
 }
 
-void TRVForm::RegisterEdit(TRvcEdit& edit, int page, std::vector<TComponent*>& doomed) {
+void TRVFormPreparation::RegisterEdit(TRvcEdit& edit, int page, std::vector<TComponent*>& doomed) {
   TRVLink& link = edit.RVLink();
-  if (!EditMode && Trim(link.DataName()).empty()) {
+  if (!form_.EditMode && Trim(link.DataName()).empty()) {
     doomed.push_back(&edit);
     return;
   }
@@ -264,115 +213,117 @@ void TRVForm::RegisterEdit(TRvcEdit& edit, int page, std::vector<TComponent*>& d
     edit.Hint = edit.RVHint();
     edit.ShowHint = true;
   }
-  const TInchRect r = PixelRectToInches(*env_, edit.Left, edit.Top, edit.Left + edit.Width, edit.Top + edit.Height);
+  const TInchRect r =
+      PixelRectToInches(*form_.env_, edit.Left, edit.Top, edit.Left + edit.Width, edit.Top + edit.Height);
   edit.DesignRect[0] = r.Left, edit.DesignRect[1] = r.Top, edit.DesignRect[2] = r.Right, edit.DesignRect[3] = r.Bottom;
   AddLink(link, page, &edit);
 
-  edit.OnChangeData = [this](TRvcEdit* s, const std::string& name, int pos, const std::string& v) {
-    ChangeData(s, name, pos, v);
+  edit.OnChangeData = [&form = form_](TRvcEdit* s, const std::string& name, int pos, const std::string& v) {
+    form.ChangeData(s, name, pos, v);
   };
-  edit.OnChangeDefault = [this](TRvcEdit* s, const std::string& name, int pos, const std::string& v) {
-    ChangeDefault(s, name, pos, v);
+  edit.OnChangeDefault = [&form = form_](TRvcEdit* s, const std::string& name, int pos, const std::string& v) {
+    form.ChangeDefault(s, name, pos, v);
   };
-  edit.OnLockedClick = [this](TRvcEdit*, unsigned shift) { LockedClick(static_cast<int>(shift)); };
-  edit.OnApplyDefault = [this, &edit](TRVLink*, const std::string& value, const std::string& text) {
-    if (Events.OnApplyDefaultToProducts) Events.OnApplyDefaultToProducts(*this, &edit, value, text);
+  edit.OnLockedClick = [&form = form_](TRvcEdit*, unsigned shift) { form.LockedClick(static_cast<int>(shift)); };
+  edit.OnApplyDefault = [&form = form_, &edit](TRVLink*, const std::string& value, const std::string& text) {
+    if (form.Events.OnApplyDefaultToProducts) form.Events.OnApplyDefaultToProducts(form, &edit, value, text);
   };
-  edit.OnRequiredChange = [this](TRvcEdit*) { RequiredChanged(); };
-  edit.OnAllowDefault = [this](TRvcEdit*, int kind, bool& allow) {
-    if (kind == 1) allow = AllowDefaults;
+  edit.OnRequiredChange = [&form = form_](TRvcEdit*) { form.RequiredChanged(); };
+  edit.OnAllowDefault = [&form = form_](TRvcEdit*, int kind, bool& allow) {
+    if (kind == 1) allow = form.AllowDefaults;
   };
 
   if (auto* floatEdit = dynamic_cast<TRvcFloatEdit*>(&edit); floatEdit && !floatEdit->RateName.empty()) {
     floatEdit->AllowDefaults = false;
-    rateGrid_.AddRate(c_->QuoteInfo.MainTable, link.DataName(), floatEdit->RateName, 0, 0, floatEdit->RateDefault);
+    form_.rateGrid_.AddRate(form_.c_->QuoteInfo.MainTable, link.DataName(), floatEdit->RateName, 0, 0,
+                            floatEdit->RateDefault);
   }
   if (auto* unit = dynamic_cast<TrvcSelfCalcPopupListEdit*>(&edit)) {
-    unit->OnChangePopupData = [this](TRvcEdit* s, const std::string& oldUnit, const std::string& newUnit) {
-      UnitChanged(static_cast<TRvcPopupListEdit&>(*s), oldUnit, newUnit);
+    unit->OnChangePopupData = [&form = form_](TRvcEdit* s, const std::string& oldUnit, const std::string& newUnit) {
+      form.UnitChanged(static_cast<TRvcPopupListEdit&>(*s), oldUnit, newUnit);
     };
-    unit->OnChangeMasterData = [this](TRvcEdit* s, const std::string&, int, const std::string&) {
-      UnitMasterChanged(static_cast<TRvcPopupListEdit&>(*s));
+    unit->OnChangeMasterData = [&form = form_](TRvcEdit* s, const std::string&, int, const std::string&) {
+      form.UnitMasterChanged(static_cast<TRvcPopupListEdit&>(*s));
     };
   } else if (auto* category = dynamic_cast<TrvcCategoryEdit*>(&edit)) {
-    category->OnNeedCategories = [this](TrvcCategoryEdit*, TRVCategoryList*& list) {
-      if (Events.OnGetCategories) Events.OnGetCategories(*this, list);
+    category->OnNeedCategories = [&form = form_](TrvcCategoryEdit*, TRVCategoryList*& list) {
+      if (form.Events.OnGetCategories) form.Events.OnGetCategories(form, list);
     };
-    category->OnAddCategory = [this](TrvcCategoryEdit*, const std::string& name, TGUID& id) {
+    category->OnAddCategory = [&form = form_](TrvcCategoryEdit*, const std::string& name, TGUID& id) {
       id = TGUID{};
-      if (Events.OnUpdateCategory) Events.OnUpdateCategory(*this, id, name, kCategoryActive);
+      if (form.Events.OnUpdateCategory) form.Events.OnUpdateCategory(form, id, name, kCategoryActive);
     };
-    category->OnRenameCategory = [this](TrvcCategoryEdit*, const TGUID& id, const std::string& name) {
+    category->OnRenameCategory = [&form = form_](TrvcCategoryEdit*, const TGUID& id, const std::string& name) {
       TGUID copy = id;
-      if (Events.OnUpdateCategory) Events.OnUpdateCategory(*this, copy, name, kCategoryActive);
+      if (form.Events.OnUpdateCategory) form.Events.OnUpdateCategory(form, copy, name, kCategoryActive);
     };
-    category->OnDeleteCategory = [this](TrvcCategoryEdit*, const TGUID& id) {
+    category->OnDeleteCategory = [&form = form_](TrvcCategoryEdit*, const TGUID& id) {
       TGUID copy = id;
-      if (Events.OnUpdateCategory) Events.OnUpdateCategory(*this, copy, "", kCategoryDeleted);
+      if (form.Events.OnUpdateCategory) form.Events.OnUpdateCategory(form, copy, "", kCategoryDeleted);
     };
   } else if (auto* products = dynamic_cast<TrvcProductPopupListEdit*>(&edit)) {
-    products->OnNeedProductList = [this](TrvcProductPopupListEdit* s) {
-      if (Events.OnProductPopup) Events.OnProductPopup(*s, 0);
+    products->OnNeedProductList = [&form = form_](TrvcProductPopupListEdit* s) {
+      if (form.Events.OnProductPopup) form.Events.OnProductPopup(*s, 0);
     };
   }
   edit.Font.Color = DirectionColor(link.CalcProc, edit.Font.Color);
 }
 
-void TRVForm::RegisterDraw(TRvcDraw& draw, int page, std::vector<TComponent*>& doomed) {
+void TRVFormPreparation::RegisterDraw(TRvcDraw& draw, int page, std::vector<TComponent*>& doomed) {
   TRVLink& link = draw.RVLink();
-  if (!EditMode && Trim(link.DataName()).empty()) {
+  if (!form_.EditMode && Trim(link.DataName()).empty()) {
     doomed.push_back(&draw);
     return;
   }
   AddLink(link, page, &draw);
-  draw.OnChangeData = [this](TRvcDraw* s, const std::string& name, int pos, const std::string& v) {
-    ChangeData(s, name, pos, v);
+  draw.OnChangeData = [&form = form_](TRvcDraw* s, const std::string& name, int pos, const std::string& v) {
+    form.ChangeData(s, name, pos, v);
   };
-  draw.OnChangeDefault = [this](TRvcDraw* s, const std::string& name, int pos, const std::string& v) {
-    ChangeDefault(s, name, pos, v);
+  draw.OnChangeDefault = [&form = form_](TRvcDraw* s, const std::string& name, int pos, const std::string& v) {
+    form.ChangeDefault(s, name, pos, v);
   };
-  draw.OnRequiredChange = [this](TRvcDraw*) { RequiredChanged(); };
-  draw.OnLockedClick = [this](TRvcDraw*) { LockedClick(0); };
-  draw.OnApplyDefault = [this, &draw](TRVLink*, const std::string& value, const std::string& text) {
-    if (Events.OnApplyDefaultToProducts) Events.OnApplyDefaultToProducts(*this, &draw, value, text);
+  draw.OnRequiredChange = [&form = form_](TRvcDraw*) { form.RequiredChanged(); };
+  draw.OnLockedClick = [&form = form_](TRvcDraw*) { form.LockedClick(0); };
+  draw.OnApplyDefault = [&form = form_, &draw](TRVLink*, const std::string& value, const std::string& text) {
+    if (form.Events.OnApplyDefaultToProducts) form.Events.OnApplyDefaultToProducts(form, &draw, value, text);
   };
   draw.PenColor = DirectionColor(link.CalcProc, draw.PenColor);
 }
 
-void TRVForm::RegisterPicture(TrvcPicture& picture, int page) {
-  picturesPresent_ = true;
-  picture.SheetMainTable = c_->QuoteInfo.MainTable;
-  picture.OnPictureChanged = [this](TrvcPicture* p) { PictureChanged(*p); };
-  picture.OnPictureResized = picture.OnPictureRotated = [this](TrvcPicture* p) {
-    if (Events.OnPictureChange) Events.OnPictureChange(*p, 0);
+void TRVFormPreparation::RegisterPicture(TrvcPicture& picture, int page) {
+  form_.picturesPresent_ = true;
+  picture.SheetMainTable = form_.c_->QuoteInfo.MainTable;
+  picture.OnPictureChanged = [&form = form_](TrvcPicture* p) { form.PictureChanged(*p); };
+  picture.OnPictureResized = picture.OnPictureRotated = [&form = form_](TrvcPicture* p) {
+    if (form.Events.OnPictureChange) form.Events.OnPictureChange(*p, 0);
   };
-  picture.OnUseMasterPicture = [this](TrvcPicture* p) {
-    if (Events.OnUseMasterPicture) Events.OnUseMasterPicture(*this, *p);
+  picture.OnUseMasterPicture = [&form = form_](TrvcPicture* p) {
+    if (form.Events.OnUseMasterPicture) form.Events.OnUseMasterPicture(form, *p);
   };
-  picture.OnDeletePicture = [this](TrvcPicture* p) {
-    if (Events.OnDeletePicture) Events.OnDeletePicture(*this, *p);
+  picture.OnDeletePicture = [&form = form_](TrvcPicture* p) {
+    if (form.Events.OnDeletePicture) form.Events.OnDeletePicture(form, *p);
   };
-  picture.OnPictureClick = [this](TrvcPicture* p) {
-    if (Events.OnPictureClick) Events.OnPictureClick(*this, *p);
+  picture.OnPictureClick = [&form = form_](TrvcPicture* p) {
+    if (form.Events.OnPictureClick) form.Events.OnPictureClick(form, *p);
   };
-  picture.OnGetAltPictures = [this](TrvcPicture*, std::vector<std::string>& captions) {
-    if (Events.OnGetAltPictures) Events.OnGetAltPictures(*this, captions);
+  picture.OnGetAltPictures = [&form = form_](TrvcPicture*, std::vector<std::string>& captions) {
+    if (form.Events.OnGetAltPictures) form.Events.OnGetAltPictures(form, captions);
   };
-  picture.OnSelectAltPicture = [this](TrvcPicture* p, int index) {
-    if (Events.OnSelectAltPicture) Events.OnSelectAltPicture(*this, *p, index);
+  picture.OnSelectAltPicture = [&form = form_](TrvcPicture* p, int index) {
+    if (form.Events.OnSelectAltPicture) form.Events.OnSelectAltPicture(form, *p, index);
   };
   AddLink(picture.RVLink(), page, &picture);
 }
 
-void TRVForm::RegisterGrid(TrvcGrid& grid, int page) {
-  grid.OnChangeData = [this](TPersistent* s, const std::string& name, int pos, const std::string& v) {
-    ChangeData(s, name, pos, v);
+void TRVFormPreparation::RegisterGrid(TrvcGrid& grid, int page) {
+  grid.OnChangeData = [&form = form_](TPersistent* s, const std::string& name, int pos, const std::string& v) {
+    form.ChangeData(s, name, pos, v);
   };
-  grid.OnChangeDefault = [this](TPersistent* s, const std::string& name, int pos, const std::string& v) {
-    ChangeDefault(s, name, pos, v);
+  grid.OnChangeDefault = [&form = form_](TPersistent* s, const std::string& name, int pos, const std::string& v) {
+    form.ChangeDefault(s, name, pos, v);
   };
-  grid.OnApplyDefault = [this, &grid](TRVLink*, const std::string& value, const std::string& text) {
-    if (Events.OnApplyDefaultToProducts) Events.OnApplyDefaultToProducts(*this, &grid, value, text);
+  grid.OnApplyDefault = [&form = form_, &grid](TRVLink*, const std::string& value, const std::string& text) {
+    if (form.Events.OnApplyDefaultToProducts) form.Events.OnApplyDefaultToProducts(form, &grid, value, text);
   };
   grid.PrepareColumns();
   for (int c = 0; c < grid.ColCount(); ++c)
@@ -383,55 +334,56 @@ void TRVForm::RegisterGrid(TrvcGrid& grid, int page) {
     if (auto* edit = dynamic_cast<TRvcEdit*>(editor); edit && !Trim(edit->RVLink().CalcProc).empty())
       edit->Font.Color = DirectionColor(edit->RVLink().CalcProc, edit->Font.Color);
     if (auto* address = dynamic_cast<TrvcAddressGrid*>(editor))
-      address->OnNeedAddressLists = [this](TrvcAddressGrid*, TAddressListPtr& companies, TAddressListPtr& contacts) {
-        if (!filling_ && Events.OnGetAddressLists) Events.OnGetAddressLists(*this, companies, contacts);
+      address->OnNeedAddressLists = [&form = form_](TrvcAddressGrid*, TAddressListPtr& companies,
+                                                    TAddressListPtr& contacts) {
+        if (!form.filling_ && form.Events.OnGetAddressLists) form.Events.OnGetAddressLists(form, companies, contacts);
       };
   }
 }
 
-void TRVForm::RegisterAddressGrid(TrvcAddressGrid& grid, int page) {
+void TRVFormPreparation::RegisterAddressGrid(TrvcAddressGrid& grid, int page) {
   AddLink(grid.CompanyLink(), page, &grid);
   AddLink(grid.ContactLink(), page, &grid);
-  grid.OnNeedAddressLists = [this](TrvcAddressGrid*, TAddressListPtr& companies, TAddressListPtr& contacts) {
-    if (!filling_ && Events.OnGetAddressLists) Events.OnGetAddressLists(*this, companies, contacts);
+  grid.OnNeedAddressLists = [&form = form_](TrvcAddressGrid*, TAddressListPtr& companies, TAddressListPtr& contacts) {
+    if (!form.filling_ && form.Events.OnGetAddressLists) form.Events.OnGetAddressLists(form, companies, contacts);
   };
-  grid.OnChangeData = [this](TrvcAddressGrid* s, const std::string& name, int pos, const std::string& v) {
-    ChangeData(s, name, pos, v);
+  grid.OnChangeData = [&form = form_](TrvcAddressGrid* s, const std::string& name, int pos, const std::string& v) {
+    form.ChangeData(s, name, pos, v);
   };
-  grid.OnChangeDefault = [this](TrvcAddressGrid* s, const std::string& name, int pos, const std::string& v) {
-    ChangeDefault(s, name, pos, v);
+  grid.OnChangeDefault = [&form = form_](TrvcAddressGrid* s, const std::string& name, int pos, const std::string& v) {
+    form.ChangeDefault(s, name, pos, v);
   };
-  grid.OnAddressDeleted = [this](TrvcAddressGrid* s, const TRVAddressInfo& a) {
-    if (Events.OnDeleteAddress) Events.OnDeleteAddress(*s, a);
+  grid.OnAddressDeleted = [&form = form_](TrvcAddressGrid* s, const TRVAddressInfo& a) {
+    if (form.Events.OnDeleteAddress) form.Events.OnDeleteAddress(*s, a);
   };
-  grid.OnAddressEdited = [this](TrvcAddressGrid* s, const TRVAddressInfo& a) {
-    if (Events.OnAddressChange) Events.OnAddressChange(*s, a);
+  grid.OnAddressEdited = [&form = form_](TrvcAddressGrid* s, const TRVAddressInfo& a) {
+    if (form.Events.OnAddressChange) form.Events.OnAddressChange(*s, a);
   };
-  grid.OnLockedClick = [this](TrvcAddressGrid*) { LockedClick(0); };
-  grid.OnApplyDefault = [this, &grid](TRVLink*, const std::string& value, const std::string& text) {
-    if (Events.OnApplyDefaultToProducts) Events.OnApplyDefaultToProducts(*this, &grid, value, text);
+  grid.OnLockedClick = [&form = form_](TrvcAddressGrid*) { form.LockedClick(0); };
+  grid.OnApplyDefault = [&form = form_, &grid](TRVLink*, const std::string& value, const std::string& text) {
+    if (form.Events.OnApplyDefaultToProducts) form.Events.OnApplyDefaultToProducts(form, &grid, value, text);
   };
 }
 
-void TRVForm::AddMissingStdLinks() {
+void TRVFormPreparation::AddMissingStdLinks() {
   for (int i = 0; i < kStdFieldCount; ++i) {
     const TRVStdField& field = RVStdFieldNames[static_cast<std::size_t>(i)];
     const std::string name(field.Name);
-    if (links_.IndexOf(name, 0) != -1) continue;
+    if (form_.links_.IndexOf(name, 0) != -1) continue;
     auto link = std::make_unique<TRVLink>();
-    link->SetDataTable(c_->QuoteInfo.MainTable);
+    link->SetDataTable(form_.c_->QuoteInfo.MainTable);
     link->SetDataName(name);
     link->SetDataType(field.DataType);
     link->SetDataSize(i < 5 ? kStdLinkSizes[i] : 0);
-    links_.AddControlLink(link.get());
-    ownedLinks_.push_back(std::move(link));
+    form_.links_.AddControlLink(link.get());
+    form_.ownedLinks_.push_back(std::move(link));
   }
 }
 
-void TRVForm::ListTableNames() {
+void TRVFormPreparation::ListTableNames() {
   std::vector<std::string> names;
-  for (int i = 0; i < links_.Count(); ++i) {
-    const std::string table = Trim(links_.GetLinkList(i)->GetLink(0)->DataTable());
+  for (int i = 0; i < form_.links_.Count(); ++i) {
+    const std::string table = Trim(form_.links_.GetLinkList(i)->GetLink(0)->DataTable());
     if (!table.empty() && !SameText(table, "Picture")) names.push_back(table);
   }
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
@@ -441,10 +393,10 @@ void TRVForm::ListTableNames() {
                 return SameText(a, b);
               }),
               names.end());
-  tableNames_ = std::move(names);
+  form_.tableNames_ = std::move(names);
 }
 
-void TRVForm::CheckLinkNames(const std::vector<const std::vector<std::unique_ptr<TRVPage>>*>& pageLists) {
+void TRVFormPreparation::CheckLinkNames(const std::vector<const std::vector<std::unique_ptr<TRVPage>>*>& pageLists) {
   TRVControlLinkList check;
   auto add = [&check](TRVLink& link) {
     if (!Trim(link.DataName()).empty()) check.AddControlLink(&link);

@@ -69,7 +69,7 @@ protected:
 
   // Limits the user's rights on Alpha's sheets to viewing.
   void MakeViewOnly(const std::string& name) {
-    const TRVUserDefPtr def = engine_->UserDefs.FindName(name);
+    const TRVUserDefPtr def = engine_->UserDefs().FindName(name);
     ASSERT_TRUE(def);
     const int index = def->Rights.IndexOfDatabase("Alpha");
     ASSERT_GE(index, 0);

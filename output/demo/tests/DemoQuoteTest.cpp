@@ -71,6 +71,7 @@ TEST(DemoQuote, UnwritableOutputsExitWithOneLine) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
     EXPECT_NE(r.output.find(c.out), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(c.out, r.output.find(c.out) + 1), std::string::npos) << "the file named twice: " << r.output;
     EXPECT_NE(r.output.find(c.reason), std::string::npos) << r.output;
   }
   EXPECT_FALSE(fs::exists(folder / "missing"));

@@ -93,7 +93,7 @@ protected:
     const std::string program = folder / (m[1].str() + ".ttf");
     Tool("qpdf --show-object=" + m[1].str() + " --filtered-stream-data", path, "> " + test::ShellQuote(program));
     const std::string points = Tool(
-        "python3 -c 'import sys; from fontTools.ttLib import TTFont; "
+        "/usr/bin/python3 -c 'import sys; from fontTools.ttLib import TTFont; "
         "print(\" \".join(str(c) for c in sorted(TTFont(sys.argv[1]).getBestCmap() or {})))'",
         program);
     std::set<int> set;

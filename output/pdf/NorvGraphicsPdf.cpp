@@ -6,6 +6,7 @@
 #include "core/pagemodel/NgText.h"
 #include "core/pagemodel/PdfNumbers.h"
 #include "output/pdf/PdfImages.h"
+#include "output/pdf/PdfShownCodes.h"
 #include "output/pdf/PdfStrings.h"
 
 namespace rv {
@@ -24,6 +25,7 @@ int TNorvGfxPDFConvertor::Convert(TNgGraphicsPage& page, TRVFontList& fonts) {
   if (fonts.Count() == 0) fonts.AddFont("Arial", 0);
   Lines.clear();
   Lines.push_back("/F0 12 Tf");
+  font_ = 0;
   for (int n = 0; n < page.LayerCount(); ++n) {
     DebugTrace("TNorvGfxPDFConvertor.Convert List " + std::to_string(n), 7, TraceThreshold);
     const TNgGraphicsList& layer = page.GetLayer(n);
@@ -187,8 +189,8 @@ void TNorvGfxPDFConvertor::ConvertText(TNgText& text) {
 
 void TNorvGfxPDFConvertor::ConvertChar(char ch, double x, double y, bool keepsFont, const TNgFont& font) {
   if (!keepsFont) {
-    const int i = fonts_->AddFont(font.Name, font.Style & (fsBold | fsItalic));
-    Lines.push_back("/F" + std::to_string(i) + " " + FormatTruncated(2, font.Size) + " Tf");
+    font_ = fonts_->AddFont(font.Name, font.Style & (fsBold | fsItalic));
+    Lines.push_back("/F" + std::to_string(font_) + " " + FormatTruncated(2, font.Size) + " Tf");
     // A colour set in the caption's mark-up shows as on paper.
     SetFillColor(font.Color);
   }
@@ -201,6 +203,7 @@ void TNorvGfxPDFConvertor::ConvertChar(char ch, double x, double y, bool keepsFo
   std::string& show = Lines.emplace_back();
   AppendPDFString(show, std::string_view(&ch, 1));
   show += " Tj";
+  if (Shown) Shown->Note(font_, static_cast<unsigned char>(ch));
   prevX_ = x;
   prevY_ = y;
 }

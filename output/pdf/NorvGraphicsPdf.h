@@ -31,6 +31,7 @@ class TNgCorelShape;
 class TNgText;
 struct TNgFont;
 class TNgPicture;
+class TPDFShownCodes;
 
 // Told of each picture of a page, for a document that decides how each is
 // written: the line of the stream that is to hold the image (left empty
@@ -57,6 +58,9 @@ public:
   int TraceThreshold = kDefaultTraceThreshold;
   // Unset: every picture is written inline where it stands.
   TPDFPictureSink Pictures;
+  // When set, every character shown is noted there with its font, so that
+  // the document need not read the lines for it.
+  TPDFShownCodes* Shown = nullptr;
 
   // Converts the page into Lines (replacing them), registering the fonts
   // of its texts in fonts.  Raises ENgError "Unknown Graphics Object
@@ -85,6 +89,7 @@ private:
   void ConvertChar(char ch, double x, double y, bool keepsFont, const TNgFont& font);
 
   TRVFontList* fonts_ = nullptr;
+  int font_ = 0;  // the font the last "Tf" selected
   double prevX_ = 0, prevY_ = 0;
 };
 

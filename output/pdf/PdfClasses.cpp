@@ -165,6 +165,7 @@ int TPDFDocument::BeginDoc(const std::string& fileName) {
   held_.clear();
   imageResources_.clear();
   deflater_.reset();
+  linesPerPage_ = 0;
   open_ = true;
   if (Fonts.Count() == 0) Fonts.AddFont("Arial", 0);
   Emit("%PDF-1.2\r\n%\xDF\xDE\xD3\xD2\r\n\r\n");
@@ -227,14 +228,14 @@ std::int32_t TPDFDocument::WriteContentsStream(const TPDFContentsStream& stream)
   return n;
 }
 
-void TPDFDocument::WriteContentsStreamAs(std::int32_t n, const TPDFContentsStream& stream) {
+void TPDFDocument::WriteContentsStreamAs(std::int32_t n, const TPDFContentsStream& stream, bool noted) {
   // The lines as the file holds them, made in one piece.
   std::size_t size = 0;
   for (const std::string& line : stream.Lines) size += line.size() + 2;
   std::string body;
   body.reserve(size);
   for (const std::string& line : stream.Lines) AppendWrittenLine(body, line);
-  WriteContentsBodyAs(n, body, stream.Entries);
+  WriteContentsBodyAs(n, body, stream.Entries, noted);
 }
 
 std::int32_t TPDFDocument::WriteGraphicsContents(TNgGraphicsPage& page, double heightInches) {
@@ -251,13 +252,17 @@ std::int32_t TPDFDocument::WriteGraphicsContents(TNgGraphicsPage& page, double h
   held.Number = ReserveObjectNumber();
   TNorvGfxPDFConvertor convertor;
   convertor.PageHeight = heightInches;
+  convertor.Shown = &shown_;
+  convertor.Lines.reserve(linesPerPage_);
   convertor.Pictures = [&](std::size_t line, const TNgPicture& picture) {
     TPDFPictureRef shown = pictures_.Show(picture, graphicsPages_);
     if (shown->Showings > 1 && shown->Object < 0) ShareImage(*shown);
     held.Pictures.emplace_back(line, std::move(shown));
   };
   convertor.Convert(page, Fonts);
+  linesPerPage_ = std::max(linesPerPage_, convertor.Lines.size());
   held.Stream.Lines = std::move(convertor.Lines);
+  held.Noted = true;
   const std::int32_t n = held.Number;
   held_.push_back(std::move(held));
   WriteDecidedContents();
@@ -300,7 +305,7 @@ void TPDFDocument::WriteDecidedContents() {
     for (auto& use : held.Pictures)
       if (!FillPictureLine(held.Stream.Lines[use.first], *use.second)) open.push_back(std::move(use));
     held.Pictures = std::move(open);
-    if (held.Pictures.empty()) WriteContentsStreamAs(held.Number, held.Stream);
+    if (held.Pictures.empty()) WriteContentsStreamAs(held.Number, held.Stream, held.Noted);
     else waiting.push_back(std::move(held));
   }
   held_ = std::move(waiting);
@@ -313,9 +318,11 @@ std::int32_t TPDFDocument::WriteContentsBody(std::string_view body) {
 }
 
 void TPDFDocument::WriteContentsBodyAs(std::int32_t n, std::string_view body,
-                                       const std::vector<std::pair<std::string, std::string>>& entries) {
-  shown_.BeginStream();
-  shown_.Scan(body);
+                                       const std::vector<std::pair<std::string, std::string>>& entries, bool noted) {
+  if (!noted) {
+    shown_.BeginStream();
+    shown_.Scan(body);
+  }
   if (!CompressContents) {
     WriteStreamBodyAs(n, body, entries, false);
     return;

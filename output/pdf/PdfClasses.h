@@ -227,6 +227,7 @@ private:
     std::int32_t Number = -1;
     TPDFContentsStream Stream;
     std::vector<std::pair<std::size_t, TPDFPictureRef>> Pictures;  // lines to fill
+    bool Noted = false;  // what it shows is in shown_ already
   };
 
   void Emit(std::string_view bytes);
@@ -235,9 +236,10 @@ private:
   // A number whose object is written later, with WriteObjectAs.
   std::int32_t ReserveObjectNumber();
   void WriteObjectAs(std::int32_t n, const std::vector<std::string>& lines);
-  void WriteContentsStreamAs(std::int32_t n, const TPDFContentsStream& stream);
+  // noted: what the stream shows is in shown_ already.
+  void WriteContentsStreamAs(std::int32_t n, const TPDFContentsStream& stream, bool noted = false);
   void WriteContentsBodyAs(std::int32_t n, std::string_view body,
-                           const std::vector<std::pair<std::string, std::string>>& entries = {});
+                           const std::vector<std::pair<std::string, std::string>>& entries = {}, bool noted = false);
   void WriteStreamBodyAs(std::int32_t n, std::string_view data,
                          const std::vector<std::pair<std::string, std::string>>& entries, bool deflated);
   // The bodies still on the deflater's worker.
@@ -265,6 +267,7 @@ private:
   std::vector<THeldContents> held_;
   std::vector<std::string> imageResources_;  // "/Im<k> <n> 0 R"
   std::unique_ptr<TPDFDeflater> deflater_;   // with CompressContents, from the first stream
+  std::size_t linesPerPage_ = 0;             // the most a page-model page has taken
 };
 
 // Appends the line as a contents body holds it: every line break inside

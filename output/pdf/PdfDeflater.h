@@ -39,7 +39,7 @@ public:
 private:
   // Enough to keep the worker busy while the next pages are made, few
   // enough to hold little.
-  static constexpr std::size_t kDepth = 8;
+  static constexpr std::size_t kDepth = 64;
 
   struct TItem {
     std::int32_t Number = -1;

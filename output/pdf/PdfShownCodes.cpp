@@ -67,12 +67,14 @@ TPDFCodeSet TPDFShownCodes::Of(int font) const {
   return shown_[static_cast<std::size_t>(font)];
 }
 
-void TPDFShownCodes::Mark(unsigned char code) {
+void TPDFShownCodes::Mark(unsigned char code) { Note(font_, code); }
+
+void TPDFShownCodes::Note(int font, unsigned char code) {
   // Control codes have no glyph in WinAnsiEncoding.
-  if (font_ < 0 || code < 32) return;
-  const auto font = static_cast<std::size_t>(font_);
-  if (font >= shown_.size()) shown_.resize(font + 1);
-  shown_[font].set(code);
+  if (font < 0 || code < 32) return;
+  const auto index = static_cast<std::size_t>(font);
+  if (index >= shown_.size()) shown_.resize(index + 1);
+  shown_[index].set(code);
 }
 
 void TPDFShownCodes::Scan(std::string_view piece) {

@@ -122,10 +122,10 @@ TEST_F(PdfPictures, APictureWindowKeepsTheBytesOfPicturesShownOnce) {
 TEST_F(PdfPictures, DeflatedContentsReadAsPlainOnesAndAreWrittenAlike) {
   std::vector<std::string> pages;
   for (int i = 0; i < 40; ++i) pages.push_back(i % 3 == 0 ? "A" : ".");
-  const auto withText = [&](const std::string& name, bool compress) {
+  const auto withText = [&](const std::string& name, bool compress, int window = 3) {
     return test::WritePdf(folder, name, [&](TPDFDocument& doc) {
       doc.CompressContents = compress;
-      doc.PictureWindow = 3;
+      doc.PictureWindow = window;
       for (std::size_t i = 0; i < pages.size(); ++i) {
         auto page = Page(pages[i]);
         auto text = std::make_unique<TNgText>();
@@ -149,11 +149,13 @@ TEST_F(PdfPictures, DeflatedContentsReadAsPlainOnesAndAreWrittenAlike) {
   };
   EXPECT_EQ(deflated(packedBytes), deflated(test::ReadFileBytes(plain)) + pages.size()) << "every page's stream";
   EXPECT_EQ(AfterInfo(withText("again.pdf", true)), AfterInfo(packed)) << "the worker does not change the layout";
-  // What the pages show is in the font subsets either way.
+  // What the pages show is in the font subsets either way: noted by the
+  // conversion of pages that wait for their pictures, read from the lines
+  // of the others.
   const std::regex tag("/BaseFont /([A-Z]{6})\\+Arial");
   std::smatch a, b;
-  const std::string plainBytes = test::ReadFileBytes(plain);
-  ASSERT_TRUE(std::regex_search(plainBytes, a, tag));
+  const std::string readBytes = test::ReadFileBytes(withText("read.pdf", false, 0));
+  ASSERT_TRUE(std::regex_search(readBytes, a, tag));
   ASSERT_TRUE(std::regex_search(packedBytes, b, tag));
   EXPECT_EQ(a[1], b[1]);
   const std::string fonts = Tool("pdffonts", packed);

@@ -391,7 +391,7 @@ void BM_PdfJobProcess(benchmark::State& state) {
 void BM_ReportLabProcess(benchmark::State& state) {
   const TPeerFiles& files = PeerFiles();
   const std::string out = TempFile("reportlab.pdf");
-  RunSide(state, {"python3", files.Script, files.Layout, out}, out, "python3 with reportlab failed");
+  RunSide(state, {"/usr/bin/python3", files.Script, files.Layout, out}, out, "python3 with reportlab failed");
 }
 
 // Allocator bytes the job holds when its document is about to end (after

@@ -1,30 +1,77 @@
 #!/usr/bin/env bash
 # Sets the machine up, builds, and runs the server in the foreground on a
-# demo install (made on first start).  Options through the environment:
-#   RV_ROOT   the install's root folder (default: the registered root, else
-#             the per-user default ~/.local/share/ravlen/RavlenServer/)
-#   RV_PORT   the port to listen on (default: the install's ServerPort, 11000)
-#   RV_BIND   the address to listen on (default 127.0.0.1: the demo's
-#             built-in account has its published default password)
-#   RV_NO_SETUP=1  skip the set-up and build (the programs are built)
-# --client starts the server in the background and the client connected to
-# it; --client --stand-alone starts the client alone on its own demo root
-# (RV_ROOT, default ~/.local/share/ravlen/RavlenClient/).  Closing the
-# client's window, Ctrl+C or SIGTERM ends both.
+# demo install (made on first start); see usage below.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+
+usage_line="usage: scripts/run.sh [--help | --demo-pdf OUT.pdf | --client [--stand-alone]]"
+usage() {
+  cat <<EOF
+$usage_line
+Sets the machine up, builds, and runs the server in the foreground on a demo
+install, made on first start; Ctrl+C stops it.
+  --demo-pdf OUT.pdf  write the demo retailer's quote sheet, filled from the
+                      demo product, as the PDF file OUT.pdf instead
+  --client            run the server in the background and the client
+                      connected to it; closing the client's window, Ctrl+C
+                      or SIGTERM stops both
+  --client --stand-alone
+                      run the client alone, with the engine in its own
+                      process, on a demo install of its own (RV_ROOT,
+                      default ~/.local/share/ravlen/RavlenClient/)
+  --help              show this and do nothing else
+Environment:
+  RV_ROOT      the install's root folder (default: the registered root, else
+               ~/.local/share/ravlen/RavlenServer/); a new or empty folder
+               gets the demo install
+  RV_PORT      the port to listen on (default: the install's ServerPort, 11000)
+  RV_BIND      the address to listen on (default 127.0.0.1: the demo's
+               built-in account has its published default password)
+  RV_BUILD_DIR the build folder (default build/)
+  RV_NO_SETUP=1  skip the set-up and build (the programs are built)
+EOF
+}
+
+# The options are read before anything is set up or built.
+pdf=
+client=
+case $# in
+  0) ;;
+  *)
+    case $1 in
+      --help | -h)
+        [[ $# -eq 1 ]] || { echo "$usage_line" >&2; exit 2; }
+        usage
+        exit 0
+        ;;
+      --demo-pdf)
+        if [[ $# -ne 2 || -z "$2" ]]; then
+          echo "usage: scripts/run.sh --demo-pdf OUT.pdf" >&2
+          exit 2
+        fi
+        pdf=$2
+        ;;
+      --client)
+        if [[ $# -gt 2 || ( $# -eq 2 && "$2" != "--stand-alone" ) ]]; then
+          echo "usage: scripts/run.sh --client [--stand-alone]" >&2
+          exit 2
+        fi
+        client=${2:-connected}
+        ;;
+      *)
+        echo "run.sh: unknown option \"$1\"; $usage_line" >&2
+        exit 2
+        ;;
+    esac
+    ;;
+esac
+
 if [ "${RV_NO_SETUP:-0}" != 1 ]; then
   bash "$top/scripts/setup.sh"
 fi
 build=${RV_BUILD_DIR:-"$top/build"}
-# --demo-pdf OUT: the demo retailer's quote sheet filled from the demo
-# product, written as the PDF file OUT.
-if [[ "${1:-}" == "--demo-pdf" ]]; then
-  if [[ $# -ne 2 || -z "$2" ]]; then
-    echo "usage: scripts/run.sh --demo-pdf OUT.pdf" >&2
-    exit 2
-  fi
-  exec "$build/bin/RVDemoQuote" "$2"
+if [[ -n "$pdf" ]]; then
+  exec "$build/bin/RVDemoQuote" "$pdf"
 fi
 # The XML output's code lists, into an install's System/bin unless it has
 # its own.
@@ -34,38 +81,35 @@ install_code_lists() {
     [ -e "$1/System/bin/$list" ] || cp "$build/System/bin/$list" "$1/System/bin/$list"
   done
 }
-client="$build/bin/RVClient"
-if [[ "${1:-}" == "--client" ]]; then
-  if [[ $# -gt 2 || ( $# -eq 2 && "$2" != "--stand-alone" ) ]]; then
-    echo "usage: scripts/run.sh --client [--stand-alone]" >&2
-    exit 2
-  fi
-  if [ ! -x "$client" ]; then
-    echo "run.sh: $client is not built" >&2
-    exit 1
-  fi
-  if [[ "${2:-}" == "--stand-alone" ]]; then
-    root=${RV_ROOT:-"${XDG_DATA_HOME:-$HOME/.local/share}/ravlen/RavlenClient"}
-    install_code_lists "$root"
-    exec "$client" --stand-alone --root "$root"
-  fi
+client_program="$build/bin/RVClient"
+if [[ -n "$client" && ! -x "$client_program" ]]; then
+  echo "run.sh: $client_program is not built" >&2
+  exit 1
+fi
+if [[ "$client" == "--stand-alone" ]]; then
+  root=${RV_ROOT:-"${XDG_DATA_HOME:-$HOME/.local/share}/ravlen/RavlenClient"}
+  # Only into a new folder or an install: another folder is refused by the
+  # client and must stay as it is.
+  if [[ ! -e "$root" || -d "$root/Admin/Settings" ]]; then install_code_lists "$root"; fi
+  echo "The client runs alone on $root; close its window or press Ctrl+C to stop it."
+  exec "$client_program" --stand-alone --root "$root"
 fi
 server="$build/bin/RVEnterpriseServer"
 if [ ! -x "$server" ]; then
   echo "run.sh: $server is not built" >&2
   exit 1
 fi
-args=(-rs --bind "${RV_BIND:-127.0.0.1}")
-[ -n "${RV_ROOT:-}" ] && args+=(--root "$RV_ROOT")
-[ -n "${RV_PORT:-}" ] && args+=(--port "$RV_PORT")
+# The server reads RV_ROOT, RV_PORT and RV_BIND itself, so that its
+# messages name them.
+export RV_BIND=${RV_BIND:-127.0.0.1}
 registry=${RAVLEN_REGISTRY:-"${XDG_CONFIG_HOME:-$HOME/.config}/ravlen/registry.ini"}
-echo "The demo logs on as RVDevAccount with the default password; change it in the"
-echo "value ServerAccountPassword of [HKEY_LOCAL_MACHINE\\Software\\Norvane\\Ravlen Enterprise]"
+echo "The demo's account is RVDevAccount with the published default password ZIRK_4158;"
+echo "change it in the value ServerAccountPassword of [HKEY_LOCAL_MACHINE\\Software\\Norvane\\Ravlen Enterprise]"
 echo "in $registry (a clear value there is replaced by its hash at the next start)."
-if [[ "${1:-}" == "--client" ]]; then
+if [[ "$client" == connected ]]; then
   # The server in the background; its first line says its port and root.
   log=$(mktemp)
-  "$server" "${args[@]}" >"$log" 2>&1 &
+  "$server" -rs >"$log" 2>&1 &
   server_pid=$!
   trap 'kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; rm -f "$log"' EXIT
   trap 'exit 130' INT
@@ -79,8 +123,8 @@ if [[ "${1:-}" == "--client" ]]; then
   port=$(sed -E 's/.*listening on port ([0-9]+).*/\1/' <<<"$line")
   root=$(sed -E 's/.*, root (.*)$/\1/' <<<"$line")
   install_code_lists "$root"
-  echo "The server listens on port $port; the client connects to it. Close its window or press Ctrl+C to stop both."
-  "$client" --root "$root" --server "127.0.0.1:$port" &
+  echo "The server listens on port $port, the client connects to it; close the client's window or press Ctrl+C to stop both."
+  "$client_program" --root "$root" --server "127.0.0.1:$port" &
   client_pid=$!
   # A stop signal closes the client, which ends with 0; then the server.
   trap 'kill "$client_pid" 2>/dev/null' TERM INT
@@ -92,5 +136,5 @@ if [[ "${1:-}" == "--client" ]]; then
   fi
   exit "$status"
 fi
-echo "Stop with Ctrl+C."
-exec "$server" "${args[@]}"
+echo "Stop the server with Ctrl+C."
+exec "$server" -rs

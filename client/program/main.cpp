@@ -87,18 +87,16 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-// The install to work on; made from the demo install when missing.  A demo
-// made for a stand-alone client has no server on this computer, so its
-// log-on does not turn to one.
+// The install to work on; a new or empty folder is made from the demo
+// install.  A demo made for a stand-alone client has no server on this
+// computer, so its log-on does not turn to one.
 std::string PrepareRoot(const TArguments& args, bool& made) {
-  const std::string root = rv::ResolveRootFolder(args.Root);
-  made = !rv::HasInstall(root);
-  if (made) {
-    std::cout << "Making a new install in " << root << " from the demo install" << std::endl;
-    std::error_code ec;
-    rv::MakeDefaultRoot(root, std::filesystem::read_symlink("/proc/self/exe", ec).string());
-  }
-  return root;
+  std::error_code ec;
+  const std::string program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  return rv::OpenInstallRoot(args.Root, program, [&made](const std::string& folder) {
+    made = true;
+    std::cout << "Making a new install in " << folder << " from the demo install" << std::endl;
+  });
 }
 
 void ApplyArguments(const TArguments& args, bool madeRoot, rv::TRVPrefs& prefs) {

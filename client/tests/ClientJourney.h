@@ -39,7 +39,7 @@ public:
 
 private:
   void PrepareRoot(const std::string& root, const std::vector<std::string>& users, bool makeInstall) {
-    if (makeInstall) MakeDefaultRoot(root, RV_SERVER_PROGRAM);
+    if (makeInstall) OpenInstallRoot(root, RV_SERVER_PROGRAM, [](const std::string&) {});
     std::filesystem::create_directories(root + "Admin");
     std::filesystem::create_directories(root + "System/bin");
     for (const char* list : {"GPC.csv", "ISO3166.csv"})

@@ -17,13 +17,13 @@ install, made on first start; Ctrl+C stops it.
                       or SIGTERM stops both
   --client --stand-alone
                       run the client alone, with the engine in its own
-                      process, on a demo install of its own (RV_ROOT,
-                      default ~/.local/share/ravlen/RavlenClient/)
+                      process, on a demo install of its own (see below)
   --help              show this and do nothing else
 Environment:
   RV_ROOT      the install's root folder (default: the registered root, else
-               ~/.local/share/ravlen/RavlenServer/); a new or empty folder
-               gets the demo install
+               ~/.local/share/ravlen/RavlenServer/; with --client
+               --stand-alone ~/.local/share/ravlen/RavlenClient/); a new or
+               empty folder gets the demo install
   RV_PORT      the port to listen on (default: the install's ServerPort, 11000)
   RV_BIND      the address to listen on (default 127.0.0.1: the demo's
                built-in account has its published default password)

@@ -62,8 +62,9 @@ int RunBareWindow(int argc, char** argv) {
   return app.exec();
 }
 
-// Starts the program and waits for its first line of output; then stops it.
-void StartUntilFirstLine(const std::vector<std::string>& args) {
+// Starts the program and waits for its first line of output; answers the
+// running program.
+pid_t StartUntilFirstLine(const std::vector<std::string>& args) {
   int out[2];
   if (::pipe(out) != 0) std::abort();
   posix_spawn_file_actions_t actions;
@@ -81,20 +82,27 @@ void StartUntilFirstLine(const std::vector<std::string>& args) {
   std::string line;
   for (char c; ::read(out[0], &c, 1) == 1 && c != '\n';) line += c;
   ::close(out[0]);
-  ::kill(pid, SIGTERM);
-  ::waitpid(pid, nullptr, 0);
   if (line.empty()) {
     std::cerr << args[0] << " printed nothing" << std::endl;
     std::abort();
   }
+  return pid;
+}
+
+// The program's end is not part of its start.
+void Stop(benchmark::State& state, pid_t pid) {
+  state.PauseTiming();
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, nullptr, 0);
+  state.ResumeTiming();
 }
 
 void BM_ClientStart(benchmark::State& state) {
-  for (auto _ : state) StartUntilFirstLine({RV_CLIENT_PROGRAM, "--stand-alone", "--root", gRoot});
+  for (auto _ : state) Stop(state, StartUntilFirstLine({RV_CLIENT_PROGRAM, "--stand-alone", "--root", gRoot}));
 }
 
 void BM_BareWindowStart(benchmark::State& state) {
-  for (auto _ : state) StartUntilFirstLine({gSelf, "--bare-window"});
+  for (auto _ : state) Stop(state, StartUntilFirstLine({gSelf, "--bare-window"}));
 }
 
 void Setup(benchmark::internal::Benchmark* b) {
@@ -122,7 +130,9 @@ int main(int argc, char** argv) {
   setenv("XDG_CONFIG_HOME", (work + "/config").c_str(), 1);
   setenv("XDG_DATA_HOME", (work + "/data").c_str(), 1);
   gRoot = work + "/root";
-  StartUntilFirstLine({RV_CLIENT_PROGRAM, "--stand-alone", "--root", gRoot});
+  const pid_t first = StartUntilFirstLine({RV_CLIENT_PROGRAM, "--stand-alone", "--root", gRoot});
+  ::kill(first, SIGTERM);
+  ::waitpid(first, nullptr, 0);
   if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
   TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -46,6 +46,11 @@ function(rv_add_subfolders)
   endforeach()
 endfunction()
 
+# The demo install that the server and client programs carry as their
+# default root (made by server/defaultroot, added to each program as the
+# resource section "rvres.ROOT.DEFAULT").
+set(RV_DEFAULT_ROOT_IMAGE "${CMAKE_BINARY_DIR}/generated/DefaultRoot.rvz")
+
 foreach(part MAJOR MINOR PATCH TWEAK)
   set(v "${CMAKE_PROJECT_VERSION_${part}}")
   if(v STREQUAL "")

@@ -21,3 +21,5 @@ if(TARGET output_export_XMLCodeListsTest)
   target_compile_definitions(output_export_XMLCodeListsTest PRIVATE RV_SYSTEM_BIN_DIR="${RV_SYSTEM_BIN_DIR}")
   add_dependencies(output_export_XMLCodeListsTest output_export_codelists)
 endif()
+# An install's root keeps them in its System/bin folder.
+install(FILES "${RV_SYSTEM_BIN_DIR}/ISO3166.csv" "${RV_SYSTEM_BIN_DIR}/GPC.csv" DESTINATION System/bin)

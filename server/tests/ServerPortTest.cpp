@@ -11,7 +11,7 @@
 #include "core/data/RVConstants.h"
 #include "engine/clientport/BaseClientPort.h"
 #include "engine/users/UserDefs.h"
-#include "server/tests/ServerProcess.h"
+#include "testsupport/ServerProcess.h"
 #include "testsupport/TempFolder.h"
 
 namespace rv {

@@ -1,4 +1,5 @@
 #include "engine/protocol/Socket.h"
+#include "platform/stream/SystemError.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -15,8 +16,6 @@
 
 namespace rv {
 namespace {
-
-std::string SystemMessage(const std::string& what, int error) { return what + ": " + std::strerror(error); }
 
 void SetTimeout(int fd, int option, int timeoutMs) {
   timeval tv{};
@@ -97,7 +96,7 @@ void TRVSocket::Connect(const std::string& host, const std::string& address, int
     if (fd_ < 0) error = errno;
   }
   ::freeaddrinfo(list);
-  if (fd_ < 0) throw ERVConnectionError(SystemMessage("Cannot connect to " + node + ":" + serv, error));
+  if (fd_ < 0) throw ERVConnectionError(SystemErrorText("Cannot connect to " + node + ":" + serv, "", error));
   TuneConnected(fd_);
   SetTimeout(fd_, SO_SNDTIMEO, timeoutMs);
   readTimeoutMs_ = -2;
@@ -117,7 +116,7 @@ long TRVSocket::ReadSome(void* buffer, std::size_t count, int timeoutMs) {
     if (n >= 0) return static_cast<long>(n);
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return kTimedOut;
-    throw ERVConnectionError(SystemMessage("Socket read error", errno));
+    throw ERVConnectionError(SystemErrorText("Socket read error", "", errno));
   }
 }
 
@@ -129,7 +128,7 @@ std::size_t TRVSocket::WriteSome(const void* buffer, std::size_t count, bool mor
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;  // the write time-out ran out
-    throw ERVConnectionError(SystemMessage("Socket write error", errno));
+    throw ERVConnectionError(SystemErrorText("Socket write error", "", errno));
   }
 }
 
@@ -147,7 +146,7 @@ std::size_t TRVSocket::WriteParts(const std::string_view* parts, std::size_t cou
     if (n >= 0) return static_cast<std::size_t>(n);
     if (errno == EINTR) continue;
     if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-    throw ERVConnectionError(SystemMessage("Socket write error", errno));
+    throw ERVConnectionError(SystemErrorText("Socket write error", "", errno));
   }
 }
 
@@ -211,7 +210,7 @@ void TRVListenSocket::Listen(const std::string& address, int port) {
     fd = -1;
   }
   ::freeaddrinfo(list);
-  if (fd < 0) throw ERVConnectionError(SystemMessage("Cannot listen on port " + serv, error));
+  if (fd < 0) throw ERVConnectionError(SystemErrorText("Cannot listen on port " + serv, "", error));
   sockaddr_storage ss{};
   socklen_t len = sizeof ss;
   ::getsockname(fd, reinterpret_cast<sockaddr*>(&ss), &len);

@@ -27,6 +27,7 @@
 #include "core/data/VersionInfo.h"
 #include "core/settings/Prefs.h"
 #include "engine/protocol/Connection.h"
+#include "platform/stream/SystemError.h"
 #include "platform/win/TraceSink.h"
 #include "server/InstallRoot.h"
 #include "server/base/MainLoop.h"
@@ -214,8 +215,13 @@ int main(int argc, char** argv) {
   if (!args.InstallFolder.empty()) {
     try {
       const std::string root = args.Root.empty() ? std::string() : std::filesystem::absolute(args.Root).string();
-      std::cout << "Wrote " << InstallServiceUnit(args.InstallFolder, program, root) << std::endl;
+      // Written first: a unit that cannot be written must not be announced.
+      const std::string unit = InstallServiceUnit(args.InstallFolder, program, root);
+      std::cout << "Wrote " << unit << std::endl;
       return 0;
+    } catch (const ESystemError& e) {
+      // It names the action and the unit's file already.
+      return Fail(e.what());
     } catch (const std::exception& e) {
       return Fail("the service unit cannot be written: " + std::string(e.what()));
     }

@@ -1,5 +1,6 @@
 // The staged-file check reads the update site's own signed file list.
 #include "platform/win/SignedFileList.h"
+#include "platform/win/Digest.h"
 
 #include <gtest/gtest.h>
 

@@ -19,7 +19,7 @@ import unittest
 import rvdata
 import rvwire
 from rvdata import DT_CURRENCY, DT_STRING, Reader
-from server_fixture import Server
+from server_fixture import Server, connect, database_sql
 
 PROGRAM = USERS_TOOL = None
 OK, PREFS_MISSING, GENERIC_ERROR, BAD_NAME = 2000, 2018, 3001, 3013
@@ -49,18 +49,10 @@ PASSWORDS = {"boss": "pw2", "clerk": "pw1"}
 
 class DemoRoot(unittest.TestCase):
     def connect(self, user, database=DATABASE):
-        conn = rvwire.Connection(SERVER.port)
-        self.addCleanup(conn.close)
-        conn.user = user
-        self.assertEqual(conn.request(1003, rvwire.packed_string(PASSWORDS[user]))[0], OK)
-        if database:
-            self.assertEqual(conn.request(1017, rvwire.packed_string(database))[0], OK)
-        return conn
+        return connect(self, SERVER.port, user, PASSWORDS[user], database)
 
     def sql(self, query):
-        path = os.path.join(ROOT, "Databases", DATABASE + ".RV5", "Tables.sqlite")
-        return subprocess.run(["sqlite3", "-separator", "|", path, query], capture_output=True, text=True,
-                              check=True).stdout
+        return database_sql(ROOT, DATABASE, query)
 
     def master_fields(self):
         return {line.split("|")[1] for line in self.sql("PRAGMA table_info(Master_General)").splitlines()}

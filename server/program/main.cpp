@@ -15,6 +15,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -171,6 +172,13 @@ rv::TRVServerOptions ServerOptions(const TArguments& args, const rv::TRVServerPr
   if (server.MaxRequestSize > 0) options.Limits.MaxTotal = server.MaxRequestSize;
   if (server.RequestTimeLimit > 0) options.Limits.MaxRequestMs = server.RequestTimeLimit;
   if (server.MaxConnections > 0) options.MaxConnections = server.MaxConnections;
+  if (server.ReadTimeout > 0) options.ReadTimeoutMs = server.ReadTimeout;
+  if (server.SendTimeout > 0) options.SendTimeoutMs = server.SendTimeout;
+  if (server.AddressConnectionShare > 0 && server.AddressConnectionShare <= 100)
+    options.MaxAddressSharePercent = server.AddressConnectionShare;
+  if (server.MaxReceivingSize > 0) options.MaxReceiveBytes = server.MaxReceivingSize;
+  // The largest request must fit, with the buffer it grows from beside it.
+  options.MaxReceiveBytes = std::max(options.MaxReceiveBytes, options.Limits.MaxTotal / 2 * 3);
   return options;
 }
 

@@ -13,7 +13,7 @@ packages=(
   libxlsxwriter-dev qt6-base-dev libgl-dev
   fonts-liberation libxml2-utils qpdf poppler-utils locales systemd
   clang-14 libclang-rt-14-dev libpugixml-dev liblua5.4-dev lua5.4 python3-pil
-  libfreetype-dev libfontconfig-dev libharfbuzz-dev python3-fonttools python3-stdnum iso-codes
+  libfreetype-dev libfontconfig-dev libharfbuzz-dev python3-fonttools python3-reportlab python3-stdnum iso-codes
 )
 
 # The spreadsheet bridge (.xls and .xlt workbooks through a headless

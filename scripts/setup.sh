@@ -57,6 +57,39 @@ build=${RV_BUILD_DIR:-"$top/build"}
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)" | grep -vE '^\[[0-9]+/[0-9]+\] ' || true
-# A failed build must stop the caller.
-cmake --build "$build" -j "$(nproc)" >/dev/null
+
+# Shows ninja's "[done/total] what" lines as one line: rewritten in place on
+# a terminal, a line every tenth of the build otherwise (a CI log).  Every
+# other line (a compiler's error or warning, a failed command) passes in
+# full; nothing is said when the build is up to date (ninja's "[0/n]" lines
+# announce the check of the globbed folders that runs every time).
+show_progress() {
+  local line done total step=0 shown=0 width
+  width=$(( ${COLUMNS:-$(tput cols 2>/dev/null || echo 80)} - 1 ))
+  while IFS= read -r line; do
+    if [[ $line =~ ^\[([0-9]+)/([0-9]+)\]\ (.*)$ ]]; then
+      done=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
+      if (( done == 0 )); then
+        continue
+      elif [ -t 1 ]; then
+        line="setup: building [$done/$total] ${BASH_REMATCH[3]}"
+        printf '\r%s\033[K' "${line:0:$width}"
+        shown=1
+      elif (( done * 10 >= (step + 1) * total )); then
+        step=$(( done * 10 / total ))
+        echo "setup: building $done/$total ($(( done * 100 / total ))%)"
+      fi
+    elif [[ $line != "ninja: no work to do." && $line != "-- "* ]]; then
+      (( shown )) && printf '\n'
+      shown=0
+      printf '%s\n' "$line"
+    fi
+  done
+  (( shown )) && printf '\n'
+  return 0
+}
+# A failed build stops the caller.
+if ! NINJA_STATUS="[%f/%t] " cmake --build "$build" -j "$(nproc)" 2>&1 | show_progress; then
+  echo "setup: the build failed" >&2
+  exit 1
+fi

@@ -7,7 +7,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
 packages=(
-  build-essential cmake ninja-build lld gdb pkg-config python3 openssl
+  build-essential cmake ninja-build lld pkg-config python3 openssl
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libdeflate-dev libssl-dev libsqlite3-dev sqlite3 libzip-dev libcurl4-openssl-dev
   libxlsxwriter-dev qt6-base-dev libgl-dev

@@ -20,7 +20,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/EngineBriefcase.h"
 #include "engine/core/EngineMaintenance.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
+#include "engine/storage/RVDataInterfaceDBISAM.h"
 #include "platform/db/Database.h"
 
 namespace {

@@ -1,4 +1,4 @@
-// bench-deps: sheets
+// bench-deps: sheets_calc sheets_definitions sheets_controls
 // A sheet's forward block of 200 reads and writes of Q fields, on a link
 // list the size of a sheet, run 10,000 times by the calculator; against the
 // same reads and writes made directly in C++ through the link list (find
@@ -12,9 +12,9 @@
 
 #include "bench/BenchGoals.h"
 #include "platform/text/NumberText.h"
-#include "sheets/RVCalcBlocks.h"
-#include "sheets/RVCalculator.h"
-#include "sheets/RVLinkList.h"
+#include "sheets/definitions/RVCalcBlocks.h"
+#include "sheets/calc/RVCalculator.h"
+#include "sheets/controls/RVLinkList.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "core/data/ProductDataGrid.h"
 #include "core/data/RVConstants.h"
 #include "engine/core/Engine.h"
+#include "engine/storage/RVFolderTables.h"
 #include "platform/db/Database.h"
 
 namespace {
@@ -163,7 +164,7 @@ void BM_DirectDeletes(benchmark::State& state) {
     sqlite3_open((folder + "/" + db::Database::kFileName).c_str(), &db);
     Exec(db, "BEGIN IMMEDIATE");
     Exec(db, kKeepKeysTable);
-    Exec(db, "INSERT OR IGNORE INTO temp.rv_keep SELECT ModelNumber, DashCode FROM Master_General");
+    Exec(db, kKeepKeysFill);
     for (int t = 1; t <= kSheetTables; ++t) Exec(db, OrphanDelete("Sheet_" + std::to_string(t)));
     Exec(db, "COMMIT");
     sqlite3_close(db);

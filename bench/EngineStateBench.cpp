@@ -16,7 +16,7 @@
 #include "core/base/PackedStrings.h"
 #include "core/data/RVConstants.h"
 #include "engine/core/Engine.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 
 namespace {
 
@@ -129,8 +129,8 @@ struct TRoot {
 
   // Every session but the administrator's logged off.
   void LogOffAll() {
-    for (int i = engine->Users.Count() - 1; i >= 0; --i) {
-      const TRVUserPtr u = engine->Users.Get(i);
+    for (int i = engine->Users().Count() - 1; i >= 0; --i) {
+      const TRVUserPtr u = engine->Users().Get(i);
       TRVUserID id;
       u->GetID(id);
       id.ConnectionID = u->Origin.ConnectionID;
@@ -141,7 +141,7 @@ struct TRoot {
   void PlainSessions() {
     LogOffAll();
     for (int i = 0; i < kSessions; ++i)
-      engine->Users.Add(engine->DatabaseFolder(), "bench", Instance(i), Address(i), {}, prefs.Dirs.GetTempDir());
+      engine->Users().Add(engine->DatabaseFolder(), "bench", Instance(i), Address(i), {}, prefs.Dirs.GetTempDir());
   }
 };
 
@@ -158,7 +158,7 @@ void BM_LoadState(benchmark::State& state) {
     state.PauseTiming();
     root.LogOffAll();
     state.ResumeTiming();
-    if (root.Host(REQUEST_SYSTEM_LOAD, root.state) != RESULT_OK || root.engine->Users.Count() != kSessions)
+    if (root.Host(REQUEST_SYSTEM_LOAD, root.state) != RESULT_OK || root.engine->Users().Count() != kSessions)
       state.SkipWithError("load failed");
   }
 }
@@ -190,8 +190,8 @@ void BM_UsersListRequest(benchmark::State& state) {
   TRoot& root = Root();
   // A state load logs every session off: the administrator's comes back
   // without a password check, which is not what is measured.
-  if (!root.engine->Users.FindUser(root.admin, root.admin.Origin()))
-    root.engine->Users.Add(root.engine->DatabaseFolder(), root.admin.UserName, root.admin.InstanceID,
+  if (!root.engine->Users().FindUser(root.admin, root.admin.Origin()))
+    root.engine->Users().Add(root.engine->DatabaseFolder(), root.admin.UserName, root.admin.InstanceID,
                            root.admin.Address);
   for (auto _ : state) {
     TMemoryStream request(std::string(1, '\1')), reply;
@@ -205,7 +205,7 @@ void BM_UsersListDirect(benchmark::State& state) {
   TRoot& root = Root();
   for (auto _ : state) {
     TMemoryStream stream;
-    root.engine->UserDefs.SaveToStream(stream, true, 5, true, false);
+    root.engine->UserDefs().SaveToStream(stream, true, 5, true, false);
     benchmark::DoNotOptimize(stream.Bytes().data());
   }
 }

@@ -1,4 +1,4 @@
-// bench-deps: output_excel sheets platform_excel xlsxwriter
+// bench-deps: output_excel sheets_controls platform_excel xlsxwriter
 // The Excel output: 500 products through a mapping of three pages with 20
 // cell commands each (60 commands), 50 products per file, against
 // libxlsxwriter writing the same cells into new workbooks of the same
@@ -17,9 +17,9 @@
 #include "bench/BenchGoals.h"
 #include "output/excel/ExcelExporter.h"
 #include "platform/excel/Package.h"
-#include "sheets/RVLink.h"
-#include "sheets/RVLinkList.h"
-#include "sheets/SheetEnvironment.h"
+#include "sheets/controls/RVLink.h"
+#include "sheets/controls/RVLinkList.h"
+#include "sheets/controls/SheetEnvironment.h"
 
 namespace {
 

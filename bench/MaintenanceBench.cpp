@@ -23,12 +23,12 @@
 #include "core/data/RVConstants.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EngineProducts.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "platform/db/Database.h"
 #include "platform/stream/AtomicFile.h"
-#include "sheets/RVForm.h"
-#include "sheets/RVNumberEdits.h"
-#include "sheets/RVPage.h"
+#include "sheets/form/RVForm.h"
+#include "sheets/controls/RVNumberEdits.h"
+#include "sheets/form/RVPage.h"
 
 namespace {
 

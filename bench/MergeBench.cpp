@@ -18,7 +18,7 @@
 #include "core/data/ProductDataGrid.h"
 #include "core/data/RVConstants.h"
 #include "engine/core/Engine.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "engine/storage/RVDBISAMGlobalDataInterface.h"
 
 namespace {

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "bench/BenchGoals.h"
-#include "output/pagemodel/NgGraphicsDocument.h"
-#include "output/pagemodel/NgShape.h"
-#include "output/pagemodel/NgText.h"
+#include "core/pagemodel/NgGraphicsDocument.h"
+#include "core/pagemodel/NgShape.h"
+#include "core/pagemodel/NgText.h"
 #include "platform/fonts/FontMetrics.h"
 
 namespace {

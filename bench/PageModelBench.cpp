@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bench/BenchGoals.h"
-#include "output/pagemodel/Ascii85.h"
+#include "core/pagemodel/Ascii85.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// bench-deps: output_pdf output_render sheets pagemodel core_data core_pictures Qt6::Gui
+// bench-deps: output_pdf output_render sheets_form sheets_controls pagemodel core_data core_pictures Qt6::Gui
 // The sheet PDF job against QPdfWriter: a two-page quote sheet (frames,
 // labels, twenty values and a picture per page) filled for 1,000 products,
 // once through the job (rendering, page-model conversion, our writer with
@@ -22,15 +22,15 @@
 #include "core/data/PictureInfo.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/pictures/Pictures.h"
-#include "output/pagemodel/NgLine.h"
-#include "output/pagemodel/NgShape.h"
-#include "output/pagemodel/NgText.h"
+#include "core/pagemodel/NgLine.h"
+#include "core/pagemodel/NgShape.h"
+#include "core/pagemodel/NgText.h"
 #include "output/pdf/RVPDFJob.h"
 #include "output/render/SheetRender.h"
-#include "sheets/RVControlRegistry.h"
-#include "sheets/RVControls.h"
-#include "sheets/RVForm.h"
-#include "sheets/RVPictureHolder.h"
+#include "sheets/controls/RVControlRegistry.h"
+#include "sheets/controls/RVControls.h"
+#include "sheets/form/RVForm.h"
+#include "sheets/controls/RVPictureHolder.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// bench-deps: output_print output_render sheets pagemodel core_data Qt6::Gui
+// bench-deps: output_print output_render sheets_form sheets_controls pagemodel core_data Qt6::Gui
 // The print job against QPdfWriter: a two-page quote sheet (a frame, a
 // title, twenty rules, labels and values per page, a page script) printed
 // for 500 products one to a sheet through the PDF print device, against
@@ -17,15 +17,15 @@
 
 #include "bench/BenchGoals.h"
 #include "core/data/ProductDataGrid.h"
-#include "output/pagemodel/NgLine.h"
-#include "output/pagemodel/NgShape.h"
-#include "output/pagemodel/NgText.h"
+#include "core/pagemodel/NgLine.h"
+#include "core/pagemodel/NgShape.h"
+#include "core/pagemodel/NgText.h"
 #include "output/print/RVPrint.h"
 #include "output/render/SheetRender.h"
 #include "platform/win/TraceSink.h"
-#include "sheets/RVControlRegistry.h"
-#include "sheets/RVControls.h"
-#include "sheets/RVForm.h"
+#include "sheets/controls/RVControlRegistry.h"
+#include "sheets/controls/RVControls.h"
+#include "sheets/form/RVForm.h"
 
 namespace {
 

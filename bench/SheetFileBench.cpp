@@ -1,4 +1,4 @@
-// bench-deps: sheets
+// bench-deps: sheets_form sheets_controls
 // Loading a sheet file (6 pages, 400 controls of every class, about 2 MB
 // of background objects) against the DOM parse of the same bytes in the
 // same run: the load parses the same DOM, then builds pages, controls and
@@ -12,16 +12,16 @@
 
 #include "bench/BenchGoals.h"
 #include "core/xml/XmlReader.h"
-#include "output/pagemodel/NgShape.h"
+#include "core/pagemodel/NgShape.h"
 #include "platform/stream/Stream.h"
 #include "core/data/RVConstants.h"
-#include "sheets/RVAddressControls.h"
-#include "sheets/RVControlRegistry.h"
-#include "sheets/RVControls.h"
-#include "sheets/RVLinkedGrid.h"
-#include "sheets/RVNumberEdits.h"
-#include "sheets/RVPictureHolder.h"
-#include "sheets/RVForm.h"
+#include "sheets/controls/RVAddressControls.h"
+#include "sheets/controls/RVControlRegistry.h"
+#include "sheets/controls/RVControls.h"
+#include "sheets/controls/RVLinkedGrid.h"
+#include "sheets/controls/RVNumberEdits.h"
+#include "sheets/controls/RVPictureHolder.h"
+#include "sheets/form/RVForm.h"
 
 namespace {
 

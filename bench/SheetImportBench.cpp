@@ -1,4 +1,4 @@
-// bench-deps: sheets
+// bench-deps: sheets_form sheets_controls
 // Products imported through a sheet of 300 fields as the engine's import
 // runs them: notification and comparison off, each product filled into the
 // sheet (SetQuoteData) and written back into an import grid prepared once
@@ -13,10 +13,10 @@
 
 #include "bench/BenchGoals.h"
 #include "core/data/ProductDataGrid.h"
-#include "sheets/RVControls.h"
-#include "sheets/RVForm.h"
-#include "sheets/RVLinkList.h"
-#include "sheets/SheetGridRoutines.h"
+#include "sheets/controls/RVControls.h"
+#include "sheets/form/RVForm.h"
+#include "sheets/controls/RVLinkList.h"
+#include "sheets/form/SheetGridRoutines.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// bench-deps: sheets Qt6::Gui OpenSSL::Crypto
+// bench-deps: sheets_controls Qt6::Gui OpenSSL::Crypto
 // Packing and unpacking 50 pictures of 1200 x 900 through the sheet's
 // picture holder (JPEG at quality 85 after the info record, base64 with
 // line breaks; and back), against the plain way: QImageWriter's JPEG at
@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "bench/BenchGoals.h"
-#include "sheets/RVPictureHolder.h"
+#include "sheets/controls/RVPictureHolder.h"
 
 namespace {
 

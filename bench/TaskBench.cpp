@@ -1,4 +1,4 @@
-// bench-deps: server_core engine_tasklib
+// bench-deps: server_tasks server_base engine_tasklib
 // A task's reports on their way to its log: the test plug-in reports 100,000
 // log lines through LogProc on the task thread, each handed to the main loop,
 // filtered by its Kind and appended to the task's log; against appending the
@@ -12,9 +12,9 @@
 #include "bench/BenchGoals.h"
 #include "engine/tasklib/TaskPluginApi.h"
 #include "platform/win/TraceSink.h"
-#include "server/MainLoop.h"
-#include "server/ServerLog.h"
-#include "server/TaskManager.h"
+#include "server/base/MainLoop.h"
+#include "server/base/ServerLog.h"
+#include "server/tasks/TaskManager.h"
 
 namespace rv {
 namespace {

@@ -15,8 +15,8 @@
 #include "bench/BenchGoals.h"
 #include "core/data/QuoteInfo.h"
 #include "platform/stream/Stream.h"
-#include "plugins/updater/DiskStamp.h"
-#include "plugins/updater/UpdateFile.h"
+#include "plugins/update/engine/DiskStamp.h"
+#include "plugins/update/engine/UpdateFile.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// bench-deps: sheets
+// bench-deps: sheets_controls
 // Values set through the links of the value edits, as a fill sets them:
 // 100,000 values each into a float edit, a pop-up list edit with 50
 // options (full text shown), a bar-code edit (auto type) and a calendar
@@ -14,10 +14,10 @@
 
 #include "bench/BenchGoals.h"
 #include "platform/text/NumberText.h"
-#include "sheets/RVCalendarEdits.h"
-#include "sheets/RVCodeEdits.h"
-#include "sheets/RVNumberEdits.h"
-#include "sheets/RVPopupListEdits.h"
+#include "sheets/controls/RVCalendarEdits.h"
+#include "sheets/controls/RVCodeEdits.h"
+#include "sheets/controls/RVNumberEdits.h"
+#include "sheets/controls/RVPopupListEdits.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// bench-deps: output_export sheets
+// bench-deps: output_export sheets_form sheets_controls
 // Two goals of the XML output, each against a plain way of doing the same
 // work in the same run:
 //   - an XML template over 5,000 products of a sheet with 60 fields (the
@@ -23,8 +23,8 @@
 #include "output/export/XMLOutput.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
-#include "sheets/RVControls.h"
-#include "sheets/RVForm.h"
+#include "sheets/controls/RVControls.h"
+#include "sheets/form/RVForm.h"
 
 namespace {
 

@@ -203,28 +203,44 @@ function(rv_benchmark name src)
   target_link_libraries(${name} PRIVATE ${RV_DEPS} benchmark::benchmark)
 endfunction()
 
-# Fails the configuration when a headless library reaches Qt Widgets (or
-# PrintSupport) through any of its links, direct or transitive.
+# Fails the configuration when a headless target reaches Qt Widgets (or
+# PrintSupport) through any of its links, direct or transitive, private
+# links of programs and shared libraries included.  The walk waits for the
+# end of the top folder, so that it also follows targets made after the
+# call.  README.md's layer table says which libraries are headless; the
+# layer check keeps these calls in step with it.
 function(rv_headless name)
+  cmake_language(EVAL CODE "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL rv_check_headless [[${name}]])")
+endfunction()
+
+function(rv_check_headless name)
   set(pending ${name})
   set(seen "")
   while(pending)
     list(POP_FRONT pending current)
+    # By name: Qt's imported targets are seen only in the folders that
+    # found Qt, and the walk runs in the top folder.
+    if(current MATCHES "^Qt6?::(Widgets|PrintSupport)$")
+      message(FATAL_ERROR "${name} is headless but links ${current} (through ${seen})")
+    endif()
     if(current IN_LIST seen OR NOT TARGET ${current})
       continue()
     endif()
     list(APPEND seen ${current})
-    if(current MATCHES "^Qt6?::(Widgets|PrintSupport)$")
-      message(FATAL_ERROR "${name} is headless but links ${current} (through ${seen})")
-    endif()
     get_target_property(links ${current} INTERFACE_LINK_LIBRARIES)
-    if(links)
-      foreach(link IN LISTS links)
-        string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
-        if(NOT link MATCHES "^\\$<")
-          list(APPEND pending ${link})
-        endif()
-      endforeach()
+    get_target_property(imported ${current} IMPORTED)
+    get_target_property(type ${current} TYPE)
+    if(NOT imported AND NOT type STREQUAL "INTERFACE_LIBRARY")
+      get_target_property(own ${current} LINK_LIBRARIES)
+      if(own)
+        list(APPEND links ${own})
+      endif()
     endif()
+    foreach(link IN LISTS links)
+      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+      if(link AND NOT link MATCHES "^\\$<" AND NOT link MATCHES "-NOTFOUND$")
+        list(APPEND pending ${link})
+      endif()
+    endforeach()
   endwhile()
 endfunction()

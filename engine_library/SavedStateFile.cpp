@@ -8,7 +8,7 @@
 
 #include "core/base/DebugTrace.h"
 #include "core/data/RVConstants.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 
 namespace rv {
 namespace {

@@ -1,6 +1,6 @@
 #include "server/DesktopHost.h"
 
-#include "server/MainLoop.h"
+#include "server/base/MainLoop.h"
 #include "server/ServerModule.h"
 
 namespace rv {

@@ -13,7 +13,7 @@
 #include "core/data/RVConstants.h"
 #include "core/settings/Prefs.h"
 #include "engine/protocol/LocalTransport.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "platform/win/ProgramNames.h"
 #include "platform/win/SignedFileList.h"
 

@@ -18,7 +18,7 @@
 
 #include "engine/protocol/EngineExports.h"
 #include "engine/protocol/UserID.h"
-#include "engine/protocol/codes/RequestTable.h"
+#include "core/codes/RequestTable.h"
 #include "platform/stream/Stream.h"
 
 namespace rv {

@@ -8,7 +8,7 @@
 
 #include "core/base/LocalTime.h"
 #include "core/data/RVConstants.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "platform/text/DateText.h"
 #include "server/ServerThread.h"
 

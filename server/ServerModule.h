@@ -16,9 +16,9 @@
 #include "engine/protocol/Framing.h"
 #include "engine/protocol/Socket.h"
 #include "server/EngineBinding.h"
-#include "server/MainLoop.h"
-#include "server/ServerLog.h"
-#include "server/ServerTasks.h"
+#include "server/base/MainLoop.h"
+#include "server/base/ServerLog.h"
+#include "server/tasks/ServerTasks.h"
 
 namespace rv {
 

@@ -5,7 +5,7 @@
 #include "core/base/LocalTime.h"
 #include "core/base/PackedStrings.h"
 #include "core/data/RVConstants.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "server/ServerModule.h"
 
 namespace rv {

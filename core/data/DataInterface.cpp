@@ -2,6 +2,8 @@
 
 #include "core/data/RVConstants.h"
 
+#include <stdexcept>
+
 namespace rv {
 
 std::int32_t TRVDataInterface::CreateTables() { return RESULT_OK; }
@@ -36,5 +38,27 @@ std::int32_t TRVDataInterface::UpdateCategories(TRVCategoryDataGrid&, TCategoryC
   return RESULT_NOT_IMPLEMENTED;
 }
 std::int32_t TRVDataInterface::Reserved23(void*) { return RESULT_NOT_IMPLEMENTED; }
+
+namespace {
+
+[[noreturn]] void RefuseTableWrite(const char* what) {
+  throw std::logic_error(std::string(what) + ": this data interface holds no tables");
+}
+
+}  // namespace
+
+bool TRVDataInterface::HasTable(const std::string&) { return false; }
+std::vector<TRVProductRevision> TRVDataInterface::ListProductRevisions() { return {}; }
+std::vector<TRVProductKeys> TRVDataInterface::GroupByTables(const TRVProductKeys& products) {
+  if (products.empty()) return {};
+  return {products};
+}
+void TRVDataInterface::WriteAtomically(const std::function<void()>&) { RefuseTableWrite("WriteAtomically"); }
+std::int64_t TRVDataInterface::CurrentEditVersion() { return 0; }
+void TRVDataInterface::RaiseEditVersion(std::int64_t) { RefuseTableWrite("RaiseEditVersion"); }
+void TRVDataInterface::AppendMissingHistory(TRVDataInterface&) { RefuseTableWrite("AppendMissingHistory"); }
+std::int32_t TRVDataInterface::LoadUnrecordedQuotes(const std::string&, TRVProductDataGrid&) {
+  return RESULT_NOT_IMPLEMENTED;
+}
 
 }  // namespace rv

@@ -14,7 +14,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace rv {
 
@@ -30,6 +33,16 @@ class TRVRateDataGrid;
 class TRVAddressDataGrid;
 class TRVCategoryDataGrid;
 class TCategoryChangeList;
+
+// Products named by model number and dash code.
+using TRVProductKeys = std::vector<std::pair<std::string, std::string>>;
+
+// A product of a main table by its keys as stored, with when it was last
+// revised.
+struct TRVProductRevision {
+  std::string ModelNumber, DashCode;
+  double LastRevised = 0;
+};
 
 class TRVDataInterface {
 public:
@@ -97,6 +110,34 @@ public:
   // changes, when given, receives the renamed and deleted category names.
   virtual std::int32_t UpdateCategories(TRVCategoryDataGrid& grid, TCategoryChangeList* changes);
   virtual std::int32_t Reserved23(void* argument);
+
+  // ---- Whole-table work of the merge and the quoted history ----
+  // The table layer implements these; an interface without tables answers
+  // no table, no product and version 0, and refuses every write with
+  // std::logic_error, so that nothing reports a copy it did not make.
+  virtual bool HasTable(const std::string& table);
+  // The main table's products that are not marked deleted (status code 4).
+  virtual std::vector<TRVProductRevision> ListProductRevisions();
+  // The products in groups whose rows lie in the same tables of the
+  // interface, in their order within each group: a grid of one group's
+  // products loads the same columns for each as it would alone.
+  virtual std::vector<TRVProductKeys> GroupByTables(const TRVProductKeys& products);
+  // Runs work as one transaction of the interface's database, committed
+  // with a flush: all of it, or on a failure (passed on) nothing.
+  virtual void WriteAtomically(const std::function<void()>& work);
+  // The edit-version counter as stored; 0 without one.
+  virtual std::int64_t CurrentEditVersion();
+  // Raises the edit-version counter to value; never lowers it.
+  virtual void RaiseEditVersion(std::int64_t value);
+  // Appends the quoted-history rows of source that this database lacks
+  // (same sheet, model, dash code and quote time, ignoring case), their
+  // values as stored.
+  virtual void AppendMissingHistory(TRVDataInterface& source);
+  // Loads into grid the quoted products (status 2) of table that the quoted
+  // history does not hold for that sheet and revision, with their rows of
+  // that table alone (which becomes the interface's one table when there
+  // are any).  The load's answer; 2006 when there is nothing to read.
+  virtual std::int32_t LoadUnrecordedQuotes(const std::string& table, TRVProductDataGrid& grid);
 
 private:
   std::string directory_;

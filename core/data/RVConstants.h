@@ -1,5 +1,5 @@
 // What every program shares without behaviour of its own: the request, result
-// and error codes (engine/protocol/codes), the column, company,
+// and error codes (core/codes), the column, company,
 // connection and edition types, the standard product fields and the small
 // classifying routines around them.
 #pragma once
@@ -11,7 +11,7 @@
 #include <variant>
 
 #include "core/base/Guid.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 
 namespace rv {
 

@@ -15,7 +15,7 @@
 #include "core/data/VersionInfo.h"
 #include "core/settings/Prefs.h"
 #include "engine/protocol/ServerError.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/Wildcard.h"

@@ -15,7 +15,7 @@
 #include "core/data/SheetList.h"
 #include "core/settings/Prefs.h"
 #include "engine/protocol/ServerError.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "engine/users/UserDefs.h"
 #include "platform/text/PathGuard.h"
 #include "platform/win/IniFile.h"

@@ -25,7 +25,7 @@
 #include "core/xml/XmlDom.h"
 #include "engine/clientport/ClientPort.h"
 #include "engine/protocol/ServerError.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/AsciiCase.h"
 

@@ -1,4 +1,5 @@
 #include "engine/core/Engine.h"
+#include "engine/core/EngineHandlers.h"
 
 #include <dlfcn.h>
 
@@ -109,8 +110,8 @@ std::vector<std::string> SortSheetNames(const std::vector<std::string>& lines) {
 
 
 TRVEngine::TRVEngine(const TRVDirs& dirs, TRVSystemManager* manager)
-    : OpenForms(dirs.GetFormsDir()),
-      Databases(dirs.DatabaseDir(), dirs.GetTempDir()),
+    : openForms_(dirs.GetFormsDir()),
+      databases_(dirs.DatabaseDir(), dirs.GetTempDir()),
       rootDir_(dirs.RootDir()),
       adminDir_(dirs.GetAdminDir()),
       databaseDir_(dirs.DatabaseDir()),
@@ -118,35 +119,63 @@ TRVEngine::TRVEngine(const TRVDirs& dirs, TRVSystemManager* manager)
       tempDir_(dirs.GetTempDir()),
       systemDir_(dirs.SystemDir()),
       pictureDir_(dirs.PictureDir()) {
-  Users.DataFactory = {};
+  users_.DataFactory = {};
   // A sheet with a new file version is closed for every user who had it.
-  OpenForms.OnFormChanged = [this](const std::string& fileName) { Users.CloseSheetForAll(fileName); };
+  openForms_.OnFormChanged = [this](const std::string& fileName) { users_.CloseSheetForAll(fileName); };
   {
-    std::lock_guard section(UserControlSection);
-    UserControlManager.SetFolder(adminDir_ + "Custom/Controls");
+    std::lock_guard section(userControlSection_);
+    userControls_.SetFolder(adminDir_ + "Custom/Controls");
   }
   initResult_ = Init();
   if (manager) {
-    RegisterHandlers(*manager);
-    manager->SetClientExeVersion(ClientExeVersion);
+    manager->SetAccessCheck(MakeAccessCheck(users_, userDefs_));
+    manager->SetUserTouch([this](const TRVUserID& id) {
+      if (const TRVUserPtr user = users_.FindUser(id, id.Origin())) user->LastAccess = users_.Clock();
+    });
+    RegisterEngineHandlers(*this, *manager);
+    manager->SetClientExeVersion(clientExeVersion_);
   }
 }
 
 TRVEngine::~TRVEngine() = default;
 
+void TRVEngine::StageClientExeVersion(std::int64_t version, TRVSystemManager* manager) {
+  clientExeVersion_ = version;
+  if (manager) manager->SetClientExeVersion(version);
+}
+
+void TRVEngine::ReadUserControls(const std::function<void(const TRVUserControlManager&)>& look) {
+  std::lock_guard section(userControlSection_);
+  look(userControls_);
+}
+
 void TRVEngine::AddServerAccount() {
-  if (UserDefs.AddUser(kServerAccountName, kServerAccountDefault) >= 0)
-    UserDefs.FindName(kServerAccountName)->Password = ServerAccountHash();
-  UserDefs.HiddenUserName = kServerAccountName;
-  const TRVUserDefPtr account = UserDefs.FindName(kServerAccountName);
+  if (userDefs_.AddUser(kServerAccountName, kServerAccountDefault) >= 0)
+    userDefs_.FindName(kServerAccountName)->Password = ServerAccountHash();
+  userDefs_.HiddenUserName = kServerAccountName;
+  const TRVUserDefPtr account = userDefs_.FindName(kServerAccountName);
   RV_ASSERT(account != nullptr);
   account->Rights.Clear();
   account->Administrator = true;
 }
 
 void TRVEngine::BringRightsInLine() {
-  const std::vector<std::string> names = Databases.Available();
-  for (const TRVUserDefPtr& def : UserDefs.Snapshot()) def->CompareAgainstList(names);
+  const std::vector<std::string> names = databases_.Available();
+  for (const TRVUserDefPtr& def : userDefs_.Snapshot()) def->CompareAgainstList(names);
+}
+
+bool TRVEngine::IsDatabaseListed(const std::string& name) const {
+  const std::vector<std::string> names = databases_.Available();
+  return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, name); });
+}
+
+void TRVEngine::RefreshDatabaseList(bool addOnly) {
+  databases_.RefreshAvailable();
+  if (!addOnly) return BringRightsInLine();
+  const std::vector<std::string> names = databases_.Available();
+  for (const TRVUserDefPtr& def : userDefs_.Snapshot())
+    for (const std::string& n : names)
+      if (def->Rights.IndexOfDatabase(n) < 0) def->Rights.AddDatabase(n);
 }
 
 int TRVEngine::Init() {
@@ -156,25 +185,25 @@ int TRVEngine::Init() {
     step();
     Norv_DebugStr(watch.Seconds());
   };
-  timed("TRVEngine.Init: Updating Forms List", [&] { OpenForms.UpdateSheetList(false); });
-  timed("TRVEngine.Init: Updating Database List", [&] { Databases.RefreshAvailable(); });
+  timed("TRVEngine.Init: Updating Forms List", [&] { openForms_.UpdateSheetList(false); });
+  timed("TRVEngine.Init: Updating Database List", [&] { databases_.RefreshAvailable(); });
   timed("TRVEngine.Init: Loading Users", [&] {
     const std::string usersFile = adminDir_ + "RVUsers.bin";
     if (std::filesystem::exists(usersFile))
-      UserDefs.LoadFromFile(usersFile);
+      userDefs_.LoadFromFile(usersFile);
     else
-      UserDefs.Clear();
+      userDefs_.Clear();
   });
   AddServerAccount();
   {
     const TStopwatch watch;
-    const TRVUserDefPtr account = UserDefs.FindName(kServerAccountName);
-    for (const std::string& name : Databases.Available()) account->Rights.AddDatabase(name);
+    const TRVUserDefPtr account = userDefs_.FindName(kServerAccountName);
+    for (const std::string& name : databases_.Available()) account->Rights.AddDatabase(name);
     Norv_DebugStr(WithSteps("TRVEngine.Init: Setting Database Rights %s", watch.Seconds()));
   }
   {
     const TStopwatch watch;
-    UserDefs.Normalize();
+    userDefs_.Normalize();
     Norv_DebugStr(WithSteps("TRVEngine.Init: Collapsing Users %s", watch.Seconds()));
   }
   {
@@ -183,22 +212,22 @@ int TRVEngine::Init() {
     Norv_DebugStr(WithSteps("TRVEngine.Init: Comparing User Databases %s", watch.Seconds()));
   }
   std::shared_ptr<TRVOpenFormData> master;
-  const int opened = OpenForms.AddOpenForm(FormsFolder() + RVVersionInfo().MasterSheetName + ".rvx", master);
+  const int opened = openForms_.AddOpenForm(FormsFolder() + RVVersionInfo().MasterSheetName + ".rvx", master);
   const int result = opened < 0 ? ERROR_CANNOT_INIT_SERVER : RESULT_OK;
   LoadObsoleteLists();
   const std::string client = binDir_ + LinuxProgramName("RVClient.exe");
-  ClientExeVersion = std::filesystem::exists(client) ? static_cast<std::int64_t>(Norv_GetFileVersion(client)) : -1;
+  clientExeVersion_ = std::filesystem::exists(client) ? static_cast<std::int64_t>(Norv_GetFileVersion(client)) : -1;
   return result;
 }
 
 void TRVEngine::LoadObsoleteLists() {
   const std::vector<std::string> folders{FormsFolder(), adminDir_ + "Obsolete/"};
-  ObsoleteSheets = SheetNameList(folders, "*.obs");
-  DeletedSheets = SheetNameList(folders, "*.del");
-  for (const TRVUserDefPtr& def : UserDefs.Snapshot())
+  obsoleteSheets_ = SheetNameList(folders, "*.obs");
+  deletedSheets_ = SheetNameList(folders, "*.del");
+  for (const TRVUserDefPtr& def : userDefs_.Snapshot())
     for (int i = 0; i < def->Rights.Count(); ++i) {
-      def->Rights.GetItem(i).ObsoleteSheets = ObsoleteSheets;
-      def->Rights.GetItem(i).DeletedSheets = DeletedSheets;
+      def->Rights.GetItem(i).ObsoleteSheets = obsoleteSheets_;
+      def->Rights.GetItem(i).DeletedSheets = deletedSheets_;
     }
 }
 
@@ -214,6 +243,11 @@ std::string TRVEngine::GetEngineVersionText(std::uint64_t version) {
   const auto major = static_cast<unsigned>(version >> 48), minor = static_cast<unsigned>((version >> 32) & 0xFFFF),
              build = static_cast<unsigned>(version & 0xFFFF);
   return "RVEngine (" + std::to_string(major) + "." + std::to_string(minor) + "-" + std::to_string(build) + ")";
+}
+
+void RegisterEngineHandlers(TRVEngine& engine, TRVSystemManager& manager) {
+#define RV_HANDLER_UNIT(Unit) Register##Unit##Handlers(engine, manager);
+#include "engine/core/EngineHandlerUnits.def"
 }
 
 void InstallRVEngine() {

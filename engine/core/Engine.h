@@ -1,19 +1,23 @@
 // TRVEngine: the object that serves the protocol's requests on the
 // server's data.  One exists per system manager; it owns the open sheets,
 // the databases, the user definitions and the logged-on users, and
-// registers its request handlers on the manager that owns it.
+// registers the request handlers on the manager that owns it.
 //
-// Requests are answered in three units: start-up and identification
+// Its operations are defined by concern: start-up and identification
 // (Engine.cpp), log-on and the caller's database (EngineLogon.cpp), the
 // database requests (EngineDatabases.cpp), internal sessions and the
-// database status (InternalSession.cpp); EngineRequests.cpp reads their
-// payloads and writes their replies.  The status report and user requests
-// (EngineStatus.cpp), the variables, defaults, logs and disconnection
-// (EngineVariables.cpp) and the engine state (EngineState.cpp) register
-// their own handlers.
+// database status (InternalSession.cpp), the status report and user
+// requests (EngineStatus.cpp), the variables, defaults, logs and
+// disconnection (EngineVariables.cpp), the engine state (EngineState.cpp).
+// The handlers that read the requests' payloads, call the operations and
+// write the replies come in the units of EngineHandlerUnits.def, each
+// registering its own (EngineHandlers.h).  The engine's locks are its own:
+// a handler reaches the state only through the operations and the lists
+// below, which guard themselves.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -24,7 +28,7 @@
 #include "core/data/DataGrid.h"
 #include "core/data/Products.h"
 #include "core/data/UserUpdateList.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "engine/core/DefaultIniManager.h"
 #include "engine/core/NameRule.h"
 #include "engine/core/OpenForms.h"
@@ -32,7 +36,7 @@
 #include "engine/system/SystemManager.h"
 #include "engine/users/LoggedOnUsers.h"
 #include "engine/users/UserDefs.h"
-#include "sheets/RVUserControls.h"
+#include "sheets/controls/RVUserControls.h"
 
 namespace rv {
 
@@ -57,18 +61,26 @@ public:
   explicit TRVEngine(const TRVDirs& dirs, TRVSystemManager* manager = nullptr);
   ~TRVEngine() override;
 
-  TRVOpenFormDataList OpenForms;
-  TRVDatabaseList Databases;
-  TRVUserDefList UserDefs;
-  TRVUserList Users;
+  // What the engine holds; each of these lists guards itself.
+  TRVOpenFormDataList& OpenForms() { return openForms_; }
+  const TRVOpenFormDataList& OpenForms() const { return openForms_; }
+  TRVDatabaseList& Databases() { return databases_; }
+  const TRVDatabaseList& Databases() const { return databases_; }
+  TRVUserDefList& UserDefs() { return userDefs_; }
+  const TRVUserDefList& UserDefs() const { return userDefs_; }
+  TRVUserList& Users() { return users_; }
+  const TRVUserList& Users() const { return users_; }
   // The staged client program's version, -1 when none is staged.
-  std::int64_t ClientExeVersion = -1;
-  std::vector<std::string> ObsoleteSheets, DeletedSheets;
-  // The user-defined choice controls of Admin/Custom/Controls; used only
-  // under UserControlSection.
-  TRVUserControlManager UserControlManager;
-
-  std::recursive_mutex LogonSection, LogoffSection, OpenSheetSection, UserControlSection;
+  std::int64_t ClientExeVersion() const { return clientExeVersion_; }
+  // A client program staged in the bin folder: its version becomes the one
+  // callers are compared with (on the manager too, when there is one).
+  void StageClientExeVersion(std::int64_t version, TRVSystemManager* manager);
+  // The server's obsolete and deleted sheet lists (MarkSheetsObsolete).
+  const std::vector<std::string>& ObsoleteSheets() const { return obsoleteSheets_; }
+  const std::vector<std::string>& DeletedSheets() const { return deletedSheets_; }
+  // Runs look on the user-defined choice controls of Admin/Custom/Controls
+  // under their lock.
+  void ReadUserControls(const std::function<void(const TRVUserControlManager&)>& look);
 
   // The ten start-up steps; 2000, or 3037 when the master sheet could not
   // be opened (the engine runs either way).
@@ -79,7 +91,7 @@ public:
   static std::uint64_t GetEngineFileVersion();
   static std::string GetEngineVersionText(std::uint64_t version);
 
-  const std::string& FormsFolder() const { return OpenForms.FormsFolder; }
+  const std::string& FormsFolder() const { return openForms_.FormsFolder; }
   const std::string& DatabaseFolder() const { return databaseDir_; }
   // The install's folders, each with a trailing "/".
   const std::string& RootFolder() const { return rootDir_; }
@@ -121,9 +133,9 @@ public:
   // Sheets (EngineSheets.cpp).  A sheet or template name passes the name
   // rule (one path component, inside the forms folder) or is refused.
   int OpenQuoteSheet(const TRVUserID& id, const std::string& sheetName);
-  // Under OpenSheetSection: leaves the user's current sheet, opens the
-  // named one in the database (3017 when it cannot be read), and brings
-  // the database's rates in line with it.
+  // Leaves the user's current sheet, opens the named one in the database
+  // (3017 when it cannot be read), and brings the database's rates in line
+  // with it; sheets are opened one at a time.
   int OpenSheet(const std::string& sheetName, TRVUser& user, const std::shared_ptr<TRVDatabase>& database);
   // Stored rates the sheet lacks go, rates it adds come in with its
   // default, friendly names follow the sheet's; the rates are saved only
@@ -138,6 +150,12 @@ public:
   // The forms folder's file of the name's base name with ext, when the
   // name passes the name rule.
   std::optional<std::string> ResolveSheetName(const std::string& name, const char* ext) const;
+  // A sheet's definitions for work of the engine's own: its file read into
+  // the open-sheet cache unless it is there (wasOpen tells which); raises
+  // when the name is refused or the file cannot be read.  ReturnSheetForm
+  // drops it from the cache again unless it was open or a session uses it.
+  std::shared_ptr<TRVOpenFormData> BorrowSheetForm(const std::string& sheetName, bool& wasOpen);
+  void ReturnSheetForm(const std::string& sheetName, bool wasOpen);
 
   // Internal sessions and the database status (InternalSession.cpp).
   // id becomes the session's identity (an internal one of the caller's
@@ -150,6 +168,12 @@ public:
   static bool IsServerAccount(const TRVUserID& id);
   // Every user definition's rights follow the database list as it is.
   void BringRightsInLine();
+  // Whether the database list holds the name (ignoring case).
+  bool IsDatabaseListed(const std::string& name) const;
+  // Lists the database folders on disk again; every user definition's
+  // rights then follow the list, or with addOnly only gain the databases
+  // they lack.
+  void RefreshDatabaseList(bool addOnly = false);
 
   // The status report and the user requests (EngineStatus.cpp).  The
   // report: the text (infoType 0, 1252) or the "RVSysInfo" document (4,
@@ -211,8 +235,6 @@ public:
 
 private:
   void AddServerAccount();
-  void RegisterHandlers(TRVSystemManager& manager);
-  void RegisterSheetHandlers(TRVSystemManager& manager);
   int CheckCredentials(const std::string& name, const std::string& password, bool comparePassword) const;
   int LogonAs(const TRVUserID& id, const std::string& password, bool comparePassword,
               std::vector<std::string>& databases, bool& isAdministrator);
@@ -222,14 +244,8 @@ private:
   const TRVFieldDefListObjectList* MasterFieldDefs() const;
   // Logs the entry off in its own name.
   int LogoffEntry(const TRVUser& user);
-  void RegisterStatusHandlers(TRVSystemManager& manager);
-  void RegisterVariablesHandlers(TRVSystemManager& manager);
-  void RegisterStateHandlers(TRVSystemManager& manager);
-  void RegisterSheetRequestHandlers(TRVSystemManager& manager);
-  void RegisterUserDefHandlers(TRVSystemManager& manager);
-  void RegisterQueryHandlers(TRVSystemManager& manager);
 
-  // Under OpenSheetSection: whether the session's sheet tables are open on
+  // Under openSheetSection_: whether the session's sheet tables are open on
   // this entry in this database, and whether the database's rates were
   // brought in line with it (once per loaded sheet and open database).
   bool SessionHasSheet(const TRVUser& user, const std::shared_ptr<TRVOpenFormData>& entry,
@@ -238,11 +254,23 @@ private:
   // Forgets both for every sheet in that database.
   void ForgetOpenSheets(const std::string& databaseName);
 
+  TRVOpenFormDataList openForms_;
+  TRVDatabaseList databases_;
+  TRVUserDefList userDefs_;
+  TRVUserList users_;
+  std::int64_t clientExeVersion_ = -1;
+  std::vector<std::string> obsoleteSheets_, deletedSheets_;
+  // The user-defined choice controls; used only under userControlSection_.
+  TRVUserControlManager userControls_;
+  // Held by log-on and the change of database, by log-off, by the opening
+  // and closing of sheets, and by every use of the user controls.
+  std::recursive_mutex logonSection_, logoffSection_, openSheetSection_, userControlSection_;
+
   std::string rootDir_, adminDir_, databaseDir_, binDir_, tempDir_, systemDir_, pictureDir_;
   // The sessions' placement: every change of a session's database or
   // sheet, and every count of sessions by database or sheet, holds it, so a
   // count never reads a session that another request is moving.  Taken
-  // after LogonSection, LogoffSection or OpenSheetSection, never before.
+  // after logonSection_, logoffSection_ or openSheetSection_, never before.
   std::recursive_mutex placement_;
   struct TSheetInDatabase {
     std::weak_ptr<TRVOpenFormData> entry;
@@ -289,12 +317,6 @@ private:
 // Sheet names from list lines: trimmed, without folder and extension,
 // comments ("#") and blanks dropped, sorted and one per name ignoring case.
 std::vector<std::string> SortSheetNames(const std::vector<std::string>& lines);
-
-// OptimizeDatabase's statements: the temporary table of the keys of
-// Master_General (rv_keep), and the delete of a table's rows whose key is
-// not in it.
-extern const char* const kKeepKeysTable;
-std::string OrphanDelete(const std::string& table);
 
 // Installs the engine as the one the system manager builds (InitRVSystem),
 // on the folders of RVPrefs().

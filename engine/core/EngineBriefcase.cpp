@@ -8,6 +8,7 @@
 // equal stamps and neither side holds a row that the changed-products query
 // would report.
 #include "engine/core/EngineBriefcase.h"
+#include "engine/core/EngineHandlers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -30,14 +31,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/EngineMerge.h"
 #include "engine/core/EngineProducts.h"
-#include "engine/protocol/codes/RequestCodes.h"
-#include "engine/storage/RVDataInterfaceDBISAM.h"
-#include "engine/storage/RVFieldText.h"
+#include "core/codes/RequestCodes.h"
+#include "engine/storage/RVDataInterfaces.h"
 #include "engine/storage/RVGlobalTableNames.h"
 #include "engine/storage/RVPictureInterface.h"
 #include "engine/users/AccessCheck.h"
 #include "platform/check/Invariant.h"
-#include "platform/db/Database.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/WinPath.h"
 
@@ -53,12 +52,6 @@ constexpr std::size_t kTokenLengthDigits = 3;
 constexpr int kDynamicItemPadding = 101;
 // The table of a master grid's address columns.
 constexpr const char* kAddressTable = "Address";
-
-bool InDatabaseList(const TRVEngine& engine, const std::string& name) {
-  for (const std::string& n : engine.Databases.Available())
-    if (SameText(n, name)) return true;
-  return false;
-}
 
 bool Contains(const std::vector<std::string>& names, const std::string& name) {
   return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, name); });
@@ -100,51 +93,16 @@ std::string_view RestOfRequest(TStream& request, std::string& held) {
   return rest;
 }
 
-void RefreshRights(TRVEngine& engine) {
-  engine.Databases.RefreshAvailable();
-  engine.BringRightsInLine();
-}
-
 // ---- One side of a comparison ----------------------------------------------
 
-std::vector<TRVCheckout> ReadCheckouts(TRVDatabase& side) {
-  std::vector<TRVCheckout> rows;
-  db::Database& data = side.Global.Database();
-  if (!data.TableExists(kCheckoutsTable)) return rows;
-  const db::QueryResult result = data.Query("SELECT CheckoutID, LastVersion FROM " +
-                                            db::QuoteIdentifier(kCheckoutsTable) + " ORDER BY LastVersion");
-  for (const auto& row : result.rows) {
-    TRVCheckout checkout;
-    checkout.LastVersion = row[1].AsInteger();
-    if (row[0].IsNull()) {
-      checkout.LastVersion = -1;  // never shared
-    } else {
-      checkout.CheckoutID = GuidOfValue(row[0]);
-    }
-    rows.push_back(checkout);
-  }
-  return rows;
-}
-
-bool HasRowsSince(db::Database& data, const std::string& table, std::int64_t base) {
-  const db::QueryResult result =
-      data.Query("SELECT EXISTS (SELECT 1 FROM " + db::QuoteIdentifier(table) +
-                     " WHERE (stdEditVersion > ?) OR (stdEditVersion IS NULL))",
-                 {db::Value::Integer(base)});
-  return !result.rows.empty() && result.rows[0][0].AsInteger() != 0;
-}
-
 bool TableChanged(TRVDatabase& copy, TRVDatabase& server, const std::string& table, std::int64_t base) {
-  db::Database& a = copy.Global.Database();
-  db::Database& b = server.Global.Database();
-  if (!a.TableExists(table) || !b.TableExists(table)) return true;
-  if (a.ChangeStamp(table) != b.ChangeStamp(table)) return true;
-  const auto hasVersions = [&table](db::Database& data) {
-    return data.Describe(table).IndexOfField("stdEditVersion") >= 0;
-  };
+  auto& a = copy.Global;
+  auto& b = server.Global;
+  if (!a.HasTable(table) || !b.HasTable(table)) return true;
+  if (a.TableChangeStamp(table) != b.TableChangeStamp(table)) return true;
   // A table without edit versions is restructured and compared.
-  if (!hasVersions(a) || !hasVersions(b)) return true;
-  return HasRowsSince(a, table, base) || HasRowsSince(b, table, base);
+  if (!a.HasEditVersions(table) || !b.HasEditVersions(table)) return true;
+  return a.HasRowsChangedSince(table, base) || b.HasRowsChangedSince(table, base);
 }
 
 // The sheet tables worth comparing: every distinct main table of the
@@ -152,8 +110,8 @@ bool TableChanged(TRVDatabase& copy, TRVDatabase& server, const std::string& tab
 std::vector<std::string> ChangedSheetTables(TRVEngine& engine, TRVDatabase& copy, TRVDatabase& server,
                                             std::int64_t base) {
   std::vector<std::string> tables, changed;
-  for (int i = 0; i < engine.OpenForms.SheetList.Count(); ++i) {
-    const std::string table = Trim(engine.OpenForms.SheetList.GetItem(i).MainTable);
+  for (int i = 0; i < engine.OpenForms().SheetList.Count(); ++i) {
+    const std::string table = Trim(engine.OpenForms().SheetList.GetItem(i).MainTable);
     if (!table.empty() && !Contains(tables, table)) tables.push_back(table);
   }
   for (const std::string& table : tables)
@@ -178,9 +136,9 @@ void BringTableToSheet(TRVEngine& engine, TRVDatabase& side, const TRVQuoteInfo&
   const std::string name = SheetBaseName(sheet.FileName);
   const auto file = engine.ResolveSheetName(name, ".rvx");
   if (!file) throw std::runtime_error("The sheet " + sheet.FileName + " cannot be opened.");
-  const bool wasOpen = engine.OpenForms.IndexOfForm(name) >= 0;
+  const bool wasOpen = engine.OpenForms().IndexOfForm(name) >= 0;
   std::shared_ptr<TRVOpenFormData> entry;
-  if (engine.OpenForms.AddOpenForm(*file, entry) < kOpenFormFailureLimit || !entry)
+  if (engine.OpenForms().AddOpenForm(*file, entry) < kOpenFormFailureLimit || !entry)
     throw std::runtime_error("The sheet " + sheet.FileName + " cannot be read.");
   bool restructure = std::any_of(RVStdFieldNames.begin(), RVStdFieldNames.end(),
                                  [&](const TRVStdField& f) { return !Contains(fields, std::string(f.Name)); });
@@ -189,37 +147,29 @@ void BringTableToSheet(TRVEngine& engine, TRVDatabase& side, const TRVQuoteInfo&
     if (SameText(list.TableName(), table)) restructure = OlderThan(major, minor, list);
   }
   if (restructure) {
-    TRVDBISAMDataInterface data;
-    data.SetDirectory(side.Folder);
-    data.OpenTables(&entry->FieldDefs, table);
-    data.Close();
+    const std::unique_ptr<TRVDataInterface> data = NewProductDataInterface();
+    data->SetDirectory(side.Folder);
+    data->OpenTables(&entry->FieldDefs, table);
+    data->Close();
   }
   // The master sheet stays open: every database is built on it.
-  if (!wasOpen && !SameText(name, RVVersionInfo().MasterSheetName) && engine.Users.NumUsersByOpenForm(name) == 0)
-    engine.OpenForms.RemoveOpenForm(name);
-}
-
-TRVProduct ChangedEntry(const std::vector<db::Value>& row, const std::string& sheetFile) {
-  TRVProduct entry(Trim(row[0].Str()), Trim(row[1].Str()), Trim(row[2].Str()));
-  entry.LastAuthor = row[3].Str();
-  entry.LastRevised = row[4].AsFloat();
-  entry.Status = static_cast<std::int32_t>(row[5].AsInteger() & 0xFFFF);
-  entry.Category = sheetFile;
-  entry.BatchNumber = kBriefcaseOnlyMarker;
-  return entry;
+  if (!wasOpen && !SameText(name, RVVersionInfo().MasterSheetName) && engine.Users().NumUsersByOpenForm(name) == 0)
+    engine.OpenForms().RemoveOpenForm(name);
 }
 
 void CollectChangedProducts(TRVEngine& engine, TRVDatabase& side, const std::vector<std::string>& changedTables,
                             std::int64_t base, TRVProductList& products) {
   TWriteLock lock(side.Lock);
-  db::Database& data = side.Global.Database();
-  for (int i = 0; i < engine.OpenForms.SheetList.Count(); ++i) {
-    const TRVQuoteInfo sheet = engine.OpenForms.SheetList.GetItem(i);
+  for (int i = 0; i < engine.OpenForms().SheetList.Count(); ++i) {
+    const TRVQuoteInfo sheet = engine.OpenForms().SheetList.GetItem(i);
     const std::string table = Trim(sheet.MainTable);
-    if (table.empty() || !Contains(changedTables, table) || !data.TableExists(table)) continue;
+    if (table.empty() || !Contains(changedTables, table) || !side.Global.HasTable(table)) continue;
     BringTableToSheet(engine, side, sheet);
-    const db::QueryResult rows = data.Query(ChangedProductsQuery(table), {db::Value::Integer(base)});
-    for (const auto& row : rows.rows) products.AddCopy(ChangedEntry(row, sheet.FileName));
+    for (TRVProduct& entry : side.Global.ChangedProducts(table, base)) {
+      entry.Category = sheet.FileName;
+      entry.BatchNumber = kBriefcaseOnlyMarker;
+      products.AddCopy(entry);
+    }
   }
 }
 
@@ -261,9 +211,9 @@ void AddPictureEntries(const TRVEngine& engine, TBriefcaseComparison& result) {
   for (int i = 0; i < result.PicturesDiffering.Count(); ++i) {
     const TPictureNameParts parts = ParsePictureFileName(result.PicturesDiffering.GetItem(i).FileName);
     if (result.Conflicts.IndexOf(parts.ModelNumber, parts.DashCode) >= 0) continue;
-    const int sheet = engine.OpenForms.SheetList.IndexOfMainTable(parts.TableName);
+    const int sheet = engine.OpenForms().SheetList.IndexOfMainTable(parts.TableName);
     TRVProduct entry(parts.ModelNumber, parts.DashCode, "");
-    entry.Category = sheet >= 0 ? engine.OpenForms.SheetList.GetItem(sheet).FileName : parts.TableName;
+    entry.Category = sheet >= 0 ? engine.OpenForms().SheetList.GetItem(sheet).FileName : parts.TableName;
     entry.LastAuthor = "Picture Different";
     entry.HighlightColor = static_cast<TColor>(kPictureEntryHighlight);
     result.Conflicts.AddCopy(entry);
@@ -276,7 +226,7 @@ void AddPictureEntries(const TRVEngine& engine, TBriefcaseComparison& result) {
 std::shared_ptr<TRVOpenFormData> SheetEntry(TRVEngine& engine, const std::string& sheetName) {
   const auto file = engine.ResolveSheetName(SheetBaseName(sheetName), ".rvx");
   std::shared_ptr<TRVOpenFormData> entry;
-  if (!file || engine.OpenForms.AddOpenForm(*file, entry) < kOpenFormFailureLimit || !entry)
+  if (!file || engine.OpenForms().AddOpenForm(*file, entry) < kOpenFormFailureLimit || !entry)
     throw std::runtime_error("The sheet " + sheetName + " cannot be opened.");
   return entry;
 }
@@ -346,7 +296,7 @@ void ApplyBriefcaseProducts(TRVEngine& engine, TRVInternalSessionScope& copy, TR
         if (opened != RESULT_OK && opened != RESULT_TABLE_RESTRUCTURED)
           throw std::runtime_error("The sheet " + current + " cannot be opened (" + std::to_string(opened) + ").");
         serverID.SheetName = SheetBaseName(entry->FileName);
-        serverID.SheetVersion = static_cast<std::int64_t>(engine.OpenForms.GetSheetVersion(serverID.SheetName));
+        serverID.SheetVersion = static_cast<std::int64_t>(engine.OpenForms().GetSheetVersion(serverID.SheetName));
       }
     }
     TRVProductDataGrid grid;
@@ -416,14 +366,6 @@ std::optional<std::string> BriefcaseTokenName(std::string_view token) {
   return name;
 }
 
-std::string ChangedProductsQuery(const std::string& table) {
-  // A missing edit version or status is "IS NULL": "= NULL" is never true.
-  return "SELECT ModelNumber,DashCode,stdProductName,stdLastAuthor,stdLastRevised,stdRVStatus,stdEditVersion FROM " +
-         db::QuoteIdentifier(table) +
-         " WHERE ((stdEditVersion > ?) OR (stdEditVersion IS NULL))"
-         " AND ((stdDBStatusCode = 1) OR (stdDBStatusCode IS NULL))";
-}
-
 std::int64_t SharedCheckoutVersion(const std::vector<TRVCheckout>& copy, const std::vector<TRVCheckout>& server) {
   for (auto it = copy.rbegin(); it != copy.rend(); ++it) {
     if (it->CheckoutID == TGUID{} || it->LastVersion <= 0) continue;
@@ -470,7 +412,7 @@ void CompareBriefcase(TRVEngine& engine, const TRVUserID& id, const std::string&
   std::int64_t base = 0;
   {
     TReadLock copyLock(copyData.Lock), serverLock(serverData.Lock);
-    base = SharedCheckoutVersion(ReadCheckouts(copyData), ReadCheckouts(serverData));
+    base = SharedCheckoutVersion(copyData.Global.ReadCheckouts(), serverData.Global.ReadCheckouts());
   }
   std::vector<std::string> changed;
   {
@@ -496,9 +438,9 @@ int PrepareBriefcaseSync(TRVEngine& engine, const TRVUserID& id, TStream& reques
   TRVUserPtr caller;
   if (const int result = engine.GetUser(id, caller); result != RESULT_OK) return result;
   if (!engine.ResolveDatabaseName(name)) return ERROR_INVALID_DATABASENAME;
-  const bool known = InDatabaseList(engine, name);
+  const bool known = engine.IsDatabaseListed(name);
   const int access = known ? engine.CheckNamedDatabase(id, name)
-                           : CheckRequestRight(engine.Users, engine.UserDefs, id, TRVRequestRight::rrDatabaseFuncs);
+                           : CheckRequestRight(engine.Users(), engine.UserDefs(), id, TRVRequestRight::rrDatabaseFuncs);
   if (access != RESULT_OK) return access;
 
   const std::string token = MakeBriefcaseToken(name, CreateGUID());
@@ -514,7 +456,7 @@ int PrepareBriefcaseSync(TRVEngine& engine, const TRVUserID& id, TStream& reques
   }
   Norv_WritePackedStr(token, reply);
   if (!known) {
-    RefreshRights(engine);
+    engine.RefreshDatabaseList();
     return RESULT_NEWDB;
   }
   TBriefcaseComparison result;
@@ -537,7 +479,7 @@ int CheckBriefcaseToken(TRVEngine& engine, const TRVUserID& id, const std::strin
   const auto folder = ResolveRequestName(engine.DatabaseFolder(), token);
   std::error_code error;
   if (!folder || !fs::is_directory(*folder, error) || fs::is_symlink(*folder, error)) return ERROR_INVALID_PARAMS;
-  if (!InDatabaseList(engine, *tokenName)) return ERROR_INVALID_PARAMS;
+  if (!engine.IsDatabaseListed(*tokenName)) return ERROR_INVALID_PARAMS;
   name = *tokenName;
   return engine.CheckNamedDatabase(id, name);
 }
@@ -560,7 +502,7 @@ int ExecuteBriefcaseSync(TRVEngine& engine, const TRVUserID& id, const std::stri
   // The comparison is done: its copy goes, whether products came over or not.
   if (const auto folder = ResolveRequestName(engine.DatabaseFolder(), token); folder && !Norv_DeleteFolder(*folder))
     Norv_DebugStr("The uploaded copy " + token + " could not be removed completely.");
-  RefreshRights(engine);
+  engine.RefreshDatabaseList();
   if (!pictureArchive.empty()) ExtractByBaseName(pictureArchive, PictureFolderOf(engine, name));
   return RESULT_OK;
 }

@@ -25,7 +25,6 @@ namespace rv {
 
 class TRVDatabase;
 class TRVEngine;
-class TRVSystemManager;
 class TStream;
 struct TRVUserID;
 
@@ -39,10 +38,6 @@ std::string MakeBriefcaseToken(const std::string& databaseName, const TGUID& gui
 // name rule; nothing for any other text.
 std::optional<std::string> BriefcaseTokenName(std::string_view token);
 
-// The changed rows of a sheet's main table since the base version: edit
-// version above it or none, and stored as active or without status.  The
-// base version is the statement's one parameter.
-std::string ChangedProductsQuery(const std::string& table);
 // The edit version of the newest check-out the copy shares with the
 // server (rows in LastVersion order, as both databases hold them); 0 when
 // they share none.
@@ -74,7 +69,5 @@ int ExecuteBriefcaseSync(TRVEngine& engine, const TRVUserID& id, const std::stri
                          std::string_view pictureArchive);
 int ViewBriefcaseItem(TRVEngine& engine, const TRVUserID& id, const std::string& token, const TRVProduct& product,
                       const std::vector<std::string>& pictureFields, TStream& reply);
-
-void RegisterBriefcaseHandlers(TRVEngine& engine, TRVSystemManager& manager);
 
 }  // namespace rv

@@ -11,21 +11,14 @@
 #include "core/data/ProductDataGrid.h"
 #include "core/data/RVConstants.h"
 #include "engine/core/NameRule.h"
+#include "engine/storage/RVFolderTables.h"
 #include "engine/storage/RVGlobalTableNames.h"
-#include "platform/db/Database.h"
-#include "platform/db/FieldTypes.h"
 #include "platform/text/AsciiCase.h"
 
 namespace fs = std::filesystem;
 
 namespace rv {
 namespace {
-
-bool Contains(const std::vector<std::string>& names, const std::string& name) {
-  for (const std::string& n : names)
-    if (SameText(n, name)) return true;
-  return false;
-}
 
 // The tables every database keeps whatever is optimized or emptied: the
 // global tables.
@@ -46,33 +39,18 @@ TRVUserPtr ActorOn(const TRVUserPtr& user, const std::string& name) {
 
 }  // namespace
 
-// Keys compare as the table layer's keys do: ignoring case.
-const char* const kKeepKeysTable =
-    "CREATE TEMP TABLE IF NOT EXISTS rv_keep (ModelNumber TEXT COLLATE NOCASE, DashCode TEXT COLLATE NOCASE, "
-    "PRIMARY KEY (ModelNumber, DashCode)) WITHOUT ROWID";
-
-std::string OrphanDelete(const std::string& table) {
-  const std::string t = db::QuoteIdentifier(table);
-  return "DELETE FROM " + t + " WHERE NOT EXISTS (SELECT 1 FROM temp.rv_keep k WHERE k.ModelNumber = " + t +
-         ".ModelNumber AND k.DashCode = " + t + ".DashCode)";
-}
-
 int TRVEngine::CheckNamedDatabase(const TRVUserID& id, const std::string& name) const {
-  return UserDefs.CheckDatabaseAccess(id.UserName, name);
+  return userDefs_.CheckDatabaseAccess(id.UserName, name);
 }
 
 int TRVEngine::CreateDatabase(const std::string& name) {
   const auto folder = ResolveDatabaseName(name);
   if (!folder) return ERROR_INVALID_DATABASENAME;
-  if (Contains(Databases.Available(), name)) return ERROR_DATABASE_EXISTS;
+  if (IsDatabaseListed(name)) return ERROR_DATABASE_EXISTS;
   std::error_code error;
   fs::create_directories(*folder, error);
   if (error || !fs::is_directory(*folder)) return ERROR_CANNOT_CREATEDIRECTORY;
-  Databases.RefreshAvailable();
-  const std::vector<std::string> names = Databases.Available();
-  for (const TRVUserDefPtr& def : UserDefs.Snapshot())
-    for (const std::string& n : names)
-      if (def->Rights.IndexOfDatabase(n) < 0) def->Rights.AddDatabase(n);
+  RefreshDatabaseList(true);
   return RESULT_OK;
 }
 
@@ -81,11 +59,11 @@ int TRVEngine::DeleteDatabase(const std::string& name, std::string& remaining) {
   if (!ResolveDatabaseName(name)) return ERROR_INVALID_DATABASENAME;
   {
     std::lock_guard placement(placement_);
-    if (Users.NumUsersByDatabase(name) > 0) return ERROR_DATABASEINUSE;
+    if (users_.NumUsersByDatabase(name) > 0) return ERROR_DATABASEINUSE;
   }
   // Every connection to the file goes before the file does.
-  Databases.CloseDatabase(name);
-  const std::string folder = Databases.FolderOf(name);
+  databases_.CloseDatabase(name);
+  const std::string folder = databases_.FolderOf(name);
   std::error_code error;
   if (fs::exists(folder, error)) {
     fs::remove_all(folder, error);
@@ -96,8 +74,7 @@ int TRVEngine::DeleteDatabase(const std::string& name, std::string& remaining) {
       if (remaining.empty()) remaining = fs::path(folder).filename().string();
     }
   }
-  Databases.RefreshAvailable();
-  BringRightsInLine();
+  RefreshDatabaseList();
   if (!remaining.empty()) {
     remaining = "The database " + name + " could not be deleted completely; remaining: " + remaining;
     return ERROR_GENERICERROR;
@@ -107,15 +84,15 @@ int TRVEngine::DeleteDatabase(const std::string& name, std::string& remaining) {
 
 int TRVEngine::OptimizeDatabase(const TRVUserID& id, const std::string& name, std::vector<std::string>& errors) {
   if (!ResolveDatabaseName(name)) return ERROR_INVALID_DATABASENAME;
-  if (!Contains(Databases.Available(), name)) return ERROR_INVALID_DATABASE;
-  const auto master = OpenForms.GetMasterData();
+  if (!IsDatabaseListed(name)) return ERROR_INVALID_DATABASE;
+  const auto master = openForms_.GetMasterData();
   if (!master) throw std::runtime_error("The master sheet is not open on the engine.");
-  const bool opened = !Databases.FindDatabase(name);
-  if (opened && Databases.OpenDatabase(name) < -1) return ERROR_INVALID_DATABASE;
+  const bool opened = !databases_.FindDatabase(name);
+  if (opened && databases_.OpenDatabase(name) < -1) return ERROR_INVALID_DATABASE;
   const std::string actor = IsServerAccount(id) ? std::string("Server") : id.UserName;
-  const TRVUserPtr caller = ActorOn(Users.FindUser(id, id.Origin()), name);
+  const TRVUserPtr caller = ActorOn(users_.FindUser(id, id.Origin()), name);
   if (SetDatabaseStatus(name, dbsLocked, LockText(actor, "Optimizing"), caller.get()) != RESULT_OK) {
-    if (opened) Databases.CloseDatabase(name);
+    if (opened) databases_.CloseDatabase(name);
     return ERROR_LOCKING_DATABASE;
   }
   struct TUndo {
@@ -125,7 +102,7 @@ int TRVEngine::OptimizeDatabase(const TRVUserID& id, const std::string& name, st
     bool opened;
     ~TUndo() {
       engine.SetDatabaseStatus(name, dbsEnabled, {}, actor);
-      if (opened) engine.Databases.CloseDatabase(name);
+      if (opened) engine.Databases().CloseDatabase(name);
     }
   } undo{*this, name, caller.get(), opened};
 
@@ -137,38 +114,18 @@ int TRVEngine::OptimizeDatabase(const TRVUserID& id, const std::string& name, st
   TRVInternalSessionScope session(*this, id, name);
   if (session.Result() != RESULT_OK) return session.Result();
 
-  db::Database direct(Databases.FolderOf(name));
-  direct.Open();
-  const auto marked = direct.Query(
-      "SELECT ModelNumber, DashCode FROM Master_General WHERE stdDBStatusCode = 4 ORDER BY ModelNumber, DashCode");
-  if (!marked.rows.empty()) {
+  const std::string folder = databases_.FolderOf(name);
+  const TRVProductKeys marked = MarkedDeletedProducts(folder);
+  if (!marked.empty()) {
     TRVProductDataGrid grid;
     grid.AddColumn("Master_General", "stdLastRevised", dtDateTime);
-    for (const auto& row : marked.rows) {
-      grid.AddKeyRow(row[0].Str(), row[1].Str(), true);
-      Norv_DebugStr("deleted from Master: " + row[0].Str() + " , " + row[1].Str());
+    for (const auto& [model, dash] : marked) {
+      grid.AddKeyRow(model, dash, true);
+      Norv_DebugStr("deleted from Master: " + model + " , " + dash);
     }
     session.User()->DeleteProducts(true, grid);
   }
-  // Without any product left there is nothing to compare against: no row
-  // is deleted for that alone.
-  if (direct.Query("SELECT 1 FROM Master_General LIMIT 1").rows.empty()) return RESULT_OK;
-  // The products to keep as a temporary key table, so that each sheet
-  // table's delete is one indexed anti-join.
-  direct.Write([&] {
-    direct.Execute(kKeepKeysTable, {}, {});
-    direct.Execute("INSERT OR IGNORE INTO temp.rv_keep SELECT ModelNumber, DashCode FROM Master_General", {}, {});
-  });
-  for (const std::string& table : direct.TableNames()) {
-    if (Contains(keep, table)) continue;
-    Norv_DebugStr(table);
-    try {
-      direct.Write([&] { direct.Execute(OrphanDelete(table), {}, {table}); });
-    } catch (const std::exception& e) {
-      Norv_DebugStr("SQL Error optimizing " + table + ".  " + e.what());
-      errors.push_back(table + ": " + e.what());
-    }
-  }
+  DeleteOrphanRows(folder, keep, errors);
   return RESULT_OK;
 }
 
@@ -176,8 +133,8 @@ int TRVEngine::DeleteQuotes(const TRVUserID& id, const std::string& name, std::u
   TRVUserPtr user;
   if (const int result = GetUser(id, user); result != RESULT_OK) return result;
   if (!ResolveDatabaseName(name)) return ERROR_INVALID_DATABASENAME;
-  if (!Contains(Databases.Available(), name)) return ERROR_INVALID_DATABASE;
-  const auto master = OpenForms.GetMasterData();
+  if (!IsDatabaseListed(name)) return ERROR_INVALID_DATABASE;
+  const auto master = openForms_.GetMasterData();
   if (!master) throw std::runtime_error("The master sheet is not open on the engine.");
   const TRVUserPtr actor = ActorOn(user, name);
   if (SetDatabaseStatus(name, dbsLocked, LockText(user->UserName, "Deleting Products"), actor.get()) != RESULT_OK)
@@ -196,15 +153,12 @@ int TRVEngine::DeleteQuotes(const TRVUserID& id, const std::string& name, std::u
     if ((flags & 1) == 0) master->FieldDefs.GetTableNames(keep);
     if ((flags & 4) == 0) keep.insert(keep.end(), {kCompaniesTable, kContactsTable});
     if ((flags & 8) == 0) keep.push_back(kRatesTable);
-    db::Database direct(Databases.FolderOf(name));
-    direct.Open();
-    for (const std::string& table : direct.TableNames())
-      if (!Contains(keep, table)) direct.DropTable(table);
+    DropTablesExcept(databases_.FolderOf(name), keep);
   }
   // A database still open on the engine gets its emptied global tables
   // back at once (addresses and rates requests would otherwise fail until
   // it is opened again); a closed one makes them when it opens.
-  if (const auto open = Databases.FindDatabase(name)) {
+  if (const auto open = databases_.FindDatabase(name)) {
     TWriteLock lock(open->Lock);
     open->Global.CreateTables();
     open->ReloadCompanies();

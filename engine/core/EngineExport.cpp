@@ -3,6 +3,7 @@
 // loaded, written and dropped before the next, so memory holds one
 // product's lines at a time.
 #include "engine/core/EngineExport.h"
+#include "engine/core/EngineHandlers.h"
 
 #include <algorithm>
 #include <cctype>
@@ -23,7 +24,7 @@
 #include "core/xml/XmlEntities.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EngineFiles.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "engine/storage/RVPictureInterface.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/AsciiCase.h"
@@ -161,7 +162,7 @@ int TargetFile(TRVEngine& engine, const TRVUserID& id, std::uint8_t options, con
     target = engine.TempFolder() + prefix + "_Master_" + LocalStamp() + "_" + GUIDToHexDigits(CreateGUID()) + ".xml";
     return RESULT_OK;
   }
-  if (!TRVEngine::IsServerAccount(id) && engine.UserDefs.CheckAdministrator(Trim(id.UserName)) != RESULT_OK)
+  if (!TRVEngine::IsServerAccount(id) && engine.UserDefs().CheckAdministrator(Trim(id.UserName)) != RESULT_OK)
     return ERROR_NOADMINRIGHTS;
   if (ResolveRootPath(engine, fileName, target) != RESULT_OK || fs::is_directory(target))
     return ERROR_INVALIDFILENAME;
@@ -174,7 +175,7 @@ int ExportDatabaseXML(TRVEngine& engine, const TRVUserID& id, const std::string&
                       std::string& documentFile, TRVModelDashList products, std::uint8_t options,
                       std::string dbName, const std::string& fileName) {
   documentFile.clear();
-  if (!engine.Users.FindUser(id, id.Origin()) && !TRVEngine::IsServerAccount(id)) return ERROR_USER_NOTLOGGEDON;
+  if (!engine.Users().FindUser(id, id.Origin()) && !TRVEngine::IsServerAccount(id)) return ERROR_USER_NOTLOGGEDON;
   TRVInternalSessionScope scope(engine, id, databaseName);
   if (scope.Result() != RESULT_OK) return scope.Result();
   const TRVUserPtr& session = scope.User();

@@ -12,7 +12,6 @@
 namespace rv {
 
 class TRVEngine;
-class TRVSystemManager;
 struct TRVUserID;
 
 // Export options (bits).
@@ -27,7 +26,5 @@ inline constexpr std::uint8_t kExportIncludePictures = 4;
 int ExportDatabaseXML(TRVEngine& engine, const TRVUserID& id, const std::string& databaseName,
                       std::string& documentFile, TRVModelDashList products, std::uint8_t options,
                       std::string dbName, const std::string& fileName);
-
-void RegisterExportHandlers(TRVEngine& engine, TRVSystemManager& manager);
 
 }  // namespace rv

@@ -1,4 +1,5 @@
 #include "engine/core/EngineFiles.h"
+#include "engine/core/EngineHandlers.h"
 
 #include <sys/stat.h>
 
@@ -18,7 +19,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/NameRule.h"
 #include "engine/protocol/RequestHeader.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/PathGuard.h"
@@ -50,7 +51,7 @@ bool IsSecretSetting(const std::string& path, const std::string& settingsFolder)
 }
 
 bool IsAdministrator(const TRVEngine& engine, const TRVUserID& id) {
-  return TRVEngine::IsServerAccount(id) || engine.UserDefs.CheckAdministrator(Trim(id.UserName)) == RESULT_OK;
+  return TRVEngine::IsServerAccount(id) || engine.UserDefs().CheckAdministrator(Trim(id.UserName)) == RESULT_OK;
 }
 
 // What a user who is no administrator may reach.
@@ -71,7 +72,7 @@ bool UserMay(const TRVEngine& engine, const std::string& user, const std::string
 // user's own definition, for logging on away from the server.
 std::string OwnUsersFile(TRVEngine& engine, const std::string& user) {
   TRVUserDefList own;
-  const TRVUserDefPtr def = engine.UserDefs.FindName(user);
+  const TRVUserDefPtr def = engine.UserDefs().FindName(user);
   if (def && own.AddUser(def->Name, "placeholder") >= 0) own.FindName(def->Name)->Assign(*def, true);
   fs::create_directories(engine.TempFolder());
   const std::string temp = engine.TempFolder() + "users_" + std::to_string(::getpid()) + "_" +
@@ -143,7 +144,7 @@ int ResolveRootPath(const TRVEngine& engine, const std::string& requested, std::
 namespace {
 
 int MayAccess(const TRVEngine& engine, const TRVUserID& id, const std::string& path, TRootAccess access) {
-  if (!engine.Users.FindUser(id, id.Origin()) && !TRVEngine::IsServerAccount(id)) return ERROR_USER_NOTLOGGEDON;
+  if (!engine.Users().FindUser(id, id.Origin()) && !TRVEngine::IsServerAccount(id)) return ERROR_USER_NOTLOGGEDON;
   if (IsAdministrator(engine, id)) {
     if (access == TRootAccess::Write && IsBelow(path, engine.RootFolder() + "Programs/")) return ERROR_NOADMINRIGHTS;
     if (IsSecretSetting(path, engine.AdminFolder() + "Settings/")) return ERROR_NOADMINRIGHTS;
@@ -156,7 +157,7 @@ int MayAccess(const TRVEngine& engine, const TRVUserID& id, const std::string& p
 
 int CheckRootAccess(TRVEngine& engine, const TRVUserID& id, const std::string& requested, TRootAccess access,
                     std::string& path) {
-  if (!engine.Users.FindUser(id, id.Origin()) && !TRVEngine::IsServerAccount(id)) return ERROR_USER_NOTLOGGEDON;
+  if (!engine.Users().FindUser(id, id.Origin()) && !TRVEngine::IsServerAccount(id)) return ERROR_USER_NOTLOGGEDON;
   if (const int resolved = ResolveRootPath(engine, requested, path); resolved != RESULT_OK) return resolved;
   return MayAccess(engine, id, path, access);
 }
@@ -205,12 +206,11 @@ int SendFile(TRVEngine& engine, TRVSystemManager* manager, const TRVUserID& id, 
   ReplaceFileWithTime(path, data, &time);
   const std::string name = Norv_ExtractFileName(path), ext = Norv_ExtractFileExt(path);
   if (SameText(name, LinuxProgramName("RVClient.exe"))) {
-    engine.ClientExeVersion = static_cast<std::int64_t>(Norv_GetFileVersion(path));
-    if (manager) manager->SetClientExeVersion(engine.ClientExeVersion);
+    engine.StageClientExeVersion(static_cast<std::int64_t>(Norv_GetFileVersion(path)), manager);
   }
   if (SameText(ext, ".rvx") || SameText(ext, ".rvt")) {
-    TWriteLock lock(engine.OpenForms.Sync());
-    engine.OpenForms.SheetList.AddOrUpdateFile(path, false);
+    TWriteLock lock(engine.OpenForms().Sync());
+    engine.OpenForms().SheetList.AddOrUpdateFile(path, false);
   }
   // Only an administrator's new engine library asks for a restart; the
   // file itself is installed only through the signed update list.
@@ -222,7 +222,7 @@ int SendFile(TRVEngine& engine, TRVSystemManager* manager, const TRVUserID& id, 
 int RetrieveForm(TRVEngine& engine, const TRVUserID& id, const std::string& sheetName, std::uint64_t clientVersion,
                  std::uint64_t clientSupplementVersion, std::vector<TSheetFile>& files) {
   files.clear();
-  if (!engine.Users.FindUser(id, id.Origin()) && !TRVEngine::IsServerAccount(id)) return ERROR_USER_NOTLOGGEDON;
+  if (!engine.Users().FindUser(id, id.Origin()) && !TRVEngine::IsServerAccount(id)) return ERROR_USER_NOTLOGGEDON;
   const std::string name = Norv_RemoveFileExt(Trim(sheetName));
   if (!IsOnePathComponent(name)) return ERROR_INVALIDFILENAME;
   const std::optional<std::string> sheetFile = ResolveRequestName(engine.FormsFolder(), name, ".rvx");
@@ -230,8 +230,8 @@ int RetrieveForm(TRVEngine& engine, const TRVUserID& id, const std::string& shee
   if (!sheetFile) return ERROR_INVALIDFILENAME;
   TRVQuoteInfo entry;
   {
-    TWriteLock lock(engine.OpenForms.Sync());
-    TRVQuoteInfoList& list = engine.OpenForms.SheetList;
+    TWriteLock lock(engine.OpenForms().Sync());
+    TRVQuoteInfoList& list = engine.OpenForms().SheetList;
     int index = list.IndexOfFileName(name);
     if (index < 0 && fs::is_regular_file(*sheetFile)) {
       list.AddOrUpdateFile(*sheetFile, false);
@@ -258,7 +258,7 @@ int RetrieveForm(TRVEngine& engine, const TRVUserID& id, const std::string& shee
     result = RESULT_OK;
   } else if (order == 0) {
     result = RESULT_VERSIONS_MATCH;
-  } else if (engine.OpenForms.IsOpen(entry.FileName)) {
+  } else if (engine.OpenForms().IsOpen(entry.FileName)) {
     return ERROR_OUTOFSYNC_OLDSERVERFILE;
   } else {
     TRVQuoteInfo header;
@@ -289,7 +289,7 @@ int RetrieveForm(TRVEngine& engine, const TRVUserID& id, const std::string& shee
 int RetrieveFileList(TRVEngine& engine, const TRVUserID& id, const std::string& requested, bool recurse,
                      TRVFileList& list) {
   list.Clear();
-  if (!engine.Users.FindUser(id, id.Origin()) && !TRVEngine::IsServerAccount(id)) return ERROR_USER_NOTLOGGEDON;
+  if (!engine.Users().FindUser(id, id.Origin()) && !TRVEngine::IsServerAccount(id)) return ERROR_USER_NOTLOGGEDON;
   const std::size_t cut = requested.find_last_of("/\\");
   const std::string folderPart = cut == std::string::npos ? std::string() : requested.substr(0, cut + 1);
   const std::string mask = requested.substr(folderPart.size());
@@ -311,7 +311,7 @@ int RetrieveFileList(TRVEngine& engine, const TRVUserID& id, const std::string& 
 int RetrieveUserPrefs(TRVEngine& engine, const TRVUserID& id, const std::string& fileName,
                       std::int32_t clientVersion, std::string& data) {
   data.clear();
-  if (!engine.Users.FindUser(id, id.Origin()) && !TRVEngine::IsServerAccount(id)) return ERROR_USER_NOTLOGGEDON;
+  if (!engine.Users().FindUser(id, id.Origin()) && !TRVEngine::IsServerAccount(id)) return ERROR_USER_NOTLOGGEDON;
   const std::optional<std::string> path = ResolveRequestName(engine.SystemFolder() + "Preferences/", fileName);
   if (!path) return ERROR_INVALIDFILENAME;
   std::error_code error;
@@ -392,10 +392,10 @@ void RegisterFileHandlers(TRVEngine& engine, TRVSystemManager& manager) {
   manager.SetHandler(REQUEST_RETRIEVE_SYSTEMVERSIONLIST, [e](const TRVUserID& id, R&, R& reply) -> int {
     std::vector<std::string> list;
     {
-      TWriteLock lock(e->OpenForms.Sync());
-      e->OpenForms.UpdateSheetList(false);
+      TWriteLock lock(e->OpenForms().Sync());
+      e->OpenForms().UpdateSheetList(false);
       GetLocalRVSystemFiles(list, static_cast<std::uint64_t>(id.ClientExeVersion), e->SystemFolder(),
-                            &e->OpenForms.SheetList);
+                            &e->OpenForms().SheetList);
     }
     for (const std::string& entry : list) reply.WriteBytes(entry + "\r\n");
     return RESULT_OK;

@@ -63,6 +63,4 @@ int RetrieveFileList(TRVEngine& engine, const TRVUserID& id, const std::string& 
 int RetrieveUserPrefs(TRVEngine& engine, const TRVUserID& id, const std::string& fileName,
                       std::int32_t clientVersion, std::string& data);
 
-void RegisterFileHandlers(TRVEngine& engine, TRVSystemManager& manager);
-
 }  // namespace rv

@@ -4,6 +4,7 @@
 // functions right).  The products' sheet is a headless master sheet made
 // and freed on the request thread.
 #include "engine/core/EngineImport.h"
+#include "engine/core/EngineHandlers.h"
 
 #include <chrono>
 #include <cstdio>
@@ -27,18 +28,18 @@
 #include "core/xml/XmlDom.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EngineProducts.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "engine/storage/RVFieldText.h"
 #include "engine/storage/RVGlobalTableNames.h"
 #include "engine/users/AccessCheck.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/AsciiCase.h"
-#include "sheets/RVCodeEdits.h"
-#include "sheets/RVForm.h"
-#include "sheets/RVLinkList.h"
-#include "sheets/RVPictureHolder.h"
-#include "sheets/SheetEnvironment.h"
-#include "sheets/SheetGridRoutines.h"
+#include "sheets/controls/RVCodeEdits.h"
+#include "sheets/form/RVForm.h"
+#include "sheets/controls/RVLinkList.h"
+#include "sheets/controls/RVPictureHolder.h"
+#include "sheets/controls/SheetEnvironment.h"
+#include "sheets/form/SheetGridRoutines.h"
 
 namespace fs = std::filesystem;
 
@@ -69,13 +70,13 @@ public:
   // The caller must be logged on; a missing database is made when the
   // caller may make databases.
   int Open(const std::string& name) {
-    if (!engine_.Users.FindUser(id_, id_.Origin()) && !TRVEngine::IsServerAccount(id_)) return ERROR_USER_NOTLOGGEDON;
+    if (!engine_.Users().FindUser(id_, id_.Origin()) && !TRVEngine::IsServerAccount(id_)) return ERROR_USER_NOTLOGGEDON;
     if (!engine_.ResolveDatabaseName(name)) return ERROR_INVALID_DATABASENAME;
     bool known = false;
-    for (const std::string& n : engine_.Databases.Available()) known = known || SameText(n, name);
+    for (const std::string& n : engine_.Databases().Available()) known = known || SameText(n, name);
     if (!known) {
       if (!TRVEngine::IsServerAccount(id_)) {
-        const int right = CheckRequestRight(engine_.Users, engine_.UserDefs, id_, TRVRequestRight::rrDatabaseFuncs);
+        const int right = CheckRequestRight(engine_.Users(), engine_.UserDefs(), id_, TRVRequestRight::rrDatabaseFuncs);
         if (right != RESULT_OK) return right;
       }
       if (const int made = engine_.CreateDatabase(name); made != RESULT_OK) return made;

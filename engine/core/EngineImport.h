@@ -13,7 +13,6 @@
 namespace rv {
 
 class TRVEngine;
-class TRVSystemManager;
 class TRVProductDataGrid;
 class TRVXmlFeedSubList;
 class TNorvXMLNode;
@@ -32,7 +31,5 @@ int ImportAddresses(TRVEngine& engine, const TRVUserID& id, const std::string& d
                     const std::vector<std::string>& categoryNames, const TNorvXMLNode* addresses);
 int ImportProducts(TRVEngine& engine, const TRVUserID& id, const std::string& databaseName, TRVProductDataGrid& grid,
                    bool merge);
-
-void RegisterImportHandlers(TRVEngine& engine, TRVSystemManager& manager);
 
 }  // namespace rv

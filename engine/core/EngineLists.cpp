@@ -1,4 +1,5 @@
 #include "engine/core/EngineLists.h"
+#include "engine/core/EngineHandlers.h"
 
 #include <filesystem>
 #include <set>
@@ -18,7 +19,7 @@
 #include "core/data/VersionInfo.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EngineFiles.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "engine/users/UserDefs.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/AsciiCase.h"
@@ -113,14 +114,14 @@ int DeleteCategories(TRVUser& user, TRVDatabase& database, TRVCategoryDataGrid& 
 // tables; '' when no sheet of the list has it.
 std::string SheetOfTable(const TRVEngine& engine, const std::string& table) {
   if (SameText(table, kMasterGeneralTable)) return RVVersionInfo().MasterSheetName;
-  const int index = engine.OpenForms.SheetList.IndexOfMainTable(table);
-  return index < 0 ? std::string() : SheetNameOf(engine.OpenForms.SheetList.GetItem(index).FileName);
+  const int index = engine.OpenForms().SheetList.IndexOfMainTable(table);
+  return index < 0 ? std::string() : SheetNameOf(engine.OpenForms().SheetList.GetItem(index).FileName);
 }
 
 int CheckPictureRight(const TRVEngine& engine, const TRVUser& user, const std::string& table) {
   const std::string sheet = SheetOfTable(engine, table);
   if (sheet.empty()) return ERROR_NOADMINRIGHTS;
-  return (engine.UserDefs.GetSheetRights(user.UserName, user.GetDatabaseName(), sheet) & srPictures) != 0
+  return (engine.UserDefs().GetSheetRights(user.UserName, user.GetDatabaseName(), sheet) & srPictures) != 0
              ? RESULT_OK
              : ERROR_NOADMINRIGHTS;
 }
@@ -173,9 +174,9 @@ int SelectAltPicture(TRVEngine& engine, const TRVUserID& id, const std::string& 
   TRVUserPtr user;
   TDatabasePtr database;
   if (const int result = engine.GetUserDatabase(id, user, database); result != RESULT_OK) return result;
-  const int sheet = engine.OpenForms.SheetList.IndexOfFileName(user->SheetName);
+  const int sheet = engine.OpenForms().SheetList.IndexOfFileName(user->SheetName);
   if (user->SheetName.empty() || sheet < 0) return ERROR_INCORRECT_FORMNAME;
-  target.TableName = engine.OpenForms.SheetList.GetItem(sheet).MainTable;
+  target.TableName = engine.OpenForms().SheetList.GetItem(sheet).MainTable;
   if (const int right = CheckPictureRight(engine, *user, target.TableName); right != RESULT_OK) return right;
   const std::string root = engine.PictureFolder();
   TRVPictureInfo source;

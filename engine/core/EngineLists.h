@@ -10,7 +10,6 @@
 namespace rv {
 
 class TRVEngine;
-class TRVSystemManager;
 struct TRVUserID;
 
 // Whether each part of a picture's name may stand in a file name: no NUL,
@@ -22,7 +21,5 @@ int SetPicture(TRVEngine& engine, const TRVUserID& id, const TRVPictureInfo& inf
 int DeletePicture(TRVEngine& engine, const TRVUserID& id, const TRVPictureInfo& info);
 int SelectAltPicture(TRVEngine& engine, const TRVUserID& id, const std::string& model, const std::string& dash,
                      const std::string& field, std::int32_t index);
-
-void RegisterListHandlers(TRVEngine& engine, TRVSystemManager& manager);
 
 }  // namespace rv

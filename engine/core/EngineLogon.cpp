@@ -31,9 +31,9 @@ void DatabasesOf(const TRVUserDef& def, std::vector<std::string>& list) {
 // 3005 unknown or a group, 3008 disabled, 3006 a wrong password (exact);
 // 2000 when they pass.
 int TRVEngine::CheckCredentials(const std::string& name, const std::string& password, bool comparePassword) const {
-  const TRVUserDefPtr def = UserDefs.FindName(name);
+  const TRVUserDefPtr def = userDefs_.FindName(name);
   if (!def || def->IsGroup) return ERROR_INVALIDUSER;
-  const auto effective = UserDefs.GetEffectiveDef(name);
+  const auto effective = userDefs_.GetEffectiveDef(name);
   if (!def->Enabled || !effective || !effective->Enabled) return ERROR_USERDISABLED;
   if (comparePassword && !def->CheckPassword(password)) return ERROR_INVALIDPASSWORD;
   return RESULT_OK;
@@ -49,22 +49,22 @@ int TRVEngine::LogonAs(const TRVUserID& id, const std::string& password, bool co
       MatchesHostLogonToken(password))
     comparePassword = false;
   int result;
-  if (Users.FindAnyConnection(id)) {
+  if (users_.FindAnyConnection(id)) {
     result = CheckCredentials(id.UserName, password, comparePassword);
     // The right password takes the session over to the calling connection
     // (a client that reconnected); anything else leaves it where it was.
     if (result == RESULT_OK) {
-      Users.Rebind(id);
+      users_.Rebind(id);
       result = RESULT_USER_LOGGEDON;
     }
   } else {
     result = CheckCredentials(id.UserName, password, comparePassword);
     if (result == RESULT_OK) {
-      const int added = Users.Add(databaseDir_, id.UserName, id.InstanceID, Trim(id.Address), id.Origin(), tempDir_);
+      const int added = users_.Add(databaseDir_, id.UserName, id.InstanceID, Trim(id.Address), id.Origin(), tempDir_);
       // Two log-ons of one caller at once: the list keeps the first entry.
       if (added == -1) {
-        if (!Users.FindAnyConnection(id)) return ERROR_USER_NOTLOGGEDON;
-        Users.Rebind(id);
+        if (!users_.FindAnyConnection(id)) return ERROR_USER_NOTLOGGEDON;
+        users_.Rebind(id);
         result = RESULT_USER_LOGGEDON;
       } else if (added < 0) {
         return ERROR_INVALIDUSER;
@@ -72,7 +72,7 @@ int TRVEngine::LogonAs(const TRVUserID& id, const std::string& password, bool co
     }
   }
   if (result == RESULT_OK || result == RESULT_USER_LOGGEDON) {
-    const auto def = UserDefs.GetEffectiveDef(id.UserName);
+    const auto def = userDefs_.GetEffectiveDef(id.UserName);
     DatabasesOf(*def, databases);
     isAdministrator = def->Administrator;
   }
@@ -88,29 +88,29 @@ int TRVEngine::Logon(const TRVUserID& id, const std::string& password, std::vect
 }
 
 int TRVEngine::Logoff(const TRVUserID& id) {
-  std::lock_guard section(LogoffSection);
-  const TRVUserPtr user = Users.FindUser(id, id.Origin());
+  std::lock_guard section(logoffSection_);
+  const TRVUserPtr user = users_.FindUser(id, id.Origin());
   if (!user) return ERROR_INVALIDUSER;
   DisconnectFromSheet(*user);
   DisconnectFromDB(*user);
   {
-    std::lock_guard sheets(OpenSheetSection);
+    std::lock_guard sheets(openSheetSection_);
     sessionSheets_.erase(user.get());
   }
-  return Users.Remove(id, id.Origin());
+  return users_.Remove(id, id.Origin());
 }
 
 int TRVEngine::GetUser(const TRVUserID& id, TRVUserPtr& user, bool needAdministrator) {
-  user = Users.FindUser(id, id.Origin());
+  user = users_.FindUser(id, id.Origin());
   if (!user) return NotLoggedOn("GetUser", id);
-  return needAdministrator ? UserDefs.CheckAdministrator(user->UserName) : RESULT_OK;
+  return needAdministrator ? userDefs_.CheckAdministrator(user->UserName) : RESULT_OK;
 }
 
 int TRVEngine::GetUserDatabase(const TRVUserID& id, TRVUserPtr& user, std::shared_ptr<TRVDatabase>& database) {
   database.reset();
-  user = Users.FindUser(id, id.Origin());
+  user = users_.FindUser(id, id.Origin());
   if (!user) return NotLoggedOn("GetUserDatabase", id);
-  database = Databases.FindDatabase(user->GetDatabaseName());
+  database = databases_.FindDatabase(user->GetDatabaseName());
   if (!database) return ERROR_CANNOT_FIND_DATABASE;
   TReadLock lock(database->Lock);
   return database->Status == dbsLocked ? ERROR_DATABASE_NOT_ENABLED : RESULT_OK;
@@ -131,7 +131,7 @@ int TRVEngine::GetUserQuoteData(const TRVUserID& id, bool useMaster, std::shared
   }
   if (!useMaster) {
     const std::int32_t order = CompareFileVersions(static_cast<std::uint64_t>(id.SheetVersion),
-                                                   OpenForms.GetSheetVersion(sheet));
+                                                   openForms_.GetSheetVersion(sheet));
     if (order < 0) return ERROR_OUTOFSYNC_OLDCLIENTFILE;
     if (order > 0) return ERROR_OUTOFSYNC_OLDSERVERFILE;
   }
@@ -147,8 +147,8 @@ int TRVEngine::CheckMasterSync(const TRVUserID&) {
 
 int TRVEngine::GetAvailableDatabases(const TRVUserID& id, std::vector<std::string>& list) {
   list.clear();
-  const auto def = UserDefs.GetEffectiveDef(id.UserName);
-  const TRVUserDefPtr own = UserDefs.FindName(id.UserName);
+  const auto def = userDefs_.GetEffectiveDef(id.UserName);
+  const TRVUserDefPtr own = userDefs_.FindName(id.UserName);
   if (!def || !own) return ERROR_INVALIDUSER;
   if (!own->Enabled || !def->Enabled) return ERROR_USERDISABLED;
   DatabasesOf(*def, list);
@@ -156,7 +156,7 @@ int TRVEngine::GetAvailableDatabases(const TRVUserID& id, std::vector<std::strin
 }
 
 const TRVFieldDefListObjectList* TRVEngine::MasterFieldDefs() const {
-  const auto master = OpenForms.GetMasterData();
+  const auto master = openForms_.GetMasterData();
   return master ? &master->FieldDefs : nullptr;
 }
 
@@ -164,25 +164,25 @@ int TRVEngine::OpenDatabase(TRVUser& user, const std::string& name) {
   std::lock_guard placement(placement_);
   const std::string trace = "TRVSystemManager.OpenDatabase " + user.UserName + ": " + name;
   Norv_DebugStr(trace + " IsDBAvailable");
-  if (const int access = UserDefs.CheckDatabaseAccess(user.UserName, name); access != RESULT_OK) {
+  if (const int access = userDefs_.CheckDatabaseAccess(user.UserName, name); access != RESULT_OK) {
     Norv_DebugStr(trace + " " + std::to_string(access));
     return access;
   }
-  const auto master = OpenForms.GetMasterData();
+  const auto master = openForms_.GetMasterData();
   // Without the master sheet no database can be opened (its tables are
   // the master sheet's).
   if (!master) throw std::runtime_error("The master sheet is not open on the engine.");
   Norv_DebugStr(trace + " Disconnect");
   DisconnectFromDB(user);
   Norv_DebugStr(trace + " GetDB");
-  if (!Databases.FindDatabase(name)) {
+  if (!databases_.FindDatabase(name)) {
     Norv_DebugStr(trace + " AddDatabase");
-    if (Databases.OpenDatabase(name) < -1) return ERROR_INVALID_DATABASE;
-    Norv_DebugStr("Databases " + std::to_string(Databases.Count()));
+    if (databases_.OpenDatabase(name) < -1) return ERROR_INVALID_DATABASE;
+    Norv_DebugStr("Databases " + std::to_string(databases_.Count()));
   }
-  const auto database = Databases.FindDatabase(name);
+  const auto database = databases_.FindDatabase(name);
   if (!database) return ERROR_INVALID_DATABASE;
-  if (Users.NumUsersByDatabase(name) == 0) {
+  if (users_.NumUsersByDatabase(name) == 0) {
     Norv_DebugStr(trace + " Open Master Form");
     database->OpenQuoteData(master->Header, master->FieldDefs);
     Norv_DebugStr(trace + " CheckRateDefs");
@@ -197,14 +197,14 @@ int TRVEngine::OpenDatabase(TRVUser& user, const std::string& name) {
 }
 
 int TRVEngine::ChangeDatabase(const TRVUserID& id, const std::string& databaseName) {
-  std::lock_guard section(LogonSection);
+  std::lock_guard section(logonSection_);
   Norv_DebugStr("ECS *" + databaseName + "*");
   struct TLeave {
     ~TLeave() { Norv_DebugStr("LCS"); }
   } leave;
-  const TRVUserPtr user = Users.FindUser(id, id.Origin());
+  const TRVUserPtr user = users_.FindUser(id, id.Origin());
   if (!Trim(databaseName).empty()) {
-    Norv_DebugStr("RVCompare " + std::to_string(OpenForms.Count()) + " forms: " +
+    Norv_DebugStr("RVCompare " + std::to_string(openForms_.Count()) + " forms: " +
                   std::to_string(static_cast<std::uint32_t>(static_cast<std::uint64_t>(id.MasterVersion) >> 32)));
     if (const int sync = CheckMasterSync(id); sync != RESULT_OK) return sync;
     Norv_DebugStr("UserByID");
@@ -225,9 +225,9 @@ int TRVEngine::DisconnectFromDB(TRVUser& user) {
   std::lock_guard placement(placement_);
   const std::string name = user.GetDatabaseName();
   if (name.empty()) return RESULT_OK;
-  const auto database = Databases.FindDatabase(name);
+  const auto database = databases_.FindDatabase(name);
   if (!database) return ERROR_CANNOT_FIND_DATABASE;
-  if (Users.NumUsersByDatabase(name) <= 1) Databases.CloseDatabase(name);
+  if (users_.NumUsersByDatabase(name) <= 1) databases_.CloseDatabase(name);
   user.OpenSheet(nullptr, nullptr);
   user.OpenDatabase({}, nullptr);
   return RESULT_OK;
@@ -237,19 +237,19 @@ int TRVEngine::DisconnectFromSheet(TRVUser& user) {
   std::lock_guard placement(placement_);
   // The master sheet stays open: every database is built on it.
   if (!user.SheetName.empty() && !SameText(user.SheetName, RVVersionInfo().MasterSheetName) &&
-      Users.NumUsersByOpenForm(user.SheetName) <= 1)
-    OpenForms.RemoveOpenForm(user.SheetName);
+      users_.NumUsersByOpenForm(user.SheetName) <= 1)
+    openForms_.RemoveOpenForm(user.SheetName);
   user.OpenSheet(nullptr, nullptr);
   return RESULT_OK;
 }
 
 int TRVEngine::DisconnectUserFromDB(const TRVUserID& id) {
-  const TRVUserPtr user = Users.FindUser(id, id.Origin());
+  const TRVUserPtr user = users_.FindUser(id, id.Origin());
   return user ? DisconnectFromDB(*user) : NotLoggedOn("DisconnectUserFromDB", id);
 }
 
 int TRVEngine::DisconnectUserFromQuoteSheet(const TRVUserID& id) {
-  const TRVUserPtr user = Users.FindUser(id, id.Origin());
+  const TRVUserPtr user = users_.FindUser(id, id.Origin());
   return user ? DisconnectFromSheet(*user) : NotLoggedOn("DisconnectUserFromQuoteSheet", id);
 }
 

@@ -4,17 +4,14 @@
 // a snapshot through SQLite (never by copying the file of a live
 // database), so they are consistent while other sessions write.
 #include "engine/core/EngineMaintenance.h"
-
-#include <sqlite3.h>
+#include "engine/core/EngineHandlers.h"
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
-#include <thread>
 
 #include "core/base/DebugTrace.h"
 #include "core/base/Guid.h"
@@ -26,8 +23,9 @@
 #include "core/settings/Prefs.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EngineFiles.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "engine/storage/RVDBUtils.h"
+#include "engine/storage/RVFolderTables.h"
 #include "platform/db/Database.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/WinPath.h"
@@ -38,12 +36,6 @@ namespace rv {
 namespace {
 
 std::string ActingName(const TRVUserID& id) { return TRVEngine::IsServerAccount(id) ? "Server" : Trim(id.UserName); }
-
-bool InList(const TRVEngine& engine, const std::string& name) {
-  for (const std::string& n : engine.Databases.Available())
-    if (SameText(n, name)) return true;
-  return false;
-}
 
 // The table file and its companions (write-ahead log, shared memory,
 // journal): copied only as a snapshot.
@@ -107,20 +99,6 @@ void CopyPlainFiles(const std::string& from, const std::string& to, const std::s
   }
 }
 
-// Every user definition gets the rights of the database list as it now is.
-void RightsInLine(TRVEngine& engine, bool addOnly) {
-  engine.Databases.RefreshAvailable();
-  const std::vector<std::string> names = engine.Databases.Available();
-  for (const TRVUserDefPtr& def : engine.UserDefs.Snapshot()) {
-    if (!addOnly) {
-      def->CompareAgainstList(names);
-      continue;
-    }
-    for (const std::string& n : names)
-      if (def->Rights.IndexOfDatabase(n) < 0) def->Rights.AddDatabase(n);
-  }
-}
-
 // The database status for the length of one operation: locked with the
 // operation's text on construction, unlocked under the name that holds
 // the database when it ends, whichever way it ends.
@@ -129,7 +107,7 @@ public:
   TMaintenanceLock(TRVEngine& engine, const TRVUserID& id, std::string name, const char* what)
       : engine_(engine), name_(std::move(name)) {
     // The caller's own session takes part only when it is on this database.
-    const TRVUserPtr user = engine.Users.FindUser(id, id.Origin());
+    const TRVUserPtr user = engine.Users().FindUser(id, id.Origin());
     if (user && SameText(user->GetDatabaseName(), name_)) actor_ = user;
     const std::string text = "Database momentarily locked by " + ActingName(id) + "- " + what + ".";
     locked_ = engine.SetDatabaseStatus(name_, dbsLocked, text, actor_.get()) == RESULT_OK;
@@ -153,9 +131,9 @@ private:
 // Answers 2000 when the caller is logged on and the name is a database of
 // the list; 3011, 3025 or 3009 otherwise.
 int CheckExisting(const TRVEngine& engine, const TRVUserID& id, const std::string& name) {
-  if (!engine.Users.FindUser(id, id.Origin()) && !TRVEngine::IsServerAccount(id)) return ERROR_USER_NOTLOGGEDON;
+  if (!engine.Users().FindUser(id, id.Origin()) && !TRVEngine::IsServerAccount(id)) return ERROR_USER_NOTLOGGEDON;
   if (!engine.ResolveDatabaseName(name)) return ERROR_INVALID_DATABASENAME;
-  return InList(engine, name) ? RESULT_OK : ERROR_INVALID_DATABASE;
+  return engine.IsDatabaseListed(name) ? RESULT_OK : ERROR_INVALID_DATABASE;
 }
 
 // A fresh name for a working folder or file.
@@ -219,63 +197,11 @@ void MoveInto(const std::string& staging, const std::string& target) {
 
 }  // namespace
 
-namespace {
-constexpr int kSnapshotAttempts = 4;
-
-bool IsBusy(int code) { return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED; }
-}  // namespace
-
-void SnapshotTableFile(const std::string& sourceFolder, const std::string& targetFolder, bool masterOnly) {
-  const std::string source = JoinPath(sourceFolder, db::Database::kFileName);
-  const std::string target = JoinPath(targetFolder, db::Database::kFileName);
-  std::error_code error;
-  fs::create_directories(targetFolder, error);
-  fs::remove(target, error);
-  sqlite3* handle = nullptr;
-  const auto failed = [&](const char* what) {
-    const std::string message = handle ? sqlite3_errmsg(handle) : "out of memory";
-    sqlite3_close_v2(handle);
-    Fail(std::string(what) + " " + source, message);
-  };
-  if (sqlite3_open_v2(source.c_str(), &handle, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
-    failed("Opening the table file");
-  sqlite3_busy_timeout(handle, 10000);
-  // VACUUM INTO reads the whole file under one read transaction.  Writers
-  // committing all the time can still make the start of that transaction
-  // busy beyond the time-out on a loaded machine; a busy start is taken
-  // again from a fresh target rather than failing the backup.
-  int step = SQLITE_BUSY;
-  for (int attempt = 0; attempt < kSnapshotAttempts && IsBusy(step); ++attempt) {
-    if (attempt > 0) {
-      fs::remove(target, error);
-      std::this_thread::sleep_for(std::chrono::milliseconds(50 * attempt));
-    }
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(handle, "VACUUM INTO ?1", -1, &statement, nullptr) != SQLITE_OK) {
-      step = sqlite3_errcode(handle);
-      if (IsBusy(step)) continue;
-      failed("Taking a snapshot of");
-    }
-    sqlite3_bind_text(statement, 1, target.c_str(), -1, SQLITE_TRANSIENT);
-    step = sqlite3_step(statement);
-    sqlite3_finalize(statement);
-  }
-  if (step != SQLITE_DONE) failed("Taking a snapshot of");
-  sqlite3_close_v2(handle);
-  if (!masterOnly) return;
-  db::Database copy(targetFolder);
-  copy.Open();
-  for (const std::string& table : copy.TableNames())
-    if (!StartsText(table, "Master")) copy.DropTable(table);
-  copy.Optimize();
-  copy.Close();
-}
-
 int DuplicateDatabase(TRVEngine& engine, const TRVUserID& id, const std::string& source, const std::string& target) {
   if (const int result = CheckExisting(engine, id, source); result != RESULT_OK) return result;
   const auto targetFolder = engine.ResolveDatabaseName(target);
   if (!targetFolder) return ERROR_INVALID_DATABASENAME;
-  if (InList(engine, target) || fs::exists(*targetFolder)) return ERROR_DATABASE_EXISTS;
+  if (engine.IsDatabaseListed(target) || fs::exists(*targetFolder)) return ERROR_DATABASE_EXISTS;
   const std::string targetPictures = PictureFolderOf(engine, target);
   const bool picturesExisted = fs::exists(targetPictures);
 
@@ -286,7 +212,7 @@ int DuplicateDatabase(TRVEngine& engine, const TRVUserID& id, const std::string&
   if (!picturesExisted) made.Paths.push_back(targetPictures);
 
   const std::string step = "Duplicating " + source + " into " + target;
-  const std::string sourceFolder = engine.Databases.FolderOf(source);
+  const std::string sourceFolder = engine.Databases().FolderOf(source);
   CopyPlainFiles(sourceFolder, *targetFolder, step + ": copying the data files failed");
   if (db::Database::FileExistsIn(sourceFolder)) {
     try {
@@ -299,7 +225,7 @@ int DuplicateDatabase(TRVEngine& engine, const TRVUserID& id, const std::string&
   if (fs::is_directory(sourcePictures))
     CopyPlainFiles(sourcePictures, targetPictures, step + ": copying the pictures failed");
   made.Keep = true;
-  RightsInLine(engine, false);
+  engine.RefreshDatabaseList();
   return RESULT_OK;
 }
 
@@ -307,12 +233,12 @@ int RenameDatabase(TRVEngine& engine, const TRVUserID& id, const std::string& so
   if (const int result = CheckExisting(engine, id, source); result != RESULT_OK) return result;
   const auto targetFolder = engine.ResolveDatabaseName(target);
   if (!targetFolder) return ERROR_INVALID_DATABASENAME;
-  if (InList(engine, target)) return ERROR_DATABASE_EXISTS;
+  if (engine.IsDatabaseListed(target)) return ERROR_DATABASE_EXISTS;
 
   TMaintenanceLock lock(engine, id, source, "Renaming");
   if (!lock.Locked()) return ERROR_LOCKING_DATABASE;
   const std::string step = "Renaming " + source + " to " + target;
-  if (!engine.Databases.RenameDatabase(source, target)) Fail(step + ": the data folder could not be moved", "");
+  if (!engine.Databases().RenameDatabase(source, target)) Fail(step + ": the data folder could not be moved", "");
   lock.NowNamed(target);
 
   const std::string sourcePictures = PictureFolderOf(engine, source);
@@ -321,13 +247,13 @@ int RenameDatabase(TRVEngine& engine, const TRVUserID& id, const std::string& so
     fs::rename(sourcePictures, PictureFolderOf(engine, target), error);
     if (error) {
       // The database goes back under its old name: nothing half moved.
-      if (engine.Databases.RenameDatabase(target, source)) lock.NowNamed(source);
+      if (engine.Databases().RenameDatabase(target, source)) lock.NowNamed(source);
       Fail(step + ": the picture folder could not be moved", error.message());
     }
   }
-  RightsInLine(engine, false);
-  const std::string newFolder = IncludeTrailingSeparator(engine.Databases.FolderOf(target));
-  for (const TRVUserPtr& user : engine.Users.Snapshot()) {
+  engine.RefreshDatabaseList();
+  const std::string newFolder = IncludeTrailingSeparator(engine.Databases().FolderOf(target));
+  for (const TRVUserPtr& user : engine.Users().Snapshot()) {
     if (!SameText(user->GetDatabaseName(), source)) continue;
     user->MasterData->SetDirectory(newFolder);
     user->SheetData->SetDirectory(newFolder);
@@ -340,7 +266,7 @@ int RepairDatabase(TRVEngine& engine, const TRVUserID& id, const std::string& na
   TMaintenanceLock lock(engine, id, name, "Repairing");
   if (!lock.Locked()) return ERROR_LOCKING_DATABASE;
   std::vector<std::string> log;
-  RepairFolderTables(engine.Databases.FolderOf(name), &log);
+  RepairFolderTables(engine.Databases().FolderOf(name), &log);
   // Tables whose damaged pages could not be read have lost those rows: the
   // trace names every table and what the repair did to it.
   for (const std::string& line : log) Norv_DebugStr("Repair " + name + " " + line);
@@ -371,7 +297,7 @@ int BackupDatabase(TRVEngine& engine, const TRVUserID& id, const std::string& na
 
   // The table file goes in as a snapshot in a working folder named like
   // the data folder, so that its entry keeps the data folder's name.
-  const std::string dataFolder = engine.Databases.FolderOf(name);
+  const std::string dataFolder = engine.Databases().FolderOf(name);
   const std::string dataFolderName = EntryBaseName(dataFolder);
   const std::string work = engine.TempFolder() + UniqueName("backup-");
   TMadeFolders workFolder;
@@ -406,10 +332,10 @@ int BackupDatabase(TRVEngine& engine, const TRVUserID& id, const std::string& na
 int RestoreDatabase(TRVEngine& engine, const TRVUserID& id, const std::string& name, const std::string& password,
                     const std::string& bytes, std::string& errors) {
   errors.clear();
-  if (!engine.Users.FindUser(id, id.Origin()) && !TRVEngine::IsServerAccount(id)) return ERROR_USER_NOTLOGGEDON;
+  if (!engine.Users().FindUser(id, id.Origin()) && !TRVEngine::IsServerAccount(id)) return ERROR_USER_NOTLOGGEDON;
   const auto dataFolder = engine.ResolveDatabaseName(name);
   if (!dataFolder) return ERROR_INVALID_DATABASENAME;
-  if (InList(engine, name) || fs::exists(*dataFolder)) return ERROR_DATABASE_EXISTS;
+  if (engine.IsDatabaseListed(name) || fs::exists(*dataFolder)) return ERROR_DATABASE_EXISTS;
   const std::string pictureFolder = PictureFolderOf(engine, name);
 
   // Everything is extracted into working folders first: an archive that
@@ -442,7 +368,7 @@ int RestoreDatabase(TRVEngine& engine, const TRVUserID& id, const std::string& n
   archive.CloseFile();
   MoveInto(dataStage, *dataFolder);
   MoveInto(pictureStage, pictureFolder);
-  RightsInLine(engine, true);
+  engine.RefreshDatabaseList(true);
   return RESULT_OK;
 }
 
@@ -452,7 +378,7 @@ void GetDatabaseSizes(TRVEngine& engine, TRVDatabaseSizeList& list, std::uint8_t
     list.SetPictureSize(i, 0);
     const std::string name = Trim(list.GetName(i));
     if (!engine.ResolveDatabaseName(name)) continue;
-    const std::string data = engine.Databases.FolderOf(name);
+    const std::string data = engine.Databases().FolderOf(name);
     if (!fs::is_directory(data)) continue;
     if (options & 1) list.SetDataSize(i, FolderSize(data));
     if (options & 2) list.SetPictureSize(i, FolderSize(PictureFolderOf(engine, name)));

@@ -13,7 +13,6 @@
 namespace rv {
 
 class TRVEngine;
-class TRVSystemManager;
 struct TRVUserID;
 
 int DuplicateDatabase(TRVEngine& engine, const TRVUserID& id, const std::string& source, const std::string& target);
@@ -36,12 +35,5 @@ int RestoreDatabase(TRVEngine& engine, const TRVUserID& id, const std::string& n
 // Fills the sizes of every database of the list (options: 1 data, 2
 // pictures).
 void GetDatabaseSizes(TRVEngine& engine, TRVDatabaseSizeList& list, std::uint8_t options);
-
-// A consistent copy of a database's table file, taken while other
-// connections write: the copy holds every committed transaction whole or
-// not at all.  With masterOnly only the master tables stay in it.
-void SnapshotTableFile(const std::string& sourceFile, const std::string& targetFile, bool masterOnly);
-
-void RegisterMaintenanceHandlers(TRVEngine& engine, TRVSystemManager& manager);
 
 }  // namespace rv

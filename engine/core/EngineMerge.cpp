@@ -4,10 +4,10 @@
 // its own (TRVMergeSide): the databases taking part are locked, which
 // closes every other connection to them, the databases' own included.
 #include "engine/core/EngineMerge.h"
+#include "engine/core/EngineHandlers.h"
 #include "engine/core/EngineBriefcase.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -25,10 +25,9 @@
 #include "core/data/ProductDataGrid.h"
 #include "core/data/RVConstants.h"
 #include "engine/core/Engine.h"
-#include "engine/protocol/codes/RequestCodes.h"
-#include "engine/storage/RVDBUtils.h"
+#include "core/codes/RequestCodes.h"
+#include "engine/storage/RVDataInterfaces.h"
 #include "engine/storage/RVGlobalTableNames.h"
-#include "platform/check/Invariant.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/PathGuard.h"
@@ -42,19 +41,12 @@ namespace {
 constexpr char kItemEnd = '\xB6';
 constexpr const char* kNoIdentifier = "{00000000-0000-0000-0000-000000000000}";
 
-TRVDBISAMDataInterface& TableLayer(TRVDataInterface& data) {
-  // The merge's entries are made here, always on the table layer.
-  auto* tables = dynamic_cast<TRVDBISAMDataInterface*>(&data);
-  RV_ASSERT(tables != nullptr);
-  return *tables;
-}
-
 }  // namespace
 
 // ---- The two sides -----------------------------------------------------------
 
 TRVMergeSide::TRVMergeSide(TRVEngine& engine, const std::string& database, bool destination) : name_(database) {
-  const auto master = engine.OpenForms.GetMasterData();
+  const auto master = engine.OpenForms().GetMasterData();
   if (!master) throw std::runtime_error("The master sheet is not open on the engine.");
   const std::string user = std::string(destination ? "RVMergeDest" : "RVMergeSrc") + GUIDToHexDigits(CreateGUID());
   entry_ = std::make_unique<TRVUser>(engine.DatabaseFolder(), GUIDToHexDigits(CreateGUID()),
@@ -64,7 +56,7 @@ TRVMergeSide::TRVMergeSide(TRVEngine& engine, const std::string& database, bool 
     BuildGlobalTableDefs(tables);
     for (int i = 0; i < master->FieldDefs.GetCount(); ++i)
       tables.Add(std::make_unique<TRVFieldDefList>(master->FieldDefs.GetList(i)));
-    entry_->MasterData = std::make_unique<TRVDBISAMGlobalDataInterface>();
+    entry_->MasterData = NewGlobalDataInterface();
     entry_->MasterData->SetPrivateDir(engine.TempFolder());
     entry_->OpenDatabase(database, &tables);
     return;
@@ -76,22 +68,17 @@ TRVMergeSide::TRVMergeSide(TRVEngine& engine, const std::string& database, bool 
     entry_->OpenDatabaseFolder(database, &master->FieldDefs);
   else
     entry_->OpenDatabase(database, &master->FieldDefs);
-  globals_ = std::make_unique<TRVDBISAMGlobalDataInterface>();
+  globals_ = NewGlobalDataInterface();
   globals_->SetPrivateDir(engine.TempFolder());
   globals_->SetDirectory(
-      IncludeTrailingSeparator(copy ? engine.DatabaseFolder() + database : engine.Databases.FolderOf(database)));
+      IncludeTrailingSeparator(copy ? engine.DatabaseFolder() + database : engine.Databases().FolderOf(database)));
   globals_->CreateTables();
 }
 
-TRVDBISAMGlobalDataInterface& TRVMergeSide::Globals() {
-  if (globals_) return *globals_;
-  auto* tables = dynamic_cast<TRVDBISAMGlobalDataInterface*>(entry_->MasterData.get());
-  RV_ASSERT(tables != nullptr);
-  return *tables;
-}
+TRVDataInterface& TRVMergeSide::Globals() { return globals_ ? *globals_ : *entry_->MasterData; }
 
-TRVDBISAMDataInterface& TRVMergeSide::Master() { return TableLayer(*entry_->MasterData); }
-TRVDBISAMDataInterface& TRVMergeSide::Sheet() { return TableLayer(*entry_->SheetData); }
+TRVDataInterface& TRVMergeSide::Master() { return *entry_->MasterData; }
+TRVDataInterface& TRVMergeSide::Sheet() { return *entry_->SheetData; }
 
 // ---- Categories and addresses ------------------------------------------------
 
@@ -128,9 +115,12 @@ namespace {
 
 using TAddresses = std::vector<TRVAddressInfo>;
 
-TAddresses LoadAddresses(TRVMergeSide& side, const char* table, std::vector<std::string>* fieldNames = nullptr) {
+TAddresses LoadAddresses(TRVMergeSide& side, TRVAddressKind kind, std::vector<std::string>* fieldNames = nullptr) {
   TRVAddressList list;
-  side.Globals().FillAddressList(table, list);
+  if (kind == akCompany)
+    side.Globals().LoadCompanies(list);
+  else
+    side.Globals().LoadContacts(list);
   if (fieldNames) *fieldNames = list.FieldNames();
   TAddresses addresses;
   for (int i = 0; i < list.Count(); ++i) addresses.push_back(*list.GetItem(i));
@@ -166,8 +156,8 @@ TGUID StoreAddress(TRVMergeSide& destination, const TRVAddressInfo& address, con
 
 void MergeAddresses(TRVMergeSide& source, TRVMergeSide& destination, TGUIDSubstitutionList& substitutions) {
   std::vector<std::string> companyFields, contactFields;
-  TAddresses companies = LoadAddresses(source, kCompaniesTable, &companyFields);
-  TAddresses contacts = LoadAddresses(source, kContactsTable, &contactFields);
+  TAddresses companies = LoadAddresses(source, akCompany, &companyFields);
+  TAddresses contacts = LoadAddresses(source, akContact, &contactFields);
   std::erase_if(companies, [](const TRVAddressInfo& a) { return !a.Active; });
   std::set<std::string> kept;
   for (const TRVAddressInfo& company : companies) kept.insert(GUIDToString(company.ID));
@@ -176,7 +166,7 @@ void MergeAddresses(TRVMergeSide& source, TRVMergeSide& destination, TGUIDSubsti
   // Companies: each found by its key or added; its contacts then belong to
   // the destination's company.  A contact is moved once, by the company it
   // had in the source.
-  std::unordered_map<std::string, TGUID> known = KeysOf(LoadAddresses(destination, kCompaniesTable));
+  std::unordered_map<std::string, TGUID> known = KeysOf(LoadAddresses(destination, akCompany));
   std::map<std::string, TGUID> companyTarget;
   for (const TRVAddressInfo& company : companies) {
     const std::string key = AddressMatchKey(company);
@@ -185,7 +175,7 @@ void MergeAddresses(TRVMergeSide& source, TRVMergeSide& destination, TGUIDSubsti
     substitutions.Add(company.ID, found->second);
     companyTarget[GUIDToString(company.ID)] = found->second;
   }
-  std::unordered_map<std::string, TGUID> knownContacts = KeysOf(LoadAddresses(destination, kContactsTable));
+  std::unordered_map<std::string, TGUID> knownContacts = KeysOf(LoadAddresses(destination, akContact));
   for (TRVAddressInfo& contact : contacts) {
     contact.TypeOrCompanyID = companyTarget.at(GUIDToString(contact.TypeOrCompanyID));
     const std::string key = AddressMatchKey(contact);
@@ -201,76 +191,13 @@ void MergeAddresses(TRVMergeSide& source, TRVMergeSide& destination, TGUIDSubsti
 
 // ---- Sheet history -----------------------------------------------------------
 
-namespace {
-
-std::string ValueKeyText(const db::Value& value) {
-  if (value.kind() == db::Value::Kind::kInteger || value.kind() == db::Value::Kind::kFloat) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", value.AsFloat());
-    return text;
-  }
-  return UpperCase(value.Str());
-}
-
-// The current record's sheet, model, dash code and quote time, each value
-// followed by #31 and the whole by #30, ignoring case as the table's key does.
-std::string HistoryKey(db::Table& table, const std::vector<int>& keyFields) {
-  std::string key;
-  for (const int f : keyFields) key += ValueKeyText(table.Get(f)) + '\x1F';
-  return key + '\x1E';
-}
-
-std::vector<int> HistoryKeyFields(db::Table& table) {
-  std::vector<int> fields;
-  for (const char* name : {"SheetName", "ModelNumber", "DashCode", "QuoteTime"}) {
-    const int f = table.FieldIndex(name);
-    if (f < 0) throw std::runtime_error(std::string("The field ") + name + " is missing in " + kHistoryTable);
-    fields.push_back(f);
-  }
-  return fields;
-}
-
-}  // namespace
-
 void MergeSheetHistory(TRVMergeSide& source, TRVMergeSide& destination) {
-  db::Table from(source.Globals().Database(), kHistoryTable);
-  OpenTable(from);
-  from.First();
-  if (from.Eof()) return;
-  db::Table to(destination.Globals().Database(), kHistoryTable);
-  OpenTable(to);
-  std::multiset<std::string> present;
-  const std::vector<int> toKey = HistoryKeyFields(to), fromKey = HistoryKeyFields(from);
-  for (to.First(); !to.Eof(); to.Next()) present.insert(HistoryKey(to, toKey));
-  // Values move as they are stored (the row's product data is a blob).
-  std::vector<int> target;
-  for (int f = 0; f < from.FieldCount(); ++f) target.push_back(to.FieldIndex(from.Field(f).name));
-  std::vector<std::vector<db::Value>> rows;
-  for (from.First(); !from.Eof(); from.Next()) {
-    const auto known = present.find(HistoryKey(from, fromKey));
-    if (known != present.end()) {
-      present.erase(known);
-      continue;
-    }
-    std::vector<db::Value> row;
-    for (int f = 0; f < from.FieldCount(); ++f) row.push_back(from.Get(f));
-    rows.push_back(std::move(row));
-  }
-  destination.Globals().Database().Write([&] {
-    for (const auto& row : rows) {
-      to.Append();
-      for (std::size_t f = 0; f < row.size(); ++f)
-        if (target[f] >= 0) to.Set(target[f], row[f]);
-      to.Post();
-    }
-  }, true);
+  destination.Globals().AppendMissingHistory(source.Globals());
 }
 
 // ---- Products and pictures ---------------------------------------------------
 
 namespace {
-
-using TProductKeys = std::vector<std::pair<std::string, std::string>>;
 
 // The first new identifier of each old one.
 class TSubstitutionIndex {
@@ -318,79 +245,29 @@ private:
   std::unordered_map<std::string, TGUID> index_;
 };
 
-// A sheet's listed products (those not marked deleted), read from its main
-// table: model number and dash code as stored, and when they were revised.
-struct TListedProduct {
-  std::string Model, Dash;
-  double Revised = 0;
-};
-
-std::vector<TListedProduct> ListedProducts(TRVDBISAMDataInterface& sheet) {
-  const auto result = sheet.Database().Query("SELECT \"ModelNumber\", \"DashCode\", \"stdLastRevised\" FROM " +
-                                                 db::QuoteIdentifier(sheet.MainTable) +
-                                                 " WHERE \"stdDBStatusCode\" IS NOT ?",
-                                             {db::Value::Integer(4)});
-  std::vector<TListedProduct> products;
-  products.reserve(result.rows.size());
-  for (const auto& row : result.rows) products.push_back({row[0].Str(), row[1].Str(), row[2].AsFloat()});
-  return products;
-}
-
 // Products are the same ignoring case and the spaces around their keys.
-std::string ProductKey(const TListedProduct& product) {
-  return UpperCase(Trim(product.Model)) + '\x1F' + UpperCase(Trim(product.Dash));
+std::string ProductKey(const TRVProductRevision& product) {
+  return UpperCase(Trim(product.ModelNumber)) + '\x1F' + UpperCase(Trim(product.DashCode));
 }
 
 // Opens the sheet for both sides and answers the source's products that
 // the mode lets into the destination.
-TProductKeys SelectProducts(TRVMergeSide& source, TRVMergeSide& destination, const TRVQuoteInfo& header,
+TRVProductKeys SelectProducts(TRVMergeSide& source, TRVMergeSide& destination, const TRVQuoteInfo& header,
                             const TRVFieldDefListObjectList& fieldDefs, std::uint8_t mode) {
   source.Entry().OpenSheet(&header, &fieldDefs);
   destination.Entry().OpenSheet(&header, &fieldDefs);
-  const std::vector<TListedProduct> offered = ListedProducts(source.Sheet());
+  const std::vector<TRVProductRevision> offered = source.Sheet().ListProductRevisions();
   std::unordered_map<std::string, double> held;
   if (mode != kMergeOverwriteAll)
-    for (const TListedProduct& product : ListedProducts(destination.Sheet()))
-      held.emplace(ProductKey(product), product.Revised);
-  TProductKeys products;
-  for (const TListedProduct& product : offered) {
+    for (const TRVProductRevision& product : destination.Sheet().ListProductRevisions())
+      held.emplace(ProductKey(product), product.LastRevised);
+  TRVProductKeys products;
+  for (const TRVProductRevision& product : offered) {
     const auto stored = held.find(ProductKey(product));
-    if (stored != held.end() && (mode == kMergeAddNew || product.Revised <= stored->second)) continue;
-    products.emplace_back(product.Model, product.Dash);
+    if (stored != held.end() && (mode == kMergeAddNew || product.LastRevised <= stored->second)) continue;
+    products.emplace_back(product.ModelNumber, product.DashCode);
   }
   return products;
-}
-
-// The text a table's key compares by: ignoring case.
-std::string StoredKey(const std::string& model, const std::string& dash) {
-  return UpperCase(model) + '\x1F' + UpperCase(dash);
-}
-
-// The products in groups whose rows lie in the same tables of the
-// interface, in their order within each group.  A grid of one group's
-// products loads the same columns for each as it would alone, so that a
-// product without rows in a table leaves the destination's rows there as
-// they are.
-std::vector<TProductKeys> GroupByTables(TRVDBISAMDataInterface& data, const TProductKeys& products) {
-  TRVDBISAMTableList& tables = data.Tables();
-  std::unordered_map<std::string, std::string> held;  // per product, a mark for each table holding it
-  for (int t = 0; t < tables.Count(); ++t) {
-    db::Table& table = tables.Get(t);
-    OpenTable(table);
-    const std::string sql = "SELECT DISTINCT " + db::QuoteIdentifier(table.Field(0).name) + ", " +
-                            db::QuoteIdentifier(table.Field(1).name) + " FROM " +
-                            db::QuoteIdentifier(table.TableName());
-    for (const auto& row : data.Database().Query(sql).rows) {
-      std::string& marks = held[StoredKey(row[0].Str(), row[1].Str())];
-      marks.resize(static_cast<std::size_t>(tables.Count()), '-');
-      marks[static_cast<std::size_t>(t)] = '+';
-    }
-  }
-  std::map<std::string, TProductKeys> groups;
-  for (const auto& product : products) groups[held[StoredKey(product.first, product.second)]].push_back(product);
-  std::vector<TProductKeys> grouped;
-  for (auto& [marks, group] : groups) grouped.push_back(std::move(group));
-  return grouped;
 }
 
 // Products per load and save: large enough that a grid's own work is
@@ -399,9 +276,12 @@ constexpr std::size_t kProductsPerSave = 200;
 
 // Each product with all its rows, its identifiers rewritten, saved as it
 // is (no author stamp, no new versions; new products allowed).
-void CopyProducts(TRVMergeSide& source, TRVMergeSide& destination, bool master, const TProductKeys& products,
+// A grid of one group's products (see GroupByTables) loads the same columns
+// for each as it would alone, so that a product without rows in a table
+// leaves the destination's rows there as they are.
+void CopyProducts(TRVMergeSide& source, TRVMergeSide& destination, bool master, const TRVProductKeys& products,
                   const TSubstitutionIndex& substitutions) {
-  for (const TProductKeys& group : GroupByTables(master ? source.Master() : source.Sheet(), products)) {
+  for (const TRVProductKeys& group : (master ? source.Master() : source.Sheet()).GroupByTables(products)) {
     // The columns of the group's first product, loaded alone, are those of
     // every product of the group: the others load into them directly.
     TRVProductDataGrid shape;
@@ -441,7 +321,7 @@ std::string PictureFolderOf(const TRVEngine& engine, const std::string& database
 // Every picture of the products that the source holds replaces the
 // destination's file of its name; a picture that cannot be copied is left.
 void CopyPictures(const TRVEngine& engine, const std::string& source, const std::string& destination,
-                  const TProductKeys& products) {
+                  const TRVProductKeys& products) {
   std::error_code error;
   fs::create_directories(ExcludeTrailingSeparators(engine.PictureFolder()), error);
   std::string from, to;
@@ -476,15 +356,10 @@ void CopyPictures(const TRVEngine& engine, const std::string& source, const std:
 
 // ---- The request ---------------------------------------------------------------
 
-bool IsListed(const TRVEngine& engine, const std::string& name) {
-  const auto names = engine.Databases.Available();
-  return std::any_of(names.begin(), names.end(), [&](const std::string& n) { return SameText(n, name); });
-}
-
 // Whether the caller may take the named database into a merge.
 int CheckMergeName(const TRVEngine& engine, const TRVUserID& id, const std::string& name) {
   if (!engine.ResolveDatabaseName(name)) return ERROR_INVALID_DATABASENAME;
-  if (!IsListed(engine, name)) return ERROR_INVALID_DATABASE;
+  if (!engine.IsDatabaseListed(name)) return ERROR_INVALID_DATABASE;
   return engine.CheckNamedDatabase(id, name);
 }
 
@@ -505,8 +380,8 @@ class TMergeLock {
 public:
   TMergeLock(TRVEngine& engine, std::string name, const std::string& text, bool reloads)
       : engine_(engine), name_(std::move(name)), reloads_(reloads) {
-    opened_ = !engine.Databases.FindDatabase(name_);
-    if (opened_ && engine.Databases.OpenDatabase(name_) < -1) {
+    opened_ = !engine.Databases().FindDatabase(name_);
+    if (opened_ && engine.Databases().OpenDatabase(name_) < -1) {
       opened_ = false;
       result_ = ERROR_INVALID_DATABASE;
       return;
@@ -516,10 +391,10 @@ public:
   ~TMergeLock() {
     if (result_ == RESULT_OK) engine_.SetDatabaseStatus(name_, dbsEnabled, {}, nullptr);
     if (opened_) {
-      engine_.Databases.CloseDatabase(name_);
+      engine_.Databases().CloseDatabase(name_);
     } else if (reloads_ && result_ == RESULT_OK) {
       try {
-        if (const auto database = engine_.Databases.FindDatabase(name_)) ReloadCaches(*database);
+        if (const auto database = engine_.Databases().FindDatabase(name_)) ReloadCaches(*database);
       } catch (const std::exception& e) {
         Norv_DebugStr("Merge: reloading " + name_ + ": " + e.what());
       }
@@ -541,18 +416,9 @@ private:
 // and closed again afterwards unless it was open or a session opened it.
 class TMergeForm {
 public:
-  TMergeForm(TRVEngine& engine, const std::string& sheetName) : engine_(engine), name_(SheetBaseName(sheetName)) {
-    std::lock_guard section(engine.OpenSheetSection);
-    wasOpen_ = engine.OpenForms.IndexOfForm(name_) >= 0;
-    const auto file = engine.ResolveSheetName(name_, ".rvx");
-    if (!file) throw std::runtime_error("The sheet name is refused.");
-    if (engine.OpenForms.AddOpenForm(*file, data_) < kOpenFormFailureLimit || !data_)
-      throw std::runtime_error("The sheet file cannot be read.");
-  }
-  ~TMergeForm() {
-    std::lock_guard section(engine_.OpenSheetSection);
-    if (!wasOpen_ && engine_.Users.NumUsersByOpenForm(name_) == 0) engine_.OpenForms.RemoveOpenForm(name_);
-  }
+  TMergeForm(TRVEngine& engine, const std::string& sheetName)
+      : engine_(engine), name_(SheetBaseName(sheetName)), data_(engine.BorrowSheetForm(name_, wasOpen_)) {}
+  ~TMergeForm() { engine_.ReturnSheetForm(name_, wasOpen_); }
   TMergeForm(const TMergeForm&) = delete;
   TMergeForm& operator=(const TMergeForm&) = delete;
   const TRVOpenFormData& Data() const { return *data_; }
@@ -564,30 +430,24 @@ private:
   std::shared_ptr<TRVOpenFormData> data_;
 };
 
-std::int64_t EditVersionOf(TRVMergeSide& side) {
-  const auto result = side.Globals().Database().Query(
-      "SELECT \"LastEditNum\" FROM " + db::QuoteIdentifier(kVersionsTable) + " WHERE \"VersionType\" = ?",
-      {db::Value::Integer(1)});
-  return result.rows.empty() ? 0 : result.rows[0][0].AsInteger();
-}
-
 // Every sheet table of the source but the master sheet's; a sheet that
 // fails is traced and left, the next one follows.
 void MergeSheetTables(TRVEngine& engine, TRVMergeSide& source, TRVMergeSide& destination, std::uint8_t mode,
                       const TSubstitutionIndex& substitutions, const std::string& masterTable) {
   std::vector<TRVQuoteInfo> sheets;
-  for (int i = 0; i < engine.OpenForms.SheetList.Count(); ++i) sheets.push_back(engine.OpenForms.SheetList.GetItem(i));
+  for (int i = 0; i < engine.OpenForms().SheetList.Count(); ++i) sheets.push_back(engine.OpenForms().SheetList.GetItem(i));
   for (const TRVQuoteInfo& sheet : sheets) {
     Norv_DebugStr(sheet.MainTable);
     if (Trim(sheet.MainTable).empty() || SameText(sheet.MainTable, masterTable) ||
-        !source.Globals().Database().TableExists(sheet.MainTable))
+        !source.Globals().HasTable(sheet.MainTable))
       continue;
     try {
       const TMergeForm form(engine, sheet.FileName);
       const bool master = form.Data().Header.MainTable == kMasterGeneralTable;
-      const TProductKeys products = SelectProducts(source, destination, form.Data().Header, form.Data().FieldDefs, mode);
-      TRVDBISAMDataInterface& target = master ? destination.Master() : destination.Sheet();
-      target.Database().Write([&] { CopyProducts(source, destination, master, products, substitutions); }, true);
+      const TRVProductKeys products =
+          SelectProducts(source, destination, form.Data().Header, form.Data().FieldDefs, mode);
+      TRVDataInterface& target = master ? destination.Master() : destination.Sheet();
+      target.WriteAtomically([&] { CopyProducts(source, destination, master, products, substitutions); });
       CopyPictures(engine, source.Name(), destination.Name(), products);
     } catch (const std::exception& e) {
       Norv_DebugStr(sheet.FileName + " ERROR Merging: " + e.what());
@@ -602,15 +462,15 @@ void MergeSheetTables(TRVEngine& engine, TRVMergeSide& source, TRVMergeSide& des
 void MergeSource(TRVEngine& engine, const TRVOpenFormData& master, const std::string& sourceName,
                  const std::string& destinationName, std::uint8_t mode, bool mergeSheets) {
   TRVMergeSide source(engine, sourceName, false), destination(engine, destinationName, true);
-  const TProductKeys products = SelectProducts(source, destination, master.Header, master.FieldDefs, mode);
+  const TRVProductKeys products = SelectProducts(source, destination, master.Header, master.FieldDefs, mode);
   TGUIDSubstitutionList substitutions;
-  destination.Globals().Database().Write([&] {
+  destination.Globals().WriteAtomically([&] {
     MergeCategories(source, destination, substitutions);
     MergeAddresses(source, destination, substitutions);
     CopyProducts(source, destination, true, products, TSubstitutionIndex(substitutions));
     MergeSheetHistory(source, destination);
-    destination.Globals().RaiseEditVersion(EditVersionOf(source));
-  }, true);
+    destination.Globals().RaiseEditVersion(source.Globals().CurrentEditVersion());
+  });
   CopyPictures(engine, sourceName, destinationName, products);
   source.Entry().OpenSheet(nullptr, nullptr);
   destination.Entry().OpenSheet(nullptr, nullptr);
@@ -635,7 +495,7 @@ int MergeDatabases(TRVEngine& engine, const TRVUserID& id, const std::vector<std
     if (const int result = CheckMergeName(engine, id, name); result != RESULT_OK) return result;
     sources.push_back(name);
   }
-  const auto master = engine.OpenForms.GetMasterData();
+  const auto master = engine.OpenForms().GetMasterData();
   if (!master) throw std::runtime_error("The master sheet is not open on the engine.");
 
   const std::string lockText = "Database momentarily locked by " + caller->UserName + "- Merging Masters.";

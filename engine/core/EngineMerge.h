@@ -19,13 +19,12 @@
 #include "core/base/RecordLists.h"
 #include "core/data/Addresses.h"
 #include "core/fielddefs/FieldDefs.h"
-#include "engine/storage/RVDBISAMGlobalDataInterface.h"
+#include "core/data/DataInterface.h"
 #include "engine/users/LoggedOnUsers.h"
 
 namespace rv {
 
 class TRVEngine;
-class TRVSystemManager;
 class TRVQuoteInfo;
 struct TRVUserID;
 
@@ -55,15 +54,15 @@ public:
   const std::string& Name() const { return name_; }
   TRVUser& Entry() { return *entry_; }
   // The global tables (on the destination: the master connection).
-  TRVDBISAMGlobalDataInterface& Globals();
+  TRVDataInterface& Globals();
   // The master connection and the connection of the open sheet.
-  TRVDBISAMDataInterface& Master();
-  TRVDBISAMDataInterface& Sheet();
+  TRVDataInterface& Master();
+  TRVDataInterface& Sheet();
 
 private:
   std::string name_;
   std::unique_ptr<TRVUser> entry_;
-  std::unique_ptr<TRVDBISAMGlobalDataInterface> globals_;  // a source's own
+  std::unique_ptr<TRVDataInterface> globals_;  // a source's own
 };
 
 // The match key of a company or contact: its parent identifier's text and
@@ -84,7 +83,5 @@ void MergeSheetHistory(TRVMergeSide& source, TRVMergeSide& destination);
 // raises (after every unlock); the sources before it stay merged.
 int MergeDatabases(TRVEngine& engine, const TRVUserID& id, const std::vector<std::string>& sources,
                    bool mergeSheets, std::uint8_t mode, const std::string& destination);
-
-void RegisterMergeHandlers(TRVEngine& engine, TRVSystemManager& manager);
 
 }  // namespace rv

@@ -1,9 +1,8 @@
 #include "engine/core/EngineProducts.h"
+#include "engine/core/EngineHandlers.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <mutex>
-#include <set>
 
 #include "core/base/DebugTrace.h"
 #include "core/base/Guid.h"
@@ -14,8 +13,7 @@
 #include "core/data/RVConstants.h"
 #include "core/data/VersionInfo.h"
 #include "engine/core/Engine.h"
-#include "engine/protocol/codes/RequestCodes.h"
-#include "engine/storage/RVDataInterfaceDBISAM.h"
+#include "core/codes/RequestCodes.h"
 #include "engine/storage/RVGlobalTableNames.h"
 #include "engine/storage/RVPictureInterface.h"
 #include "platform/text/AsciiCase.h"
@@ -32,7 +30,7 @@ constexpr TColor kUnmarkedColor = 0x1FFFFFFF;
 // for master data, else its open sheet.
 int CheckSheetRight(const TRVEngine& engine, const TRVUser& user, bool master, int right) {
   const std::string sheet = master ? RVVersionInfo().MasterSheetName : user.SheetName;
-  return (engine.UserDefs.GetSheetRights(user.UserName, user.GetDatabaseName(), sheet) & right) != 0
+  return (engine.UserDefs().GetSheetRights(user.UserName, user.GetDatabaseName(), sheet) & right) != 0
              ? RESULT_OK
              : ERROR_NOADMINRIGHTS;
 }
@@ -42,56 +40,16 @@ TRVPictureResolver PictureResolver(const TRVEngine& engine) {
   return [root](TRVProductDataGrid& grid, const std::string& database) { ResolvePicturePackets(root, database, grid); };
 }
 
-// The quoted products' texts "model|dash|time" of a query's rows.
-std::string HistoryKey(const db::Value& model, const db::Value& dash, const db::Value& time) {
-  std::string t;
-  if (time.kind() == db::Value::Kind::kInteger || time.kind() == db::Value::Kind::kFloat) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%.17g", time.AsFloat());
-    t = text;
-  } else {
-    t = time.Str();
-  }
-  return Trim(model.Str()) + "|" + Trim(dash.Str()) + "|" + t;
-}
-
-std::string QuotedIdentifier(const std::string& name) {
-  std::string quoted = "\"";
-  for (const char c : name) {
-    quoted += c;
-    if (c == '"') quoted += '"';
-  }
-  return quoted + "\"";
-}
-
-TRVDBISAMDataInterface* TableData(TRVDataInterface* data) { return dynamic_cast<TRVDBISAMDataInterface*>(data); }
-
 // Records one table's quoted products that Sheet_History does not hold yet.
 void UpdateTableHistory(TRVEngine& engine, TRVUser& user, TRVDatabase& database, const std::string& table) {
-  TRVDBISAMDataInterface* data = TableData(user.SheetData.get());
-  if (!data) return;
-  db::QueryResult quoted, recorded;
-  try {
-    quoted = data->Database().RunReadOnly("SELECT ModelNumber, DashCode, stdLastRevised FROM " +
-                                          QuotedIdentifier(table) + " WHERE stdRVStatus = 2");
-    recorded = data->Database().RunReadOnly(
-        "SELECT ModelNumber, DashCode, QuoteTime FROM Sheet_History WHERE SheetName = ?", {db::Value::Text(table)});
-  } catch (const std::exception& e) {
-    Norv_DebugStr(std::string("***EXCEPTION on RVEngine.UpdateSheetHistory: ") + e.what());
-    return;
-  }
-  std::set<std::string> known;
-  for (const auto& row : recorded.rows) known.insert(HistoryKey(row[0], row[1], row[2]));
+  if (!user.SheetData) return;
   TRVProductDataGrid grid;
-  for (const auto& row : quoted.rows)
-    if (!known.count(HistoryKey(row[0], row[1], row[2]))) grid.AddKeyRow(Trim(row[0].Str()), Trim(row[1].Str()), true);
+  user.SheetData->LoadUnrecordedQuotes(table, grid);
   if (grid.RowCount() == 0) return;
-  data->OpenSingleTable(table);
-  data->LoadProducts(grid, false);
   Norv_DebugStr("Updating history for: " + table);
   std::string caption;
-  const int sheet = engine.OpenForms.SheetList.IndexOfMainTable(table);
-  if (sheet >= 0) caption = engine.OpenForms.SheetList.GetItem(sheet).GetCaption();
+  const int sheet = engine.OpenForms().SheetList.IndexOfMainTable(table);
+  if (sheet >= 0) caption = engine.OpenForms().SheetList.GetItem(sheet).GetCaption();
   database.AddQuoteHistory(grid, caption);
 }
 
@@ -287,7 +245,7 @@ int DeleteProducts(TRVEngine& engine, const TRVUserID& id, bool master, TRVProdu
 }
 
 int UpdateSheetHistory(TRVEngine& engine, const TRVUserID& id, const std::vector<std::string>& databases) {
-  const std::vector<std::string> available = engine.Databases.Available();
+  const std::vector<std::string> available = engine.Databases().Available();
   for (const std::string& requested : databases) {
     const std::string name = Trim(requested);
     const auto known = std::find_if(available.begin(), available.end(),

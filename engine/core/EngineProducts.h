@@ -14,7 +14,6 @@
 namespace rv {
 
 class TRVEngine;
-class TRVSystemManager;
 class TRVDatabase;
 class TRVUser;
 struct TRVUserID;
@@ -47,7 +46,5 @@ int SetProducts(TRVEngine& engine, const TRVUserID& id, bool master, bool replac
                 TRVProductDataGrid& grid, std::vector<std::string>& revisedDates);
 int DeleteProducts(TRVEngine& engine, const TRVUserID& id, bool master, TRVProductDataGrid& grid);
 int UpdateSheetHistory(TRVEngine& engine, const TRVUserID& id, const std::vector<std::string>& databases);
-
-void RegisterProductHandlers(TRVEngine& engine, TRVSystemManager& manager);
 
 }  // namespace rv

@@ -8,6 +8,7 @@
 // time and size.  Table names are the product database's own tables
 // (Master_General, the sheet tables); text compares as stored.
 #include <algorithm>
+#include <map>
 #include <filesystem>
 
 #include "core/base/DebugTrace.h"
@@ -17,8 +18,9 @@
 #include "core/data/RVConstants.h"
 #include "core/data/VersionInfo.h"
 #include "engine/core/Engine.h"
+#include "engine/core/EngineHandlers.h"
+#include "engine/storage/RVFolderTables.h"
 #include "engine/storage/RVPictureInterface.h"
-#include "platform/db/FieldTypes.h"
 #include "platform/text/AsciiCase.h"
 
 namespace rv {
@@ -26,24 +28,6 @@ namespace {
 
 // Products per statement of the standard-field query.
 constexpr int kStandardFieldsChunk = 100;
-
-std::string StandardFieldList() {
-  std::string list;
-  for (const TRVStdField& field : RVStdFieldNames) list += (list.empty() ? "" : ", ") + std::string(field.Name);
-  return list;
-}
-
-// The WHERE clause of one chunk, every value a parameter.
-std::string ChunkCondition(const TRVModelDashList& products, int first, int count, std::vector<db::Value>& params) {
-  std::string where = " WHERE ";
-  for (int i = first; i < first + count; ++i) {
-    if (i > first) where += "\r\n OR ";
-    where += "((ModelNumber = ?) AND (DashCode = ?))";
-    params.push_back(db::Value::Text(products.GetItem(i).ModelNumber));
-    params.push_back(db::Value::Text(products.GetItem(i).DashCode));
-  }
-  return where;
-}
 
 // Appends the rows of part to grid, which takes part's columns when it has none.
 void AppendResult(TRVDataGrid& grid, const TRVDataGrid& part) {
@@ -75,30 +59,26 @@ int TRVEngine::GetStandardFields(const TRVUserID& id, const TRVModelDashList& pr
   if (const int result = GetUserDatabase(id, user, database); result != RESULT_OK) return result;
   grid.Clear();
   if (products.Count() == 0) return RESULT_OK;
-  const int master = OpenForms.SheetList.IndexOfFileName(RVVersionInfo().MasterSheetName);
+  const int master = openForms_.SheetList.IndexOfFileName(RVVersionInfo().MasterSheetName);
   const std::string masterTable =
-      master >= 0 ? OpenForms.SheetList.GetItem(master).MainTable : std::string(kMasterGeneralTable);
+      master >= 0 ? openForms_.SheetList.GetItem(master).MainTable : std::string(kMasterGeneralTable);
   struct TSheetTable {
     std::string table, caption;
   };
   std::vector<TSheetTable> tables;
-  for (int i = 0; i < OpenForms.SheetList.Count(); ++i) {
-    const TRVQuoteInfo& sheet = OpenForms.SheetList.GetItem(i);
+  for (int i = 0; i < openForms_.SheetList.Count(); ++i) {
+    const TRVQuoteInfo& sheet = openForms_.SheetList.GetItem(i);
     if (!SameText(sheet.MainTable, masterTable) && !Trim(sheet.MainTable).empty())
       tables.push_back({sheet.MainTable, sheet.GetCaption()});
   }
-  const std::string fields = StandardFieldList();
   TWriteLock lock(database->Lock);
   for (int first = 0; first < products.Count(); first += kStandardFieldsChunk) {
     const int count = std::min(kStandardFieldsChunk, products.Count() - first);
     for (const TSheetTable& sheet : tables) {
-      if (!database->Global.Database().TableExists(sheet.table)) continue;
-      std::vector<db::Value> params{db::Value::Text(sheet.caption)};
-      const std::string sql = "SELECT ? AS tblName, " + fields + " FROM " + db::QuoteIdentifier(sheet.table) +
-                              ChunkCondition(products, first, count, params);
+      if (!database->Global.HasTable(sheet.table)) continue;
       TRVDataGrid part;
       try {
-        database->Global.RunQuery(sql, part, params);
+        database->Global.LoadStandardFields(sheet.table, sheet.caption, products, first, count, part);
       } catch (const std::exception& e) {
         Norv_DebugStr(sheet.table + "ERROR: " + e.what());
         continue;
@@ -114,16 +94,14 @@ int TRVEngine::GetTableNames(const std::string& databaseName, std::vector<std::s
   const std::string name = Trim(databaseName);
   const auto folder = ResolveDatabaseName(name);
   if (!folder) return ERROR_INVALID_DATABASENAME;
-  if (const std::shared_ptr<TRVDatabase> open = Databases.FindDatabase(name)) {
+  if (const std::shared_ptr<TRVDatabase> open = databases_.FindDatabase(name)) {
     open->GetTableFileNames(names);
-  } else if (db::Database::FileExistsIn(*folder + "/")) {
-    db::Database closed(*folder + "/");
-    closed.Open();
-    names = closed.TableNames();
+  } else {
+    names = TableNamesIn(*folder + "/");
   }
   for (std::string& table : names) {
-    const int sheet = OpenForms.SheetList.IndexOfMainTable(table);
-    if (sheet >= 0) table += "=" + OpenForms.SheetList.GetItem(sheet).FileName;
+    const int sheet = openForms_.SheetList.IndexOfMainTable(table);
+    if (sheet >= 0) table += "=" + openForms_.SheetList.GetItem(sheet).FileName;
   }
   return RESULT_OK;
 }
@@ -136,20 +114,17 @@ int TRVEngine::GetMasterPictureCaptions(const TRVUserID& id, const std::string& 
   if (const int result = GetUserDatabase(id, user, database); result != RESULT_OK) return result;
   TRVPictureInfoList pictures;
   if (EnumAltMasterPictures(PictureFolder(), database->Name, model, pictures, dash) == 0) return RESULT_OK;
-  db::QueryResult row;
+  std::map<std::string, std::string, TextLess> row;
   {
     TWriteLock lock(database->Lock);
-    row = database->Global.Database().Query("SELECT * FROM " + db::QuoteIdentifier(kMasterGeneralTable) +
-                                                " WHERE ModelNumber = ? AND DashCode = ?",
-                                            {db::Value::Text(model), db::Value::Text(dash)});
+    row = database->Global.ProductFieldTexts(kMasterGeneralTable, model, dash);
   }
   for (int n = 1; n <= kMaxPictureIndex; ++n) {
     std::string caption;
-    if (pictures.GetItem(n - 1).FoundStep != kPictureNotFound && !row.rows.empty()) {
-      const auto column = std::find_if(row.columns.begin(), row.columns.end(),
-                                       [&](const db::QueryColumn& c) { return SameText(c.name, CaptionColumn(n)); });
-      if (column != row.columns.end()) {
-        caption = Trim(row.rows[0][static_cast<std::size_t>(column - row.columns.begin())].Str());
+    if (pictures.GetItem(n - 1).FoundStep != kPictureNotFound) {
+      const auto column = row.find(CaptionColumn(n));
+      if (column != row.end()) {
+        caption = Trim(column->second);
         if (caption.empty()) caption = "Alt. Picture # " + std::to_string(n);
       }
     }
@@ -158,33 +133,34 @@ int TRVEngine::GetMasterPictureCaptions(const TRVUserID& id, const std::string& 
   return RESULT_OK;
 }
 
-void TRVEngine::RegisterQueryHandlers(TRVSystemManager& manager) {
+void RegisterQueryHandlers(TRVEngine& engine, TRVSystemManager& manager) {
+  TRVEngine* e = &engine;
   using R = TStream;
-  manager.SetHandler(REQUEST_RUN_QUERY, [this](const TRVUserID& id, R& request, R& reply) -> int {
+  manager.SetHandler(REQUEST_RUN_QUERY, [e](const TRVUserID& id, R& request, R& reply) -> int {
     const std::string database = Norv_ReadWordStr(request), sql = Norv_ReadWordStr(request);
     TRVDataGrid grid;
-    const int result = RunQuery(id, database, sql, grid);
+    const int result = e->RunQuery(id, database, sql, grid);
     if (result == RESULT_OK) grid.SaveToStream(reply);
     return result;
   });
-  manager.SetHandler(REQUEST_GET_STANDARDFIELDS, [this](const TRVUserID& id, R& request, R& reply) -> int {
+  manager.SetHandler(REQUEST_GET_STANDARDFIELDS, [e](const TRVUserID& id, R& request, R& reply) -> int {
     TRVModelDashList products;
     products.LoadFromStream(request);
     TRVDataGrid grid;
-    const int result = GetStandardFields(id, products, grid);
+    const int result = e->GetStandardFields(id, products, grid);
     if (result == RESULT_OK) grid.SaveToStream(reply);
     return result;
   });
-  manager.SetHandler(REQUEST_GETTABLENAMES, [this](const TRVUserID&, R& request, R& reply) -> int {
+  manager.SetHandler(REQUEST_GETTABLENAMES, [e](const TRVUserID&, R& request, R& reply) -> int {
     std::vector<std::string> names;
-    const int result = GetTableNames(Norv_ReadPackedStr(request), names);
+    const int result = e->GetTableNames(Norv_ReadPackedStr(request), names);
     if (result == RESULT_OK) Norv_WritePackedStrings(names, reply);
     return result;
   });
-  manager.SetHandler(REQUEST_ENUM_MASTER_PICS, [this](const TRVUserID& id, R& request, R& reply) -> int {
+  manager.SetHandler(REQUEST_ENUM_MASTER_PICS, [e](const TRVUserID& id, R& request, R& reply) -> int {
     const std::string model = Norv_ReadPackedStr(request), dash = Norv_ReadPackedStr(request);
     std::vector<std::string> captions;
-    const int result = GetMasterPictureCaptions(id, model, dash, captions);
+    const int result = e->GetMasterPictureCaptions(id, model, dash, captions);
     if (result == RESULT_OK) Norv_WritePackedStrings(captions, reply);
     return result;
   });

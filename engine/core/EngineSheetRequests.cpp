@@ -11,6 +11,7 @@
 #include "core/data/QuoteInfo.h"
 #include "core/xml/XmlWriter.h"
 #include "engine/core/Engine.h"
+#include "engine/core/EngineHandlers.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/AsciiCase.h"
 
@@ -69,13 +70,13 @@ int TRVEngine::MarkSheetsObsolete(const TRVUserID& id, const std::string& obsole
                            deletedNames = SortSheetNames(SplitNames(deleted));
   // Anyone allowed custom sheets may retire his custom sheets; every other
   // sheet is retired for everyone, which only an administrator may do.
-  if (UserDefs.CheckAdministrator(id.UserName) != RESULT_OK) {
-    const std::unique_ptr<TRVUserDef> def = UserDefs.GetEffectiveDef(id.UserName);
+  if (userDefs_.CheckAdministrator(id.UserName) != RESULT_OK) {
+    const std::unique_ptr<TRVUserDef> def = userDefs_.GetEffectiveDef(id.UserName);
     if (!def || !def->AllowCustomQuoteCreation) return ERROR_NOADMINRIGHTS;
     for (const auto* names : {&obsoleteNames, &deletedNames})
       for (const std::string& name : *names) {
-        const int index = OpenForms.SheetList.IndexOfFileName(name);
-        if (index < 0 || Trim(OpenForms.SheetList.GetItem(index).Template).empty()) return ERROR_NOADMINRIGHTS;
+        const int index = openForms_.SheetList.IndexOfFileName(name);
+        if (index < 0 || Trim(openForms_.SheetList.GetItem(index).Template).empty()) return ERROR_NOADMINRIGHTS;
       }
   }
   const std::string folder = adminDir_ + "Obsolete/";
@@ -92,34 +93,35 @@ int TRVEngine::MarkSheetsObsolete(const TRVUserID& id, const std::string& obsole
 }
 
 std::string TRVEngine::GetUserControlDocument() {
-  std::lock_guard section(UserControlSection);
-  UserControlManager.LoadFromFolder();
+  std::lock_guard section(userControlSection_);
+  userControls_.LoadFromFolder();
   TNorvXMLWriter writer;
-  UserControlManager.SaveToXML(writer);
+  userControls_.SaveToXML(writer);
   return writer.GetXMLText();
 }
 
-void TRVEngine::RegisterSheetRequestHandlers(TRVSystemManager& manager) {
+void RegisterSheetRequestHandlers(TRVEngine& engine, TRVSystemManager& manager) {
+  TRVEngine* e = &engine;
   using R = TStream;
-  manager.SetHandler(REQUEST_GET_TEMPLATES, [this](const TRVUserID&, R&, R& reply) {
-    reply.WriteBytes(GetTemplates());
+  manager.SetHandler(REQUEST_GET_TEMPLATES, [e](const TRVUserID&, R&, R& reply) {
+    reply.WriteBytes(e->GetTemplates());
     return RESULT_OK;
   });
-  manager.SetHandler(REQUEST_RENAME_CUSTOMSHEET, [this](const TRVUserID&, R& request, R&) {
+  manager.SetHandler(REQUEST_RENAME_CUSTOMSHEET, [e](const TRVUserID&, R& request, R&) {
     const std::string sheet = Norv_ReadPackedStr(request), company = Norv_ReadPackedStr(request),
                       name = Norv_ReadPackedStr(request), description = Norv_ReadPackedStr(request);
-    return UpdateCustomSheet(sheet, company, name, description);
+    return e->UpdateCustomSheet(sheet, company, name, description);
   });
-  manager.SetHandler(REQUEST_DELETESHEETS, [this](const TRVUserID& id, R& request, R&) {
+  manager.SetHandler(REQUEST_DELETESHEETS, [e](const TRVUserID& id, R& request, R&) {
     const std::string obsolete = Norv_ReadPackedStr(request), deleted = Norv_ReadPackedStr(request);
-    return MarkSheetsObsolete(id, obsolete, deleted);
+    return e->MarkSheetsObsolete(id, obsolete, deleted);
   });
-  manager.SetHandler(REQUEST_GET_QUOTELIST, [this](const TRVUserID&, R&, R& reply) {
-    OpenForms.SheetList.SaveToStream(reply);
+  manager.SetHandler(REQUEST_GET_QUOTELIST, [e](const TRVUserID&, R&, R& reply) {
+    e->OpenForms().SheetList.SaveToStream(reply);
     return RESULT_OK;
   });
-  manager.SetHandler(REQUEST_GET_USERCONTROLS, [this](const TRVUserID&, R&, R& reply) {
-    Norv_WritePackedStr(GetUserControlDocument(), reply);
+  manager.SetHandler(REQUEST_GET_USERCONTROLS, [e](const TRVUserID&, R&, R& reply) {
+    Norv_WritePackedStr(e->GetUserControlDocument(), reply);
     return RESULT_OK;
   });
 }

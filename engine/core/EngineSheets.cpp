@@ -10,7 +10,8 @@
 #include "core/data/RVConstants.h"
 #include "core/data/VersionInfo.h"
 #include "engine/core/Engine.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
+#include "engine/core/EngineHandlers.h"
 #include "platform/text/AsciiCase.h"
 
 namespace rv {
@@ -21,6 +22,24 @@ std::optional<std::string> TRVEngine::ResolveSheetName(const std::string& name, 
   const std::string base = SheetBaseName(trimmed);
   if (!IsOnePathComponent(base)) return std::nullopt;
   return ResolveRequestName(FormsFolder(), base, ext);
+}
+
+std::shared_ptr<TRVOpenFormData> TRVEngine::BorrowSheetForm(const std::string& sheetName, bool& wasOpen) {
+  const std::string name = SheetBaseName(sheetName);
+  std::lock_guard section(openSheetSection_);
+  wasOpen = openForms_.IndexOfForm(name) >= 0;
+  const auto file = ResolveSheetName(name, ".rvx");
+  if (!file) throw std::runtime_error("The sheet name is refused.");
+  std::shared_ptr<TRVOpenFormData> data;
+  if (openForms_.AddOpenForm(*file, data) < kOpenFormFailureLimit || !data)
+    throw std::runtime_error("The sheet file cannot be read.");
+  return data;
+}
+
+void TRVEngine::ReturnSheetForm(const std::string& sheetName, bool wasOpen) {
+  const std::string name = SheetBaseName(sheetName);
+  std::lock_guard section(openSheetSection_);
+  if (!wasOpen && users_.NumUsersByOpenForm(name) == 0) openForms_.RemoveOpenForm(name);
 }
 
 int TRVEngine::SyncDatabaseRates(TRVDatabase& database, const TRVRateDataGrid& sheetRatesIn) {
@@ -68,14 +87,14 @@ int TRVEngine::OpenQuoteSheet(const TRVUserID& id, const std::string& sheetName)
 }
 
 int TRVEngine::OpenSheet(const std::string& sheetName, TRVUser& user, const std::shared_ptr<TRVDatabase>& database) {
-  std::lock_guard section(OpenSheetSection);
+  std::lock_guard section(openSheetSection_);
   std::lock_guard placement(placement_);
   const std::string databaseName = database->Name;
-  if (!user.SheetName.empty() && Users.NumUsersByDatabaseAndForm(databaseName, user.SheetName) <= 1) {
+  if (!user.SheetName.empty() && users_.NumUsersByDatabaseAndForm(databaseName, user.SheetName) <= 1) {
     database->CloseQuoteData(user.SheetName);
     // The master sheet's entry stays: every database is built on it.
-    if (Users.NumUsersByOpenForm(user.SheetName) <= 1 && !SameText(user.SheetName, RVVersionInfo().MasterSheetName))
-      OpenForms.RemoveOpenForm(user.SheetName);
+    if (users_.NumUsersByOpenForm(user.SheetName) <= 1 && !SameText(user.SheetName, RVVersionInfo().MasterSheetName))
+      openForms_.RemoveOpenForm(user.SheetName);
     user.OpenSheet(nullptr, nullptr);
   }
   // An open sheet's file was found when it was opened; only a name that
@@ -83,14 +102,14 @@ int TRVEngine::OpenSheet(const std::string& sheetName, TRVUser& user, const std:
   const std::string trimmed = Trim(sheetName);
   std::optional<std::string> file;
   if (IsOnePathComponent(trimmed) && IsOnePathComponent(SheetBaseName(trimmed)))
-    file = OpenForms.OpenFormPath(SheetBaseName(trimmed));
+    file = openForms_.OpenFormPath(SheetBaseName(trimmed));
   if (!file || file->empty()) file = ResolveSheetName(sheetName, ".rvx");
   if (!file) {
     Norv_DebugStr("Cannot Open Form (refused name): " + sheetName);
     return ERROR_CANNOT_OPEN_FORMFILE;
   }
   std::shared_ptr<TRVOpenFormData> entry;
-  const int opened = OpenForms.AddOpenForm(*file, entry);
+  const int opened = openForms_.AddOpenForm(*file, entry);
   if (opened < kOpenFormFailureLimit || !entry) {
     Norv_DebugStr("Cannot Open Form (" + std::to_string(opened) + "): " + *file);
     return ERROR_CANNOT_OPEN_FORMFILE;
@@ -130,19 +149,19 @@ int TRVEngine::CreateCustomSheet(const std::string& templateName, const std::str
   if (t.empty() || c.empty() || n.empty()) return ERROR_INVALID_PARAMS;
   // The template and the sheet's name become file names.
   if (!ResolveSheetName(t, kTemplateExt) || !IsOnePathComponent(n)) return ERROR_INVALID_PARAMS;
-  OpenForms.CreateCustomSheet(SheetBaseName(t), c, n, Trim(description), fileName, "");
-  OpenForms.UpdateSheetList(false);
+  openForms_.CreateCustomSheet(SheetBaseName(t), c, n, Trim(description), fileName, "");
+  openForms_.UpdateSheetList(false);
   return RESULT_OK;
 }
 
 int TRVEngine::UpdateCustomSheet(const std::string& sheetName, const std::string& company, const std::string& name,
                                  const std::string& description) {
   if (!ResolveSheetName(sheetName, ".rvx")) return ERROR_INVALIDFILENAME;
-  return OpenForms.UpdateSheetInfo(SheetBaseName(Trim(sheetName)), Trim(company), Trim(name), Trim(description));
+  return openForms_.UpdateSheetInfo(SheetBaseName(Trim(sheetName)), Trim(company), Trim(name), Trim(description));
 }
 
 void TRVEngine::ForgetOpenSheets(const std::string& databaseName) {
-  std::lock_guard section(OpenSheetSection);
+  std::lock_guard section(openSheetSection_);
   const auto on = [&](const TSheetInDatabase& s) {
     const auto database = s.database.lock();
     return !database || SameText(database->Name, databaseName);
@@ -151,18 +170,19 @@ void TRVEngine::ForgetOpenSheets(const std::string& databaseName) {
   std::erase_if(ratesInLine_, on);
 }
 
-void TRVEngine::RegisterSheetHandlers(TRVSystemManager& manager) {
+void RegisterSheetHandlers(TRVEngine& engine, TRVSystemManager& manager) {
+  TRVEngine* e = &engine;
   using R = TStream;
-  manager.SetHandler(REQUEST_OPENQUOTESHEET, [this](const TRVUserID& id, R& request, R&) {
+  manager.SetHandler(REQUEST_OPENQUOTESHEET, [e](const TRVUserID& id, R& request, R&) {
     const std::string sheet = Norv_ReadPackedStr(request);
     request.ReadU64();  // the caller's sheet version: not used here
-    return OpenQuoteSheet(id, sheet);
+    return e->OpenQuoteSheet(id, sheet);
   });
-  manager.SetHandler(REQUEST_CREATE_CUSTOMSHEET, [this](const TRVUserID&, R& request, R& reply) -> int {
+  manager.SetHandler(REQUEST_CREATE_CUSTOMSHEET, [e](const TRVUserID&, R& request, R& reply) -> int {
     const std::string templateName = Norv_ReadPackedStr(request), company = Norv_ReadPackedStr(request),
                       name = Norv_ReadPackedStr(request), description = Norv_ReadPackedStr(request);
     std::string fileName;
-    const int result = CreateCustomSheet(templateName, company, name, description, fileName);
+    const int result = e->CreateCustomSheet(templateName, company, name, description, fileName);
     if (result == RESULT_OK) Norv_WritePackedStr(fileName, reply);
     return result;
   });

@@ -15,6 +15,7 @@
 // Sessions without a binding (a load of the file) belong to no connection
 // until their user logs on again.
 #include "engine/core/Engine.h"
+#include "engine/core/EngineHandlers.h"
 
 #include <limits>
 
@@ -23,7 +24,7 @@
 #include "core/base/PackedStrings.h"
 #include "core/base/TextTrim.h"
 #include "core/data/RVConstants.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "platform/stream/AtomicFile.h"
 
 namespace rv {
@@ -93,19 +94,19 @@ void TRVEngine::SaveState(TStream& reply, bool withBindings) {
   account.UserName = kServerAccountName;
   DisconnectOrphanedUsers(account, true);
   TMemoryStream state;
-  Users.SaveToStream(state);
+  users_.SaveToStream(state);
   const std::string file = GetSaveStateFileName();
   Norv_ForceFolder(rootDir_ + "Programs/");
   // The file re-creates sessions without asking for passwords: only the
   // server's own account may read it.
   WriteFileAtomic(file, state.Bytes(), 0600);
   reply.WriteBytes(state.Bytes());
-  if (withBindings) WriteBindings(Users, reply);
+  if (withBindings) WriteBindings(users_, reply);
 }
 
 void TRVEngine::LoadState(TStream& request) {
   Norv_DebugStr("Loading State");
-  for (int i = Users.Count() - 1; i >= 0; --i) LogoffEntry(*Users.Get(i));
+  for (int i = users_.Count() - 1; i >= 0; --i) LogoffEntry(*users_.Get(i));
 
   const std::int32_t first = request.ReadI32();
   const int version = first < 0 ? -first : 0;
@@ -118,15 +119,15 @@ void TRVEngine::LoadState(TStream& request) {
     const TSessionRecord r = ReadSessionRecord(request, version);
     Norv_DebugStr("Adding User: " + r.UserName + " " + r.Address + " " + r.Database + " " + r.Sheet + " " +
                   r.InstanceID + " " + (r.Reserved ? "True" : "False"));
-    const int index = Users.Add(databaseDir_, r.UserName, r.InstanceID, r.Address,
+    const int index = users_.Add(databaseDir_, r.UserName, r.InstanceID, r.Address,
                                 TRVCallerOrigin{kUnboundConnection, false}, tempDir_);
     if (index < 0) continue;
-    const TRVUserPtr user = Users.Get(index);
+    const TRVUserPtr user = users_.Get(index);
     try {
       Norv_DebugStr("OpenDatabase: " + std::to_string(index));
       if (!Trim(r.Database).empty()) OpenDatabase(*user, Trim(r.Database));
       if (!Trim(r.Sheet).empty()) {
-        const auto database = Databases.FindDatabase(user->GetDatabaseName());
+        const auto database = databases_.FindDatabase(user->GetDatabaseName());
         if (database && !user->GetDatabaseName().empty()) {
           const int opened = OpenSheet(Trim(r.Sheet), *user, database);
           if (opened != RESULT_OK && opened != RESULT_TABLE_RESTRUCTURED)
@@ -138,20 +139,21 @@ void TRVEngine::LoadState(TStream& request) {
       LogoffEntry(*user);
     }
   }
-  if (request.Remaining() > 0) ReadBindings(Users, request);
+  if (request.Remaining() > 0) ReadBindings(users_, request);
   Norv_DebugStr("Loaded State");
   request.SetSize(0);
 }
 
-void TRVEngine::RegisterStateHandlers(TRVSystemManager& manager) {
+void RegisterStateHandlers(TRVEngine& engine, TRVSystemManager& manager) {
+  TRVEngine* e = &engine;
   // Both are host-only in the request table: from a connection they answer
   // 3004 before they get here.
-  manager.SetHandler(REQUEST_SYSTEM_SAVE, [this](const TRVUserID& id, TStream&, TStream& reply) {
-    SaveState(reply, id.HostCall);
+  manager.SetHandler(REQUEST_SYSTEM_SAVE, [e](const TRVUserID& id, TStream&, TStream& reply) {
+    e->SaveState(reply, id.HostCall);
     return RESULT_OK;
   });
-  manager.SetHandler(REQUEST_SYSTEM_LOAD, [this](const TRVUserID&, TStream& request, TStream&) {
-    LoadState(request);
+  manager.SetHandler(REQUEST_SYSTEM_LOAD, [e](const TRVUserID&, TStream& request, TStream&) {
+    e->LoadState(request);
     return RESULT_OK;
   });
 }

@@ -2,6 +2,7 @@
 // users and its own state: the status report (text or XML), the user
 // names, one user's record, the users list, and new users and groups.
 #include "engine/core/Engine.h"
+#include "engine/core/EngineHandlers.h"
 
 #include <random>
 
@@ -11,7 +12,7 @@
 #include "core/base/TextTrim.h"
 #include "core/data/RVConstants.h"
 #include "core/xml/XmlWriter.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "platform/text/DateText.h"
 #include "platform/text/NumberText.h"
 
@@ -39,9 +40,9 @@ std::string UnusablePassword() {
 
 int TRVEngine::GetSystemInfo(std::uint8_t infoType, std::string& report) {
   report.clear();
-  const auto users = Users.Snapshot();
-  const auto databases = Databases.Snapshot();
-  const auto forms = OpenForms.Snapshot();
+  const auto users = users_.Snapshot();
+  const auto databases = databases_.Snapshot();
+  const auto forms = openForms_.Snapshot();
   if (infoType == 0) {
     const auto line = [&](const std::string& text) { report += text + "\r\n"; };
     line(CountLine(users.size(), "Current User"));
@@ -94,16 +95,16 @@ int TRVEngine::AddNewUser(const TRVUserID& id, const TRVNewUser& user) {
   if (password.empty()) return ERROR_INVALIDPASSWORD;
   // A fresh stand-alone install adds its first user before anyone can log
   // on: only in process, and only while the built-in account is alone.
-  const bool firstUser = id.ConnectionID == 0 && !id.Internal && UserDefs.Count() == 1 &&
-                         UserDefs.FindName(kServerAccountName) != nullptr;
+  const bool firstUser = id.ConnectionID == 0 && !id.Internal && userDefs_.Count() == 1 &&
+                         userDefs_.FindName(kServerAccountName) != nullptr;
   if (!firstUser) {
     TRVUserPtr caller;
     if (const int result = GetUser(id, caller, true); result != RESULT_OK) return result;
   }
-  const int index = UserDefs.AddUser(name, user.IsGroup ? UnusablePassword() : password);
+  const int index = userDefs_.AddUser(name, user.IsGroup ? UnusablePassword() : password);
   if (index == -1) return RESULT_USER_EXISTS;
   if (index < 0) return ERROR_INVALIDUSER;
-  const TRVUserDefPtr def = UserDefs.Get(index);
+  const TRVUserDefPtr def = userDefs_.Get(index);
   if (user.IsGroup) {
     def->Administrator = false;
     def->IsGroup = true;
@@ -115,27 +116,27 @@ int TRVEngine::AddNewUser(const TRVUserID& id, const TRVNewUser& user) {
     def->Telephone = user.Telephone;
     def->Email = user.Email;
   }
-  def->CompareAgainstList(Databases.Available());
+  def->CompareAgainstList(databases_.Available());
   SaveUsersFile();
   return RESULT_OK;
 }
 
 int TRVEngine::RetrieveUserInfo(const TRVUserID& id, TStream& stream, int version) {
-  const TRVUserDefPtr def = UserDefs.FindName(Trim(id.UserName));
+  const TRVUserDefPtr def = userDefs_.FindName(Trim(id.UserName));
   if (!def) return ERROR_INVALIDUSER;
   def->SaveToStream(stream, true, version, false, false);
   return RESULT_OK;
 }
 
 int TRVEngine::RetrieveUserDefList(const TRVUserID& id, bool compressed, TStream& stream, int version) {
-  const TRVUserPtr caller = Users.FindUser(id, id.Origin());
-  if (caller && UserDefs.CheckAdministrator(caller->UserName) == RESULT_OK) {
-    UserDefs.SaveToStream(stream, true, version, compressed, false);
+  const TRVUserPtr caller = users_.FindUser(id, id.Origin());
+  if (caller && userDefs_.CheckAdministrator(caller->UserName) == RESULT_OK) {
+    userDefs_.SaveToStream(stream, true, version, compressed, false);
     return RESULT_OK;
   }
   TRVUserDefList shown;
-  shown.HiddenUserName = UserDefs.HiddenUserName;
-  for (const TRVUserDefPtr& def : UserDefs.Snapshot()) {
+  shown.HiddenUserName = userDefs_.HiddenUserName;
+  for (const TRVUserDefPtr& def : userDefs_.Snapshot()) {
     auto copy = std::make_shared<TRVUserDef>();
     if (caller && SameText(def->Name, caller->UserName)) {
       copy->Assign(*def, true);
@@ -154,25 +155,26 @@ int TRVEngine::RetrieveUserDefList(const TRVUserID& id, bool compressed, TStream
   return RESULT_OK;
 }
 
-void TRVEngine::RegisterStatusHandlers(TRVSystemManager& manager) {
+void RegisterStatusHandlers(TRVEngine& engine, TRVSystemManager& manager) {
+  TRVEngine* e = &engine;
   using R = TStream;
   // 5 when the payload holds any byte, else 4.
   const auto versionAsked = [](R& request) { return request.Size() > 0 ? 5 : 4; };
-  manager.SetHandler(REQUEST_GETSYSTEMINFO, [this](const TRVUserID&, R& request, R& reply) {
+  manager.SetHandler(REQUEST_GETSYSTEMINFO, [e](const TRVUserID&, R& request, R& reply) {
     std::string report;
-    const int result = GetSystemInfo(request.ReadU8(), report);
+    const int result = e->GetSystemInfo(request.ReadU8(), report);
     if (result == RESULT_OK) reply.WriteBytes(report);
     return result;
   });
-  manager.SetHandler(REQUEST_RETRIEVE_USERNAMES, [this](const TRVUserID&, R&, R& reply) {
+  manager.SetHandler(REQUEST_RETRIEVE_USERNAMES, [e](const TRVUserID&, R&, R& reply) {
     std::vector<std::string> names;
-    UserDefs.GetNames(names);
+    e->UserDefs().GetNames(names);
     std::string text;
     for (const std::string& name : names) text += name + "\r\n";
     reply.WriteBytes(text);
     return RESULT_OK;
   });
-  manager.SetHandler(REQUEST_ADDNEWUSER, [this](const TRVUserID& id, R& request, R&) {
+  manager.SetHandler(REQUEST_ADDNEWUSER, [e](const TRVUserID& id, R& request, R&) {
     TRVNewUser user;
     user.Name = Norv_ReadPackedStr(request);
     user.Password = Norv_ReadPackedStr(request);
@@ -182,17 +184,17 @@ void TRVEngine::RegisterStatusHandlers(TRVSystemManager& manager) {
     user.CompanyName = Norv_ReadPackedStr(request);
     user.Telephone = Norv_ReadPackedStr(request);
     user.Email = Norv_ReadPackedStr(request);
-    return AddNewUser(id, user);
+    return e->AddNewUser(id, user);
   });
-  manager.SetHandler(REQUEST_RETRIEVEUSERINFO, [this, versionAsked](const TRVUserID& id, R& request, R& reply) {
-    return RetrieveUserInfo(id, reply, versionAsked(request));
+  manager.SetHandler(REQUEST_RETRIEVEUSERINFO, [e, versionAsked](const TRVUserID& id, R& request, R& reply) {
+    return e->RetrieveUserInfo(id, reply, versionAsked(request));
   });
-  manager.SetHandler(REQUEST_RETRIEVEUSERDEFLIST, [this, versionAsked](const TRVUserID& id, R& request, R& reply) {
-    return RetrieveUserDefList(id, false, reply, versionAsked(request));
+  manager.SetHandler(REQUEST_RETRIEVEUSERDEFLIST, [e, versionAsked](const TRVUserID& id, R& request, R& reply) {
+    return e->RetrieveUserDefList(id, false, reply, versionAsked(request));
   });
   manager.SetHandler(REQUEST_RETRIEVEUSERDEFLIST_COMPRESSED,
-                     [this, versionAsked](const TRVUserID& id, R& request, R& reply) {
-                       return RetrieveUserDefList(id, true, reply, versionAsked(request));
+                     [e, versionAsked](const TRVUserID& id, R& request, R& reply) {
+                       return e->RetrieveUserDefList(id, true, reply, versionAsked(request));
                      });
 }
 

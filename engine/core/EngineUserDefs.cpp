@@ -6,6 +6,7 @@
 #include "core/base/PackedStrings.h"
 #include "core/base/TextTrim.h"
 #include "engine/core/Engine.h"
+#include "engine/core/EngineHandlers.h"
 #include "platform/text/AsciiCase.h"
 
 namespace rv {
@@ -42,31 +43,31 @@ void ApplyRecord(TRVUserDef& def, const TRVUserDef& record, bool administrator) 
 void TRVEngine::SaveUsersFile() {
   const std::string usersFile = adminDir_ + "RVUsers.bin";
   BackupUsersFile(usersFile, adminDir_ + "Backups/", kDefaultUsersBackupCount);
-  UserDefs.SaveToFile(usersFile);
+  userDefs_.SaveToFile(usersFile);
 }
 int TRVEngine::UpdateUser(const TRVUserID& id, const std::string& userName, const TRVUserDef& record) {
   TRVUserPtr caller;
   if (const int result = GetUser(id, caller); result != RESULT_OK) return result;
-  const bool administrator = UserDefs.CheckAdministrator(id.UserName) == RESULT_OK;
+  const bool administrator = userDefs_.CheckAdministrator(id.UserName) == RESULT_OK;
   const std::string name = Trim(userName);
   if (!administrator && !SameText(name, Trim(id.UserName))) return ERROR_NOADMINRIGHTS;
   // The built-in account is the engine's own, not a stored definition.
   if (SameText(name, kServerAccountName)) return ERROR_INVALIDUSER;
-  const TRVUserDefPtr stored = UserDefs.FindName(name);
+  const TRVUserDefPtr stored = userDefs_.FindName(name);
   if (!stored) return ERROR_INVALIDUSER;
   const std::shared_ptr<TRVUserDef> changed = CopyOf(*stored);
   ApplyRecord(*changed, record, administrator);
   // A new name may not take another definition's or the built-in one's.
   if (!SameText(changed->Name, stored->Name)) {
-    const TRVUserDefPtr other = UserDefs.FindName(changed->Name);
+    const TRVUserDefPtr other = userDefs_.FindName(changed->Name);
     if (SameText(changed->Name, kServerAccountName) || (other && other != stored)) return ERROR_INVALIDUSER;
   }
-  changed->CompareAgainstList(Databases.Available());
+  changed->CompareAgainstList(databases_.Available());
   for (int i = 0; i < changed->Rights.Count(); ++i) {
-    changed->Rights.GetItem(i).ObsoleteSheets = ObsoleteSheets;
-    changed->Rights.GetItem(i).DeletedSheets = DeletedSheets;
+    changed->Rights.GetItem(i).ObsoleteSheets = obsoleteSheets_;
+    changed->Rights.GetItem(i).DeletedSheets = deletedSheets_;
   }
-  if (!UserDefs.Replace(stored, changed)) return ERROR_INVALIDUSER;
+  if (!userDefs_.Replace(stored, changed)) return ERROR_INVALIDUSER;
   SaveUsersFile();
   return RESULT_OK;
 }
@@ -76,29 +77,30 @@ int TRVEngine::DeleteUserDef(const TRVUserID& id, const std::string& userName) {
   if (const int result = GetUser(id, caller, true); result != RESULT_OK) return result;
   const std::string name = Trim(userName);
   if (SameText(name, Trim(id.UserName)) || SameText(name, kServerAccountName)) return ERROR_INVALIDUSER;
-  const TRVUserDefPtr stored = UserDefs.FindName(name);
-  if (!stored || UserDefs.Remove(stored) < 0) return ERROR_INVALIDUSER;
+  const TRVUserDefPtr stored = userDefs_.FindName(name);
+  if (!stored || userDefs_.Remove(stored) < 0) return ERROR_INVALIDUSER;
   if (stored->IsGroup)
-    for (const TRVUserDefPtr& member : UserDefs.Snapshot())
+    for (const TRVUserDefPtr& member : userDefs_.Snapshot())
       if (SameText(member->Group, name)) {
         const std::shared_ptr<TRVUserDef> changed = CopyOf(*member);
         changed->Group.clear();
-        UserDefs.Replace(member, changed);
+        userDefs_.Replace(member, changed);
       }
   SaveUsersFile();
   return RESULT_OK;
 }
 
-void TRVEngine::RegisterUserDefHandlers(TRVSystemManager& manager) {
+void RegisterUserDefHandlers(TRVEngine& engine, TRVSystemManager& manager) {
+  TRVEngine* e = &engine;
   using R = TStream;
-  manager.SetHandler(REQUEST_UPDATE_USER, [this](const TRVUserID& id, R& request, R&) {
+  manager.SetHandler(REQUEST_UPDATE_USER, [e](const TRVUserID& id, R& request, R&) {
     const std::string userName = Norv_ReadPackedStr(request);
     TRVUserDef record;
     record.LoadFromStream(request, true);
-    return UpdateUser(id, userName, record);
+    return e->UpdateUser(id, userName, record);
   });
-  manager.SetHandler(REQUEST_DELETE_USERDEF, [this](const TRVUserID& id, R& request, R&) {
-    return DeleteUserDef(id, Norv_ReadPackedStr(request));
+  manager.SetHandler(REQUEST_DELETE_USERDEF, [e](const TRVUserID& id, R& request, R&) {
+    return e->DeleteUserDef(id, Norv_ReadPackedStr(request));
   });
 }
 

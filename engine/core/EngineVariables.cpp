@@ -4,6 +4,7 @@
 // Update task reports, the disconnection of one user or of every orphaned
 // session, and the edition's application type.
 #include "engine/core/Engine.h"
+#include "engine/core/EngineHandlers.h"
 
 #include <fstream>
 #include <sstream>
@@ -16,7 +17,7 @@
 #include "core/data/VersionInfo.h"
 #include "core/settings/FolderRegistry.h"
 #include "core/settings/TaskParams.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/ConvertError.h"
 #include "platform/text/NumberText.h"
@@ -222,7 +223,7 @@ std::string TRVEngine::GetLog(std::uint8_t kind) const {
 
 void TRVEngine::GetUpdateUsers(TRVUserUpdateList& list) const {
   list.Clear();
-  for (const TRVUserDefPtr& def : UserDefs.Snapshot())
+  for (const TRVUserDefPtr& def : userDefs_.Snapshot())
     if (!SameText(def->Name, kServerAccountName))
       list.Add(def->Name, def->CompanyName, def->Telephone, {}, def->Email);
 }
@@ -231,9 +232,9 @@ int TRVEngine::DisconnectUser(const TRVUserID& id, const std::string& userName, 
                               const std::string& instanceID) {
   TRVUserPtr caller;
   if (const int result = GetUser(id, caller, true); result != RESULT_OK) return result;
-  const int index = Users.IndexOf(userName, Trim(address), instanceID);
+  const int index = users_.IndexOf(userName, Trim(address), instanceID);
   if (index < 0) return ERROR_USER_NOTLOGGEDON;
-  const TRVUserPtr target = Users.Get(index);
+  const TRVUserPtr target = users_.Get(index);
   if (target == caller) return ERROR_CANNOT_DISCONNECT_SELF;
   return LogoffEntry(*target);
 }
@@ -244,12 +245,12 @@ int TRVEngine::DisconnectOrphanedUsers(const TRVUserID& id, bool force) {
   const int result = GetUser(id, caller, true);
   if (result != RESULT_OK && !force) return result;
   Norv_DebugStr("Checking for orphaned users");
-  const TDateTime now = Users.Clock();
+  const TDateTime now = users_.Clock();
   // Half an hour; stamps are taken to the millisecond, so a difference
   // within half a millisecond of it counts as the full half hour.
   constexpr double kOrphanDays = 1.0 / 48 - 0.5 / 86400000;
-  for (int i = Users.Count() - 1; i >= 0; --i) {
-    const TRVUserPtr user = Users.Get(i);
+  for (int i = users_.Count() - 1; i >= 0; --i) {
+    const TRVUserPtr user = users_.Get(i);
     const double idle = now - user->LastAccess;
     // The engine's own internal sessions end with the work that made them.
     if (user->Origin.Internal || idle < kOrphanDays) continue;
@@ -263,7 +264,8 @@ int TRVEngine::DisconnectOrphanedUsers(const TRVUserID& id, bool force) {
 
 // ---- handlers ----------------------------------------------------------------------------
 
-void TRVEngine::RegisterVariablesHandlers(TRVSystemManager& manager) {
+void RegisterVariablesHandlers(TRVEngine& engine, TRVSystemManager& manager) {
+  TRVEngine* e = &engine;
   using R = TStream;
   // A section or key name that would change the INI file's structure.
   const auto guarded = [](auto&& body) -> int {
@@ -274,25 +276,25 @@ void TRVEngine::RegisterVariablesHandlers(TRVSystemManager& manager) {
       return ERROR_INVALID_PARAMS;
     }
   };
-  manager.SetHandler(REQUEST_GET_SERVER_VAR, [this](const TRVUserID& id, R& request, R& reply) {
+  manager.SetHandler(REQUEST_GET_SERVER_VAR, [e](const TRVUserID& id, R& request, R& reply) {
     const std::string path = Norv_ReadWordStr(request);
     std::string value;
-    const int result = GetServerVar(id, path, value);
+    const int result = e->GetServerVar(id, path, value);
     if (result == RESULT_OK) Norv_WriteWordStr(value, reply);
     return result;
   });
-  manager.SetHandler(REQUEST_SET_SERVER_VAR, [this](const TRVUserID&, R& request, R&) {
+  manager.SetHandler(REQUEST_SET_SERVER_VAR, [e](const TRVUserID&, R& request, R&) {
     const std::string path = Norv_ReadWordStr(request);
     const std::string value = Norv_ReadWordStr(request);
-    return SetServerVar(path, value);
+    return e->SetServerVar(path, value);
   });
-  manager.SetHandler(REQUEST_GET_EXTRA_CLIENT_VAR, [this, guarded](const TRVUserID&, R& request, R& reply) {
+  manager.SetHandler(REQUEST_GET_EXTRA_CLIENT_VAR, [e, guarded](const TRVUserID&, R& request, R& reply) {
     const std::string section = Norv_ReadPackedStr(request);
     const std::string name = Norv_ReadPackedStr(request);
     const std::uint8_t type = request.ReadU8();
     return guarded([&] {
       std::string value;
-      const int result = GetExtraClientVar(section, name, type, value);
+      const int result = e->GetExtraClientVar(section, name, type, value);
       if (result != RESULT_OK) return result;
       Norv_WritePackedStr(section, reply);
       Norv_WritePackedStr(name, reply);
@@ -301,55 +303,55 @@ void TRVEngine::RegisterVariablesHandlers(TRVSystemManager& manager) {
       return result;
     });
   });
-  manager.SetHandler(REQUEST_SET_EXTRA_CLIENT_VAR, [this, guarded](const TRVUserID&, R& request, R&) {
+  manager.SetHandler(REQUEST_SET_EXTRA_CLIENT_VAR, [e, guarded](const TRVUserID&, R& request, R&) {
     const std::string section = Norv_ReadPackedStr(request);
     const std::string name = Norv_ReadPackedStr(request);
     const std::uint8_t type = request.ReadU8();
     const std::string value = Norv_ReadPackedStr(request);
-    return guarded([&] { return SetExtraClientVar(section, name, type, value); });
+    return guarded([&] { return e->SetExtraClientVar(section, name, type, value); });
   });
-  manager.SetHandler(REQUEST_USE_COMMONDEFAULTS, [this](const TRVUserID&, R&, R& reply) {
-    reply.WriteU8(UseCommonDefaults() ? 1 : 0);
+  manager.SetHandler(REQUEST_USE_COMMONDEFAULTS, [e](const TRVUserID&, R&, R& reply) {
+    reply.WriteU8(e->UseCommonDefaults() ? 1 : 0);
     return RESULT_OK;
   });
-  manager.SetHandler(REQUEST_GET_COMMONDEFAULTS, [this, guarded](const TRVUserID&, R& request, R& reply) {
+  manager.SetHandler(REQUEST_GET_COMMONDEFAULTS, [e, guarded](const TRVUserID&, R& request, R& reply) {
     const std::string first = Norv_ReadPackedStr(request);
     const std::string second = Norv_ReadPackedStr(request);
     return guarded([&] {
       std::vector<std::string> lines;
-      commonDefaults_->GetDefaults(first, second, lines);
+      e->CommonDefaults().GetDefaults(first, second, lines);
       Norv_WritePackedStrings(lines, reply);
       return RESULT_OK;
     });
   });
-  manager.SetHandler(REQUEST_SET_COMMONDEFAULT, [this, guarded](const TRVUserID&, R& request, R&) {
+  manager.SetHandler(REQUEST_SET_COMMONDEFAULT, [e, guarded](const TRVUserID&, R& request, R&) {
     const std::string first = Norv_ReadPackedStr(request);
     const std::string second = Norv_ReadPackedStr(request);
     const std::string key = Norv_ReadPackedStr(request);
     const std::string value = Norv_ReadPackedStr(request);
     return guarded([&] {
-      commonDefaults_->SetDefault(first, second, value, key);
+      e->CommonDefaults().SetDefault(first, second, value, key);
       return RESULT_OK;
     });
   });
-  manager.SetHandler(REQUEST_GET_LOG, [this](const TRVUserID&, R& request, R& reply) {
-    reply.WriteBytes(GetLog(request.ReadU8()));
+  manager.SetHandler(REQUEST_GET_LOG, [e](const TRVUserID&, R& request, R& reply) {
+    reply.WriteBytes(e->GetLog(request.ReadU8()));
     return RESULT_OK;
   });
-  manager.SetHandler(REQUEST_GET_UPDATEUSERS, [this](const TRVUserID&, R&, R& reply) {
+  manager.SetHandler(REQUEST_GET_UPDATEUSERS, [e](const TRVUserID&, R&, R& reply) {
     TRVUserUpdateList list;
-    GetUpdateUsers(list);
+    e->GetUpdateUsers(list);
     list.SaveToStream(reply);
     return RESULT_OK;
   });
-  manager.SetHandler(REQUEST_ADMIN_DISCONNECT_USER, [this](const TRVUserID& id, R& request, R&) {
+  manager.SetHandler(REQUEST_ADMIN_DISCONNECT_USER, [e](const TRVUserID& id, R& request, R&) {
     const std::string userName = Norv_ReadPackedStr(request);
     const std::string address = Norv_ReadPackedStr(request);
     const std::string instance = request.Remaining() > 0 ? Norv_ReadPackedStr(request) : std::string();
-    return DisconnectUser(id, userName, address, instance);
+    return e->DisconnectUser(id, userName, address, instance);
   });
-  manager.SetHandler(REQUEST_ADMIN_DISCONNECT_ORPHANS, [this](const TRVUserID& id, R&, R&) {
-    return DisconnectOrphanedUsers(id, false);
+  manager.SetHandler(REQUEST_ADMIN_DISCONNECT_ORPHANS, [e](const TRVUserID& id, R&, R&) {
+    return e->DisconnectOrphanedUsers(id, false);
   });
   manager.SetHandler(REQUEST_SERVER_APPTYPE, [](const TRVUserID&, R&, R& reply) {
     Norv_WritePackedStr(RVVersionInfo().AppType, reply);

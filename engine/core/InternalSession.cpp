@@ -34,7 +34,7 @@ int TRVEngine::OpenInternalSession(TRVUserID& id, const std::string& databaseNam
   user.reset();
   database.reset();
   // Only for a logged-on caller or for the engine's own account.
-  if (!IsServerAccount(id) && !Users.FindUser(id, id.Origin())) return ERROR_USER_NOTLOGGEDON;
+  if (!IsServerAccount(id) && !users_.FindUser(id, id.Origin())) return ERROR_USER_NOTLOGGEDON;
   id.Internal = true;
   id.ConnectionID = 0;
   id.SheetName.clear();
@@ -47,7 +47,7 @@ int TRVEngine::OpenInternalSession(TRVUserID& id, const std::string& databaseNam
     if (result != RESULT_USER_LOGGEDON) break;
   }
   if (result != RESULT_OK) return result == RESULT_USER_LOGGEDON ? ERROR_USER_LOCKED : result;
-  user = Users.FindUser(id, id.Origin());
+  user = users_.FindUser(id, id.Origin());
   RV_ASSERT(user != nullptr);
 
   // A comparison's token names the copy of a database, reached with the
@@ -56,11 +56,11 @@ int TRVEngine::OpenInternalSession(TRVUserID& id, const std::string& databaseNam
   if (!EndsWithDatabaseExt(databaseName) && !tokenName) {
     result = ChangeDatabase(id, databaseName);
     if (result != RESULT_OK) {
-      Users.Remove(id, id.Origin());
+      users_.Remove(id, id.Origin());
       user.reset();
       return result;
     }
-    database = Databases.FindDatabase(databaseName);
+    database = databases_.FindDatabase(databaseName);
     return RESULT_OK;
   }
   // A data folder named with its extension, or a comparison's copy: a
@@ -69,11 +69,11 @@ int TRVEngine::OpenInternalSession(TRVUserID& id, const std::string& databaseNam
   const std::string plain =
       tokenName ? *tokenName
                 : databaseName.substr(0, databaseName.size() - std::string(kDatabaseFolderExt).size());
-  result = UserDefs.CheckDatabaseAccess(id.UserName, plain);
+  result = userDefs_.CheckDatabaseAccess(id.UserName, plain);
   const auto folder = ResolveRequestName(databaseDir_, databaseName);
   if (result == RESULT_OK && (!folder || !std::filesystem::is_directory(*folder))) result = ERROR_INVALID_DATABASE;
   if (result != RESULT_OK) {
-    Users.Remove(id, id.Origin());
+    users_.Remove(id, id.Origin());
     user.reset();
     return result;
   }
@@ -89,7 +89,7 @@ int TRVEngine::OpenInternalSession(TRVUserID& id, const std::string& databaseNam
 }
 
 int TRVEngine::CloseInternalSession(const TRVUserID& id, const std::shared_ptr<TRVDatabase>& database) {
-  const TRVUserPtr user = Users.FindUser(id, id.Origin());
+  const TRVUserPtr user = users_.FindUser(id, id.Origin());
   if (!user) return ERROR_USER_NOTLOGGEDON;
   bool isPrivate = false;
   {
@@ -107,14 +107,14 @@ int TRVEngine::CloseInternalSession(const TRVUserID& id, const std::shared_ptr<T
   } else {
     DisconnectFromDB(*user);
   }
-  return Users.Remove(id, id.Origin());
+  return users_.Remove(id, id.Origin());
 }
 
 int TRVEngine::SetDatabaseStatus(const std::string& name, std::uint8_t status, const std::string& lockText,
                                  const TRVUser* actor) {
   const std::string who = actor ? actor->UserName : std::string("Server");
   try {
-    Databases.SetStatus(name, status);
+    databases_.SetStatus(name, status);
   } catch (const std::exception&) {
     Norv_DebugStr("EXCEPTION SetDatabaseStatus 1 - " + who + " " + name + " " + std::to_string(status));
     return ERROR_LOCKING_DATABASE;
@@ -124,9 +124,9 @@ int TRVEngine::SetDatabaseStatus(const std::string& name, std::uint8_t status, c
   if (status == dbsLocked) ForgetOpenSheets(name);
   try {
     std::lock_guard placement(placement_);
-    Users.SetUserStatusByDatabase(name, status, status == dbsLocked ? lockText : std::string(), actor);
+    users_.SetUserStatusByDatabase(name, status, status == dbsLocked ? lockText : std::string(), actor);
   } catch (const std::exception&) {
-    if (status == dbsLocked) Databases.SetStatus(name, dbsEnabled);
+    if (status == dbsLocked) databases_.SetStatus(name, dbsEnabled);
     Norv_DebugStr("EXCEPTION SetDatabaseStatus 2 - " + who + " " + name + " " + std::to_string(status));
     return ERROR_LOCKING_DATABASE;
   }

@@ -12,13 +12,13 @@
 #include "core/base/TextTrim.h"
 #include "engine/core/NameRule.h"
 #include "engine/core/OpenForms.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "platform/text/AsciiCase.h"
 #include "core/data/ProductDataGrid.h"
-#include "sheets/RVForm.h"
-#include "sheets/RVLinkList.h"
-#include "sheets/SheetFieldDefs.h"
-#include "sheets/SheetGridRoutines.h"
+#include "sheets/form/RVForm.h"
+#include "sheets/controls/RVLinkList.h"
+#include "sheets/form/SheetFieldDefs.h"
+#include "sheets/form/SheetGridRoutines.h"
 
 namespace rv {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/base/PackedStrings.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 
 namespace rv {
 namespace {

@@ -1,7 +1,7 @@
 #include "engine/protocol/ServerError.h"
 
 #include "core/base/TextTrim.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 
 namespace rv {
 namespace {

@@ -13,6 +13,7 @@
 #include "core/data/Addresses.h"
 #include "core/data/ExchangeRates.h"
 #include "engine/storage/RVDataInterfaceDBISAM.h"
+#include "engine/storage/RVDataInterfaces.h"
 #include "engine/storage/RVGlobalTableNames.h"
 
 #include <array>
@@ -21,9 +22,6 @@
 #include <vector>
 
 namespace rv {
-
-// The definitions of the seven global tables.
-void BuildGlobalTableDefs(TRVFieldDefListObjectList& lists);
 
 class TRVDBISAMGlobalDataInterface : public TRVDBISAMDataInterface {
 public:

@@ -4,12 +4,15 @@
 // lists describes (the master tables of a database or the tables of one
 // sheet): it creates missing tables, restructures outdated ones, fills a
 // sheet's product list, moves products between the tables and product
-// grids, and runs free SQL for the engine on a read-only connection.
+// grids, runs free SQL for the engine on a read-only connection, and
+// answers the whole-table queries of the engine's requests, so that the
+// engine itself writes no SQL.
 //
 // The interface has no lock of its own and serves one request at a time.
 #pragma once
 
 #include "core/base/Guid.h"
+#include "core/base/RecordLists.h"
 #include "core/data/DataGrid.h"
 #include "core/data/DataInterface.h"
 #include "core/data/AddressDataGrid.h"
@@ -22,9 +25,11 @@
 #include "core/fielddefs/FieldDefs.h"
 #include "platform/db/Database.h"
 #include "platform/db/Table.h"
+#include "platform/text/AsciiCase.h"
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -116,9 +121,19 @@ public:
   std::int32_t AddQuoteHistory(TRVProductDataGrid& grid, const std::string& sheetTitle);
   // The counter before it grows by countInc (which may not be negative).
   std::int64_t GetNextEditVersion(std::int32_t countInc);
-  // Raises the counter to value; never lowers it.
-  void RaiseEditVersion(std::int64_t value);
+  // Read without a write transaction.
+  std::int64_t CurrentEditVersion() override;
+  void RaiseEditVersion(std::int64_t value) override;
   void AddCheckout(const TGUID& checkoutID);
+  // The check-outs in LastVersion order; none without the table.  A row
+  // without an identifier was never shared: its LastVersion is -1.
+  std::vector<TRVCheckout> ReadCheckouts();
+  // The history tables of both databases, whether the lists hold them or
+  // not; the source is read through its own connection.
+  void AppendMissingHistory(TRVDataInterface& source) override;
+  // The quoted products are compared with the history through the
+  // read-only connection; a failure there is traced and loads nothing.
+  std::int32_t LoadUnrecordedQuotes(const std::string& table, TRVProductDataGrid& grid) override;
 
   std::string GetDirectory() const override { return database_.Directory(); }
   // Closes the database, then points it at the folder.
@@ -148,13 +163,37 @@ public:
   // of its field name, all of it in one transaction.
   void AppendGridToTable(TRVDataGrid& grid, const std::string& tableName);
 
+  // Whole tables of the database, whether the list holds them or not.
+  bool HasTable(const std::string& table) override;
+  std::vector<TRVProductRevision> ListProductRevisions() override;
+  // By the tables of the list.
+  std::vector<TRVProductKeys> GroupByTables(const TRVProductKeys& products) override;
+  // Comparable between two copies of one database: see db::Database.
+  std::int64_t TableChangeStamp(const std::string& table);
+  // Whether the table has the field stdEditVersion.
+  bool HasEditVersions(const std::string& table);
+  // Whether the table holds a row of an edit version above base, or of
+  // none.
+  bool HasRowsChangedSince(const std::string& table, std::int64_t base);
+  // The table's rows of ChangedProductsQuery: keys and name trimmed, the
+  // author, revision and status word as stored.
+  std::vector<TRVProduct> ChangedProducts(const std::string& table, std::int64_t base);
+  // The standard fields of the products first .. first + count - 1 of the
+  // list in the table, as RunQuery fills a grid, behind a first column
+  // tblName holding caption.  Failures pass out.
+  void LoadStandardFields(const std::string& table, const std::string& caption, const TRVModelDashList& products,
+                          int first, int count, TRVDataGrid& grid);
+  // Every field of the product's row in the table by name, as its text;
+  // empty when there is no such row.
+  std::map<std::string, std::string, TextLess> ProductFieldTexts(const std::string& table, const std::string& model,
+                                                                 const std::string& dash);
+
   db::Database& Database() { return database_; }
   TRVDBISAMTableList& Tables() { return tables_; }
 
-protected:
-  // Runs the work in one transaction committed with a flush; on failure the
-  // transaction is rolled back, the cursors re-read and the error passed on.
-  void WriteAtomically(const std::function<void()>& work);
+  // On a failure the transaction is rolled back and the cursors re-read
+  // before the error passes on.
+  void WriteAtomically(const std::function<void()>& work) override;
 
 private:
   void DiscardCursors();
@@ -165,5 +204,10 @@ private:
   db::Database database_;
   TRVDBISAMTableList tables_{database_};
 };
+
+// The statement of ChangedProducts: the changed rows of a sheet's main
+// table since the base version (edit version above it or none, and stored
+// as active or without status).  The base version is its one parameter.
+std::string ChangedProductsQuery(const std::string& table);
 
 }  // namespace rv

@@ -14,6 +14,10 @@
 #include "platform/text/AsciiCase.h"
 #include "platform/text/NumberText.h"
 
+#include <cstdio>
+#include <set>
+#include <stdexcept>
+
 namespace rv {
 
 namespace {
@@ -174,6 +178,106 @@ double NumberCell(TRVDataGrid& grid, int col, int row, double fallback) {
 
 }  // namespace
 
+namespace {
+
+bool IsNumber(const db::Value& value) {
+  return value.kind() == db::Value::Kind::kInteger || value.kind() == db::Value::Kind::kFloat;
+}
+
+// A number as a key compares it: in full precision.
+std::string NumberKeyText(const db::Value& value) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", value.AsFloat());
+  return text;
+}
+
+// A quoted product as the history records it: "model|dash|time", keys
+// trimmed and compared as they are.
+std::string QuoteKey(const std::vector<db::Value>& row) {
+  const std::string time = IsNumber(row[2]) ? NumberKeyText(row[2]) : row[2].Str();
+  return Trim(row[0].Str()) + "|" + Trim(row[1].Str()) + "|" + time;
+}
+
+// The current record's sheet, model, dash code and quote time, each value
+// followed by #31 and the whole by #30, ignoring case as the table's key does.
+std::string HistoryRowKey(db::Table& table, const std::vector<int>& keyFields) {
+  std::string key;
+  for (const int f : keyFields) {
+    const db::Value value = table.Get(f);
+    key += (IsNumber(value) ? NumberKeyText(value) : UpperCase(value.Str())) + '\x1F';
+  }
+  return key + '\x1E';
+}
+
+std::vector<int> HistoryKeyFields(db::Table& table) {
+  std::vector<int> fields;
+  for (const char* name : {"SheetName", "ModelNumber", "DashCode", "QuoteTime"}) {
+    const int f = table.FieldIndex(name);
+    if (f < 0) throw std::runtime_error(std::string("The field ") + name + " is missing in " + kHistoryTable);
+    fields.push_back(f);
+  }
+  return fields;
+}
+
+}  // namespace
+
+void TRVDBISAMDataInterface::AppendMissingHistory(TRVDataInterface& source) {
+  auto* tables = dynamic_cast<TRVDBISAMDataInterface*>(&source);
+  if (!tables) throw std::logic_error("The quoted history is copied between databases on the table layer only.");
+  db::Table from(tables->Database(), kHistoryTable);
+  OpenTable(from);
+  from.First();
+  if (from.Eof()) return;
+  db::Table to(database_, kHistoryTable);
+  OpenTable(to);
+  std::multiset<std::string> present;
+  const std::vector<int> toKey = HistoryKeyFields(to), fromKey = HistoryKeyFields(from);
+  for (to.First(); !to.Eof(); to.Next()) present.insert(HistoryRowKey(to, toKey));
+  // Values move as they are stored (the row's product data is a blob).
+  std::vector<int> target;
+  for (int f = 0; f < from.FieldCount(); ++f) target.push_back(to.FieldIndex(from.Field(f).name));
+  std::vector<std::vector<db::Value>> rows;
+  for (from.First(); !from.Eof(); from.Next()) {
+    const auto known = present.find(HistoryRowKey(from, fromKey));
+    if (known != present.end()) {
+      present.erase(known);
+      continue;
+    }
+    std::vector<db::Value> row;
+    for (int f = 0; f < from.FieldCount(); ++f) row.push_back(from.Get(f));
+    rows.push_back(std::move(row));
+  }
+  database_.Write([&] {
+    for (const auto& row : rows) {
+      to.Append();
+      for (std::size_t f = 0; f < row.size(); ++f)
+        if (target[f] >= 0) to.Set(target[f], row[f]);
+      to.Post();
+    }
+  }, true);
+}
+
+std::int32_t TRVDBISAMDataInterface::LoadUnrecordedQuotes(const std::string& table, TRVProductDataGrid& grid) {
+  db::QueryResult quoted, recorded;
+  try {
+    quoted = database_.RunReadOnly("SELECT ModelNumber, DashCode, stdLastRevised FROM " +
+                                   db::QuoteIdentifier(table) + " WHERE stdRVStatus = 2");
+    recorded = database_.RunReadOnly("SELECT ModelNumber, DashCode, QuoteTime FROM " +
+                                         db::QuoteIdentifier(kHistoryTable) + " WHERE SheetName = ?",
+                                     {db::Value::Text(table)});
+  } catch (const std::exception& e) {
+    Norv_DebugStr(std::string("***EXCEPTION on RVEngine.UpdateSheetHistory: ") + e.what());
+    return RESULT_NOT_IMPLEMENTED;
+  }
+  std::set<std::string> known;
+  for (const auto& row : recorded.rows) known.insert(QuoteKey(row));
+  for (const auto& row : quoted.rows)
+    if (!known.count(QuoteKey(row))) grid.AddKeyRow(Trim(row[0].Str()), Trim(row[1].Str()), true);
+  if (grid.RowCount() == 0) return RESULT_OK;
+  OpenSingleTable(table);
+  return LoadProducts(grid, false);
+}
+
 std::int32_t TRVDBISAMDataInterface::AddQuoteHistory(TRVProductDataGrid& grid, const std::string& sheetTitle) {
   if (grid.RowCount() == 0) return RESULT_OK;
   const int revisedCol = grid.IndexOfColumn("*", "stdLastRevised"), authorCol = grid.IndexOfColumn("*", "stdLastAuthor"),
@@ -247,6 +351,13 @@ std::int64_t TRVDBISAMDataInterface::GetNextEditVersion(std::int32_t countInc) {
   return answer;
 }
 
+std::int64_t TRVDBISAMDataInterface::CurrentEditVersion() {
+  const db::QueryResult result =
+      database_.Query("SELECT \"LastEditNum\" FROM " + db::QuoteIdentifier(kVersionsTable) + " WHERE \"VersionType\" = ?",
+                      {db::Value::Integer(kEditVersionType)});
+  return result.rows.empty() ? 0 : result.rows[0][0].AsInteger();
+}
+
 void TRVDBISAMDataInterface::RaiseEditVersion(std::int64_t value) {
   db::Table& t = tables_.FindTable(kVersionsTable);
   WriteAtomically([&] {
@@ -274,6 +385,24 @@ void TRVDBISAMDataInterface::AddCheckout(const TGUID& checkoutID) {
     t.Set(FieldOf(t, "LastVersion"), db::Value::Integer(last));
     t.Post(true);
   });
+}
+
+std::vector<TRVCheckout> TRVDBISAMDataInterface::ReadCheckouts() {
+  std::vector<TRVCheckout> rows;
+  if (!database_.TableExists(kCheckoutsTable)) return rows;
+  const db::QueryResult result =
+      database_.Query("SELECT CheckoutID, LastVersion FROM " + db::QuoteIdentifier(kCheckoutsTable) + " ORDER BY LastVersion");
+  for (const auto& row : result.rows) {
+    TRVCheckout checkout;
+    checkout.LastVersion = row[1].AsInteger();
+    if (row[0].IsNull()) {
+      checkout.LastVersion = -1;  // never shared
+    } else {
+      checkout.CheckoutID = GuidOfValue(row[0]);
+    }
+    rows.push_back(checkout);
+  }
+  return rows;
 }
 
 }  // namespace rv

@@ -1,5 +1,5 @@
 #include "engine/users/AccessCheck.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 
 namespace rv {
 

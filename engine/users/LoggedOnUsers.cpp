@@ -1,7 +1,7 @@
 #include "engine/users/LoggedOnUsers.h"
 
-#include "engine/storage/RVDataInterfaceDBISAM.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "engine/storage/RVDataInterfaces.h"
+#include "core/codes/RequestCodes.h"
 
 #include <filesystem>
 
@@ -40,7 +40,7 @@ TRVUser::TRVUser(std::string databaseFolder, std::string instanceID, std::string
       InstanceID(std::move(instanceID)) {
   const auto make = [&]() -> std::unique_ptr<TRVDataInterface> {
     if (makeData) return makeData();
-    return std::make_unique<TRVDBISAMDataInterface>();
+    return NewProductDataInterface();
   };
   SheetData = make();
   MasterData = make();

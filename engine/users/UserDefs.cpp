@@ -1,5 +1,5 @@
 #include "engine/users/UserDefs.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 
 #include <algorithm>
 #include <tuple>

@@ -16,8 +16,8 @@
 #include "output/pdf/PdfClasses.h"
 #include "output/pdf/RVPDFJob.h"
 #include "platform/stream/Stream.h"
-#include "sheets/RVControlRegistry.h"
-#include "sheets/RVForm.h"
+#include "sheets/controls/RVControlRegistry.h"
+#include "sheets/form/RVForm.h"
 
 namespace rv {
 

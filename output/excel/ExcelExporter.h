@@ -1,5 +1,5 @@
 // The Excel output of a quote sheet: the sheet's Excel mapping (its
-// worksheet pages and their commands, sheets/RVXLCommands.h) fills a copy
+// worksheet pages and their commands, sheets/definitions/RVXLCommands.h) fills a copy
 // of the retailer's workbook template with product data, product by
 // product, and saves the result as one or more workbooks.
 //
@@ -38,8 +38,8 @@
 #include "core/data/ProductDataGrid.h"
 #include "core/data/Products.h"
 #include "platform/excel/Workbook.h"
-#include "sheets/RVCalculator.h"
-#include "sheets/RVXLCommands.h"
+#include "sheets/calc/RVCalculator.h"
+#include "sheets/definitions/RVXLCommands.h"
 
 namespace rv {
 

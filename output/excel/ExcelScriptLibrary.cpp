@@ -7,7 +7,7 @@
 #include "output/excel/ExcelExporter.h"
 #include "platform/excel/ExcelError.h"
 #include "platform/stream/AtomicFile.h"
-#include "sheets/RVCalcLibrary.h"
+#include "sheets/calc/RVCalcLibrary.h"
 
 namespace rv {
 

@@ -1,6 +1,6 @@
 #include "output/excel/FormExcelSheet.h"
 
-#include "sheets/RVForm.h"
+#include "sheets/form/RVForm.h"
 
 namespace rv {
 

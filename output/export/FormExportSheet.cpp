@@ -1,6 +1,6 @@
 #include "output/export/FormExportSheet.h"
 
-#include "sheets/RVForm.h"
+#include "sheets/form/RVForm.h"
 
 namespace rv {
 

@@ -3,8 +3,8 @@
 #include "core/base/FolderUtils.h"
 #include "output/export/NorvXMLScriptLibrary.h"
 #include "platform/stream/Stream.h"
-#include "sheets/RVCalcLibrary.h"
-#include "sheets/RVTextFileDefs.h"
+#include "sheets/calc/RVCalcLibrary.h"
+#include "sheets/definitions/RVTextFileDefs.h"
 
 namespace rv {
 namespace {

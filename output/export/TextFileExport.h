@@ -29,7 +29,7 @@
 #include <string>
 
 #include "core/data/ProductDataGrid.h"
-#include "sheets/RVCalculator.h"
+#include "sheets/calc/RVCalculator.h"
 
 namespace rv {
 

@@ -25,7 +25,7 @@
 #include <vector>
 
 #include "core/data/ProductDataGrid.h"
-#include "sheets/RVCalculator.h"
+#include "sheets/calc/RVCalculator.h"
 
 namespace rv::xmloutput {
 

@@ -1,10 +1,10 @@
 #include "output/pdf/NorvGraphicsPdf.h"
 
-#include "output/pagemodel/NgBitmap.h"
-#include "output/pagemodel/NgGraphicsDocument.h"
-#include "output/pagemodel/NgPolyShape.h"
-#include "output/pagemodel/NgText.h"
-#include "output/pagemodel/PdfNumbers.h"
+#include "core/pagemodel/NgBitmap.h"
+#include "core/pagemodel/NgGraphicsDocument.h"
+#include "core/pagemodel/NgPolyShape.h"
+#include "core/pagemodel/NgText.h"
+#include "core/pagemodel/PdfNumbers.h"
 #include "output/pdf/PdfImages.h"
 #include "output/pdf/PdfStrings.h"
 

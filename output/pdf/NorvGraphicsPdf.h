@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "output/pagemodel/NgColor.h"
-#include "output/pagemodel/NgDebugTrace.h"
-#include "output/pagemodel/RVFontList.h"
+#include "core/pagemodel/NgColor.h"
+#include "core/pagemodel/NgDebugTrace.h"
+#include "core/pagemodel/RVFontList.h"
 
 namespace rv {
 

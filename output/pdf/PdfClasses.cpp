@@ -7,7 +7,7 @@
 #include "core/base/LocalTime.h"
 #include "core/base/TextTrim.h"
 #include "core/base/Zlib.h"
-#include "output/pagemodel/PdfNumbers.h"
+#include "core/pagemodel/PdfNumbers.h"
 #include "output/pdf/NorvGraphicsPdf.h"
 #include "output/pdf/PdfFonts.h"
 #include "output/pdf/PdfImages.h"

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "output/pagemodel/RVFontList.h"
+#include "core/pagemodel/RVFontList.h"
 #include "platform/text/DateTime.h"
 
 namespace rv {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "output/pagemodel/NgFont.h"
-#include "output/pagemodel/RVFontList.h"
+#include "core/pagemodel/NgFont.h"
+#include "core/pagemodel/RVFontList.h"
 
 namespace rv {
 

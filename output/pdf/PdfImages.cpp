@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "core/pictures/Pictures.h"
-#include "output/pagemodel/Ascii85.h"
-#include "output/pagemodel/PdfNumbers.h"
+#include "core/pagemodel/Ascii85.h"
+#include "core/pagemodel/PdfNumbers.h"
 #include "output/pdf/PdfStrings.h"
 
 namespace rv {

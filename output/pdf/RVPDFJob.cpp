@@ -10,12 +10,12 @@
 #include "core/data/ProductDataGrid.h"
 #include "core/data/Products.h"
 #include "core/pictures/SheetRoutines.h"
-#include "output/pagemodel/NgGraphicsDocument.h"
+#include "core/pagemodel/NgGraphicsDocument.h"
 #include "output/pdf/PdfClasses.h"
 #include "output/render/SheetRender.h"
 #include "platform/text/PathGuard.h"
-#include "sheets/RVForm.h"
-#include "sheets/SheetGridRoutines.h"
+#include "sheets/form/RVForm.h"
+#include "sheets/form/SheetGridRoutines.h"
 
 namespace rv {
 

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "output/pagemodel/NgGraphicsDocument.h"
+#include "core/pagemodel/NgGraphicsDocument.h"
 
 namespace rv {
 

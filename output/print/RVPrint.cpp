@@ -9,16 +9,16 @@
 #include "core/data/BatchFiles.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/data/Products.h"
-#include "output/pagemodel/NgGraphicsDocument.h"
+#include "core/pagemodel/NgGraphicsDocument.h"
 #include "output/render/OutputScriptObjects.h"
 #include "output/render/SheetRender.h"
 #include "platform/check/Invariant.h"
 #include "platform/script/Engine.h"
 #include "platform/text/DateText.h"
-#include "sheets/RVCalculator.h"
-#include "sheets/RVControls.h"
-#include "sheets/RVForm.h"
-#include "sheets/RVLinkList.h"
+#include "sheets/calc/RVCalculator.h"
+#include "sheets/controls/RVControls.h"
+#include "sheets/form/RVForm.h"
+#include "sheets/controls/RVLinkList.h"
 
 namespace rv {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "output/pagemodel/NgGeometry.h"
+#include "core/pagemodel/NgGeometry.h"
 #include "output/print/SharedPrinter.h"
 #include "platform/text/FormatSettings.h"
 

@@ -5,13 +5,13 @@
 #include <memory>
 
 #include "core/base/TextTrim.h"
-#include "output/pagemodel/NgLine.h"
-#include "output/pagemodel/NgShape.h"
-#include "output/pagemodel/NgText.h"
+#include "core/pagemodel/NgLine.h"
+#include "core/pagemodel/NgShape.h"
+#include "core/pagemodel/NgText.h"
 #include "output/render/RenderParts.h"
-#include "sheets/RVAddressControls.h"
-#include "sheets/RVControls.h"
-#include "sheets/RVLinkedGrid.h"
+#include "sheets/controls/RVAddressControls.h"
+#include "sheets/controls/RVControls.h"
+#include "sheets/controls/RVLinkedGrid.h"
 
 namespace rv {
 

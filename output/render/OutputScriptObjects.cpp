@@ -2,9 +2,9 @@
 
 #include "core/xml/Properties.h"
 #include "platform/script/Engine.h"
-#include "sheets/RVCalculator.h"
-#include "sheets/RVForm.h"
-#include "sheets/RVLink.h"
+#include "sheets/calc/RVCalculator.h"
+#include "sheets/form/RVForm.h"
+#include "sheets/controls/RVLink.h"
 
 namespace rv {
 

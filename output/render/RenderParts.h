@@ -2,9 +2,9 @@
 // rectangle in inches, the page-model font of a control font, alignment.
 #pragma once
 
-#include "output/pagemodel/NgFont.h"
-#include "output/pagemodel/NgGeometry.h"
-#include "output/pagemodel/NgEnums.h"
+#include "core/pagemodel/NgFont.h"
+#include "core/pagemodel/NgGeometry.h"
+#include "core/pagemodel/NgEnums.h"
 #include "output/render/SheetRender.h"
 
 namespace rv {

@@ -11,8 +11,8 @@
 
 #include <string>
 
-#include "output/pagemodel/NgGraphicsDocument.h"
-#include "output/pagemodel/NgGraphicsObject.h"
+#include "core/pagemodel/NgGraphicsDocument.h"
+#include "core/pagemodel/NgGraphicsObject.h"
 
 namespace rv {
 

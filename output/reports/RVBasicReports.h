@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "output/pagemodel/NgEnums.h"
-#include "output/pagemodel/NgFont.h"
+#include "core/pagemodel/NgEnums.h"
+#include "core/pagemodel/NgFont.h"
 #include "platform/text/FormatSettings.h"
 
 namespace rv {

@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "output/reports/RVCustomReports.h"
-#include "sheets/RVControlBase.h"
-#include "sheets/RVControlInterfaces.h"
-#include "sheets/RVForm.h"
-#include "sheets/RVLink.h"
-#include "sheets/RVPage.h"
+#include "sheets/controls/RVControlBase.h"
+#include "sheets/controls/RVControlInterfaces.h"
+#include "sheets/form/RVForm.h"
+#include "sheets/controls/RVLink.h"
+#include "sheets/form/RVPage.h"
 
 namespace rv {
 

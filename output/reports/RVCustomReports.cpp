@@ -15,7 +15,7 @@
 #include "platform/text/AsciiCase.h"
 #include "platform/text/DateText.h"
 #include "platform/text/NumberText.h"
-#include "sheets/RVLinkList.h"
+#include "sheets/controls/RVLinkList.h"
 
 namespace rv {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/base/TextTrim.h"
-#include "output/pagemodel/PdfNumbers.h"
+#include "core/pagemodel/PdfNumbers.h"
 #include "output/pdf/PdfFonts.h"
 #include "output/pdf/PdfStrings.h"
 #include "output/print/PrintPreview.h"

@@ -10,8 +10,8 @@
 #include "platform/text/AsciiCase.h"
 #include "platform/text/DateText.h"
 #include "platform/text/NumberText.h"
-#include "sheets/RVControlInterfaces.h"
-#include "sheets/RVLink.h"
+#include "sheets/controls/RVControlInterfaces.h"
+#include "sheets/controls/RVLink.h"
 
 namespace rv {
 

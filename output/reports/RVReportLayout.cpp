@@ -8,7 +8,7 @@
 #include "core/base/Geometry.h"
 #include "core/base/TextTrim.h"
 #include "platform/text/AsciiCase.h"
-#include "sheets/RVPictureHolder.h"
+#include "sheets/controls/RVPictureHolder.h"
 
 namespace rv {
 

@@ -8,8 +8,8 @@
 #include "core/settings/TaskParams.h"
 #include "output/reports/RVBasicReports.h"
 #include "output/reports/RVScriptableReports.h"
-#include "sheets/RVCalcLibrary.h"
-#include "sheets/RVLinkList.h"
+#include "sheets/calc/RVCalcLibrary.h"
+#include "sheets/controls/RVLinkList.h"
 
 namespace rv {
 

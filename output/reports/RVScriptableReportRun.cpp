@@ -12,9 +12,10 @@
 #include "output/dialogs/DialogScriptLibrary.h"
 #include "output/reports/RVReportLibrary.h"
 #include "output/reports/RVScriptableReports.h"
-#include "sheets/RVCalcLibrary.h"
-#include "sheets/RVCalculator.h"
-#include "sheets/RVForm.h"
+#include "sheets/calc/RVCalcLibrary.h"
+#include "sheets/calc/RVCalculator.h"
+#include "sheets/form/FormScriptClass.h"
+#include "sheets/form/RVForm.h"
 
 namespace rv {
 
@@ -59,6 +60,7 @@ void TRVScriptableReport::Run(const std::string& dbName, TRVDataGrid* data, TRVQ
 
   TReportCalcHost host(Form, StepBudget);
   TRVInternalCalculator calculator(&host);
+  RegisterFormScriptClass(calculator);
   script::Engine& e = calculator.Scripter();
   e.AddLibrary(std::make_shared<TRVReportLibrary>());
   e.AddLibrary(std::make_shared<TNorvDialogScriptLibrary>());

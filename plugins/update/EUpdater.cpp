@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "core/base/DebugTrace.h"
-#include "plugins/updater/DiskStamp.h"
+#include "plugins/update/engine/DiskStamp.h"
 
 namespace rv {
 namespace {

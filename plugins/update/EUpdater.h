@@ -10,7 +10,7 @@
 #include <string>
 
 #include "plugins/frame/TaskPluginFrame.h"
-#include "plugins/updater/AutoUpdater.h"
+#include "plugins/update/engine/AutoUpdater.h"
 
 namespace rv {
 

@@ -20,6 +20,7 @@
 #include "core/data/Products.h"
 #include "core/settings/Prefs.h"
 #include "engine/clientport/ClientPort.h"
+#include "engine/storage/RVPortQueries.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/DateText.h"
 #include "plugins/frame/TaskPluginFrame.h"
@@ -34,9 +35,6 @@ constexpr const char* kDefaultUserName = "RVDevAccount";
 // host passes none.
 constexpr std::string_view kAccountPasswordValue = "ServerAccountPassword";
 constexpr int kDefaultPort = 11000;
-constexpr const char* kLockedQuery =
-    "SELECT ModelNumber, Dashcode FROM Master_General WHERE (stdRVStatus = 1) OR (stdRVStatus = 2) "
-    "ORDER BY ModelNumber, DashCode";
 
 struct TCancelled {};
 
@@ -165,7 +163,7 @@ private:
 
   void ReadLocked(const std::string& database, TRVModelDashList& locked) {
     TRVDataGrid rows;
-    port_.RunQuery(database, kLockedQuery, rows);
+    port_.RunQuery(database, kLockedProductsQuery, rows);
     const int model = rows.IndexOfColumn("*", "ModelNumber");
     const int dash = rows.IndexOfColumn("*", "Dashcode");
     if (model < 0 || dash < 0) return;

@@ -31,7 +31,7 @@ targets=(
   "platform/win/platform_win_IniFuzz|ini|platform_win_IniFileTest"
   "core/settings/core_settings_RegistryValueFuzz|registryvalue|core_settings_FolderRegistryTest"
   "core/data/core_data_ProductXmlFuzz|productxml|core_data_ProductXmlTest"
-  "output/pagemodel/pagemodel_PageModelFuzz|pagemodel|pagemodel_XmlFormsTest"
+  "core/pagemodel/pagemodel_PageModelFuzz|pagemodel|pagemodel_XmlFormsTest"
   "core/data/core_data_SheetHeaderFuzz|sheetheader|core_data_QuoteInfoTest"
 )
 

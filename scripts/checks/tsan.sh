@@ -25,10 +25,10 @@ default_files=(
   core_data_ProductsTest
   platform_win_TraceAndNamesTest
   core_xml_NodeArenaTest
-  sheets_LinkThreadsTest
-  sheets_CalculatorThreadsTest
-  sheets_SheetFileThreadsTest
-  sheets_SheetFillThreadsTest
+  sheets_controls_LinkThreadsTest
+  sheets_calc_CalculatorThreadsTest
+  sheets_form_SheetFileThreadsTest
+  sheets_form_SheetFillThreadsTest
   engine_core_EngineSheetThreadsTest
   engine_core_EngineVariablesTest
   server_core_ServerModuleTest

@@ -20,10 +20,10 @@
 #include "core/settings/Prefs.h"
 #include "engine/core/Engine.h"
 #include "engine/core/OpenForms.h"
-#include "engine/protocol/codes/RequestCodes.h"
-#include "sheets/RVControls.h"
+#include "core/codes/RequestCodes.h"
+#include "sheets/controls/RVControls.h"
 #include "platform/win/TraceSink.h"
-#include "sheets/RVForm.h"
+#include "sheets/form/RVForm.h"
 
 namespace fs = std::filesystem;
 using namespace rv;

@@ -29,7 +29,7 @@
 #include "engine/protocol/Connection.h"
 #include "platform/win/TraceSink.h"
 #include "server/InstallRoot.h"
-#include "server/MainLoop.h"
+#include "server/base/MainLoop.h"
 #include "server/ServerModule.h"
 #include "server/ServiceUnit.h"
 #include "server/DesktopHost.h"

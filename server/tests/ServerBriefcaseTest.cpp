@@ -20,9 +20,9 @@
 #include "platform/db/tests/SqliteShell.h"
 #include "platform/stream/AtomicFile.h"
 #include "server/tests/ServerProcess.h"
-#include "sheets/RVForm.h"
-#include "sheets/RVNumberEdits.h"
-#include "sheets/RVPage.h"
+#include "sheets/form/RVForm.h"
+#include "sheets/controls/RVNumberEdits.h"
+#include "sheets/form/RVPage.h"
 #include "testsupport/ShellCommand.h"
 #include "testsupport/TempFolder.h"
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "core/data/RVConstants.h"
-#include "sheets/RVControls.h"
-#include "sheets/RVForm.h"
+#include "sheets/controls/RVControls.h"
+#include "sheets/form/RVForm.h"
 
 namespace {
 

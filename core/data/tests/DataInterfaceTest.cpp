@@ -43,6 +43,18 @@ TEST(DataInterface, TheBareContractAnswersNotImplemented) {
       [&] { return bare.Reserved23(nullptr); },
   };
   for (std::size_t i = 0; i < std::size(operations); ++i) EXPECT_EQ(operations[i](), RESULT_NOT_IMPLEMENTED) << i;
+  // The merge's whole-table work finds nothing here, and a write is refused
+  // rather than reported done.
+  EXPECT_FALSE(bare.HasTable("Master_General"));
+  EXPECT_TRUE(bare.ListProductRevisions().empty());
+  EXPECT_EQ(bare.CurrentEditVersion(), 0);
+  EXPECT_EQ(bare.LoadUnrecordedQuotes("Retail_One", productGrid), RESULT_NOT_IMPLEMENTED);
+  bool ran = false;
+  EXPECT_THROW(bare.WriteAtomically([&] { ran = true; }), std::logic_error);
+  EXPECT_FALSE(ran);
+  EXPECT_THROW(bare.RaiseEditVersion(5), std::logic_error);
+  TRVDataInterface source;
+  EXPECT_THROW(bare.AppendMissingHistory(source), std::logic_error);
   EXPECT_EQ(bare.CreateTables(), RESULT_OK);
   EXPECT_EQ(bare.GetDataVersion(), 0);
   EXPECT_EQ(bare.MainTable, "");

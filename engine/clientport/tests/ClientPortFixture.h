@@ -17,7 +17,7 @@
 #include "core/data/RVConstants.h"
 #include "core/settings/Prefs.h"
 #include "engine/clientport/ClientPort.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "engine/system/EntryPoints.h"
 #include "engine/system/SystemManager.h"
 #include "platform/stream/AtomicFile.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/base/PackedStrings.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "engine/system/SystemManager.h"
 
 namespace rv::test {

@@ -261,7 +261,7 @@ TEST_F(EngineBriefcaseTest, ACopyChangedOnTheRoadIsComparedViewedAndTakenOver) {
   // The server's cached list knows the new revision.
   TRVUserPtr user;
   ASSERT_EQ(engine_->GetUser(boss_, user), RESULT_OK);
-  const auto cached = engine_->Databases.FindDatabase("Alpha")->QuoteDataList.FindQuoteData("RVMaster")->Products.Find("M1", "");
+  const auto cached = engine_->Databases().FindDatabase("Alpha")->QuoteDataList.FindQuoteData("RVMaster")->Products.Find("M1", "");
   ASSERT_TRUE(cached);
   EXPECT_EQ(cached->ProductName, "Road M1");
 }
@@ -309,7 +309,7 @@ TEST_F(EngineBriefcaseTest, ATableChangedOnBothSidesToEqualStampsIsStillCompared
 TEST_F(EngineBriefcaseTest, AnUnknownNameBecomesADatabaseWithTheRightToCreateOne) {
   TakeOnTheRoad();
   const TRVUserID clerk = OnDatabase("clerk", "pw1", "Alpha", 2);
-  engine_->UserDefs.FindName("clerk")->AllowDatabaseFuncs = false;
+  engine_->UserDefs().FindName("clerk")->AllowDatabaseFuncs = false;
   EXPECT_EQ(Prepare(clerk, "Gamma", {}, CopyArchive())->Result, ERROR_NOADMINRIGHTS);
   EXPECT_FALSE(fs::exists(Dbs() + "Gamma.RV5"));
 
@@ -333,7 +333,7 @@ TEST_F(EngineBriefcaseTest, BadUploadsAndCallersLeaveNoFolder) {
   EXPECT_EQ(Prepare(boss_, "Alpha", {}, "not an archive")->Result, ERROR_GENERICERROR);
   EXPECT_EQ(Prepare(boss_, "../Alpha", {}, CopyArchive())->Result, ERROR_INVALID_DATABASENAME);
   const TRVUserID clerk = OnDatabase("clerk", "pw1", "Alpha", 2);
-  auto& rights = engine_->UserDefs.FindName("clerk")->Rights;
+  auto& rights = engine_->UserDefs().FindName("clerk")->Rights;
   rights.GetItem(rights.IndexOfDatabase("Alpha")).Access = 0;
   EXPECT_EQ(Prepare(clerk, "Alpha", {}, CopyArchive())->Result, ERROR_DATABASE_INACCESSIBLE);
   EXPECT_EQ(DatabaseFolderNames(), before);
@@ -408,7 +408,7 @@ TEST_F(EngineBriefcaseTest, ProductsTakenOverBringTheCopysCategoriesAlong) {
   {
     TRVCategoryDataGrid home;
     home.AddCategory(TGUID{}, "Shared category", 1);
-    ASSERT_TRUE(IsResultCode(engine_->Databases.FindDatabase("Alpha")->UpdateCategories(home, nullptr)));
+    ASSERT_TRUE(IsResultCode(engine_->Databases().FindDatabase("Alpha")->UpdateCategories(home, nullptr)));
   }
   ReviseCopy("M1", 46010, "Road M1", 100);
   ReviseCopy("M2", 46011, "Road M2", 101);
@@ -423,7 +423,7 @@ TEST_F(EngineBriefcaseTest, ProductsTakenOverBringTheCopysCategoriesAlong) {
   });
   ASSERT_EQ(execute->Result, RESULT_OK);
   // The rows refer to the server's categories of those names.
-  const auto database = engine_->Databases.FindDatabase("Alpha");
+  const auto database = engine_->Databases().FindDatabase("Alpha");
   const auto products = database->QuoteDataList.FindQuoteData("RVMaster");
   EXPECT_EQ(products->Products.Find("M1", "")->Category, "Road category");
   EXPECT_EQ(products->Products.Find("M2", "")->Category, "Shared category");

@@ -4,7 +4,7 @@
 
 #include "core/base/PackedStrings.h"
 #include "core/data/RVConstants.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 
 namespace rv {
 
@@ -44,7 +44,7 @@ TEST_F(EngineDatabasesTest, CreateAndDeleteFollowTheNameRuleAndUse) {
   EXPECT_EQ(e.CreateDatabase("ALPHA"), ERROR_DATABASE_EXISTS);
   ASSERT_EQ(e.CreateDatabase("Gamma"), RESULT_OK);
   EXPECT_TRUE(std::filesystem::is_directory(Dbs() + "Gamma.RV5"));
-  EXPECT_EQ(e.UserDefs.CheckDatabaseAccess("clerk", "Gamma"), RESULT_OK);
+  EXPECT_EQ(e.UserDefs().CheckDatabaseAccess("clerk", "Gamma"), RESULT_OK);
 
   const TRVUserID clerk = Caller("clerk");
   ASSERT_EQ(LogOn(clerk, "pw1"), RESULT_OK);
@@ -55,7 +55,7 @@ TEST_F(EngineDatabasesTest, CreateAndDeleteFollowTheNameRuleAndUse) {
   ASSERT_EQ(e.ChangeDatabase(clerk, ""), RESULT_OK);
   EXPECT_EQ(e.DeleteDatabase("gamma", remaining), RESULT_OK) << remaining;
   EXPECT_FALSE(std::filesystem::exists(Dbs() + "Gamma.RV5"));
-  EXPECT_EQ(e.UserDefs.FindName("clerk")->Rights.IndexOfDatabase("Gamma"), -1);
+  EXPECT_EQ(e.UserDefs().FindName("clerk")->Rights.IndexOfDatabase("Gamma"), -1);
   EXPECT_EQ(e.DeleteDatabase("../Alpha", remaining), ERROR_INVALID_DATABASENAME);
   EXPECT_TRUE(std::filesystem::exists(Dbs() + "Alpha.RV5"));
 }
@@ -134,7 +134,7 @@ TEST_F(EngineDatabasesTest, OptimizeCleansTheNamedDatabaseNotTheCallersCurrentOn
   std::shared_ptr<TRVDatabase> db;
   EXPECT_EQ(e.GetUserDatabase(clerk, user, db), RESULT_OK);
   EXPECT_EQ(user->DatabaseStatus, 0);
-  EXPECT_EQ(e.Users.Count(), 1);
+  EXPECT_EQ(e.Users().Count(), 1);
 
   // An empty Master_General deletes nothing.
   Shell("Beta", "DELETE FROM Master_General; INSERT INTO Sheet_One VALUES ('Z', '9');");
@@ -145,7 +145,7 @@ TEST_F(EngineDatabasesTest, OptimizeCleansTheNamedDatabaseNotTheCallersCurrentOn
   TMemoryStream bad, badReply;
   Norv_WritePackedStr("../Beta", bad);
   EXPECT_EQ(manager.ExecuteRequest(clerk, REQUEST_OPTIMIZEDATABASE, &bad, badReply), ERROR_INVALID_DATABASENAME);
-  e.UserDefs.FindName("clerk")->Rights.GetItem(e.UserDefs.FindName("clerk")->Rights.IndexOfDatabase("Beta")).Access = 0;
+  e.UserDefs().FindName("clerk")->Rights.GetItem(e.UserDefs().FindName("clerk")->Rights.IndexOfDatabase("Beta")).Access = 0;
   TMemoryStream denied, deniedReply;
   Norv_WritePackedStr("Beta", denied);
   EXPECT_EQ(manager.ExecuteRequest(clerk, REQUEST_OPTIMIZEDATABASE, &denied, deniedReply),

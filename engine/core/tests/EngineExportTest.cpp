@@ -26,7 +26,7 @@ protected:
     for (const auto& [model, dash] : {std::pair{"B", "2"}, {"A", "1"}, {"a", "0"}})
       grid.SetCell(carton, grid.AddKeyRow(model, dash, false), std::string("Box ") + model + dash);
     ASSERT_TRUE(IsResultCode(user->SaveProducts(true, grid, false, false, true, false)));
-    const auto database = engine_->Databases.FindDatabase("Alpha");
+    const auto database = engine_->Databases().FindDatabase("Alpha");
     ASSERT_TRUE(database);
     ASSERT_EQ(database->QuoteDataList.FindQuoteData("RVMaster")->ReloadProducts(&database->Categories), RESULT_OK);
   }
@@ -46,14 +46,14 @@ protected:
 
   TGUID AddCompany(std::uint8_t type, const std::string& name) {
     TGUID id{};
-    const auto database = engine_->Databases.FindDatabase("Alpha");
+    const auto database = engine_->Databases().FindDatabase("Alpha");
     EXPECT_TRUE(database);
     EXPECT_TRUE(IsResultCode(database->AddAddress(true, MakeCompanyTypeGUID(type), id, name)));
     return id;
   }
   TGUID AddContact(const TGUID& company, const std::string& name) {
     TGUID id{};
-    EXPECT_TRUE(IsResultCode(engine_->Databases.FindDatabase("Alpha")->AddAddress(false, company, id, name)));
+    EXPECT_TRUE(IsResultCode(engine_->Databases().FindDatabase("Alpha")->AddAddress(false, company, id, name)));
     return id;
   }
 
@@ -65,7 +65,7 @@ TEST_F(EngineExportTest, DocumentInTheReply) {
   const TGUID gone = AddCompany(2, "Gone Ltd");
   AddContact(kept, "Kim");
   const TGUID orphan = AddContact(gone, "Active contact of a gone company");
-  ASSERT_TRUE(IsResultCode(engine_->Databases.FindDatabase("Alpha")->DeleteAddress(true, gone)));
+  ASSERT_TRUE(IsResultCode(engine_->Databases().FindDatabase("Alpha")->DeleteAddress(true, gone)));
   (void)orphan;
 
   const std::string dbName = "Tom & J\xe9r\xf4me";  // 1252 text
@@ -118,7 +118,7 @@ TEST_F(EngineExportTest, EveryCompanyTypeByItsName) {
   for (int type = 1; type < kCompanyTypeCount; ++type) AddCompany(static_cast<std::uint8_t>(type), "C" + std::to_string(type));
   // A stored company without a type (the database never makes one).
   AddCompany(1, "C0");
-  const auto database = engine_->Databases.FindDatabase("Alpha");
+  const auto database = engine_->Databases().FindDatabase("Alpha");
   for (int i = 0; i < database->Companies.Count(); ++i)
     if (database->Companies.GetItem(i)->GetName() == "C0") database->Companies.GetItem(i)->TypeOrCompanyID = TGUID{};
   const auto answer = Export(boss_, kExportToReply, "  ");

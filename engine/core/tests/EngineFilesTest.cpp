@@ -144,13 +144,13 @@ TEST_F(EngineFilesTest, SentFilesReplaceWholeWithTheirTime) {
   WriteSheet("Staged", 0x0003000200000000ull);
   const std::string sheet = ReadWholeFile(Forms() + "Staged.rvx");
   std::filesystem::remove(Forms() + "Staged.rvx");
-  engine_->OpenForms.UpdateSheetList(false);
+  engine_->OpenForms().UpdateSheetList(false);
 
   const TFileTime time{0, 0x01DA0042};
   ASSERT_EQ(SendFile(boss, "RVSYSTEM\\System\\Forms\\New.rvx", sheet, time), RESULT_OK);
   EXPECT_EQ(ReadWholeFile(Forms() + "New.rvx"), sheet);
   EXPECT_EQ(Norv_GetFileTime(Forms() + "New.rvx"), time);
-  EXPECT_GE(engine_->OpenForms.SheetList.IndexOfFileName("New"), 0) << "the sheet list knows the new sheet";
+  EXPECT_GE(engine_->OpenForms().SheetList.IndexOfFileName("New"), 0) << "the sheet list knows the new sheet";
 
   auto form = Send(clerk, REQUEST_RETRIEVEFORM, [](TStream& s) {
     Norv_WritePackedStr("New", s);
@@ -178,9 +178,9 @@ TEST_F(EngineFilesTest, SentFilesReplaceWholeWithTheirTime) {
   EXPECT_EQ(SendFile(clerk, engineLibrary, "other", time), ERROR_NOADMINRIGHTS);
   EXPECT_EQ(ReadWholeFile(root_ + "/System/bin/libRVSystem.so"), "library");
   // A staged client program becomes the version callers are compared with.
-  ASSERT_EQ(engine_->ClientExeVersion, -1);
+  ASSERT_EQ(engine_->ClientExeVersion(), -1);
   ASSERT_EQ(SendFile(boss, "RVSYSTEM\\System\\bin\\RVClient", "no version stamp", time), RESULT_OK);
-  EXPECT_EQ(engine_->ClientExeVersion, 0);
+  EXPECT_EQ(engine_->ClientExeVersion(), 0);
 
   // A failed upload keeps the old file: here the target is a folder.
   std::filesystem::create_directories(Forms() + "Busy.rvx/inside");

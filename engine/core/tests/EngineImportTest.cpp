@@ -11,11 +11,11 @@
 #include "core/xml/XmlDom.h"
 #include "engine/core/EngineImport.h"
 #include "platform/win/TraceSink.h"
-#include "sheets/RVCalcBlocks.h"
-#include "sheets/RVForm.h"
-#include "sheets/RVNumberEdits.h"
-#include "sheets/RVPictureHolder.h"
-#include "sheets/RVPage.h"
+#include "sheets/definitions/RVCalcBlocks.h"
+#include "sheets/form/RVForm.h"
+#include "sheets/controls/RVNumberEdits.h"
+#include "sheets/controls/RVPictureHolder.h"
+#include "sheets/form/RVPage.h"
 #include "testsupport/ShellCommand.h"
 
 namespace fs = std::filesystem;
@@ -97,7 +97,7 @@ protected:
 
 TEST_F(EngineImportTest, AddressesAnswerTheirSubstitutionsInDocumentOrder) {
   // A category the database already has keeps its identifier.
-  const auto alpha = engine_->Databases.FindDatabase("Alpha");
+  const auto alpha = engine_->Databases().FindDatabase("Alpha");
   TRVCategoryDataGrid existing;
   existing.AddCategory(TGUID{}, "Toys", 1);
   ASSERT_TRUE(IsResultCode(alpha->UpdateCategories(existing, nullptr)));
@@ -141,7 +141,7 @@ TEST_F(EngineImportTest, AMissingDatabaseIsMadeOnlyWithTheRight) {
   TRVProductDataGrid grid;
   Rows(grid, 3);
   const TRVUserID clerk = OnDatabase("clerk", "pw1", "Alpha", 2);
-  engine_->UserDefs.FindName("clerk")->AllowDatabaseFuncs = false;
+  engine_->UserDefs().FindName("clerk")->AllowDatabaseFuncs = false;
   EXPECT_EQ(ImportData(clerk, "Fresh", false, grid)->Result, ERROR_NOADMINRIGHTS);
   EXPECT_FALSE(fs::exists(Dbs() + "Fresh.RV5"));
   EXPECT_EQ(ImportData(boss_, "../Fresh", false, grid)->Result, ERROR_INVALID_DATABASENAME);
@@ -192,7 +192,7 @@ TEST_F(EngineImportTest, ACalculationErrorEndsTheChunkAndKeepsWhatWasPosted) {
   EXPECT_NE(answer->Reply.Bytes().find("REQUEST_IMPORT_DATA"), std::string::npos) << answer->Reply.Bytes();
   EXPECT_EQ(Query("Alpha", "SELECT COUNT(*) FROM Master_General;"), "1002");
   EXPECT_EQ(Query("Alpha", "SELECT Cost FROM Master_General WHERE ModelNumber = 'P4';"), "0.25");
-  EXPECT_TRUE(engine_->Users.Snapshot().size() == 1u);  // the import's session is gone
+  EXPECT_TRUE(engine_->Users().Snapshot().size() == 1u);  // the import's session is gone
 }
 
 TEST_F(EngineImportTest, MergeKeepsWhatTheDocumentLeavesOut) {

@@ -246,7 +246,7 @@ TEST_F(EngineListsTest, AnAlternatePictureBecomesTheSheetsPicture) {
   // The caller opens the add-on sheet (its main table is the master's here).
   TRVUserPtr user;
   ASSERT_EQ(engine_->GetUser(clerk, user), RESULT_OK);
-  const auto master = engine_->OpenForms.GetMasterData();
+  const auto master = engine_->OpenForms().GetMasterData();
   TRVQuoteInfo header;
   header.FileName = "Extras.rvx";
   header.MainTable = "Master_General";

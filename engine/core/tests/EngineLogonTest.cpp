@@ -2,7 +2,7 @@
 
 #include "core/base/PackedStrings.h"
 #include "core/data/RVConstants.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "engine/users/HostLogonToken.h"
 
 namespace rv {
@@ -31,7 +31,7 @@ TEST_F(EngineFixture, LogOnAndLogOffAnswers) {
   for (const TCase& c : cases) {
     const int result = c.logoff ? e.Logoff(Caller(c.user)) : LogOn(Caller(c.user), c.password);
     EXPECT_EQ(result, c.result) << c.what;
-    EXPECT_EQ(e.Users.Count(), c.loggedOn) << c.what;
+    EXPECT_EQ(e.Users().Count(), c.loggedOn) << c.what;
   }
   std::vector<std::string> dbs;
   bool admin = true;
@@ -56,7 +56,7 @@ TEST_F(EngineFixture, SessionFromAnotherConnectionIsNotLoggedOnUntilReLogOn) {
   EXPECT_EQ(LogOn(Caller("clerk", 2), "pw1"), RESULT_USER_LOGGEDON);
   EXPECT_EQ(ask(2), RESULT_OK);
   EXPECT_EQ(ask(1), ERROR_USER_NOTLOGGEDON);
-  EXPECT_EQ(e.Users.Count(), 1);
+  EXPECT_EQ(e.Users().Count(), 1);
 }
 
 TEST_F(EngineFixture, LogOnReplyBytes) {
@@ -102,7 +102,7 @@ TEST_F(EngineFixture, ChangeDatabaseOpensAndClosesTheCallersDatabase) {
   EXPECT_EQ(manager.ExecuteRequest(clerk, REQUEST_CHANGEDATABASE, &request, reply), ERROR_INVALID_DATABASENAME);
   EXPECT_EQ(e.ChangeDatabase(clerk, ""), RESULT_OK);
   EXPECT_EQ(e.GetUserDatabase(clerk, user, db), ERROR_CANNOT_FIND_DATABASE);
-  EXPECT_EQ(e.Databases.Count(), 0);
+  EXPECT_EQ(e.Databases().Count(), 0);
 }
 
 TEST_F(EngineFixture, SheetNamePrefixAndVersionRefusals) {
@@ -110,7 +110,7 @@ TEST_F(EngineFixture, SheetNamePrefixAndVersionRefusals) {
   TRVEngine& e = Start();
   const std::string longName(40, 'L');
   WriteSheet(longName, 0x0001000200000000ull);
-  e.OpenForms.UpdateSheetList(true);
+  e.OpenForms().UpdateSheetList(true);
   TRVUserID clerk = Caller("clerk");
   ASSERT_EQ(LogOn(clerk, "pw1"), RESULT_OK);
   ASSERT_EQ(e.ChangeDatabase(clerk, "Alpha"), RESULT_OK);
@@ -164,11 +164,11 @@ TEST_F(EngineFixture, InternalSessionsTakeTheNextAddressAndAreNotPeers) {
   EXPECT_EQ(e.OpenInternalSession(refused, "Stray", user, db), ERROR_INVALID_DATABASE);
   TRVUserID folder = clerk;
   ASSERT_EQ(e.OpenInternalSession(folder, "Beta.RV5", user, db), RESULT_OK);
-  EXPECT_FALSE(e.Databases.FindDatabase("Beta"));
+  EXPECT_FALSE(e.Databases().FindDatabase("Beta"));
   EXPECT_EQ(e.CloseInternalSession(folder, db), RESULT_OK);
   for (const TRVUserID& id : sessions) EXPECT_EQ(e.CloseInternalSession(id, db), RESULT_OK);
-  EXPECT_EQ(e.Users.Count(), 1);
-  EXPECT_EQ(e.Databases.Count(), 0);
+  EXPECT_EQ(e.Users().Count(), 1);
+  EXPECT_EQ(e.Databases().Count(), 0);
 }
 
 TEST_F(EngineFixture, LockedDatabaseAnswers3038WithTheLockText) {

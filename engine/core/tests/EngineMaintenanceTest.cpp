@@ -194,7 +194,7 @@ TEST_F(EngineMaintenanceTest, BackupToTheServerIsEncipheredAndNeverTracesThePass
   EXPECT_EQ(right->Reply.Size(), 0);
   EXPECT_EQ(Count("Copy", "Master_General"), "3");
   EXPECT_TRUE(fs::exists(Pictures("Copy") + "/A0-.jpg"));
-  EXPECT_EQ(engine_->UserDefs.CheckDatabaseAccess("clerk", "Copy"), RESULT_OK);
+  EXPECT_EQ(engine_->UserDefs().CheckDatabaseAccess("clerk", "Copy"), RESULT_OK);
   EXPECT_EQ(RestoreBytes("copy", "Sesame-42", bytes)->Result, ERROR_DATABASE_EXISTS);
 }
 
@@ -328,7 +328,7 @@ TEST_F(EngineMaintenanceTest, DuplicateCopiesAndNeverTouchesAnExistingTarget) {
   ASSERT_EQ(answer->Result, RESULT_OK) << answer->Reply.Bytes();
   EXPECT_EQ(Count("Gamma", "Master_General"), "3");
   EXPECT_EQ(ReadWholeFile(Pictures("Gamma") + "/A0-.jpg"), std::string(300, 'p'));
-  EXPECT_EQ(engine_->UserDefs.CheckDatabaseAccess("clerk", "Gamma"), RESULT_OK);
+  EXPECT_EQ(engine_->UserDefs().CheckDatabaseAccess("clerk", "Gamma"), RESULT_OK);
   // Alpha is unlocked again and the caller's session on it works.
   TRVUserPtr user;
   ASSERT_EQ(engine_->GetUser(boss_, user), RESULT_OK);
@@ -347,8 +347,8 @@ TEST_F(EngineMaintenanceTest, DuplicateThatFailsRemovesWhatItMade) {
   EXPECT_NE(answer->Reply.Bytes().find("copying the pictures failed"), std::string::npos);
   EXPECT_FALSE(fs::exists(Dbs() + "Gamma.RV5"));
   EXPECT_TRUE(fs::exists(Pictures("Gamma") + "/A0-.jpg"));  // it was there before
-  engine_->Databases.RefreshAvailable();
-  EXPECT_EQ(engine_->Databases.IndexOfName("Gamma"), -1);
+  engine_->Databases().RefreshAvailable();
+  EXPECT_EQ(engine_->Databases().IndexOfName("Gamma"), -1);
   EXPECT_EQ(Count("Alpha", "Master_General"), "3");
 }
 
@@ -382,7 +382,7 @@ TEST_F(EngineMaintenanceTest, RenameThatFailsKeepsTheSource) {
   EXPECT_NE(answer->Reply.Bytes().find("picture folder"), std::string::npos) << answer->Reply.Bytes();
   EXPECT_TRUE(fs::exists(DbFile("Alpha")));
   EXPECT_FALSE(fs::exists(Dbs() + "Delta.RV5"));
-  EXPECT_GE(engine_->Databases.IndexOfName("Alpha"), -1);
+  EXPECT_GE(engine_->Databases().IndexOfName("Alpha"), -1);
   TRVUserPtr user;
   ASSERT_EQ(engine_->GetUser(boss_, user), RESULT_OK);
   EXPECT_EQ(user->DatabaseStatus, dbsEnabled);
@@ -398,7 +398,7 @@ TEST_F(EngineMaintenanceTest, RepairAnswersAndUnlocks) {
   EXPECT_EQ(Count("Alpha", "Master_General"), "3");
   EXPECT_EQ(Send(boss_, REQUEST_REPAIR_DATABASE, [](TStream& s) { Norv_WritePackedStr("Nope", s); })->Result,
             ERROR_INVALID_DATABASE);
-  EXPECT_TRUE(engine_->Databases.LockedNames().empty());
+  EXPECT_TRUE(engine_->Databases().LockedNames().empty());
 }
 
 TEST_F(EngineMaintenanceTest, SizesCountOnlyDatabasesWithADataFolder) {

@@ -84,8 +84,8 @@ protected:
     d.CreateTable(desc);
   }
 
-  std::shared_ptr<TRVDatabase> Db(const std::string& name) { return engine_->Databases.FindDatabase(name); }
-  TRVUserPtr Session(const TRVUserID& id) { return engine_->Users.FindUser(id, id.Origin()); }
+  std::shared_ptr<TRVDatabase> Db(const std::string& name) { return engine_->Databases().FindDatabase(name); }
+  TRVUserPtr Session(const TRVUserID& id) { return engine_->Users().FindUser(id, id.Origin()); }
 
   TGUID Category(const std::string& database, const std::string& name, bool active = true) {
     TRVCategoryDataGrid grid;
@@ -240,7 +240,7 @@ TEST_F(EngineMergeTest, EachModeAgainstActiveDeletedAndRevisedProducts) {
   list.LoadFromStream(answer->Reply);
   ASSERT_TRUE(list.Find("NEW", ""));
   EXPECT_EQ(list.Find("SAME", "")->ProductName, "src");
-  EXPECT_TRUE(engine_->Databases.LockedNames().empty());
+  EXPECT_TRUE(engine_->Databases().LockedNames().empty());
 }
 
 TEST_F(EngineMergeTest, CategoriesAndAddressesAreMatchedAndReferencesRewritten) {
@@ -348,7 +348,7 @@ TEST_F(EngineMergeTest, RefusedRequestsMergeNothing) {
   const TRVUserID clerk = OnDatabase("clerk", "pw1", "Alpha", 3);
   Category("Alpha", "Toys");
   Save(boss, {{"P1", "src"}});
-  const TRVUserDefPtr def = engine_->UserDefs.FindName("clerk");
+  const TRVUserDefPtr def = engine_->UserDefs().FindName("clerk");
   const auto access = [&](const char* database) -> std::uint8_t& {
     return def->Rights.GetItem(def->Rights.IndexOfDatabase(database)).Access;
   };
@@ -379,7 +379,7 @@ TEST_F(EngineMergeTest, RefusedRequestsMergeNothing) {
     EXPECT_EQ(Merge(c.caller, c.sources, c.destination, c.mode), c.expected) << c.what;
     EXPECT_TRUE(Read("Beta", "SELECT ModelNumber FROM Master_General").rows.empty()) << c.what;
     EXPECT_TRUE(Read("Beta", "SELECT ID FROM Master_Categories").rows.empty()) << c.what;
-    EXPECT_TRUE(engine_->Databases.LockedNames().empty()) << c.what;
+    EXPECT_TRUE(engine_->Databases().LockedNames().empty()) << c.what;
   }
 }
 
@@ -408,7 +408,7 @@ TEST_F(EngineMergeTest, AFailingSourceLeavesNothingOfItself) {
     EXPECT_TRUE(Read("Beta", sql).rows.empty()) << sql;
   // Every lock is gone: sessions on the databases work again, and Gamma,
   // opened for the merge only, is closed.
-  EXPECT_TRUE(engine_->Databases.LockedNames().empty());
+  EXPECT_TRUE(engine_->Databases().LockedNames().empty());
   EXPECT_FALSE(Db("Gamma"));
   EXPECT_EQ(Send(clerk, REQUEST_RETRIEVE_PRODUCTLIST, [](TStream& s) {
               s.WriteU8(1);
@@ -451,8 +451,8 @@ TEST_F(EngineMergeTest, SheetTablesOnRequest) {
   EXPECT_TRUE(!tableExists("Sheet_Broken") || Read("Beta", "SELECT ModelNumber FROM Sheet_Broken").rows.empty());
   EXPECT_FALSE(tableExists("Sheet_Absent"));
   // Sheets opened for the merge only are closed again.
-  EXPECT_LT(engine_->OpenForms.IndexOfForm("Broken"), 0);
-  EXPECT_GE(engine_->OpenForms.IndexOfForm("Toys"), 0);
+  EXPECT_LT(engine_->OpenForms().IndexOfForm("Broken"), 0);
+  EXPECT_GE(engine_->OpenForms().IndexOfForm("Toys"), 0);
 }
 
 }  // namespace rv

@@ -7,7 +7,7 @@
 
 #include "EngineFixture.h"
 #include "core/base/PackedStrings.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 
 namespace rv {
 
@@ -69,7 +69,7 @@ protected:
 
   // Limits the user's rights on Alpha's sheets to viewing.
   void MakeViewOnly(const std::string& name) {
-    const TRVUserDefPtr def = engine_->UserDefs.FindName(name);
+    const TRVUserDefPtr def = engine_->UserDefs().FindName(name);
     ASSERT_TRUE(def);
     const int index = def->Rights.IndexOfDatabase("Alpha");
     ASSERT_GE(index, 0);

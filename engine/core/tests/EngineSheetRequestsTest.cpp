@@ -88,7 +88,7 @@ TEST_F(EngineSheetRequestsTest, MarksSheetsObsoleteAndDeleted) {
   EXPECT_EQ(ReadText(Obsolete("del")), "Gone\r\nOld\r\n");
   EXPECT_EQ(mark("", ""), RESULT_OK);
   EXPECT_EQ(ReadText(Obsolete("obs")), "A\r\nB\r\nC\r\n");
-  const TRVUserDefPtr clerk = engine_->UserDefs.FindName("clerk");
+  const TRVUserDefPtr clerk = engine_->UserDefs().FindName("clerk");
   ASSERT_GT(clerk->Rights.Count(), 0);
   EXPECT_EQ(clerk->Rights.GetItem(0).DeletedSheets, (std::vector<std::string>{"Gone", "Old"}));
 }
@@ -99,7 +99,7 @@ TEST_F(EngineSheetRequestsTest, OnlyAnAdministratorRetiresSheetsOtherThanCustomO
   const TRVUserID clerk = OnDatabase("clerk", "pw1");
   std::string custom;
   ASSERT_EQ(engine_->CreateCustomSheet("Plain", "Acme", "Bolts", "", custom), RESULT_OK);
-  engine_->OpenForms.UpdateSheetList(true);
+  engine_->OpenForms().UpdateSheetList(true);
   const auto mark = [&](const std::string& obsolete) {
     return Send(clerk, REQUEST_DELETESHEETS, [&](TStream& s) {
       Norv_WritePackedStr(obsolete, s);
@@ -123,7 +123,7 @@ TEST_F(EngineSheetRequestsTest, CustomSheetWithoutANameMakesNoFile) {
   EXPECT_EQ(answer->Result, ERROR_INVALID_PARAMS);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(Forms()), {}), before);
   // Renaming needs the custom-sheet right.
-  engine_->UserDefs.FindName("clerk")->AllowCustomQuoteCreation = false;
+  engine_->UserDefs().FindName("clerk")->AllowCustomQuoteCreation = false;
   EXPECT_EQ(Send(clerk, REQUEST_RENAME_CUSTOMSHEET, [](TStream& s) {
               for (const char* text : {"Extras", "nil", "New", "nil"}) Norv_WritePackedStr(text, s);
             })->Result,
@@ -141,7 +141,7 @@ TEST_F(EngineSheetRequestsTest, TemplatesAndTheSheetList) {
   ASSERT_EQ(list->Result, RESULT_OK);
   TRVQuoteInfoList sheets;
   sheets.LoadFromStream(list->Reply);
-  EXPECT_EQ(sheets.Count(), engine_->OpenForms.SheetList.Count());
+  EXPECT_EQ(sheets.Count(), engine_->OpenForms().SheetList.Count());
   EXPECT_GE(sheets.IndexOfFileName("RVMaster"), 0);
 }
 
@@ -161,7 +161,7 @@ TEST_F(EngineSheetRequestsTest, UserControlDocument) {
 
 TEST_F(EngineSheetRequestsTest, DeletingUserDefinitions) {
   StartServing();
-  engine_->UserDefs.FindName("clerk")->Group = "Sales";
+  engine_->UserDefs().FindName("clerk")->Group = "Sales";
   const TRVUserID boss = OnDatabase("boss", "pw2");
   const TRVUserID clerk = OnDatabase("clerk", "pw1", "Alpha", 2);
   struct TCase {
@@ -174,7 +174,7 @@ TEST_F(EngineSheetRequestsTest, DeletingUserDefinitions) {
                                            {boss, kServerAccountName, ERROR_INVALIDUSER},
                                            {boss, "nobody", ERROR_INVALIDUSER}})
     EXPECT_EQ(DeleteUser(c.caller, c.name)->Result, c.result) << c.name;
-  EXPECT_TRUE(engine_->UserDefs.FindName(kServerAccountName));
+  EXPECT_TRUE(engine_->UserDefs().FindName(kServerAccountName));
   ASSERT_EQ(DeleteUser(boss, "sales")->Result, RESULT_OK);
   EXPECT_FALSE(Stored("Sales"));
   ASSERT_TRUE(Stored("clerk"));
@@ -197,7 +197,7 @@ TEST_F(EngineSheetRequestsTest, ReplacingUserDefinitions) {
   // A user sends his own record back with Administrator set: only his
   // password and contact fields are taken.
   TRVUserDef own;
-  own.Assign(*engine_->UserDefs.FindName("clerk"), true);
+  own.Assign(*engine_->UserDefs().FindName("clerk"), true);
   own.Administrator = true;
   own.AllowDatabaseFuncs = false;
   own.Email = "clerk@example.com";
@@ -213,7 +213,7 @@ TEST_F(EngineSheetRequestsTest, ReplacingUserDefinitions) {
   // An administrator replaces the whole record; an empty password keeps
   // the stored one, and a new name renames the definition.
   TRVUserDef renamed;
-  renamed.Assign(*engine_->UserDefs.FindName("clerk"), true);
+  renamed.Assign(*engine_->UserDefs().FindName("clerk"), true);
   renamed.Name = "Clerk2";
   renamed.Password.clear();
   renamed.Administrator = true;
@@ -243,7 +243,7 @@ TEST_F(EngineSheetRequestsTest, FreeQueriesOnlyRead) {
   EXPECT_EQ(Shell("Alpha", "select count(*) from Master_General; select count(*) from sqlite_master;"), before);
   // The named database must pass the name rule and be open to the caller.
   EXPECT_EQ(Query(clerk, "../Alpha", "SELECT 1")->Result, ERROR_INVALID_DATABASENAME);
-  engine_->UserDefs.FindName("clerk")->Rights.GetItem(engine_->UserDefs.FindName("clerk")->Rights.IndexOfDatabase("Beta")).Access = 0;
+  engine_->UserDefs().FindName("clerk")->Rights.GetItem(engine_->UserDefs().FindName("clerk")->Rights.IndexOfDatabase("Beta")).Access = 0;
   EXPECT_EQ(Query(clerk, "Beta", "SELECT 1")->Result, ERROR_DATABASE_INACCESSIBLE);
   EXPECT_EQ(Query(Caller("nobody", 9), "Alpha", "SELECT 1")->Result, ERROR_USER_NOTLOGGEDON);
 }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/core/tests/EngineFixture.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 
 namespace rv {
 namespace {
@@ -44,12 +44,12 @@ TEST_F(EngineFixture, SessionsOpenSheetsOnManyThreads) {
   // Every session is on the sheet it asked for last; each open sheet is
   // open once; the databases hold the sheets' rates.
   for (int s = 0; s < kSessions; ++s) {
-    const TRVUserPtr user = e.Users.FindUser(ids[s], ids[s].Origin());
+    const TRVUserPtr user = e.Users().FindUser(ids[s], ids[s].Origin());
     ASSERT_TRUE(user);
     EXPECT_EQ(user->SheetName, (s + kRounds - 1) % 2 ? "Quote1" : "Quote2");
   }
-  EXPECT_EQ(e.OpenForms.IndexOfForm(RVVersionInfo().MasterSheetName), 0);
-  EXPECT_LE(e.OpenForms.Count(), 3);
+  EXPECT_EQ(e.OpenForms().IndexOfForm(RVVersionInfo().MasterSheetName), 0);
+  EXPECT_LE(e.OpenForms().Count(), 3);
   const std::string rates = Shell("Alpha", "SELECT RateFieldName FROM Master_Rates ORDER BY 1;");
   EXPECT_EQ(rates, "Duty\nFreight\nMarkup\n");
 }

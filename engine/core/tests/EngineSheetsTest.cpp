@@ -12,9 +12,9 @@
 #include "core/base/PackedStrings.h"
 #include "core/base/TextTrim.h"
 #include "engine/core/tests/EngineFixture.h"
-#include "engine/protocol/codes/RequestCodes.h"
-#include "sheets/RVForm.h"
-#include "sheets/RVNumberEdits.h"
+#include "core/codes/RequestCodes.h"
+#include "sheets/form/RVForm.h"
+#include "sheets/controls/RVNumberEdits.h"
 #include "testsupport/ShellCommand.h"
 
 namespace rv {
@@ -46,7 +46,7 @@ protected:
     EXPECT_EQ(e.ChangeDatabase(boss_, "Alpha"), RESULT_OK);
     return e;
   }
-  TRVUserPtr User(const TRVUserID& id) { return engine_->Users.FindUser(id, id.Origin()); }
+  TRVUserPtr User(const TRVUserID& id) { return engine_->Users().FindUser(id, id.Origin()); }
   std::string Rates() {
     return Shell("Alpha", "SELECT RateSheetName, RateFieldName, RateFriendlyName, RateValue FROM Master_Rates "
                           "ORDER BY RateSheetName, RateFieldName;");
@@ -61,8 +61,8 @@ TEST_F(EngineSheets, OpenSheetsForNewOpenAndChangedFile) {
   WriteSheet("Quote1", 0x0001000100000000ull, "Quote1_Data");
   TRVEngine& e = StartOnAlpha();
   int changed = 0;
-  const auto closeForAll = e.OpenForms.OnFormChanged;
-  e.OpenForms.OnFormChanged = [&](const std::string& file) {
+  const auto closeForAll = e.OpenForms().OnFormChanged;
+  e.OpenForms().OnFormChanged = [&](const std::string& file) {
     ++changed;
     closeForAll(file);
   };
@@ -71,7 +71,7 @@ TEST_F(EngineSheets, OpenSheetsForNewOpenAndChangedFile) {
   ASSERT_EQ(e.OpenQuoteSheet(clerk_, "Quote1"), RESULT_OK);
   EXPECT_EQ(loads_["QUOTE1"], 1);
   EXPECT_EQ(User(clerk_)->SheetName, "Quote1");
-  EXPECT_EQ(e.OpenForms.IndexOfForm("Quote1"), 1);
+  EXPECT_EQ(e.OpenForms().IndexOfForm("Quote1"), 1);
   EXPECT_NE(Shell("Alpha", ".tables"), "");
   EXPECT_NE(Shell("Alpha", ".tables").find("Quote1_Data"), std::string::npos);
 
@@ -80,19 +80,19 @@ TEST_F(EngineSheets, OpenSheetsForNewOpenAndChangedFile) {
   ASSERT_EQ(e.OpenQuoteSheet(boss_, "QUOTE1.rvx"), RESULT_OK);
   EXPECT_EQ(loads_["QUOTE1"], 1);
   std::shared_ptr<TRVOpenFormData> first, again;
-  EXPECT_EQ(e.OpenForms.AddOpenForm(Forms() + "Quote1.rvx", first), -1);
+  EXPECT_EQ(e.OpenForms().AddOpenForm(Forms() + "Quote1.rvx", first), -1);
   EXPECT_EQ(changed, 0);
 
   // Changed: a new version is read again, once, and the sheet's users are
   // closed off it.
   WriteSheet("Quote1", 0x0001000200000000ull, "Quote1_Data");
-  const int index = e.OpenForms.AddOpenForm(Forms() + "Quote1.rvx", again);
+  const int index = e.OpenForms().AddOpenForm(Forms() + "Quote1.rvx", again);
   EXPECT_GE(index, 0);
   EXPECT_NE(again, first);
   EXPECT_EQ(again->Header.FileVersion, 0x0001000200000000ull);
   EXPECT_EQ(loads_["QUOTE1"], 2);
   EXPECT_EQ(changed, 1);
-  EXPECT_EQ(e.OpenForms.AddOpenForm(Forms() + "Quote1.rvx", again), -index);
+  EXPECT_EQ(e.OpenForms().AddOpenForm(Forms() + "Quote1.rvx", again), -index);
   EXPECT_EQ(changed, 1);
 }
 
@@ -113,8 +113,8 @@ TEST_F(EngineSheets, RefusedAndMissingSheetsAnswer3017) {
   EXPECT_EQ(e.ChangeDatabase(boss_, ""), RESULT_OK);
   EXPECT_EQ(e.OpenQuoteSheet(clerk_, "Missing"), ERROR_CANNOT_OPEN_FORMFILE);
   EXPECT_EQ(User(clerk_)->SheetName, "");
-  EXPECT_EQ(e.OpenForms.IndexOfForm("Quote1"), -1);
-  EXPECT_EQ(e.OpenForms.IndexOfForm(RVVersionInfo().MasterSheetName), 0);
+  EXPECT_EQ(e.OpenForms().IndexOfForm("Quote1"), -1);
+  EXPECT_EQ(e.OpenForms().IndexOfForm(RVVersionInfo().MasterSheetName), 0);
 
   // Not logged on, or on no database.
   EXPECT_EQ(e.OpenQuoteSheet(Caller("nobody", 9), "Quote1"), ERROR_USER_NOTLOGGEDON);
@@ -203,9 +203,9 @@ TEST_F(EngineSheets, DatabaseRatesFollowTheSheet) {
   const std::string dates = RateDates();
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_EQ(e.OpenQuoteSheet(boss_, "Quote1"), RESULT_OK);
-  auto database = e.Databases.FindDatabase("Alpha");
+  auto database = e.Databases().FindDatabase("Alpha");
   ASSERT_TRUE(database);
-  TRVEngine::SyncDatabaseRates(*database, e.OpenForms.Get(e.OpenForms.IndexOfForm("Quote1"))->Rates);
+  TRVEngine::SyncDatabaseRates(*database, e.OpenForms().Get(e.OpenForms().IndexOfForm("Quote1"))->Rates);
   EXPECT_EQ(RateDates(), dates);
 
   // A new version of the sheet with another rate is brought in on its
@@ -297,7 +297,7 @@ TEST_F(EngineSheets, CustomSheetNamesAndHeader) {
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     std::string file;
-    e.OpenForms.CreateCustomSheet("Catalogue", "  ACME ", c.name, " For buyers ", file, "");
+    e.OpenForms().CreateCustomSheet("Catalogue", "  ACME ", c.name, " For buyers ", file, "");
     ASSERT_EQ(file.substr(0, 7), "Custom_");
     const std::string id = file.substr(7, 8);
     EXPECT_EQ(id.find_first_not_of("0123456789ABCDEF"), std::string::npos);
@@ -315,7 +315,7 @@ TEST_F(EngineSheets, CustomSheetNamesAndHeader) {
   }
   // A given identifier is kept.
   std::string file;
-  e.OpenForms.CreateCustomSheet("catalogue", "ACME", "Fixed", "", file, "0A0B0C0D");
+  e.OpenForms().CreateCustomSheet("catalogue", "ACME", "Fixed", "", file, "0A0B0C0D");
   EXPECT_EQ(file, "Custom_0A0B0C0D_Fixed.rvx");
 }
 
@@ -359,14 +359,14 @@ TEST_F(EngineSheets, CustomSheetRequestRefusesBadNamesAndWritesNothing) {
   std::string file;
   ASSERT_EQ(create(" Catalogue ", "ACME", "Spring", &file), RESULT_OK);
   EXPECT_TRUE(std::filesystem::exists(Forms() + file));
-  EXPECT_GE(engine_->OpenForms.SheetList.IndexOfFileName(SheetBaseName(file)), 0);
+  EXPECT_GE(engine_->OpenForms().SheetList.IndexOfFileName(SheetBaseName(file)), 0);
 }
 
 TEST_F(EngineSheets, HeaderUpdatesKeepNilTextsAndStampTheVersion) {
   WriteSheet("Catalogue", 0x0001000300000000ull, "Catalogue_Data", ".rvt");
   TRVEngine& e = StartOnAlpha();
   std::string file;
-  e.OpenForms.CreateCustomSheet("Catalogue", "ACME", "Spring", "For buyers", file, "");
+  e.OpenForms().CreateCustomSheet("Catalogue", "ACME", "Spring", "For buyers", file, "");
   TRVQuoteInfo before;
   before.LoadFromFile(Forms() + file);
   const std::string version = OwnVersion(Forms() + file);
@@ -389,9 +389,9 @@ TEST_F(EngineSheets, HeaderUpdatesKeepNilTextsAndStampTheVersion) {
   EXPECT_EQ(after.Company, "Other Co");
   EXPECT_EQ(after.Name, "Spring");
   EXPECT_EQ(after.Description, "");
-  const int listed = e.OpenForms.SheetList.IndexOfFileName(SheetBaseName(file));
+  const int listed = e.OpenForms().SheetList.IndexOfFileName(SheetBaseName(file));
   ASSERT_GE(listed, 0);
-  EXPECT_EQ(e.OpenForms.SheetList.GetItem(listed).Company, "Other Co");
+  EXPECT_EQ(e.OpenForms().SheetList.GetItem(listed).Company, "Other Co");
 
   // Missing, refused, and a sheet that is more than its header: 3013, the
   // file untouched.
@@ -414,7 +414,7 @@ TEST_F(EngineSheets, CustomSheetLoadsItsTemplate) {
     templ.SaveToFile(Forms() + "Catalogue.rvt", false, true);
   }
   std::string file;
-  e.OpenForms.CreateCustomSheet("Catalogue", "ACME", "Spring", "", file, "");
+  e.OpenForms().CreateCustomSheet("Catalogue", "ACME", "Spring", "", file, "");
   // The sheet, the header reader and the sheet list all find the ".rvt".
   TRVForm sheet;
   sheet.LoadFromFile(Forms() + file);
@@ -425,9 +425,9 @@ TEST_F(EngineSheets, CustomSheetLoadsItsTemplate) {
   TRVQuoteInfo templateHeader;
   templateHeader.LoadFromFile(Forms() + "Catalogue.rvt");
   EXPECT_EQ(header.FileVersion, templateHeader.FileVersion);
-  e.OpenForms.UpdateSheetList(true);
-  e.OpenForms.UpdateSheetList(false);
-  EXPECT_GE(e.OpenForms.SheetList.IndexOfFileName(SheetBaseName(file)), 0);
+  e.OpenForms().UpdateSheetList(true);
+  e.OpenForms().UpdateSheetList(false);
+  EXPECT_GE(e.OpenForms().SheetList.IndexOfFileName(SheetBaseName(file)), 0);
 }
 
 // A sheet designed in code: one float edit per field of table (the first
@@ -463,7 +463,7 @@ TEST_F(EngineSheets, SheetFilesAreReadForTheirTablesRatesAndColumns) {
   ASSERT_EQ(e.InitResult(), RESULT_OK);
 
   // The master sheet with its add-on merged: both tables, the keys first.
-  const auto master = e.OpenForms.GetMasterData();
+  const auto master = e.OpenForms().GetMasterData();
   ASSERT_TRUE(master);
   std::vector<std::string> tables;
   master->FieldDefs.GetTableNames(tables);
@@ -496,11 +496,11 @@ TEST_F(EngineSheets, SheetFilesAreReadForTheirTablesRatesAndColumns) {
 
   // The sheet alone (no add-on): its tables, appended once; its columns.
   std::vector<std::string> list{"master_general"};
-  e.OpenForms.GetSheetTables("RVMaster", list);
-  e.OpenForms.GetSheetTables("Quote1", list);
+  e.OpenForms().GetSheetTables("RVMaster", list);
+  e.OpenForms().GetSheetTables("Quote1", list);
   EXPECT_EQ(list, (std::vector<std::string>{"master_general", "Quote1_Data"}));
   TRVProductDataGrid grid;
-  e.OpenForms.LoadSheetProductColumns("Quote1", grid);
+  e.OpenForms().LoadSheetProductColumns("Quote1", grid);
   EXPECT_GE(grid.IndexOfColumn("Quote1_Data", "Retail"), 0);
   EXPECT_EQ(grid.RowCount(), 1);
   // A custom sheet opens as its template with its own main table.
@@ -511,8 +511,8 @@ TEST_F(EngineSheets, SheetFilesAreReadForTheirTablesRatesAndColumns) {
   const std::string table = "Custom_" + custom.substr(7, 8);
   EXPECT_NE(Shell("Alpha", "SELECT name FROM pragma_table_info('" + table + "');").find("Retail"), std::string::npos);
 
-  EXPECT_THROW(e.OpenForms.GetSheetTables("Missing", list), std::exception);
-  EXPECT_THROW(e.OpenForms.GetSheetTables("../Forms/Quote1", list), std::exception);
+  EXPECT_THROW(e.OpenForms().GetSheetTables("Missing", list), std::exception);
+  EXPECT_THROW(e.OpenForms().GetSheetTables("../Forms/Quote1", list), std::exception);
 }
 
 }  // namespace

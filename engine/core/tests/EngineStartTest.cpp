@@ -2,7 +2,7 @@
 
 #include "core/base/PackedStrings.h"
 #include "core/data/RVConstants.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "engine/users/PasswordHash.h"
 #include "platform/win/ProgramNames.h"
 #include "platform/win/Registry.h"
@@ -16,18 +16,18 @@ namespace rv {
 TEST_F(EngineFixture, StartsWithoutUsersFileOnTheServerAccountAlone) {
   TRVEngine& e = Start();
   EXPECT_EQ(e.InitResult(), RESULT_OK);
-  ASSERT_EQ(e.UserDefs.Count(), 1);
-  const auto account = e.UserDefs.FindName(kServerAccountName);
+  ASSERT_EQ(e.UserDefs().Count(), 1);
+  const auto account = e.UserDefs().FindName(kServerAccountName);
   ASSERT_TRUE(account);
   EXPECT_TRUE(account->Administrator);
-  EXPECT_EQ(e.UserDefs.CheckDatabaseAccess(kServerAccountName, "alpha"), RESULT_OK);
-  EXPECT_EQ(e.UserDefs.CheckDatabaseAccess(kServerAccountName, "Beta"), RESULT_OK);
+  EXPECT_EQ(e.UserDefs().CheckDatabaseAccess(kServerAccountName, "alpha"), RESULT_OK);
+  EXPECT_EQ(e.UserDefs().CheckDatabaseAccess(kServerAccountName, "Beta"), RESULT_OK);
   EXPECT_TRUE(account->CheckPassword("ZIRK_4158"));
   // The master sheet is the first open sheet, its existing add-on loaded.
-  ASSERT_TRUE(e.OpenForms.GetMasterData());
-  EXPECT_EQ(e.OpenForms.GetMasterData()->FileName, "RVMaster.rvx");
+  ASSERT_TRUE(e.OpenForms().GetMasterData());
+  EXPECT_EQ(e.OpenForms().GetMasterData()->FileName, "RVMaster.rvx");
   EXPECT_EQ(addOnsSeen_, std::vector<std::string>{Forms() + "Extras.rvx"});
-  EXPECT_EQ(e.ClientExeVersion, -1);
+  EXPECT_EQ(e.ClientExeVersion(), -1);
 
   // The password lives in the registry store as a hash, never in the clear.
   TRegistry reg(TRegRoot::HKEY_LOCAL_MACHINE);
@@ -40,14 +40,14 @@ TEST_F(EngineFixture, StartsWithoutUsersFileOnTheServerAccountAlone) {
 TEST_F(EngineFixture, StoredServerAccountKeepsItsPasswordAndGetsFullRights) {
   WriteUsersFile(true);
   TRVEngine& e = Start();
-  const auto account = e.UserDefs.FindName(kServerAccountName);
+  const auto account = e.UserDefs().FindName(kServerAccountName);
   ASSERT_TRUE(account);
   EXPECT_TRUE(account->CheckPassword("own"));
   EXPECT_FALSE(account->CheckPassword("ZIRK_4158"));
   EXPECT_TRUE(account->Administrator);
   EXPECT_EQ(account->Rights.Count(), 2);
   // Every definition has one rights entry per database.
-  EXPECT_EQ(e.UserDefs.FindName("clerk")->Rights.Count(), 2);
+  EXPECT_EQ(e.UserDefs().FindName("clerk")->Rights.Count(), 2);
 }
 
 TEST_F(EngineFixture, UserControlsComeFromTheAdminFolder) {
@@ -58,8 +58,10 @@ TEST_F(EngineFixture, UserControlsComeFromTheAdminFolder) {
                   "</RavlenUserControlDefinition>");
   WriteFileAtomic(folder + "broken.rvuc", "<RavlenUserControlDefinition type=\"choice\"");
   TRVEngine& e = Start();
-  ASSERT_EQ(e.UserControlManager.Count(), 1);
-  EXPECT_EQ(e.UserControlManager.Folder(), folder);
+  e.ReadUserControls([&](const TRVUserControlManager& controls) {
+    ASSERT_EQ(controls.Count(), 1);
+    EXPECT_EQ(controls.Folder(), folder);
+  });
 }
 
 TEST_F(EngineFixture, MissingOrUnreadableMasterSheetStartsWith3037) {
@@ -69,7 +71,7 @@ TEST_F(EngineFixture, MissingOrUnreadableMasterSheetStartsWith3037) {
   WriteSheet("RVMaster", 1);
   InstallSheetContentLoader({});
   EXPECT_EQ(Start().InitResult(), ERROR_CANNOT_INIT_SERVER);
-  EXPECT_FALSE(engine_->OpenForms.GetMasterData());
+  EXPECT_FALSE(engine_->OpenForms().GetMasterData());
 }
 
 TEST_F(EngineFixture, ObsoleteListsDropCommentsBlanksAndDuplicates) {
@@ -79,13 +81,13 @@ TEST_F(EngineFixture, ObsoleteListsDropCommentsBlanksAndDuplicates) {
   WriteFileAtomic(Forms() + "gone.del", "Old One\n");
   WriteUsersFile();
   TRVEngine& e = Start();
-  ASSERT_EQ(e.ObsoleteSheets.size(), 2u);
-  EXPECT_TRUE(SameText(e.ObsoleteSheets[0], "sheet a"));
-  EXPECT_EQ(e.ObsoleteSheets[1], "Zed");
-  EXPECT_EQ(e.DeletedSheets, std::vector<std::string>{"Old One"});
-  const auto& rights = e.UserDefs.FindName("clerk")->Rights.GetItem(0);
-  EXPECT_EQ(rights.ObsoleteSheets, e.ObsoleteSheets);
-  EXPECT_EQ(rights.DeletedSheets, e.DeletedSheets);
+  ASSERT_EQ(e.ObsoleteSheets().size(), 2u);
+  EXPECT_TRUE(SameText(e.ObsoleteSheets()[0], "sheet a"));
+  EXPECT_EQ(e.ObsoleteSheets()[1], "Zed");
+  EXPECT_EQ(e.DeletedSheets(), std::vector<std::string>{"Old One"});
+  const auto& rights = e.UserDefs().FindName("clerk")->Rights.GetItem(0);
+  EXPECT_EQ(rights.ObsoleteSheets, e.ObsoleteSheets());
+  EXPECT_EQ(rights.DeletedSheets, e.DeletedSheets());
 }
 
 TEST_F(EngineFixture, VersionRequestAnswersNumberAndText) {
@@ -169,10 +171,10 @@ TEST_F(EngineFixture, StagedClientProgramSetsTheDispatchersVersion) {
   std::filesystem::copy_file("/proc/self/exe", bin + LinuxProgramName("RVClient.exe"));
   TRVSystemManager manager;
   TRVEngine& e = Start(&manager);
-  EXPECT_GT(e.ClientExeVersion, 0);
-  EXPECT_EQ(manager.ClientExeVersion(), e.ClientExeVersion);
+  EXPECT_GT(e.ClientExeVersion(), 0);
+  EXPECT_EQ(manager.ClientExeVersion(), e.ClientExeVersion());
   TRVUserID newer = Caller("anyone");
-  newer.ClientExeVersion = e.ClientExeVersion + 1;
+  newer.ClientExeVersion = e.ClientExeVersion() + 1;
   TMemoryStream request, reply;
   EXPECT_EQ(manager.ExecuteRequest(newer, REQUEST_GETSERVERTIME, &request, reply), ERROR_NEWER_CLIENTEXE);
 }
@@ -190,7 +192,7 @@ TEST_F(EngineFixture, TwoLogOnsOfOneCallerAtOnceMakeOneSession) {
   for (auto& t : threads) t.join();
   EXPECT_EQ(made.load(), 1);
   EXPECT_EQ(found.load(), 7);
-  EXPECT_EQ(e.Users.Count(), 1);
+  EXPECT_EQ(e.Users().Count(), 1);
 }
 
 }  // namespace rv

@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 
 #include "core/base/PackedStrings.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "testsupport/HexText.h"
 #include "testsupport/ShellCommand.h"
 
@@ -51,8 +51,8 @@ protected:
     return manager_.ExecuteRequest(id, code, &in, out);
   }
   TRVUserPtr Session(const std::string& user, const std::string& address, const std::string& instance) {
-    const int i = engine_->Users.IndexOf(user, address, instance);
-    return i < 0 ? nullptr : engine_->Users.Get(i);
+    const int i = engine_->Users().IndexOf(user, address, instance);
+    return i < 0 ? nullptr : engine_->Users().Get(i);
   }
   std::string StateFile() const { return engine_->GetSaveStateFileName(); }
 
@@ -84,11 +84,11 @@ TEST_F(EngineStateTest, VersionZeroStreamWrittenByPython) {
   for (std::size_t i = 0; i + 1 < made.output.size(); i += 2)
     bytes += static_cast<char>(std::stoi(made.output.substr(i, 2), nullptr, 16));
   ASSERT_EQ(Host(REQUEST_SYSTEM_LOAD, bytes), RESULT_OK);
-  ASSERT_EQ(engine_->Users.Count(), 2);
+  ASSERT_EQ(engine_->Users().Count(), 2);
   const TRVUserPtr clerk = Session("CLERK", "10.0.0.5", "");
   ASSERT_TRUE(clerk);
   EXPECT_EQ(clerk->GetDatabaseName(), "Alpha");
-  EXPECT_TRUE(engine_->Databases.FindDatabase("Alpha"));
+  EXPECT_TRUE(engine_->Databases().FindDatabase("Alpha"));
   const TRVUserPtr boss = Session("BOSS", "10.0.0.6", "");
   ASSERT_TRUE(boss);
   EXPECT_EQ(boss->GetDatabaseName(), "");
@@ -104,13 +104,13 @@ TEST_F(EngineStateTest, RecordsAreRestoredAsFarAsTheyCanBe) {
       {"", "10.0.0.8", "Alpha", "", "i4"},           // no user name
   });
   ASSERT_EQ(Host(REQUEST_SYSTEM_LOAD, stream), RESULT_OK);
-  EXPECT_EQ(engine_->Users.Count(), 4);
+  EXPECT_EQ(engine_->Users().Count(), 4);
   EXPECT_EQ(Session("BOSS", "10.0.0.8", "i5")->SheetName, "Extras");
   const TRVUserPtr clerk = Session("CLERK", "10.0.0.5", "i1");
   ASSERT_TRUE(clerk);
   EXPECT_EQ(clerk->GetDatabaseName(), "Alpha");
   EXPECT_EQ(clerk->SheetName, "Extras");
-  EXPECT_TRUE(engine_->Databases.FindDatabase("Alpha")->QuoteDataList.FindQuoteData("Extras"));
+  EXPECT_TRUE(engine_->Databases().FindDatabase("Alpha")->QuoteDataList.FindQuoteData("Extras"));
   const TRVUserPtr gone = Session("BOSS", "10.0.0.6", "i2");
   ASSERT_TRUE(gone);
   EXPECT_EQ(gone->GetDatabaseName(), "");
@@ -122,7 +122,7 @@ TEST_F(EngineStateTest, RecordsAreRestoredAsFarAsTheyCanBe) {
 
   // A new load replaces every session.
   ASSERT_EQ(Host(REQUEST_SYSTEM_LOAD, StateStream({{"boss", "10.0.0.9", "", "", "x"}})), RESULT_OK);
-  EXPECT_EQ(engine_->Users.Count(), 1);
+  EXPECT_EQ(engine_->Users().Count(), 1);
   EXPECT_TRUE(Session("BOSS", "10.0.0.9", "x"));
 }
 
@@ -135,14 +135,14 @@ TEST_F(EngineStateTest, DamagedStreamsStopWithTheReadError) {
         engine_->LoadState(huge);
       },
       EStreamError);
-  EXPECT_EQ(engine_->Users.Count(), 0);
+  EXPECT_EQ(engine_->Users().Count(), 0);
   EXPECT_EQ(Host(REQUEST_SYSTEM_LOAD, StateStream({}, 200000000)), ERROR_GENERICERROR);
 
   // A record cut short: the sessions before it stay.
   std::string cut = StateStream({{"clerk", "10.0.0.5", "", "", "i1"}, {"boss", "10.0.0.6", "Beta", "", "i2"}});
   cut.resize(cut.size() - 3);
   EXPECT_EQ(Host(REQUEST_SYSTEM_LOAD, cut), ERROR_GENERICERROR);
-  EXPECT_EQ(engine_->Users.Count(), 1);
+  EXPECT_EQ(engine_->Users().Count(), 1);
   EXPECT_TRUE(Session("CLERK", "10.0.0.5", "i1"));
 }
 
@@ -152,7 +152,7 @@ TEST_F(EngineStateTest, ConnectionsCannotSaveOrLoad) {
   EXPECT_EQ(Ask(boss, REQUEST_SYSTEM_SAVE), ERROR_INVALIDREQUEST);
   EXPECT_FALSE(std::filesystem::exists(StateFile()));
   EXPECT_EQ(Ask(boss, REQUEST_SYSTEM_LOAD, StateStream({})), ERROR_INVALIDREQUEST);
-  EXPECT_EQ(engine_->Users.Count(), 1);
+  EXPECT_EQ(engine_->Users().Count(), 1);
   EXPECT_EQ(Ask(boss, REQUEST_GETAVAILABLEDBS), RESULT_OK);
 }
 
@@ -178,12 +178,12 @@ TEST_F(EngineStateTest, HostReloadKeepsConnectionsWhileTheFileStartsUnbound) {
   EXPECT_EQ(Ask(clerk, REQUEST_GETAVAILABLEDBS), ERROR_USER_NOTLOGGEDON);
   EXPECT_EQ(LogOn(clerk, "pw1"), RESULT_USER_LOGGEDON);
   EXPECT_EQ(Ask(clerk, REQUEST_GETAVAILABLEDBS), RESULT_OK);
-  EXPECT_EQ(engine_->Users.Count(), 1);
+  EXPECT_EQ(engine_->Users().Count(), 1);
 }
 
 TEST_F(EngineStateTest, SaveLeavesOutSessionsIdleHalfAnHour) {
   TDateTime now = 46000.5;
-  engine_->Users.Clock = [&] { return now; };
+  engine_->Users().Clock = [&] { return now; };
   ASSERT_EQ(LogOn(Caller("clerk", 1), "pw1"), RESULT_OK);
   ASSERT_EQ(LogOn(Caller("boss", 2), "pw2"), RESULT_OK);
   now += 1.0 / 48;
@@ -194,7 +194,7 @@ TEST_F(EngineStateTest, SaveLeavesOutSessionsIdleHalfAnHour) {
   file.LoadFromFile(StateFile());
   EXPECT_EQ(file.Bytes(), StateStream({{"BOSS", "127.0.0.1", "", "", "i1"}}));
   EXPECT_EQ(reply.substr(0, file.Bytes().size()), file.Bytes());
-  EXPECT_EQ(engine_->Users.Count(), 1);
+  EXPECT_EQ(engine_->Users().Count(), 1);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 
 #include "core/base/PackedStrings.h"
 #include "core/codec/QuickCompress.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "platform/text/DateTime.h"
 #include "platform/text/NumberText.h"
 #include "testsupport/HexText.h"
@@ -36,7 +36,7 @@ class EngineStatusTest : public EngineFixture {
 protected:
   void StartEngine() {
     Start(&manager_);
-    engine_->Users.Clock = [this] { return now_; };
+    engine_->Users().Clock = [this] { return now_; };
   }
   int Ask(const TRVUserID& id, std::uint16_t code, const std::string& request, std::string* reply = nullptr) {
     TMemoryStream in(request), out;
@@ -142,7 +142,7 @@ TEST_F(EngineStatusTest, AddNewUserNeedsAnAdministratorAndANewName) {
   ASSERT_EQ(LogOn(Caller("clerk"), "pw1"), RESULT_OK);
   ASSERT_EQ(LogOn(Caller("boss", 2), "pw2"), RESULT_OK);
   const std::string fileBefore = UsersFileBytes();
-  const int count = engine_->UserDefs.Count();
+  const int count = engine_->UserDefs().Count();
   struct TCase {
     const char* what;
     TRVUserID caller;
@@ -158,10 +158,10 @@ TEST_F(EngineStatusTest, AddNewUserNeedsAnAdministratorAndANewName) {
   };
   for (const TCase& c : refused) {
     EXPECT_EQ(Ask(c.caller, REQUEST_ADDNEWUSER, c.payload), c.result) << c.what;
-    EXPECT_EQ(engine_->UserDefs.Count(), count) << c.what;
+    EXPECT_EQ(engine_->UserDefs().Count(), count) << c.what;
     EXPECT_EQ(UsersFileBytes(), fileBefore) << c.what;
   }
-  EXPECT_EQ(engine_->UserDefs.FindName("clerk")->Name, "clerk");
+  EXPECT_EQ(engine_->UserDefs().FindName("clerk")->Name, "clerk");
 
   EXPECT_EQ(Ask(Caller("boss", 2), REQUEST_ADDNEWUSER, NewUser(" neo ", " secret ", true, false, "Thomas A")),
             RESULT_OK);
@@ -189,7 +189,7 @@ TEST_F(EngineStatusTest, FirstUserOfAFreshInstallOnlyInProcess) {
   EXPECT_EQ(Ask(process, REQUEST_ADDNEWUSER, NewUser("first", "pw", true, false)), RESULT_OK);
   EXPECT_EQ(Ask(process, REQUEST_ADDNEWUSER, NewUser("second", "pw", true, false)), ERROR_USER_NOTLOGGEDON);
   std::vector<std::string> names;
-  engine_->UserDefs.GetNames(names);
+  engine_->UserDefs().GetNames(names);
   EXPECT_EQ(names.size(), 2u);
   std::string reply;
   EXPECT_EQ(Ask(Caller("x", 3), REQUEST_RETRIEVE_USERNAMES, {}, &reply), RESULT_OK);
@@ -249,10 +249,10 @@ TEST_F(EngineStatusTest, UsersListVersionsDecodedByPython) {
 TEST_F(EngineStatusTest, NoReplyCarriesAPasswordAndOthersSeeOnlyTheLogOnFields) {
   WriteUsersFile();
   StartEngine();
-  engine_->UserDefs.FindName("boss")->FullName = "Big Boss";
-  engine_->UserDefs.FindName("clerk")->FullName = "Clark K";
-  const std::string clerkHash = engine_->UserDefs.FindName("clerk")->Password;
-  const std::string bossHash = engine_->UserDefs.FindName("boss")->Password;
+  engine_->UserDefs().FindName("boss")->FullName = "Big Boss";
+  engine_->UserDefs().FindName("clerk")->FullName = "Clark K";
+  const std::string clerkHash = engine_->UserDefs().FindName("clerk")->Password;
+  const std::string bossHash = engine_->UserDefs().FindName("boss")->Password;
   ASSERT_EQ(LogOn(Caller("clerk"), "pw1"), RESULT_OK);
   ASSERT_EQ(LogOn(Caller("boss", 2), "pw2"), RESULT_OK);
   const auto plain = [](std::uint16_t code, const std::string& reply) {

@@ -6,7 +6,7 @@
 #include "core/base/PackedStrings.h"
 #include "core/data/UserUpdateList.h"
 #include "core/settings/FolderRegistry.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "testsupport/HexText.h"
 #include "testsupport/ShellCommand.h"
 
@@ -38,7 +38,7 @@ protected:
     EngineFixture::SetUp();
     WriteUsersFile();
     Start(&manager_);
-    engine_->Users.Clock = [this] { return now_; };
+    engine_->Users().Clock = [this] { return now_; };
     ASSERT_EQ(LogOn(clerk_, "pw1"), RESULT_OK);
     ASSERT_EQ(LogOn(boss_, "pw2"), RESULT_OK);
   }
@@ -261,13 +261,13 @@ TEST_F(EngineVariablesTest, OrphansAreDisconnectedFromHalfAnHourOfSilence) {
   const TRVUserID idle = Caller("clerk", 3, "idle"), nearly = Caller("clerk", 4, "nearly");
   ASSERT_EQ(LogOn(idle, "pw1"), RESULT_OK);
   ASSERT_EQ(LogOn(nearly, "pw1"), RESULT_OK);
-  const auto session = [&](const TRVUserID& id) { return engine_->Users.FindUser(id, id.Origin()); };
+  const auto session = [&](const TRVUserID& id) { return engine_->Users().FindUser(id, id.Origin()); };
   now_ += 1.0 / 48;
   session(idle)->LastAccess = now_ - 1.0 / 48;
   session(nearly)->LastAccess = now_ - (1.0 / 48 - 1.0 / 86400);
   session(clerk_)->LastAccess = now_;
   EXPECT_EQ(Ask(clerk_, REQUEST_ADMIN_DISCONNECT_ORPHANS, {}), ERROR_NOADMINRIGHTS);
-  EXPECT_EQ(engine_->Users.Count(), 4);
+  EXPECT_EQ(engine_->Users().Count(), 4);
   EXPECT_EQ(Ask(boss_, REQUEST_ADMIN_DISCONNECT_ORPHANS, {}), RESULT_OK);
   EXPECT_FALSE(session(idle));
   EXPECT_TRUE(session(nearly));
@@ -288,12 +288,12 @@ TEST_F(EngineVariablesTest, DisconnectingOneUser) {
   EXPECT_EQ(Ask(clerk_, REQUEST_GETAVAILABLEDBS, {}), ERROR_USER_NOTLOGGEDON);
   // Without an instance id the target is the session that has none.
   EXPECT_EQ(Ask(boss_, REQUEST_ADMIN_DISCONNECT_USER, target(plain, false)), RESULT_OK);
-  EXPECT_EQ(engine_->Users.Count(), 1);
+  EXPECT_EQ(engine_->Users().Count(), 1);
 }
 
 TEST_F(EngineVariablesTest, UpdateUsersAndApplicationType) {
-  engine_->UserDefs.FindName("clerk")->CompanyName = "Acme";
-  engine_->UserDefs.FindName("clerk")->Email = "c@acme.test";
+  engine_->UserDefs().FindName("clerk")->CompanyName = "Acme";
+  engine_->UserDefs().FindName("clerk")->Email = "c@acme.test";
   std::string reply;
   TRVUserID host;
   host.HostCall = true;

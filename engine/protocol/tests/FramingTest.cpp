@@ -10,7 +10,7 @@
 
 #include "ConnectionFake.h"
 #include "core/base/PackedStrings.h"
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "engine/protocol/Framing.h"
 #include "engine/protocol/ServerError.h"
 

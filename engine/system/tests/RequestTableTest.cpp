@@ -1,13 +1,13 @@
 // The request table against the rules the codes had before they were
 // gathered into one table: the old constants and the old lock, host-only,
 // read-only and right lists, captured once.
-#include "engine/protocol/codes/RequestTable.h"
+#include "core/codes/RequestTable.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "engine/protocol/codes/RequestCodes.h"
+#include "core/codes/RequestCodes.h"
 #include "engine/system/SystemManager.h"
 #include "platform/stream/Stream.h"
 

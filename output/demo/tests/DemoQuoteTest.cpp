@@ -6,8 +6,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "sheets/RVControlRegistry.h"
-#include "sheets/RVForm.h"
+#include "sheets/controls/RVControlRegistry.h"
+#include "sheets/form/RVForm.h"
 #include "testsupport/ShellCommand.h"
 #include "testsupport/TempFolder.h"
 

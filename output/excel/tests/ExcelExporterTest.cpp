@@ -21,9 +21,9 @@
 #include "platform/excel/SpreadsheetBridge.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
-#include "sheets/RVLink.h"
-#include "sheets/RVLinkList.h"
-#include "sheets/SheetEnvironment.h"
+#include "sheets/controls/RVLink.h"
+#include "sheets/controls/RVLinkList.h"
+#include "sheets/controls/SheetEnvironment.h"
 #include "testsupport/ShellCommand.h"
 #include "testsupport/TempFolder.h"
 

@@ -4,9 +4,9 @@
 
 #include "ExcelOutputFixture.h"
 #include "output/excel/FormExcelSheet.h"
-#include "sheets/RVControls.h"
-#include "sheets/RVForm.h"
-#include "sheets/RVNumberEdits.h"
+#include "sheets/controls/RVControls.h"
+#include "sheets/form/RVForm.h"
+#include "sheets/controls/RVNumberEdits.h"
 
 namespace rv {
 namespace {

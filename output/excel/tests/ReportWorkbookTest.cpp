@@ -18,8 +18,8 @@
 #include "platform/excel/SpreadsheetBridge.h"
 #include "platform/excel/Workbook.h"
 #include "platform/stream/Stream.h"
-#include "sheets/RVControlInterfaces.h"
-#include "sheets/RVLink.h"
+#include "sheets/controls/RVControlInterfaces.h"
+#include "sheets/controls/RVLink.h"
 
 namespace rv {
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/core/OpenForms.h"
 #include "output/export/ExportQueries.h"
 #include "output/export/FormExportSheet.h"
-#include "sheets/RVCalculator.h"
+#include "sheets/calc/RVCalculator.h"
 
 namespace rv {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "core/data/ProductDataGrid.h"
-#include "sheets/RVControls.h"
-#include "sheets/RVForm.h"
-#include "sheets/RVNumberEdits.h"
+#include "sheets/controls/RVControls.h"
+#include "sheets/form/RVForm.h"
+#include "sheets/controls/RVNumberEdits.h"
 #include "testsupport/ShellCommand.h"
 #include "testsupport/TempFolder.h"
 

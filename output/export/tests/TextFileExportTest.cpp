@@ -11,7 +11,7 @@
 #include "output/export/FormExportSheet.h"
 #include "output/export/TextFileExport.h"
 #include "platform/stream/Stream.h"
-#include "sheets/NorvScriptLibrary.h"
+#include "sheets/calc/NorvScriptLibrary.h"
 
 namespace rv {
 namespace {

@@ -9,8 +9,8 @@
 #include "output/export/XMLScriptLibrary.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
-#include "sheets/RVLinkList.h"
-#include "sheets/SheetEnvironment.h"
+#include "sheets/controls/RVLinkList.h"
+#include "sheets/controls/SheetEnvironment.h"
 #include "testsupport/ShellCommand.h"
 #include "testsupport/TempFolder.h"
 

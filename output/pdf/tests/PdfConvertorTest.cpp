@@ -5,10 +5,10 @@
 #include <QBuffer>
 #include <regex>
 
-#include "output/pagemodel/NgBitmap.h"
-#include "output/pagemodel/NgPolyShape.h"
-#include "output/pagemodel/NgShape.h"
-#include "output/pagemodel/NgText.h"
+#include "core/pagemodel/NgBitmap.h"
+#include "core/pagemodel/NgPolyShape.h"
+#include "core/pagemodel/NgShape.h"
+#include "core/pagemodel/NgText.h"
 #include "output/pdf/NorvGraphicsPdf.h"
 #include "PdfTestFiles.h"
 

@@ -8,8 +8,8 @@
 #include <regex>
 
 #include "core/pictures/Pictures.h"
-#include "output/pagemodel/Ascii85.h"
-#include "output/pagemodel/NgBitmap.h"
+#include "core/pagemodel/Ascii85.h"
+#include "core/pagemodel/NgBitmap.h"
 #include "output/pdf/NorvGraphicsPdf.h"
 #include "output/pdf/PdfImages.h"
 #include "PdfTestFiles.h"

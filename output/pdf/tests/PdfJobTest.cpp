@@ -8,13 +8,13 @@
 #include "core/data/PictureInfo.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/pictures/Pictures.h"
-#include "output/pagemodel/NgShape.h"
+#include "core/pagemodel/NgShape.h"
 #include "output/pdf/tests/PdfTestFiles.h"
-#include "sheets/RVCalculator.h"
-#include "sheets/RVControlRegistry.h"
-#include "sheets/RVControls.h"
-#include "sheets/RVForm.h"
-#include "sheets/RVPictureHolder.h"
+#include "sheets/calc/RVCalculator.h"
+#include "sheets/controls/RVControlRegistry.h"
+#include "sheets/controls/RVControls.h"
+#include "sheets/form/RVForm.h"
+#include "sheets/controls/RVPictureHolder.h"
 
 namespace rv {
 namespace {

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "output/pagemodel/NgGraphicsDocument.h"
+#include "core/pagemodel/NgGraphicsDocument.h"
 #include "output/pdf/PdfClasses.h"
 #include "testsupport/ShellCommand.h"
 #include "testsupport/TempFolder.h"

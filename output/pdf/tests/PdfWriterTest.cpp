@@ -6,9 +6,9 @@
 #include <regex>
 #include <stdexcept>
 
-#include "output/pagemodel/NgBitmap.h"
-#include "output/pagemodel/NgShape.h"
-#include "output/pagemodel/NgText.h"
+#include "core/pagemodel/NgBitmap.h"
+#include "core/pagemodel/NgShape.h"
+#include "core/pagemodel/NgText.h"
 #include "output/pdf/PdfFonts.h"
 #include "output/pdf/PdfStrings.h"
 #include "PdfTestFiles.h"

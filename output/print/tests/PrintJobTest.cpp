@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "output/print/tests/PrintTestSheet.h"
-#include "sheets/RVCalculator.h"
+#include "sheets/calc/RVCalculator.h"
 
 namespace rv {
 namespace {

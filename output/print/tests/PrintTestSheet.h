@@ -10,10 +10,10 @@
 #include <sstream>
 
 #include "core/data/ProductDataGrid.h"
-#include "output/pagemodel/NgShape.h"
-#include "sheets/RVControlRegistry.h"
-#include "sheets/RVControls.h"
-#include "sheets/RVForm.h"
+#include "core/pagemodel/NgShape.h"
+#include "sheets/controls/RVControlRegistry.h"
+#include "sheets/controls/RVControls.h"
+#include "sheets/form/RVForm.h"
 #include "platform/win/TraceSink.h"
 #include "testsupport/ShellCommand.h"
 #include "testsupport/TempFolder.h"

@@ -7,7 +7,7 @@
 #include "platform/script/Parser.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/DateTime.h"
-#include "sheets/RVLink.h"
+#include "sheets/controls/RVLink.h"
 #include "testsupport/ShellCommand.h"
 #include "testsupport/TempFolder.h"
 

@@ -5,7 +5,7 @@
 
 #include "output/reports/RVBasicReports.h"
 #include "platform/text/FormatSettings.h"
-#include "sheets/RVLink.h"
+#include "sheets/controls/RVLink.h"
 
 namespace rv {
 namespace {

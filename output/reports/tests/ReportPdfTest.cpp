@@ -12,14 +12,14 @@
 #include "core/data/PictureInfo.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/pictures/Pictures.h"
-#include "output/pagemodel/NgShape.h"
+#include "core/pagemodel/NgShape.h"
 #include "output/pdf/PdfClasses.h"
 #include "output/pdf/RVPDFJob.h"
 #include "output/pdf/tests/PdfTestFiles.h"
 #include "output/reports/tests/ReportTestSupport.h"
-#include "sheets/RVControlRegistry.h"
-#include "sheets/RVControls.h"
-#include "sheets/RVForm.h"
+#include "sheets/controls/RVControlRegistry.h"
+#include "sheets/controls/RVControls.h"
+#include "sheets/form/RVForm.h"
 
 namespace rv {
 namespace {

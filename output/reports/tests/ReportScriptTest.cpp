@@ -12,10 +12,10 @@
 #include "output/reports/RVCustomReports.h"
 #include "output/reports/RVReportLibrary.h"
 #include "output/reports/RVScriptableReports.h"
-#include "sheets/RVCalculator.h"
-#include "sheets/RVControlRegistry.h"
-#include "sheets/RVControls.h"
-#include "sheets/RVForm.h"
+#include "sheets/calc/RVCalculator.h"
+#include "sheets/controls/RVControlRegistry.h"
+#include "sheets/controls/RVControls.h"
+#include "sheets/form/RVForm.h"
 
 namespace rv {
 namespace {

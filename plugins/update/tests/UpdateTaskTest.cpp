@@ -13,7 +13,7 @@
 #include "core/settings/TaskParams.h"
 #include "engine/tasklib/TaskLibrary.h"
 #include "plugins/frame/tests/TestTaskHost.h"
-#include "plugins/updater/tests/UpdateSiteFixture.h"
+#include "plugins/update/engine/tests/UpdateSiteFixture.h"
 
 namespace rv {
 namespace {

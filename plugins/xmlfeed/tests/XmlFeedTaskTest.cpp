@@ -17,9 +17,9 @@
 #include "engine/core/OpenForms.h"
 #include "engine/tasklib/TaskLibrary.h"
 #include "plugins/frame/tests/TestTaskHost.h"
-#include "sheets/RVForm.h"
-#include "sheets/RVNumberEdits.h"
-#include "sheets/RVPage.h"
+#include "sheets/form/RVForm.h"
+#include "sheets/controls/RVNumberEdits.h"
+#include "sheets/form/RVPage.h"
 #include "testsupport/ShellCommand.h"
 #include "testsupport/TempFolder.h"
 

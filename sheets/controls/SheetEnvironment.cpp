@@ -1,0 +1,10 @@
+#include "sheets/controls/SheetEnvironment.h"
+
+namespace rv {
+
+const SheetEnvironment& SheetEnvironment::Headless() {
+  static const SheetEnvironment headless;
+  return headless;
+}
+
+}  // namespace rv

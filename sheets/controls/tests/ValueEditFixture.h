@@ -1,0 +1,53 @@
+// What the value-edit tests share: a prompt service that records every
+// question and answers from a script, an environment that uses it, and a
+// stand-in for the sheet that stores what an edit commits into its link.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "sheets/controls/RVControls.h"
+
+namespace rv::test {
+
+class TRecordingPrompts : public IPromptService {
+public:
+  std::vector<TPromptRequest> Asked;
+  std::vector<int> Answers;  // used in turn; then the request's default
+  std::function<void()> WhileAsking;  // what the view does while the dialog is open
+  int Ask(const TPromptRequest& request) override {
+    Asked.push_back(request);
+    if (WhileAsking) WhileAsking();
+    if (Asked.size() <= Answers.size()) return Answers[Asked.size() - 1];
+    return request.DefaultResult;
+  }
+};
+
+struct TValueEditFixture {
+  std::shared_ptr<TRecordingPrompts> Prompts = std::make_shared<TRecordingPrompts>();
+  SheetEnvironment Env;
+  std::vector<std::string> Committed;  // every value the edits handed to the sheet
+
+  TValueEditFixture() { Env.Prompts = Prompts; }
+
+  // The edit uses this environment, and what it commits is stored as the
+  // sheet would store it.
+  void Wire(TRvcEdit& edit) {
+    edit.SetEnvironment(Env);
+    edit.OnChangeData = [this](TRvcEdit* e, const std::string&, int, const std::string& value) {
+      Committed.push_back(value);
+      e->RVLink().SetData(value);
+    };
+  }
+
+  // The user enters the edit, replaces its text and leaves.
+  static void Type(TRvcEdit& edit, const std::string& text) {
+    edit.DoEnter();
+    edit.TextTyped(text, static_cast<int>(text.size()));
+    edit.DoExit();
+  }
+};
+
+}  // namespace rv::test

@@ -1,4 +1,4 @@
-// bench-deps: engine_core
+// bench-deps: bench_fixtures engine_core
 // OptimizeDatabase of a database of 20,000 products whose five sheet tables
 // hold 2,000 orphaned rows each, against the same deletes run on the file
 // directly with SQLite, in the same run.  And a sheet request (1013) for a
@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench/BenchGoals.h"
+#include "bench/fixtures/BenchRoot.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/data/RVConstants.h"
 #include "engine/core/Engine.h"
@@ -51,32 +52,21 @@ void Exec(sqlite3* db, const std::string& sql) {
 // "Bench": its products saved through the engine, its sheet tables filled
 // directly.
 struct TRoot {
-  std::string root;
-  TRVPrefs prefs;
-  std::unique_ptr<TRVEngine> engine;
-  TRVUserID server;
+  bench::TBenchRoot fixture{"rvenginebench"};
+  std::string root = fixture.Folder();
+  TRVEngine* engine = nullptr;
+  TRVUserID& server = fixture.Caller();
 
   TRoot() {
-    char tmpl[] = "/tmp/rvenginebenchXXXXXX";
-    root = mkdtemp(tmpl);
-    ::setenv("RAVLEN_REGISTRY", (root + "/registry.ini").c_str(), 1);
-    prefs.Dirs.SetRootDir(root);
-    fs::create_directories(prefs.Dirs.GetFormsDir());
-    fs::create_directories(prefs.Dirs.DatabaseDir());
-    WriteSheet("RVMaster", "Master_General");
-    WriteSheet("Quote1", "Quote1_Data");
+    fixture.WriteSheet("RVMaster", "Master_General", 1);
+    fixture.WriteSheet("Quote1", "Quote1_Data", 1);
     InstallSheetContentLoader([](const std::string&, const std::vector<std::string>&, TRVOpenFormData& d) {
       SheetDefs(d.Header.MainTable, d.FieldDefs);
       for (int r = 0; r < 10; ++r) d.Rates.AddRate(d.Header.Name, "Rate" + std::to_string(r), "Rate", 0, 0, r);
     });
-    engine = std::make_unique<TRVEngine>(prefs.Dirs);
-    server.UserName = kServerAccountName;
-    server.Address = "127.0.0.1";
-    server.InstanceID = "bench";
-    std::vector<std::string> dbs;
-    bool admin = false;
+    engine = &fixture.StartEngine(/*withDispatcher=*/false);
     engine->CreateDatabase("Bench");
-    engine->Logon(server, "ZIRK_4158", dbs, admin);
+    fixture.LogOnServerAccount();
     engine->ChangeDatabase(server, "Bench");
     TRVUserPtr user;
     engine->GetUser(server, user);
@@ -90,28 +80,10 @@ struct TRoot {
     FillSheetTables(Folder() + "/" + db::Database::kFileName);
     fs::copy(Folder(), Template(), fs::copy_options::recursive);
   }
-  ~TRoot() {
-    engine.reset();
-    InstallSheetContentLoader({});
-    fs::remove_all(root);
-  }
-  std::string Folder() const { return prefs.Dirs.DatabaseDir() + "Bench.RV5"; }
+  std::string Folder() const { return fixture.Dirs().DatabaseDir() + "Bench.RV5"; }
   std::string Template() const { return root + "/Template"; }
 
-  std::string SheetFile(const std::string& name) const { return prefs.Dirs.GetFormsDir() + name + ".rvx"; }
-
-  void WriteSheet(const std::string& name, const std::string& mainTable) {
-    TRVQuoteInfo header;
-    header.Name = name;
-    header.MainTable = mainTable;
-    header.FileVersion = 1;
-    TMemoryStream record, file;
-    header.WriteToStream(record);
-    file.WriteBytes("RVFMRVFM" + std::string(12, '\0'));
-    file.WriteI32(static_cast<std::int32_t>(record.Size()));
-    file.WriteBytes(record.Bytes());
-    file.SaveToFile(SheetFile(name));
-  }
+  std::string SheetFile(const std::string& name) const { return fixture.Dirs().GetFormsDir() + name + ".rvx"; }
 
   static void FillSheetTables(const std::string& file) {
     sqlite3* db = nullptr;
@@ -180,7 +152,7 @@ struct TOpenSheet {
     for (const TRVUserID* id : {&first, &second}) {
       std::vector<std::string> dbs;
       bool admin = false;
-      root.engine->Logon(*id, "ZIRK_4158", dbs, admin);
+      root.engine->Logon(*id, bench::kServerAccountDefaultPassword, dbs, admin);
       root.engine->ChangeDatabase(*id, "Bench");
       if (root.engine->OpenQuoteSheet(*id, "Quote1") != RESULT_OK) std::abort();
     }

@@ -1,4 +1,4 @@
-// bench-deps: engine_core
+// bench-deps: bench_fixtures engine_core
 // Product loads and saves of 1,001 products of 60 fields through the engine's
 // requests (in process, through the dispatcher) against the storage layer's
 // own LoadProducts and SaveProducts of the same grid; the system file list
@@ -13,6 +13,8 @@
 #include <string>
 
 #include "bench/BenchGoals.h"
+#include "bench/fixtures/BenchFolders.h"
+#include "bench/fixtures/BenchRoot.h"
 #include "core/base/PackedStrings.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/data/RVConstants.h"
@@ -29,32 +31,6 @@ constexpr int kProducts = 1001;
 constexpr int kExtraFields = 60 - 16;  // beside the sixteen standard fields
 constexpr int kSheets = 1000, kTemplates = 200, kHelpFiles = 800, kNews = 1000;
 
-std::string ExtraField(int i) { return "Field" + std::to_string(i); }
-
-void MasterDefs(TRVFieldDefListObjectList& lists) {
-  lists.Clear();
-  auto l = std::make_unique<TRVFieldDefList>();
-  l->VersionDate = 1;
-  l->KeyFields = {"ModelNumber", "DashCode"};
-  for (const TRVStdField& f : RVStdFieldNames)
-    l->AddFieldDef("Master_General", "", std::string(f.Name), "", f.DataType, f.Size, "");
-  for (int i = 0; i < kExtraFields; ++i) l->AddFieldDef("Master_General", "", ExtraField(i), "", dtString, 40, "");
-  lists.Add(std::move(l));
-}
-
-std::string SheetFile(std::uint64_t version) {
-  TRVQuoteInfo header;
-  header.Name = "Sheet";
-  header.MainTable = "Master_General";
-  header.FileVersion = version;
-  TMemoryStream record, file;
-  header.WriteToStream(record);
-  file.WriteBytes("RVFMRVFM" + std::string(12, '\0'));
-  file.WriteI32(static_cast<std::int32_t>(record.Size()));
-  file.WriteBytes(record.Bytes());
-  return file.Bytes();
-}
-
 void Put(const std::string& path, const std::string& bytes) {
   fs::create_directories(fs::path(path).parent_path());
   std::ofstream(path, std::ios::binary) << bytes;
@@ -66,15 +42,15 @@ std::unique_ptr<TRVProductDataGrid> Grid(bool values) {
   grid->BeginUpdate();
   grid->AddColumn("Master_General", "stdLastRevised", dtDateTime);
   grid->AddColumn("Master_General", "stdProductName", dtString);
-  for (int i = 0; i < kExtraFields; ++i) grid->AddColumn("Master_General", ExtraField(i), dtString);
+  for (int i = 0; i < kExtraFields; ++i) grid->AddColumn("Master_General", bench::ExtraField(i), dtString);
   grid->EndUpdate();
   std::vector<int> cols;
-  for (int i = 0; i < kExtraFields; ++i) cols.push_back(grid->IndexOfColumn("Master_General", ExtraField(i)));
+  for (int i = 0; i < kExtraFields; ++i) cols.push_back(grid->IndexOfColumn("Master_General", bench::ExtraField(i)));
   const int name = grid->IndexOfColumn("Master_General", "stdProductName");
   const int revised = grid->IndexOfColumn("Master_General", "stdLastRevised");
   grid->BeginUpdate();
   for (int p = 0; p < kProducts; ++p) {
-    const int row = grid->AddKeyRow("M" + std::to_string(100000 + p), "D", false);
+    const int row = grid->AddKeyRow(bench::BenchModel(p), "D", false);
     if (!values) continue;
     grid->SetCell(revised, row, "46000.5");
     grid->SetCell(name, row, "Product " + std::to_string(p));
@@ -85,58 +61,42 @@ std::unique_ptr<TRVProductDataGrid> Grid(bool values) {
 }
 
 struct TRoot {
-  std::string root;
-  TRVPrefs prefs;
-  TRVSystemManager manager;
-  std::unique_ptr<TRVEngine> engine;
-  TRVUserID server;
+  bench::TBenchRoot root{"rvproductsbench"};
   TRVFieldDefListObjectList defs;
   TRVDBISAMDataInterface storage;
   std::unique_ptr<TRVProductDataGrid> keys, full;
 
   TRoot() {
-    char tmpl[] = "/tmp/rvproductsbenchXXXXXX";
-    root = mkdtemp(tmpl);
-    ::setenv("RAVLEN_REGISTRY", (root + "/registry.ini").c_str(), 1);
-    prefs.Dirs.SetRootDir(root);
-    const std::string forms = prefs.Dirs.GetFormsDir();
-    Put(forms + "RVMaster.rvx", SheetFile(0x0001000100000000ull));
-    for (int i = 0; i < kSheets; ++i) Put(forms + "Sheet" + std::to_string(i) + ".rvx", SheetFile(0x0001000200000000ull));
-    for (int i = 0; i < kTemplates; ++i) Put(forms + "Base" + std::to_string(i) + ".rvt", SheetFile(0x0001000300000000ull));
-    for (int i = 0; i < kHelpFiles; ++i) Put(prefs.Dirs.GetBinDir() + "Help" + std::to_string(i) + ".chm", "help");
-    for (int i = 0; i < kNews; ++i) Put(prefs.Dirs.GetNewsDir() + "News" + std::to_string(i) + ".txt", "news");
-    fs::create_directories(prefs.Dirs.DatabaseDir());
+    const TRVDirs& dirs = root.Dirs();
+    const std::string forms = dirs.GetFormsDir();
+    root.WriteSheet("RVMaster", "Master_General", 0x0001000100000000ull, "Sheet");
+    for (int i = 0; i < kSheets; ++i)
+      Put(forms + "Sheet" + std::to_string(i) + ".rvx",
+          bench::HeaderOnlySheet("Sheet", "Master_General", 0x0001000200000000ull));
+    for (int i = 0; i < kTemplates; ++i)
+      Put(forms + "Base" + std::to_string(i) + ".rvt",
+          bench::HeaderOnlySheet("Sheet", "Master_General", 0x0001000300000000ull));
+    for (int i = 0; i < kHelpFiles; ++i) Put(dirs.GetBinDir() + "Help" + std::to_string(i) + ".chm", "help");
+    for (int i = 0; i < kNews; ++i) Put(dirs.GetNewsDir() + "News" + std::to_string(i) + ".txt", "news");
     InstallSheetContentLoader([](const std::string&, const std::vector<std::string>&, TRVOpenFormData& d) {
-      MasterDefs(d.FieldDefs);
+      bench::MasterFieldDefs(d.FieldDefs, kExtraFields);
     });
-    engine = std::make_unique<TRVEngine>(prefs.Dirs, &manager);
-    engine->CreateDatabase("Bench");
-    server.UserName = kServerAccountName;
-    server.Address = "127.0.0.1";
-    server.InstanceID = "bench";
-    std::vector<std::string> dbs;
-    bool admin = false;
-    engine->Logon(server, "ZIRK_4158", dbs, admin);
-    engine->ChangeDatabase(server, "Bench");
+    TRVEngine& engine = root.StartEngine();
+    engine.CreateDatabase("Bench");
+    root.LogOnServerAccount();
+    engine.ChangeDatabase(root.Caller(), "Bench");
     keys = Grid(false);
     full = Grid(true);
     BuildPayloads();
-    if (!IsResultCode(Request(REQUEST_SETPRODUCTS, savePayload)))
-      std::fprintf(stderr, "the first save failed\n"), std::abort();
-    MasterDefs(defs);
-    storage.SetDirectory(prefs.Dirs.DatabaseDir() + "Bench.RV5/");
+    if (!IsResultCode(Request(REQUEST_SETPRODUCTS, savePayload))) bench::BenchFail("the first save failed");
+    bench::MasterFieldDefs(defs, kExtraFields);
+    storage.SetDirectory(dirs.DatabaseDir() + "Bench.RV5/");
     storage.OpenTables(&defs, "Master_General");
-  }
-  ~TRoot() {
-    engine.reset();
-    InstallSheetContentLoader({});
-    fs::remove_all(root);
   }
 
   int Request(std::uint16_t code, TMemoryStream& request) {
-    request.SetPosition(0);
     TMemoryStream reply;
-    return manager.ExecuteRequest(server, code, &request, reply);
+    return root.Request(code, request, reply);
   }
   // The requests as a client sends them, built once.
   void BuildPayloads() {
@@ -217,7 +177,7 @@ void BM_ListAndStat(benchmark::State& state) {
   TRoot& r = Root();
   for (auto _ : state) {
     std::uintmax_t total = 0;
-    for (const auto& entry : fs::recursive_directory_iterator(r.prefs.Dirs.SystemDir())) {
+    for (const auto& entry : fs::recursive_directory_iterator(r.root.Dirs().SystemDir())) {
       if (!entry.is_regular_file()) continue;
       total += static_cast<std::uintmax_t>(fs::last_write_time(entry.path()).time_since_epoch().count()) +
                entry.file_size();

@@ -1,4 +1,4 @@
-// bench-deps: engine_core
+// bench-deps: bench_fixtures engine_core
 // The engine state: a load (1073) re-creating 1,000 sessions on ten
 // databases with a sheet each, against the same sessions opening the same
 // databases and sheets through 1017 and 1013 in process, in the same run.
@@ -13,6 +13,7 @@
 #include <string>
 
 #include "bench/BenchGoals.h"
+#include "bench/fixtures/BenchRoot.h"
 #include "core/base/PackedStrings.h"
 #include "core/data/RVConstants.h"
 #include "engine/core/Engine.h"
@@ -42,24 +43,17 @@ void TableDefs(const std::string& table, TRVFieldDefListObjectList& lists) {
 }
 
 struct TRoot {
-  std::string root;
-  TRVPrefs prefs;
-  TRVSystemManager manager;
-  std::unique_ptr<TRVEngine> engine;
-  TRVUserID admin;
+  bench::TBenchRoot fixture{"rvstatebench"};
+  TRVSystemManager& manager = fixture.Dispatcher();
+  TRVEngine* engine = nullptr;
+  TRVUserID& admin = fixture.Caller();
   std::string state;
 
   TRoot() {
-    char tmpl[] = "/tmp/rvstatebenchXXXXXX";
-    root = mkdtemp(tmpl);
-    ::setenv("RAVLEN_REGISTRY", (root + "/registry.ini").c_str(), 1);
-    prefs.Dirs.SetRootDir(root);
-    fs::create_directories(prefs.Dirs.GetFormsDir());
-    fs::create_directories(prefs.Dirs.GetAdminDir());
-    WriteSheet("RVMaster", "Master_General");
+    fixture.WriteSheet("RVMaster", "Master_General", 1);
     for (int d = 0; d < kDatabases; ++d) {
-      fs::create_directories(prefs.Dirs.DatabaseDir() + DatabaseName(d) + ".RV5");
-      WriteSheet(SheetName(d), SheetName(d) + "_Main");
+      fs::create_directories(fixture.Dirs().DatabaseDir() + DatabaseName(d) + ".RV5");
+      fixture.WriteSheet(SheetName(d), SheetName(d) + "_Main", 1);
     }
     InstallSheetContentLoader([](const std::string& file, const std::vector<std::string>&, TRVOpenFormData& d) {
       const std::string name = fs::path(file).stem().string();
@@ -79,14 +73,9 @@ struct TRoot {
       def->Email = def->Name + "@example.test";
       defs.Add(std::move(def));
     }
-    defs.SaveToFile(prefs.Dirs.GetAdminDir() + "RVUsers.bin");
-    engine = std::make_unique<TRVEngine>(prefs.Dirs, &manager);
-    admin.UserName = "boss";
-    admin.Address = "127.0.0.1";
-    admin.InstanceID = "admin";
-    std::vector<std::string> dbs;
-    bool isAdmin = false;
-    engine->Logon(admin, "pw", dbs, isAdmin);
+    defs.SaveToFile(fixture.Dirs().GetAdminDir() + "RVUsers.bin");
+    engine = &fixture.StartEngine();
+    fixture.LogOn("boss", "pw", "admin");
 
     TMemoryStream s;
     s.WriteI32(-1);
@@ -98,27 +87,9 @@ struct TRoot {
     }
     state = s.Bytes();
   }
-  ~TRoot() {
-    engine.reset();
-    InstallSheetContentLoader({});
-    fs::remove_all(root);
-  }
 
   static std::string Address(int i) { return "10.0." + std::to_string(i / 250) + "." + std::to_string(i % 250 + 1); }
   static std::string Instance(int i) { return "i" + std::to_string(i); }
-
-  void WriteSheet(const std::string& name, const std::string& mainTable) {
-    TRVQuoteInfo header;
-    header.Name = name;
-    header.MainTable = mainTable;
-    header.FileVersion = 1;
-    TMemoryStream record, file;
-    header.WriteToStream(record);
-    file.WriteBytes("RVFMRVFM" + std::string(12, '\0'));
-    file.WriteI32(static_cast<std::int32_t>(record.Size()));
-    file.WriteBytes(record.Bytes());
-    file.SaveToFile(prefs.Dirs.GetFormsDir() + name + ".rvx");
-  }
 
   int Host(std::uint16_t code, const std::string& request) {
     TRVUserID host;
@@ -141,7 +112,7 @@ struct TRoot {
   void PlainSessions() {
     LogOffAll();
     for (int i = 0; i < kSessions; ++i)
-      engine->Users().Add(engine->DatabaseFolder(), "bench", Instance(i), Address(i), {}, prefs.Dirs.GetTempDir());
+      engine->Users().Add(engine->DatabaseFolder(), "bench", Instance(i), Address(i), {}, fixture.Dirs().GetTempDir());
   }
 };
 

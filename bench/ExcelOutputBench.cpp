@@ -1,4 +1,4 @@
-// bench-deps: output_excel sheets_controls platform_excel xlsxwriter
+// bench-deps: bench_fixtures output_excel sheets_controls platform_excel xlsxwriter
 // The Excel output: 500 products through a mapping of three pages with 20
 // cell commands each (60 commands), 50 products per file, against
 // libxlsxwriter writing the same cells into new workbooks of the same
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/BenchGoals.h"
+#include "bench/fixtures/BenchFolders.h"
 #include "output/excel/ExcelExporter.h"
 #include "platform/excel/Package.h"
 #include "sheets/controls/RVLink.h"
@@ -30,12 +31,7 @@ constexpr int kProducts = 500, kPerFile = 50, kPages = 3, kCommands = 20;
 const char* const kFields[] = {"Name", "Price", "Color", "Size", "Notes"};
 
 std::string Folder() {
-  static const std::string folder = [] {
-    const std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path().string();
-    std::string tmpl = base + "/rvxloutXXXXXX";
-    if (!::mkdtemp(tmpl.data())) std::abort();
-    return tmpl;
-  }();
+  static const std::string folder = rv::bench::MakeBenchFolder("rvxlout", rv::bench::TBenchDisk::kMemory);
   return folder;
 }
 

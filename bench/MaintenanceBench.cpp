@@ -1,4 +1,4 @@
-// bench-deps: engine_core
+// bench-deps: bench_fixtures engine_core
 // Database maintenance, export and import through the engine's requests
 // (in process, through the dispatcher), each against a peer in the same run:
 // a backup of a 200 MB database against SQLite's online backup followed by
@@ -15,6 +15,8 @@
 #include <string>
 
 #include "bench/BenchGoals.h"
+#include "bench/fixtures/BenchFolders.h"
+#include "bench/fixtures/BenchRoot.h"
 #include "core/base/PackedStrings.h"
 #include "core/base/Zlib.h"
 #include "core/data/DataGridBytes.h"
@@ -71,31 +73,19 @@ void Rows(TRVProductDataGrid& grid, int count, const std::string& prefix) {
 }
 
 struct TRoot {
-  std::string root;
-  TRVPrefs prefs;
-  TRVSystemManager manager;
-  std::unique_ptr<TRVEngine> engine;
-  TRVUserID server;
+  bench::TBenchRoot fixture{"rvmaintbench"};
+  TRVEngine* engine = nullptr;
+  TRVUserID& server = fixture.Caller();
   int importRun = 0;
 
   TRoot() {
-    char tmpl[] = "/tmp/rvmaintbenchXXXXXX";
-    root = mkdtemp(tmpl);
-    ::setenv("RAVLEN_REGISTRY", (root + "/registry.ini").c_str(), 1);
-    prefs.Dirs.SetRootDir(root);
-    MasterSheet(prefs.Dirs.GetFormsDir());
-    fs::create_directories(prefs.Dirs.DatabaseDir());
-    engine = std::make_unique<TRVEngine>(prefs.Dirs, &manager);
+    MasterSheet(fixture.Dirs().GetFormsDir());
+    engine = &fixture.StartEngine();
     for (const char* name : {"Big", "Export", "Import"}) engine->CreateDatabase(name);
-    server.UserName = kServerAccountName;
-    server.Address = "127.0.0.1";
-    server.InstanceID = "bench";
-    std::vector<std::string> dbs;
-    bool admin = false;
-    engine->Logon(server, "ZIRK_4158", dbs, admin);
+    fixture.LogOnServerAccount();
     engine->ChangeDatabase(server, "Big");
     {
-      db::Database big(prefs.Dirs.DatabaseDir() + "Big.RV5");
+      db::Database big(fixture.Dirs().DatabaseDir() + "Big.RV5");
       big.Open();
       big.Write([&] {
         big.Execute("CREATE TABLE Master_Load (n INTEGER, pad TEXT)", {}, {});
@@ -112,21 +102,15 @@ struct TRoot {
     grid.AddColumn("Master_General", "stdLastRevised", dtDateTime);
     std::vector<std::string> revised;
     if (!IsResultCode(SetProducts(*engine, server, true, false, true, grid, revised)))
-      std::fprintf(stderr, "the export's products were not saved\n"), std::abort();
+      bench::BenchFail("the export's products were not saved");
     engine->ChangeDatabase(server, "");
-  }
-  ~TRoot() {
-    engine.reset();
-    std::error_code error;
-    fs::remove_all(root, error);
   }
 
   int Request(std::uint16_t code, const std::function<void(TStream&)>& payload, TMemoryStream& reply) {
     TMemoryStream request;
     payload(request);
-    request.SetPosition(0);
     reply.SetSize(0);
-    return manager.ExecuteRequest(server, code, &request, reply);
+    return fixture.Request(code, request, reply);
   }
 };
 
@@ -156,8 +140,8 @@ void BM_Backup(benchmark::State& state) {
 
 void BM_SqliteBackupZlib(benchmark::State& state) {
   TRoot& r = Root();
-  const std::string source = r.prefs.Dirs.DatabaseDir() + "Big.RV5/" + db::Database::kFileName;
-  const std::string target = r.root + "/peer.sqlite";
+  const std::string source = r.fixture.Dirs().DatabaseDir() + "Big.RV5/" + db::Database::kFileName;
+  const std::string target = r.fixture.Folder() + "/peer.sqlite";
   for (auto _ : state) {
     sqlite3 *from = nullptr, *to = nullptr;
     sqlite3_open_v2(source.c_str(), &from, SQLITE_OPEN_READONLY, nullptr);

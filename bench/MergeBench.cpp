@@ -1,4 +1,4 @@
-// bench-deps: engine_core
+// bench-deps: bench_fixtures engine_core
 // The merge of a 10,000-product database into an empty one (request 1062
 // in process, through the dispatcher) against saving the same rows through
 // the storage layer's product save into an empty database.  Both empty
@@ -13,6 +13,8 @@
 #include <string>
 
 #include "bench/BenchGoals.h"
+#include "bench/fixtures/BenchFolders.h"
+#include "bench/fixtures/BenchRoot.h"
 #include "core/base/Guid.h"
 #include "core/base/PackedStrings.h"
 #include "core/data/ProductDataGrid.h"
@@ -29,33 +31,6 @@ using namespace rv;
 constexpr int kProducts = 10000;
 constexpr int kExtraFields = 20;
 
-std::string ExtraField(int i) { return "Field" + std::to_string(i); }
-
-void MasterDefs(TRVFieldDefListObjectList& lists) {
-  lists.Clear();
-  auto l = std::make_unique<TRVFieldDefList>();
-  l->VersionDate = 1;
-  l->KeyFields = {"ModelNumber", "DashCode"};
-  for (const TRVStdField& f : RVStdFieldNames)
-    l->AddFieldDef("Master_General", "", std::string(f.Name), "", f.DataType, f.Size, "");
-  l->AddFieldDef("Master_General", "", "RVCategory", "", dtGUID, 0, "");
-  for (int i = 0; i < kExtraFields; ++i) l->AddFieldDef("Master_General", "", ExtraField(i), "", dtString, 40, "");
-  lists.Add(std::move(l));
-}
-
-std::string SheetFile() {
-  TRVQuoteInfo header;
-  header.Name = "Sheet";
-  header.MainTable = "Master_General";
-  header.FileVersion = 0x0001000100000000ull;
-  TMemoryStream record, file;
-  header.WriteToStream(record);
-  file.WriteBytes("RVFMRVFM" + std::string(12, '\0'));
-  file.WriteI32(static_cast<std::int32_t>(record.Size()));
-  file.WriteBytes(record.Bytes());
-  return file.Bytes();
-}
-
 // Every product with every field filled, a category among them.
 std::unique_ptr<TRVProductDataGrid> Products() {
   auto grid = std::make_unique<TRVProductDataGrid>();
@@ -63,7 +38,7 @@ std::unique_ptr<TRVProductDataGrid> Products() {
   grid->AddColumn("Master_General", "stdLastRevised", dtDateTime);
   grid->AddColumn("Master_General", "stdProductName", dtString);
   grid->AddColumn("Master_General", "RVCategory", dtGUID);
-  for (int i = 0; i < kExtraFields; ++i) grid->AddColumn("Master_General", ExtraField(i), dtString);
+  for (int i = 0; i < kExtraFields; ++i) grid->AddColumn("Master_General", bench::ExtraField(i), dtString);
   grid->EndUpdate();
   const int revised = grid->IndexOfColumn("Master_General", "stdLastRevised");
   const int name = grid->IndexOfColumn("Master_General", "stdProductName");
@@ -71,12 +46,12 @@ std::unique_ptr<TRVProductDataGrid> Products() {
   const std::string categoryID = GUIDToString(CreateGUID());
   grid->BeginUpdate();
   for (int p = 0; p < kProducts; ++p) {
-    const int row = grid->AddKeyRow("M" + std::to_string(100000 + p), "D", false);
+    const int row = grid->AddKeyRow(bench::BenchModel(p), "D", false);
     grid->SetCell(revised, row, "46000.5");
     grid->SetCell(name, row, "Product " + std::to_string(p));
     grid->SetCell(category, row, categoryID);
     for (int i = 0; i < kExtraFields; ++i)
-      grid->SetCell(grid->IndexOfColumn("Master_General", ExtraField(i)), row,
+      grid->SetCell(grid->IndexOfColumn("Master_General", bench::ExtraField(i)), row,
                     "value " + std::to_string(i) + " of " + std::to_string(p));
   }
   grid->EndUpdate();
@@ -84,47 +59,28 @@ std::unique_ptr<TRVProductDataGrid> Products() {
 }
 
 struct TRoot {
-  std::string root;
-  TRVPrefs prefs;
-  TRVSystemManager manager;
-  std::unique_ptr<TRVEngine> engine;
-  TRVUserID server;
+  bench::TBenchRoot root{"rvmergebench"};
+  TRVEngine* engine = nullptr;
   TRVFieldDefListObjectList defs;
   std::unique_ptr<TRVProductDataGrid> rows;
   int next = 0;
 
   TRoot() {
-    char tmpl[] = "/tmp/rvmergebenchXXXXXX";
-    root = mkdtemp(tmpl);
-    ::setenv("RAVLEN_REGISTRY", (root + "/registry.ini").c_str(), 1);
-    prefs.Dirs.SetRootDir(root);
-    fs::create_directories(prefs.Dirs.GetFormsDir());
-    std::ofstream(prefs.Dirs.GetFormsDir() + "RVMaster.rvx", std::ios::binary) << SheetFile();
-    fs::create_directories(prefs.Dirs.DatabaseDir());
+    root.WriteSheet("RVMaster", "Master_General", 0x0001000100000000ull, "Sheet");
     InstallSheetContentLoader([](const std::string&, const std::vector<std::string>&, TRVOpenFormData& d) {
-      MasterDefs(d.FieldDefs);
+      bench::MasterFieldDefs(d.FieldDefs, kExtraFields, true);
     });
-    engine = std::make_unique<TRVEngine>(prefs.Dirs, &manager);
+    engine = &root.StartEngine();
     engine->CreateDatabase("Source");
-    server.UserName = kServerAccountName;
-    server.Address = "127.0.0.1";
-    server.InstanceID = "bench";
-    std::vector<std::string> dbs;
-    bool admin = false;
-    engine->Logon(server, "ZIRK_4158", dbs, admin);
-    MasterDefs(defs);
+    root.LogOnServerAccount();
+    bench::MasterFieldDefs(defs, kExtraFields, true);
     rows = Products();
     TRVDBISAMDataInterface source;
-    source.SetDirectory(prefs.Dirs.DatabaseDir() + "Source.RV5/");
+    source.SetDirectory(root.Dirs().DatabaseDir() + "Source.RV5/");
     source.OpenTables(&defs, "Master_General");
     TRVProductDataGrid grid;
     grid.Assign(*rows);
-    if (source.SaveProducts(grid, false, true, false) != RESULT_OK) std::fprintf(stderr, "no source\n"), std::abort();
-  }
-  ~TRoot() {
-    engine.reset();
-    InstallSheetContentLoader({});
-    fs::remove_all(root);
+    if (source.SaveProducts(grid, false, true, false) != RESULT_OK) bench::BenchFail("no source");
   }
 
   std::string NewName() { return "Target" + std::to_string(next++); }
@@ -132,7 +88,7 @@ struct TRoot {
   // tables are made before the timing starts.
   void MakeEmpty(const std::string& name) {
     engine->CreateDatabase(name);
-    const std::string folder = prefs.Dirs.DatabaseDir() + name + ".RV5/";
+    const std::string folder = root.Dirs().DatabaseDir() + name + ".RV5/";
     TRVDBISAMGlobalDataInterface globals;
     globals.SetDirectory(folder);
     globals.CreateTables();
@@ -146,8 +102,7 @@ struct TRoot {
     Norv_WritePackedStr(destination, request);
     request.WriteU8(2);
     request.WriteU8(0);
-    request.SetPosition(0);
-    return manager.ExecuteRequest(server, REQUEST_MERGE_DATABASES, &request, reply);
+    return root.Request(REQUEST_MERGE_DATABASES, request, reply);
   }
   void Drop(const std::string& name) {
     std::string remaining;
@@ -178,7 +133,7 @@ void BM_Save(benchmark::State& state) {
   TRoot& r = Root();
   for (auto _ : state) {
     state.PauseTiming();
-    const std::string folder = r.prefs.Dirs.DatabaseDir() + r.NewName() + ".RV5/";
+    const std::string folder = r.root.Dirs().DatabaseDir() + r.NewName() + ".RV5/";
     fs::create_directories(folder);
     auto target = std::make_unique<TRVDBISAMDataInterface>();
     target->SetDirectory(folder);

@@ -1,4 +1,4 @@
-// bench-deps: output_pdf output_render sheets_form sheets_controls pagemodel core_data core_pictures Qt6::Gui
+// bench-deps: bench_fixtures output_pdf output_render sheets_form sheets_controls pagemodel core_data core_pictures Qt6::Gui
 // The sheet PDF job against QPdfWriter: a two-page quote sheet (frames,
 // labels, twenty values and a picture per page) filled for 1,000 products,
 // once through the job (rendering, page-model conversion, our writer with
@@ -19,92 +19,39 @@
 #include <unistd.h>
 
 #include "bench/BenchGoals.h"
+#include "bench/fixtures/BenchFolders.h"
+#include "bench/fixtures/BenchSheet.h"
 #include "core/data/PictureInfo.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/pictures/Pictures.h"
-#include "core/pagemodel/NgLine.h"
-#include "core/pagemodel/NgShape.h"
-#include "core/pagemodel/NgText.h"
 #include "output/pdf/RVPDFJob.h"
 #include "output/render/SheetRender.h"
-#include "sheets/controls/RVControlRegistry.h"
-#include "sheets/controls/RVControls.h"
-#include "sheets/form/RVForm.h"
-#include "sheets/controls/RVPictureHolder.h"
 
 namespace {
 
 constexpr int kProducts = 1000;
-constexpr int kSheetPages = 2;
-constexpr int kValuesPerPage = 20;
+constexpr int kSheetPages = rv::bench::TBenchSheet::kPages;
 
-std::string OutputFile(const char* name) {
-  return (std::filesystem::temp_directory_path() / (std::string("rv_pdfbench_") + std::to_string(::getpid()) + name))
-      .string();
-}
+std::string OutputFile(const char* name) { return rv::bench::BenchOutputFile("rv_pdfbench_", name); }
 
-void AddLabel(rv::TNgGraphicsList& layer, const std::string& caption, double left, double top, double size = 10) {
-  auto text = std::make_unique<rv::TNgText>();
-  text->Left = left, text->Top = top, text->Right = left + 3, text->Bottom = top + 0.3;
-  text->Font.Size = size;
-  text->SetCaption(caption);
-  layer.Add(std::move(text));
-}
-
-std::string FieldName(int page, int row) { return "Field" + std::to_string(page) + "_" + std::to_string(row); }
-
-// The sheet: per page a frame, a title, twenty rules and labels with an
-// edit beside each, and a picture slot.
-struct TBenchSheet {
-  rv::TRVForm Form;
-  rv::TRVProductDataGrid Products;
-
-  TBenchSheet() {
-    rv::RegisterSheetControlClasses();
-    Form.QuoteInfo().MainTable = "Master_General";
-    for (int p = 0; p < kSheetPages; ++p) {
-      rv::TNgGraphicsPage& g = Form.QuoteGraphics().GetPage(Form.QuoteGraphics().AddPage());
-      auto& layer = g.GetLayer(g.AddLayer("Background"));
-      layer.Add(std::make_unique<rv::TNgBox>(0.5, 0.5, 8, 10.5));
-      AddLabel(layer, "Retailer quote sheet, page " + std::to_string(p + 1), 0.75, 0.75, 16);
-      rv::TRVPage& page = Form.AddPage("Page " + std::to_string(p + 1), &g);
-      for (int row = 0; row < kValuesPerPage; ++row) {
-        layer.Add(std::make_unique<rv::TNgSingleLine>(0.75, 1.5 + row * 0.4, 7.75, 1.5 + row * 0.4));
-        AddLabel(layer, "Field label " + std::to_string(row + 1), 0.8, 1.55 + row * 0.4);
-        auto edit = std::make_unique<rv::TRvcEdit>();
-        edit->Left = 336, edit->Top = 149 + row * 38, edit->Width = 240, edit->Height = 24;
-        edit->RVLink().SetDataName(FieldName(p, row));
-        page.AddControl(std::move(edit));
-      }
-      auto slot = std::make_unique<rv::TrvcPicture>();
-      slot->Left = 576, slot->Top = 72, slot->Width = 144, slot->Height = 108;
-      slot->RVLink().SetDataName("MainPicture");
-      slot->RVLink().SetDataTable("Picture");
-      page.AddControl(std::move(slot));
-    }
-    Form.PrepareAfterLoad(true, false);
-    for (int p = 0; p < kSheetPages; ++p)
-      for (int row = 0; row < kValuesPerPage; ++row) Products.AddColumn("Master_General", FieldName(p, row), rv::dtString);
+// The sheet with a picture slot per page; ten thousand products, each with
+// its name and a picture.
+struct TBenchSheet : rv::bench::TBenchSheet {
+  TBenchSheet() : rv::bench::TBenchSheet({.PictureSlot = true, .PageScript = {}}) {
+    AddFieldColumns();
     Products.AddColumn("Master_General", "stdProductName", rv::dtString);
     const int pictureCol = Products.AddPictureColumn("MainPicture");
     QImage picture(160, 120, QImage::Format_RGB32);
     for (int y = 0; y < picture.height(); ++y)
       for (int x = 0; x < picture.width(); ++x) picture.setPixel(x, y, qRgb(x, y * 2, (x + y) & 255));
     const std::string jpeg = rv::EncodeJPEG(picture, 90);
-    Products.BeginUpdate();
-    for (int i = 0; i < 10 * kProducts; ++i) {
-      const std::string model = "RVD-" + std::to_string(100000 + i);
-      const int r = Products.AddKeyRow(model, "", false);
-      for (int p = 0; p < kSheetPages; ++p)
-        for (int row = 0; row < kValuesPerPage; ++row)
-          Products.SetCell(Products.IndexOfColumn("Master_General", FieldName(p, row)), r,
-                           model + " value " + std::to_string(row * 37 + i));
-      Products.SetCell(Products.IndexOfColumn("Master_General", "stdProductName"), r, "Product " + std::to_string(i));
+    const int name = Products.IndexOfColumn("Master_General", "stdProductName");
+    AddProducts(10 * kProducts, [&](int r, int i, const std::string& model) {
+      Products.SetCell(name, r, "Product " + std::to_string(i));
       rv::TRVPictureInfo info;
       info.ModelNumber = model;
       Products.SetCell(pictureCol, r, rv::PackPicture(info, jpeg));
-    }
-    Products.EndUpdate();
+    });
   }
 
   // The first count products as a grid of their own.

@@ -1,4 +1,4 @@
-// bench-deps: output_print output_render sheets_form sheets_controls pagemodel core_data Qt6::Gui
+// bench-deps: bench_fixtures output_print output_render sheets_form sheets_controls pagemodel core_data Qt6::Gui
 // The print job against QPdfWriter: a two-page quote sheet (a frame, a
 // title, twenty rules, labels and values per page, a page script) printed
 // for 500 products one to a sheet through the PDF print device, against
@@ -16,77 +16,26 @@
 #include <unistd.h>
 
 #include "bench/BenchGoals.h"
+#include "bench/fixtures/BenchFolders.h"
+#include "bench/fixtures/BenchSheet.h"
 #include "core/data/ProductDataGrid.h"
-#include "core/pagemodel/NgLine.h"
-#include "core/pagemodel/NgShape.h"
-#include "core/pagemodel/NgText.h"
 #include "output/print/RVPrint.h"
 #include "output/render/SheetRender.h"
 #include "platform/win/TraceSink.h"
-#include "sheets/controls/RVControlRegistry.h"
-#include "sheets/controls/RVControls.h"
-#include "sheets/form/RVForm.h"
 
 namespace {
 
 constexpr int kProducts = 500;
-constexpr int kSheetPages = 2;
-constexpr int kValuesPerPage = 20;
+constexpr int kSheetPages = rv::bench::TBenchSheet::kPages;
 constexpr int kDpi = 300;
 
-std::string OutputFile(const char* name) {
-  return (std::filesystem::temp_directory_path() /
-          (std::string("rv_printbench_") + std::to_string(::getpid()) + name))
-      .string();
-}
+std::string OutputFile(const char* name) { return rv::bench::BenchOutputFile("rv_printbench_", name); }
 
-void AddLabel(rv::TNgGraphicsList& layer, const std::string& caption, double left, double top, double size = 10) {
-  auto text = std::make_unique<rv::TNgText>();
-  text->Left = left, text->Top = top, text->Right = left + 3, text->Bottom = top + 0.3;
-  text->Font.Size = size;
-  text->SetCaption(caption);
-  layer.Add(std::move(text));
-}
-
-std::string FieldName(int page, int row) { return "Field" + std::to_string(page) + "_" + std::to_string(row); }
-
-struct TBenchSheet {
-  rv::TRVForm Form;
-  rv::TRVProductDataGrid Products;
-
-  TBenchSheet() {
-    rv::RegisterSheetControlClasses();
-    Form.QuoteInfo().MainTable = "Master_General";
-    for (int p = 0; p < kSheetPages; ++p) {
-      rv::TNgGraphicsPage& g = Form.QuoteGraphics().GetPage(Form.QuoteGraphics().AddPage());
-      auto& layer = g.GetLayer(g.AddLayer("Background"));
-      layer.Add(std::make_unique<rv::TNgBox>(0.5, 0.5, 8, 10.5));
-      AddLabel(layer, "Retailer quote sheet, page " + std::to_string(p + 1), 0.75, 0.75, 16);
-      rv::TRVPage& page = Form.AddPage("Page " + std::to_string(p + 1), &g);
-      page.OnBeforeDataPrintScript = "Row = Row + 1";
-      for (int row = 0; row < kValuesPerPage; ++row) {
-        layer.Add(std::make_unique<rv::TNgSingleLine>(0.75, 1.5 + row * 0.4, 7.75, 1.5 + row * 0.4));
-        AddLabel(layer, "Field label " + std::to_string(row + 1), 0.8, 1.55 + row * 0.4);
-        auto edit = std::make_unique<rv::TRvcEdit>();
-        edit->Left = 336, edit->Top = 149 + row * 38, edit->Width = 240, edit->Height = 24;
-        edit->RVLink().SetDataName(FieldName(p, row));
-        page.AddControl(std::move(edit));
-      }
-    }
-    Form.PrepareAfterLoad(true, false);
-    for (int p = 0; p < kSheetPages; ++p)
-      for (int row = 0; row < kValuesPerPage; ++row)
-        Products.AddColumn("Master_General", FieldName(p, row), rv::dtString);
-    Products.BeginUpdate();
-    for (int i = 0; i < kProducts; ++i) {
-      const std::string model = "RVD-" + std::to_string(100000 + i);
-      const int r = Products.AddKeyRow(model, "", false);
-      for (int p = 0; p < kSheetPages; ++p)
-        for (int row = 0; row < kValuesPerPage; ++row)
-          Products.SetCell(Products.IndexOfColumn("Master_General", FieldName(p, row)), r,
-                           model + " value " + std::to_string(row * 37 + i));
-    }
-    Products.EndUpdate();
+// The sheet with a page script; its products.
+struct TBenchSheet : rv::bench::TBenchSheet {
+  TBenchSheet() : rv::bench::TBenchSheet({.PictureSlot = false, .PageScript = "Row = Row + 1"}) {
+    AddFieldColumns();
+    AddProducts(kProducts);
   }
 };
 

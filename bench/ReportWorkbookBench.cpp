@@ -1,4 +1,4 @@
-// bench-deps: output_excel xlsxwriter
+// bench-deps: bench_fixtures output_excel xlsxwriter
 // A report of 50,000 rows x 10 columns (numbers and texts) written to a
 // workbook file of its own, against libxlsxwriter writing the same cells
 // into sheets of the same split in the same run.
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/BenchGoals.h"
+#include "bench/fixtures/BenchFolders.h"
 #include "output/excel/ReportWorkbook.h"
 
 namespace {
@@ -20,12 +21,7 @@ using namespace rv::bench;
 constexpr int kRows = 50000, kColumns = 10, kRowsPerSheet = 20001;
 
 std::string Folder() {
-  static const std::string folder = [] {
-    const std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path().string();
-    std::string tmpl = base + "/rvbenchXXXXXX";
-    if (!::mkdtemp(tmpl.data())) std::abort();
-    return tmpl;
-  }();
+  static const std::string folder = rv::bench::MakeBenchFolder("rvbench", rv::bench::TBenchDisk::kMemory);
   return folder;
 }
 

@@ -1,4 +1,4 @@
-// bench-deps: engine_storage
+// bench-deps: bench_fixtures engine_storage
 // Saving and loading 10,000 products of 60 fields through product grids,
 // against raw SQLite inserts and keyed selects of the same rows in one
 // transaction, in the same run.
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/BenchGoals.h"
+#include "bench/fixtures/BenchFolders.h"
 #include "engine/storage/RVDataInterfaceDBISAM.h"
 
 namespace {
@@ -25,10 +26,7 @@ constexpr int kExtraFields = 44;  // beside the 16 standard fields: 60 in all
 
 std::string ExtraName(int i) { return "Field" + std::to_string(i); }
 
-std::string NewFolder() {
-  char tmpl[] = "/tmp/rvbenchXXXXXX";
-  return mkdtemp(tmpl);
-}
+std::string NewFolder() { return rv::bench::MakeBenchFolder("rvbench"); }
 
 void Definitions(TRVFieldDefListObjectList& lists) {
   auto l = std::make_unique<TRVFieldDefList>();

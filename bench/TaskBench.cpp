@@ -1,4 +1,4 @@
-// bench-deps: server_tasks server_base engine_tasklib
+// bench-deps: bench_fixtures server_tasks server_base engine_tasklib
 // A task's reports on their way to its log: the test plug-in reports 100,000
 // log lines through LogProc on the task thread, each handed to the main loop,
 // filtered by its Kind and appended to the task's log; against appending the
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "bench/BenchGoals.h"
+#include "bench/fixtures/BenchFolders.h"
 #include "engine/tasklib/TaskPluginApi.h"
 #include "platform/win/TraceSink.h"
 #include "server/base/MainLoop.h"
@@ -29,10 +30,7 @@ std::string PluginFolder() {
 }
 
 std::string WorkFolder() {
-  static const std::string folder = [] {
-    char tmpl[] = "/tmp/rv_taskbench_XXXXXX";
-    return std::string(mkdtemp(tmpl));
-  }();
+  static const std::string folder = rv::bench::MakeBenchFolder("rv_taskbench_");
   return folder;
 }
 

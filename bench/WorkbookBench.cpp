@@ -1,4 +1,4 @@
-// bench-deps: platform_excel xlsxwriter
+// bench-deps: bench_fixtures platform_excel xlsxwriter
 // Filling workbooks: 100,000 cells (numbers and texts, half each) set over
 // ten copies of a template sheet and saved, against libxlsxwriter writing
 // the same cells into a new workbook in the same run (it can neither open a
@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench/BenchGoals.h"
+#include "bench/fixtures/BenchFolders.h"
 #include "platform/excel/Package.h"
 #include "platform/excel/Workbook.h"
 
@@ -25,12 +26,7 @@ using namespace rv::bench;
 constexpr int kSheets = 10, kRows = 100, kColumns = 100;  // 100,000 cells
 
 std::string Folder() {
-  static const std::string folder = [] {
-    const std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path().string();
-    std::string tmpl = base + "/rvbenchXXXXXX";
-    if (!::mkdtemp(tmpl.data())) std::abort();
-    return tmpl;
-  }();
+  static const std::string folder = rv::bench::MakeBenchFolder("rvbench", rv::bench::TBenchDisk::kMemory);
   return folder;
 }
 

@@ -1,4 +1,4 @@
-// bench-deps: output_export sheets_form sheets_controls
+// bench-deps: bench_fixtures output_export sheets_form sheets_controls
 // Two goals of the XML output, each against a plain way of doing the same
 // work in the same run:
 //   - an XML template over 5,000 products of a sheet with 60 fields (the
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/BenchGoals.h"
+#include "bench/fixtures/BenchFolders.h"
 #include "core/xml/XmlWriter.h"
 #include "output/export/CSVUtils.h"
 #include "output/export/FormExportSheet.h"
@@ -38,11 +39,7 @@ std::string FieldName(int f) { return "F" + std::to_string(100 + f).substr(1); }
 
 // The folder both sides write their files into.
 const std::string& OutputFolder() {
-  static const std::string name = [] {
-    char folder[] = "/tmp/rvbenchxmlXXXXXX";
-    if (!::mkdtemp(folder)) throw std::runtime_error("cannot make a temporary folder");
-    return std::string(folder) + "/";
-  }();
+  static const std::string name = rv::bench::MakeBenchFolder("rvbenchxml") + "/";
   return name;
 }
 
@@ -123,9 +120,7 @@ constexpr std::size_t kCsvBytes = 50u << 20;
 // A product list of 8 columns, a quoted field with a comma in every row.
 const std::string& CsvFile() {
   static const std::string name = [] {
-    char folder[] = "/tmp/rvbenchcsvXXXXXX";
-    if (!::mkdtemp(folder)) throw std::runtime_error("cannot make a temporary folder");
-    const std::string file = std::string(folder) + "/products.csv";
+    const std::string file = rv::bench::MakeBenchFolder("rvbenchcsv") + "/products.csv";
     std::string text = "ModelNumber,DashCode,Description,Material,Length,Width,Height,Country\r\n";
     const char* words[] = {"steel", "kettle", "cordless", "quick", "boil", "1.7 l", "glass", "lid"};
     for (int i = 0; text.size() < kCsvBytes; ++i) {

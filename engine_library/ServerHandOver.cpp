@@ -11,6 +11,7 @@
 
 #include "core/base/DebugTrace.h"
 #include "core/base/FileCopy.h"
+#include "platform/stream/SystemError.h"
 #include "platform/win/ProgramNames.h"
 #include "platform/win/SignedFileList.h"
 
@@ -51,7 +52,7 @@ std::string StartDetached(const std::string& program) {
   const int rc = underSystemd ? posix_spawnp(&pid, argv[0], nullptr, &attr, argv.data(), environ)
                               : posix_spawn(&pid, argv[0], nullptr, &attr, argv.data(), environ);
   posix_spawnattr_destroy(&attr);
-  if (rc != 0) return std::strerror(rc);
+  if (rc != 0) return SystemText(rc);
   if (underSystemd) {
     // systemd-run --no-block returns at once; its status says whether the unit was queued.
     int status = 0;

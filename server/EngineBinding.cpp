@@ -14,6 +14,7 @@
 #include "core/settings/Prefs.h"
 #include "engine/protocol/LocalTransport.h"
 #include "core/codes/RequestCodes.h"
+#include "platform/text/WinPath.h"
 #include "platform/win/ProgramNames.h"
 #include "platform/win/SignedFileList.h"
 
@@ -53,9 +54,7 @@ TRVEngineBinding::TRVEngineBinding(TTrace trace, bool engineTrace)
 TRVEngineBinding::~TRVEngineBinding() { ShutdownRVSystem(true); }
 
 std::string TRVEngineBinding::LibraryFileName(const std::string& folder) {
-  std::string f = folder;
-  if (!f.empty() && f.back() != '/') f += '/';
-  return f + LinuxProgramName("RVSystem.dll");
+  return IncludeTrailingSeparator(folder) + LinuxProgramName("RVSystem.dll");
 }
 
 std::string TRVEngineBinding::LoadedFile() const {

@@ -6,16 +6,12 @@
 #include "core/base/ProcessUtils.h"
 #include "core/codec/RVCompression.h"
 #include "core/settings/Prefs.h"
+#include "platform/stream/SystemError.h"
 #include "platform/text/WinPath.h"
 #include "platform/win/Registry.h"
 
 namespace rv {
 namespace {
-
-std::string WithSlash(std::string folder) {
-  if (!folder.empty() && folder.back() != '/') folder += '/';
-  return folder;
-}
 
 void RegisterRoot(const std::string& root) {
   TRegistry reg(TRegRoot::HKEY_LOCAL_MACHINE);
@@ -25,9 +21,9 @@ void RegisterRoot(const std::string& root) {
 }  // namespace
 
 std::string ResolveRootFolder(const std::string& given) {
-  if (!given.empty()) return WithSlash(std::filesystem::absolute(given).lexically_normal().string());
+  if (!given.empty()) return IncludeTrailingSeparator(std::filesystem::absolute(given).lexically_normal().string());
   if (const std::string registered = FindInstallRoot(kProductRegistryKey); !registered.empty())
-    return WithSlash(FromWindowsPath(registered));
+    return IncludeTrailingSeparator(FromWindowsPath(registered));
   const std::string root = DefaultRootFolder();
   RegisterRoot(root);
   return root;
@@ -46,7 +42,7 @@ void MakeDefaultRoot(const std::string& root, const std::string& programFile) {
                              ")");
   std::error_code ec;
   std::filesystem::create_directories(root, ec);
-  if (ec) throw std::runtime_error("the folder " + root + " cannot be made: " + ec.message());
+  if (ec) throw std::runtime_error(SystemErrorText("Cannot make the folder", root, ec));
   TRVCompression archive;
   archive.OpenFile({}, image.Bytes().data(), image.Bytes().size(), kArchiveRead);
   for (int i = 0; i < archive.FileCount(); ++i)

@@ -70,34 +70,59 @@ void TRVServerThread::Join() {
 
 void TRVServerThread::ClientExecute() {
   const TRVFrameLimits limits = module_.Limits();
+  const int readTimeoutMs = module_.ReadTimeoutMs();
   for (;;) {
     request_.UserID.Address = address_;
-    const TRVRequestRead read = ReadRequest(*socket_, request_, limits, kConnectionTimeoutMs, kConnectionTimeoutMs);
-    if (read != TRVRequestRead::rrRequest) {
+    const TRVRequestRead read = ReadRequest(*socket_, request_, limits, readTimeoutMs, readTimeoutMs);
+    int result = 0;
+    if (read == TRVRequestRead::rrRequest) {
+      request_.UserID.Address = address_;
+      request_.UserID.ConnectionID = connectionID_;
+      request_.UserID.FromHostProcess = fromThisProcess_;
+      busy_ = true;
+      try {
+        result = ProcessRequest(request_.Code);
+      } catch (...) {
+        busy_ = false;
+        break;  // not an exception object: the connection ends
+      }
+      busy_ = false;
+    } else if (read == TRVRequestRead::rrNoRoom) {
+      module_.Trace("Refusing a request from " + address_ + ": " + request_.Refusal);
+      result = RefuseForNoRoom();
+    } else {
       if (read == TRVRequestRead::rrRefused)
         module_.Trace("Closing the connection from " + address_ + ": " + request_.Refusal);
+      else if (read == TRVRequestRead::rrIdle)
+        module_.Trace("Closing the connection from " + address_ + ": silent for " + std::to_string(readTimeoutMs) +
+                      " ms");
       break;
     }
-    request_.UserID.Address = address_;
-    request_.UserID.ConnectionID = connectionID_;
-    request_.UserID.FromHostProcess = fromThisProcess_;
-    busy_ = true;
-    int result = 0;
-    try {
-      result = ProcessRequest(request_.Code);
-    } catch (...) {
-      busy_ = false;
-      break;  // not an exception object: the connection ends
+    // The request's memory goes back before the reply is written: a peer
+    // slow to read it holds no body.
+    request_.ReleaseBody();
+    const bool sent = SendReply(*socket_, static_cast<std::uint16_t>(result), reply_.Bytes());
+    ReturnFreedMemory(reply_.ClearKeeping(kKeptMessageBuffer));
+    if (!sent) {
+      module_.Trace("Closing the connection from " + address_ + ": the reply could not be sent");
+      break;
     }
-    busy_ = false;
-    if (!SendReply(*socket_, static_cast<std::uint16_t>(result), reply_.Bytes())) break;
-    reply_.Clear();
-    request_.Data.Clear();
   }
+  request_.ReleaseBody();
+  reply_.ClearKeeping(0);
   module_.Trace("CloseConnection");
   socket_->Shutdown();
   finished_ = true;
 }
+
+int TRVServerThread::RefuseForNoRoom() {
+  reply_.Clear();
+  Norv_WritePackedStr(RequestCodeToStr(request_.Code) + " " + request_.Refusal, reply_);
+  reply_.SetPosition(0);
+  return ERROR_GENERICERROR;
+}
+
+
 
 int TRVServerThread::ProcessRequest(std::uint16_t code) {
   reply_.Clear();

@@ -10,12 +10,15 @@
 #include <climits>
 #include <cstdlib>
 #include <mutex>
+#include <filesystem>
 #include <set>
 
 #include "core/base/PathText.h"
 #include "core/base/TextTrim.h"
+#include "platform/stream/AtomicFile.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/Wildcard.h"
+#include "platform/text/WinPath.h"
 
 namespace rv {
 
@@ -65,11 +68,6 @@ void SplitMask(const std::string& path, std::string& folder, std::string& mask) 
   const std::size_t slash = path.rfind('/');
   folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
   mask = slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string JoinName(const std::string& folder, const std::string& name) {
-  if (folder.empty() || folder.back() == '/') return folder + name;
-  return folder + '/' + name;
 }
 
 // ---- deletion through open folder descriptors, never following links ------
@@ -172,7 +170,7 @@ void Norv_ListSubFolders(const std::string& folder, std::vector<std::string>& li
   if (includeSelf) list.push_back(self);
   for (const auto& e : ListEntries(self)) {
     if (e.kind != TKind::Folder && e.kind != TKind::LinkToFolder) continue;
-    const std::string sub = JoinName(self, e.name);
+    const std::string sub = JoinPath(self, e.name);
     list.push_back(sub);
     if (recursive && e.kind == TKind::Folder) Norv_ListSubFolders(sub, list, false, true);
   }
@@ -261,6 +259,14 @@ std::int64_t Norv_GetFilesSize(const std::string& pathWithMask, std::int64_t sta
     }
   }
   return total;
+}
+
+void SaveStringsToFile(const std::vector<std::string>& lines, const std::string& fileName) {
+  Norv_ForceFolder(std::filesystem::path(fileName).parent_path().string());
+  std::string text;
+  for (const auto& l : lines) text.append(l).append("\r\n");
+  // Written atomically: the old file is replaced only by a complete one.
+  WriteFileAtomic(fileName, text);
 }
 
 }  // namespace rv

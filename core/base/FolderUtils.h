@@ -70,4 +70,8 @@ void Norv_ProtectFolder(const std::string& folder);
 // recurse.
 std::int64_t Norv_GetFilesSize(const std::string& pathWithMask, std::int64_t startSize);
 
+// Creates the file's folder, removes an old file and writes the lines
+// (each ended by CR LF) atomically.
+void SaveStringsToFile(const std::vector<std::string>& lines, const std::string& fileName);
+
 }  // namespace rv

@@ -9,7 +9,8 @@
 namespace rv {
 
 // Trims the text and appends ch unless it already ends with it; an empty
-// text stays empty.  Called with '/' to make folder names.
+// text stays empty.  Folder names are made by IncludeTrailingSeparator
+// (platform/text/WinPath.h), which also folds repeated separators.
 std::string Norv_AddTrailingChar(std::string_view text, char ch);
 // Trims the text, then removes every trailing '\' and '/'.
 std::string Norv_StripTrailingSlashes(std::string_view text);

@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/win/TraceSink.h"
+
 namespace rv {
 
 namespace {
@@ -16,6 +18,9 @@ public:
     try {
       stream_.SetPosition(pos_);
     } catch (...) {
+      // A destructor must not throw; the search's own failure, if any, is
+      // the one the caller hears of.
+      TraceDroppedException("Restoring a searched stream's position");
     }
   }
 

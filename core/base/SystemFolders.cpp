@@ -10,7 +10,8 @@
 #include <fstream>
 
 #include "core/base/NorvError.h"
-#include "core/base/PathText.h"
+#include "platform/stream/SystemError.h"
+#include "platform/text/WinPath.h"
 
 namespace rv {
 
@@ -73,29 +74,29 @@ std::string Candidate(int index) {
 }
 
 std::string MakeTemplate(const std::string& folder, const std::string& prefix) {
-  return Norv_AddTrailingChar(folder.empty() ? "." : folder, '/') + prefix + "XXXXXX";
+  return IncludeTrailingSeparator(folder.empty() ? "." : folder) + prefix + "XXXXXX";
 }
 
 }  // namespace
 
 std::string Norv_GetTempDir() {
   const std::string tmp = Env("TMPDIR");
-  return Norv_AddTrailingChar(IsFolder(tmp) ? tmp : "/tmp", '/');
+  return IncludeTrailingSeparator(IsFolder(tmp) ? tmp : "/tmp");
 }
 
 std::string Norv_GetSpecialFolder(int index, bool currentAsDefault) {
   const std::string folder = Candidate(index);
-  if (IsFolder(folder)) return Norv_AddTrailingChar(folder, '/');
+  if (IsFolder(folder)) return IncludeTrailingSeparator(folder);
   if (!currentAsDefault) return "";
   char buf[4096];
-  return ::getcwd(buf, sizeof buf) ? Norv_AddTrailingChar(buf, '/') : "";
+  return ::getcwd(buf, sizeof buf) ? IncludeTrailingSeparator(buf) : "";
 }
 
 int Norv_CreateTempFile(const std::string& folder, const std::string& prefix, std::string* name) {
   std::string path = MakeTemplate(folder, prefix);
   const int fd = ::mkostemp(path.data(), O_CLOEXEC);
   if (fd < 0)
-    throw ENorvError("Cannot create a temporary file in " + folder + ": " + std::strerror(errno));
+    throw ENorvError(SystemErrorText("Cannot create a temporary file in", folder, errno));
   if (name) *name = path;
   return fd;
 }
@@ -103,7 +104,7 @@ int Norv_CreateTempFile(const std::string& folder, const std::string& prefix, st
 std::string Norv_CreateTempFolder(const std::string& folder, const std::string& prefix) {
   std::string path = MakeTemplate(folder, prefix);
   if (!::mkdtemp(path.data()))
-    throw ENorvError("Cannot create a temporary folder in " + folder + ": " + std::strerror(errno));
+    throw ENorvError(SystemErrorText("Cannot create a temporary folder in", folder, errno));
   return path + '/';
 }
 

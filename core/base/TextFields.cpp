@@ -228,4 +228,18 @@ bool Norv_FileExtInArray(std::string_view fileName, const std::vector<std::strin
   return Norv_TextInArray(ext, extensions);
 }
 
+std::string FormatCaptionWithNote(const std::string& name, const std::string& extra, const std::string& note) {
+  std::string text = name;
+  if (!Trim(extra).empty()) text += " (" + extra + ")";
+  if (!Trim(note).empty()) text += " : " + Trim(note);
+  return text;
+}
+
+std::string FilterChars(std::string_view text, std::string_view chars) {
+  std::string out;
+  for (char c : text)
+    if (chars.find(c) != std::string_view::npos) out += c;
+  return out;
+}
+
 }  // namespace rv

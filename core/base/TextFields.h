@@ -83,4 +83,10 @@ bool Norv_TextInArray(std::string_view text, const std::vector<std::string>& tex
 // ignoring case.
 bool Norv_FileExtInArray(std::string_view fileName, const std::vector<std::string>& extensions);
 
+// Name, " (" Extra ")" when Extra is not blank, " : " + the trimmed Note
+// when it is not blank.
+std::string FormatCaptionWithNote(const std::string& name, const std::string& extra, const std::string& note);
+// The characters of text that are in chars, in order.
+std::string FilterChars(std::string_view text, std::string_view chars);
+
 }  // namespace rv

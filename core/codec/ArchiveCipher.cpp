@@ -1,11 +1,13 @@
 #include "core/codec/ArchiveCipher.h"
 
 #include <openssl/evp.h>
-#include <openssl/sha.h>
 
 #include <algorithm>
 #include <memory>
 #include <stdexcept>
+
+#include "platform/check/Invariant.h"
+#include "platform/win/Digest.h"
 
 namespace rv {
 
@@ -36,7 +38,9 @@ void RunCipher(const EVP_CIPHER* cipher, bool encrypt, const std::uint8_t* key, 
 }  // namespace
 
 TArchiveCipher::TArchiveCipher(std::string_view password) {
-  SHA256(reinterpret_cast<const unsigned char*>(password.data()), password.size(), key_.data());
+  const std::string key = DigestOf(TDigestKind::Sha256, password);
+  RV_ASSERT(key.size() == key_.size());
+  std::copy(key.begin(), key.end(), reinterpret_cast<char*>(key_.data()));
   const TBlock zero{};
   iv_ = EncryptBlock(zero.data());
 }

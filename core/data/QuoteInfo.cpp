@@ -7,6 +7,7 @@
 #include "core/base/TextFields.h"
 #include "core/base/TextTrim.h"
 #include "core/data/RVConstants.h"
+#include "core/settings/Prefs.h"
 #include "core/xml/XmlAttributes.h"
 #include "core/xml/XmlReader.h"
 #include "core/xml/XmlWriter.h"
@@ -80,6 +81,10 @@ std::string SheetBaseName(std::string_view path) {
   std::size_t dot = native.rfind('.');
   if (dot != std::string::npos && dot > 0) native.erase(dot);
   return native;
+}
+
+std::string GetFormFilePath(const std::string& fileName, const TRVDirs& dirs) {
+  return dirs.GetFormsDir() + SheetBaseName(fileName) + ".rvx";
 }
 
 std::string TemplateFileName(std::string_view templateName) {

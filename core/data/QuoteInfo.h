@@ -32,6 +32,7 @@
 namespace rv {
 
 class TNorvXMLNode;
+class TRVDirs;
 class TNorvXMLWriter;
 
 // Sheet files that cannot be read as such ("Invalid Ravlen Form File.",
@@ -140,6 +141,8 @@ private:
 
 // The file name of a path without folder and extension (either separator).
 std::string SheetBaseName(std::string_view path);
+// The forms folder + the name without folder and extension + ".rvx".
+std::string GetFormFilePath(const std::string& fileName, const TRVDirs& dirs);
 // The file a header's Template names, in the sheet's own folder: its base
 // name + ".rvt" when the name ends in ".rvt" (a custom sheet's template),
 // else + ".rvx"; "" when the name has no base name.

@@ -15,6 +15,7 @@
 #include "core/codec/Base64.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/PathGuard.h"
+#include "platform/win/TraceSink.h"
 
 namespace rv {
 
@@ -118,6 +119,9 @@ int LoadJPEGFromPackedData(const std::string& packed, std::string& jpeg, const s
     try {
       LoadPictureFile(info.LocalFileName(pictureRoot, folder), picture, nullptr);
     } catch (const EPathRefused&) {
+      // A name leading out of the picture folder is not followed: the cell
+      // shows no picture, as one whose file is missing.
+      TraceDroppedException("A packed picture's file");
     }
   }
   if (!picture.Graphic.isNull()) jpeg = EncodeJPEG(picture.Graphic);

@@ -11,6 +11,7 @@
 #include "core/xml/XmlWriter.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/NumberText.h"
+#include "platform/text/WinPath.h"
 
 namespace rv {
 
@@ -314,7 +315,7 @@ const TClassInfo& TAutoRegRecord::StaticClassInfo() {
 }
 
 void TAutoRegRecord::SetFolderRoot(const std::string& folder) {
-  FolderRoot = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  FolderRoot = IncludeTrailingSeparator(folder);
 }
 
 bool TAutoRegRecord::IsPropertyStored(std::string_view propertyName) const {

@@ -1,5 +1,6 @@
 #include "core/xml/Component.h"
 
+#include "core/base/TextFields.h"
 #include "platform/text/AsciiCase.h"
 
 namespace rv {
@@ -29,6 +30,21 @@ const TClassInfo& TComponent::StaticClassInfo() {
   static const TClassInfo info =
       TClassBuilder<TComponent>("TComponent", &TPersistent::StaticClassInfo()).Integer("Tag", &TComponent::Tag, 0).Build();
   return info;
+}
+
+std::string SetUniqueComponentName(TComponent& component, const std::string& name) {
+  std::string base = FilterChars(name, "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_");
+  if (base.empty() || (base[0] >= '0' && base[0] <= '9')) base = "_" + base;
+  const auto taken = [&](const std::string& candidate) {
+    const TComponent* owner = component.Owner();
+    if (!owner) return false;
+    const TComponent* other = owner->FindComponent(candidate);
+    return other && other != &component;
+  };
+  std::string candidate = base;
+  for (int n = 1; taken(candidate); ++n) candidate = base + std::to_string(n);
+  component.Name = candidate;
+  return candidate;
 }
 
 }  // namespace rv

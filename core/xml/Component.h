@@ -40,4 +40,10 @@ private:
   std::vector<std::unique_ptr<TComponent>> children_;
 };
 
+// Names the component after name filtered to letters, digits and "_"; while
+// a sibling has that name, name + "1", name + "2" and so on.  A name that no
+// number makes valid (empty, or beginning with a digit) is prefixed with
+// "_" first.  Answers the name given.
+std::string SetUniqueComponentName(TComponent& component, const std::string& name);
+
 }  // namespace rv

@@ -17,6 +17,7 @@
 #include "engine/protocol/ServerError.h"
 #include "core/codes/RequestCodes.h"
 #include "platform/stream/AtomicFile.h"
+#include "platform/stream/SystemError.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/Wildcard.h"
 
@@ -56,10 +57,15 @@ void TRVAdminClientPort::ReadReply(const std::function<void(TMemoryStream& reply
 }
 
 void TRVAdminClientPort::ReplaceLocalFile(const std::string& fileName, const std::string& bytes) {
+  const auto folder = std::filesystem::path(fileName).parent_path();
+  std::error_code error;
+  if (!folder.empty() && !std::filesystem::create_directories(folder, error) && error)
+    RaiseServerError(ERROR_GENERICERROR, SystemErrorText("Cannot make the folder", folder.string(), error));
   try {
-    const auto folder = std::filesystem::path(fileName).parent_path();
-    if (!folder.empty()) std::filesystem::create_directories(folder);
     WriteFileAtomic(fileName, bytes);
+  } catch (const EStreamError& e) {
+    // The file's own failure names the action and the file.
+    RaiseServerError(ERROR_GENERICERROR, e.what());
   } catch (const std::exception& e) {
     RaiseServerError(ERROR_GENERICERROR, "Cannot write " + fileName + ": " + e.what());
   }

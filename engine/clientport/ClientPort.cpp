@@ -18,6 +18,7 @@
 #include "core/codes/RequestCodes.h"
 #include "engine/users/UserDefs.h"
 #include "platform/text/PathGuard.h"
+#include "platform/text/WinPath.h"
 #include "platform/win/IniFile.h"
 
 namespace rv {
@@ -178,7 +179,7 @@ int TRVClientPort::GetUpdateUsers(TMemoryStream& list) {
 // ---- Files, sheets and defaults -------------------------------------------
 
 std::string TRVClientPort::FormsFolder(const std::string& folder) {
-  if (!folder.empty()) return folder.back() == '/' ? folder : folder + "/";
+  if (!folder.empty()) return IncludeTrailingSeparator(folder);
   return Preferences().Dirs.GetFormsDir();
 }
 

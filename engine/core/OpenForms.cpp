@@ -8,6 +8,7 @@
 #include "core/data/RVConstants.h"
 #include "core/data/VersionInfo.h"
 #include "platform/text/AsciiCase.h"
+#include "platform/text/WinPath.h"
 
 namespace rv {
 namespace {
@@ -43,11 +44,6 @@ std::vector<std::string> MasterAddOns(const std::string& folder) {
   return files;
 }
 
-std::string WithSlash(const std::string& folder) {
-  std::string f = Trim(folder);
-  return f.empty() || f.back() != '/' ? f + '/' : f;
-}
-
 }  // namespace
 
 void InstallSheetContentLoader(TRVSheetContentLoader loader) {
@@ -65,7 +61,7 @@ TRVOpenFormData::TRVOpenFormData(const std::string& fileName) {
 }
 
 TRVOpenFormDataList::TRVOpenFormDataList(const std::string& formsFolder)
-    : FormsFolder(WithSlash(formsFolder)), SheetList(FormsFolder + "FormsList.xml") {}
+    : FormsFolder(IncludeTrailingSeparator(Trim(formsFolder))), SheetList(FormsFolder + "FormsList.xml") {}
 
 // The sheet list has no lock of its own: it is read and changed under the
 // open sheets' lock.

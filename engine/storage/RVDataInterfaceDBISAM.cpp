@@ -8,6 +8,7 @@
 #include "platform/text/AsciiCase.h"
 #include "platform/text/DateTime.h"
 #include "platform/text/FormatText.h"
+#include "platform/win/TraceSink.h"
 
 #include <algorithm>
 
@@ -19,6 +20,9 @@ TRVDBISAMTableList::~TRVDBISAMTableList() {
   try {
     CloseAll();
   } catch (...) {
+    // A destructor must not throw; a table that cannot post its last edit
+    // has reported it to the caller of that edit already.
+    TraceDroppedException("Closing the tables of " + database_.Directory());
   }
 }
 
@@ -56,6 +60,8 @@ TRVDBISAMDataInterface::~TRVDBISAMDataInterface() {
   try {
     tables_.Clear();
   } catch (...) {
+    // A destructor must not throw (see the table list's).
+    TraceDroppedException("Closing a data interface");
   }
 }
 
@@ -275,6 +281,9 @@ void TRVDBISAMDataInterface::GetTableInfo(const std::string& tableName, int& maj
     minor = d.minor;
     for (const db::FieldDesc& f : d.fields) fieldNames.push_back(f.name);
   } catch (const std::exception&) {
+    // A table that is missing or unreadable has no fields and version 0:
+    // the callers compare the answer with a sheet's and rebuild what differs.
+    TraceDroppedException("The description of table " + tableName);
   }
 }
 

@@ -1,11 +1,10 @@
-#include <zip.h>
-
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <vector>
 
 #include "core/base/FolderUtils.h"
+#include "core/codec/ZipFiles.h"
 #include "engine/users/UserDefs.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
@@ -42,19 +41,6 @@ std::string BackupStamp() {
   return buf;
 }
 
-bool ZipOneFile(const std::string& archive, const std::string& file, const std::string& entryName) {
-  int error = 0;
-  zip_t* z = zip_open(archive.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (!z) return false;
-  zip_source_t* src = zip_source_file(z, file.c_str(), 0, -1);
-  if (!src || zip_file_add(z, entryName.c_str(), src, ZIP_FL_OVERWRITE) < 0) {
-    if (src) zip_source_free(src);
-    zip_discard(z);
-    return false;
-  }
-  return zip_close(z) == 0;
-}
-
 void PruneBackups(const std::string& backupsDir, int keep) {
   namespace fs = std::filesystem;
   std::vector<std::string> names;
@@ -77,8 +63,9 @@ bool BackupUsersFile(const std::string& usersFile, const std::string& backupsDir
   try {
     Norv_ForceFolder(backupsDir);
     const std::string archive = (std::filesystem::path(backupsDir) / ("RVUsers_" + BackupStamp() + ".zip")).string();
-    if (!ZipOneFile(archive, usersFile, std::filesystem::path(usersFile).filename().string())) return false;
-    std::filesystem::permissions(archive, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
+    // The users file holds password hashes: so does its backup, readable by
+    // its owner alone from the moment it exists.
+    ZipFileList({usersFile}, archive, 0600);
     PruneBackups(backupsDir, keep);
     return true;
   } catch (const std::exception&) {

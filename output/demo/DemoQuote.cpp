@@ -16,6 +16,7 @@
 #include "output/pdf/PdfClasses.h"
 #include "output/pdf/RVPDFJob.h"
 #include "platform/stream/Stream.h"
+#include "platform/stream/SystemError.h"
 #include "sheets/controls/RVControlRegistry.h"
 #include "sheets/form/RVForm.h"
 
@@ -166,6 +167,9 @@ TDemoQuoteResult WriteDemoQuote(const std::string& demoFolder, const std::string
     if (!message.empty()) throw EDemoQuoteError(message);
   } catch (const EDemoQuoteError&) {
     throw;
+  } catch (const ESystemError& e) {
+    // It names the action and the file already.
+    throw EDemoQuoteError(e.what());
   } catch (const std::exception& e) {
     throw EDemoQuoteError("cannot write " + outFile + ": " + e.what());
   }

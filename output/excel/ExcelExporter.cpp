@@ -15,15 +15,17 @@
 
 #include "core/base/DebugTrace.h"
 #include "core/base/SystemFolders.h"
+#include "core/base/TextFields.h"
 #include "core/base/TextTrim.h"
 #include "core/data/BatchFiles.h"
-#include "core/pictures/SheetRoutines.h"
 #include "core/settings/Prefs.h"
 #include "output/excel/ExcelScriptLibrary.h"
 #include "platform/excel/ExcelError.h"
 #include "platform/excel/SheetNameRules.h"
 #include "platform/stream/AtomicFile.h"
+#include "platform/stream/SystemError.h"
 #include "platform/text/PathGuard.h"
+#include "platform/text/WinPath.h"
 
 namespace rv {
 
@@ -85,8 +87,7 @@ TRVExcelExporter::TRVExcelExporter()
 TRVExcelExporter::~TRVExcelExporter() = default;
 
 void TRVExcelExporter::SetTempFolder(const std::string& folder) {
-  tempFolder_ = folder;
-  if (!tempFolder_.empty() && tempFolder_.back() != '/') tempFolder_ += '/';
+  tempFolder_ = IncludeTrailingSeparator(folder);
 }
 
 void TRVExcelExporter::SetCurrentSheet(int sheet) {
@@ -185,7 +186,7 @@ bool TRVExcelExporter::Execute(IExcelOutputSheet& sheet, TRVProductDataGrid& pro
                             run.Defs.GetOutputExtension();
       const int suffix = static_cast<int>(5 + run.Defs.GetOutputExtension().size());
       const int fd = mkstemps(pattern.data(), suffix);
-      if (fd < 0) throw EExcelError(std::strerror(errno));
+      if (fd < 0) throw EExcelError(SystemErrorText("Cannot create a temporary file in", tempFolder_, errno));
       run.Template = pattern;
       AddLog("Saving temp file: " + pattern);
       AddLog("saving template");
@@ -196,11 +197,11 @@ bool TRVExcelExporter::Execute(IExcelOutputSheet& sheet, TRVProductDataGrid& pro
         if (n <= 0) {
           const int err = errno;
           close(fd);
-          throw EExcelError(std::strerror(err));
+          throw EExcelError(SystemErrorText("Cannot write file", pattern, err));
         }
         done += static_cast<std::size_t>(n);
       }
-      if (close(fd) != 0) throw EExcelError(std::strerror(errno));
+      if (close(fd) != 0) throw EExcelError(SystemErrorText("Cannot write file", pattern, errno));
       AddLog("template saved");
     } catch (const std::exception& e) {
       AddLog(std::string("Error saving temp file: ") + e.what());
@@ -327,7 +328,7 @@ std::string TRVExcelExporter::SaveWorkbook(TRun& run, const std::string& fileNam
       fs::create_directories(tempFolder_.empty() ? "." : tempFolder_);
       std::string pattern = tempFolder_ + "Quote_XXXXXX" + run.Defs.GetOutputExtension();
       const int fd = mkstemps(pattern.data(), static_cast<int>(run.Defs.GetOutputExtension().size()));
-      if (fd < 0) throw EExcelError(std::strerror(errno));
+      if (fd < 0) throw EExcelError(SystemErrorText("Cannot create a temporary file in", tempFolder_, errno));
       close(fd);
       target = pattern;
     }
@@ -344,7 +345,9 @@ std::string TRVExcelExporter::SaveWorkbook(TRun& run, const std::string& fileNam
     SavedFiles.push_back(target);
     return target;
   } catch (const std::exception& e) {
-    const std::string line = "Error saving workbook " + target + ": " + e.what();
+    // A failed system call names the file itself.
+    const bool named = dynamic_cast<const ESystemError*>(&e) != nullptr;
+    const std::string line = "Error saving workbook" + (named ? std::string() : " " + target) + ": " + e.what();
     AddLog(line);
     Errors.push_back(line);
     run.SaveFailed = true;
@@ -646,13 +649,6 @@ std::string SafeSheetName(const std::string& name) {
                       u == ')' || u >= 0xC0;
     if (!keep) c = '_';
   }
-  return out;
-}
-
-std::string SafeFileNamePart(const std::string& text) {
-  std::string out = text;
-  for (char& c : out)
-    if (static_cast<unsigned char>(c) < 0x20 || std::strchr("/\\:*?\"<>|", c)) c = '_';
   return out;
 }
 

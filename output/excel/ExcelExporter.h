@@ -190,10 +190,6 @@ bool IsExcelInstalled();
 
 // Letters, digits, blanks, "(" and ")" stay; every other character becomes "_".
 std::string SafeSheetName(const std::string& name);
-// A model number or dash code as part of a file name: the characters a
-// file name cannot hold ("/", "\", ":", "*", "?", "\"", "<", ">", "|" and
-// control characters) become "_".
-std::string SafeFileNamePart(const std::string& text);
 // The Windows locale id of the environment's locale (LC_ALL, LC_NUMERIC,
 // LANG); 1033 when unknown.
 int EnvironmentLocaleId();

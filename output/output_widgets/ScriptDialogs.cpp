@@ -14,6 +14,7 @@
 #include "core/widgets/DialogButtons.h"
 #include "core/widgets/QtText.h"
 #include "output/output_widgets/RadioGroupView.h"
+#include "platform/text/WinPath.h"
 
 namespace rv {
 
@@ -131,8 +132,7 @@ std::vector<std::string> TNorvEditDialog::Answers() const {
 std::string BrowseStartFolder(const std::string& directory) {
   std::string dir = Slashed(Trim(directory));
   if (dir.empty()) dir = FromQString(QDir::homePath());
-  if (dir.back() != '/') dir += '/';
-  return dir;
+  return IncludeTrailingSeparator(dir);
 }
 
 std::string BrowseSubFolder(const std::string& subFolder) {
@@ -181,8 +181,7 @@ void TNorvBrowseDialog::BrowseClicked() {
     start.erase(start.size() - tail.size());
   std::string picked = chooser_ ? chooser_(this, start) : std::string();
   if (picked.empty()) return;
-  if (picked.back() != '/') picked += '/';
-  directory_->setText(ToQString(picked + tail));
+  directory_->setText(ToQString(IncludeTrailingSeparator(picked) + tail));
 }
 
 // ---- routines ------------------------------------------------------------------

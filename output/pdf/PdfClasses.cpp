@@ -9,9 +9,11 @@
 #include "core/base/Zlib.h"
 #include "core/pagemodel/PdfNumbers.h"
 #include "output/pdf/NorvGraphicsPdf.h"
+#include "output/pdf/PdfFontSubset.h"
 #include "output/pdf/PdfFonts.h"
 #include "output/pdf/PdfImages.h"
 #include "output/pdf/PdfStrings.h"
+#include "platform/check/Invariant.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/DateText.h"
 
@@ -153,6 +155,7 @@ int TPDFDocument::BeginDoc(const std::string& fileName) {
   if (!fileName.empty()) file_ = std::make_unique<TAtomicFile>(fileName);
   position_ = 0;
   offsets_.clear();
+  shown_.Clear();
   open_ = true;
   if (Fonts.Count() == 0) Fonts.AddFont("Arial", 0);
   Emit("%PDF-1.2\r\n%\xDF\xDE\xD3\xD2\r\n\r\n");
@@ -212,6 +215,11 @@ int TPDFDocument::AddStoredContents(int pageIndex, int storedIndex) {
 }
 
 std::int32_t TPDFDocument::WriteContentsStream(const TPDFContentsStream& stream) {
+  shown_.BeginStream();
+  if (stream.IsText)
+    for (const std::string& line : stream.Lines) shown_.Scan(line);
+  else
+    shown_.Scan(stream.Data);
   std::vector<std::string> lines;
   lines.reserve(stream.Lines.size() + 8);
   stream.WriteTextObject(lines);
@@ -219,6 +227,8 @@ std::int32_t TPDFDocument::WriteContentsStream(const TPDFContentsStream& stream)
 }
 
 std::int32_t TPDFDocument::WriteContentsBody(std::string_view body) {
+  shown_.BeginStream();
+  shown_.Scan(body);
   const std::int32_t n = NewObjectNumber();
   std::string head = std::to_string(n);
   head += " 0 obj\r\n<<\r\n/Length ";
@@ -314,21 +324,47 @@ void TPDFDocument::WriteFonts() {
   FontResources.clear();
   for (int i = 0; i < Fonts.Count(); ++i) {
     if (Fonts.GetFont(i).Name == "System" || Fonts.GetFont(i).Name == "MS Sans Serif") Fonts.SetName(i, "Arial");
-    const TRVFont& font = Fonts.GetFont(i);
-    const std::string base = PDFBaseFontName(font);
-    const auto comma = base.find(',');
-    const std::string measured = comma == std::string::npos ? font.Name : font.Name + base.substr(comma);
-    std::vector<std::string> descriptor, widths;
-    int first = 0, last = 0;
-    BuildFontDescriptor(measured, descriptor, widths, first, last);
-    const std::int32_t n = WriteObject(widths);
-    WriteObject(descriptor);
-    const std::int32_t dict = WriteObject({"<<", "/Type /Font", "/Subtype /TrueType", "/Name /F" + std::to_string(i),
-                                           "/BaseFont /" + base, "/Encoding /WinAnsiEncoding",
-                                           "/FirstChar " + std::to_string(first), "/LastChar " + std::to_string(last),
-                                           "/Widths " + Ref(n), "/FontDescriptor " + Ref(n + 1), ">>"});
-    FontResources.push_back("/F" + std::to_string(i) + " " + Ref(dict));
+    FontResources.push_back("/F" + std::to_string(i) + " " + Ref(WriteFont(i)));
   }
+}
+
+std::int32_t TPDFDocument::WriteFont(int index) {
+  const TRVFont& font = Fonts.GetFont(index);
+  const std::string base = PDFBaseFontName(font);
+  const auto comma = base.find(',');
+  const std::string measured = comma == std::string::npos ? font.Name : font.Name + base.substr(comma);
+  // The face measured goes into the file: a reader without it (or with
+  // another face of the name) would draw its own glyphs at our widths.
+  const TPDFCodeSet codes = shown_.Of(index);
+  const std::string program = TrueTypeSubset(PDFMeasuredFace(measured)->Info(), codes);
+  const std::int32_t n = static_cast<std::int32_t>(offsets_.size()) + 1;
+  const TPDFEmbeddedFace embedded{SubsetTag(base, codes), n + 3};
+  std::vector<std::string> descriptor, widths;
+  int first = 0, last = 0;
+  BuildFontDescriptor(measured, descriptor, widths, first, last, program.empty() ? nullptr : &embedded);
+  [[maybe_unused]] const std::int32_t written = WriteObject(widths);
+  RV_ASSERT(written == n);
+  WriteObject(descriptor);
+  const std::string baseFont = program.empty() ? base : embedded.Tag + "+" + base;
+  const std::int32_t dict = WriteObject({"<<", "/Type /Font", "/Subtype /TrueType", "/Name /F" + std::to_string(index),
+                                         "/BaseFont /" + baseFont, "/Encoding /WinAnsiEncoding",
+                                         "/FirstChar " + std::to_string(first), "/LastChar " + std::to_string(last),
+                                         "/Widths " + Ref(n), "/FontDescriptor " + Ref(n + 1), ">>"});
+  if (!program.empty()) {
+    [[maybe_unused]] const std::int32_t file = WriteFontProgram(program);
+    RV_ASSERT(file == embedded.FontFile);
+  }
+  return dict;
+}
+
+std::int32_t TPDFDocument::WriteFontProgram(const std::string& program) {
+  TPDFContentsStream stream;
+  stream.IsText = false;
+  stream.Entries = {{"Length1", std::to_string(program.size())}, {"Filter", "/FlateDecode"}};
+  stream.Data = ZlibCompress(program);
+  std::string body;
+  stream.WriteBinaryObject(body);
+  return WriteStreamObject(body);
 }
 
 void TPDFDocument::WritePagesNode(const TPDFPages& node) {

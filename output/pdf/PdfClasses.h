@@ -1,5 +1,6 @@
 // The PDF document writer: PDF 1.2, every line ended by CR LF, TrueType fonts
-// named (never embedded) with WinAnsiEncoding, pictures as inline images.
+// with WinAnsiEncoding, each embedded as a subset of the glyphs its pages
+// show, pictures as inline images.
 //
 // The writer streams: a contents stream or a data object is written the
 // moment it is made; only the fonts, the page tree, the outlines, the
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "core/pagemodel/RVFontList.h"
+#include "output/pdf/PdfShownCodes.h"
 #include "platform/text/DateTime.h"
 
 namespace rv {
@@ -171,11 +173,16 @@ public:
   // page when pageIndex is not one of a page, adds the stored stream to the
   // last page and returns that page's index.
   int AddStoredContents(int pageIndex, int storedIndex);
+  // A contents stream: what it shows in each font is noted for the font's
+  // subset (PdfShownCodes.h), so pages write their contents through this
+  // or WriteContentsBody, never through WriteObject.
   std::int32_t WriteContentsStream(const TPDFContentsStream& stream);
   // The same object for a stream without entries of its own whose body is
   // given as the file holds it (see AppendWrittenLine): one copy of the
   // body, however many lines it has.
   std::int32_t WriteContentsBody(std::string_view body);
+  // The codes shown so far, by font.
+  const TPDFShownCodes& ShownCodes() const { return shown_; }
   // -1 and nothing written for no lines; else the object's number.
   std::int32_t WriteObject(const std::vector<std::string>& lines);
   std::int32_t WriteStreamObject(const std::string& bytes);
@@ -192,6 +199,8 @@ public:
   // Fonts, page tree, outlines, catalog, cross-reference table and trailer;
   // then the file replaces its target.  Returns 0.
   int EndDoc();
+  // Per font its widths, descriptor and dictionary, then the program of
+  // its subset (a face that cannot be embedded stays named only).
   void WriteFonts();
   void WritePageTree();
 
@@ -202,6 +211,9 @@ private:
   void WriteInfo();
   void WritePagesNode(const TPDFPages& node);
   void WriteOutlines();
+  // Font i's objects; the number of its dictionary.
+  std::int32_t WriteFont(int index);
+  std::int32_t WriteFontProgram(const std::string& program);
 
   bool open_ = false;
   std::int64_t position_ = 0;
@@ -210,6 +222,7 @@ private:
   std::unique_ptr<TAtomicFile> file_;
   std::string memory_;
   std::string buffer_;  // bytes not yet handed to the file
+  TPDFShownCodes shown_;
 };
 
 // Appends the line as a contents body holds it: every line break inside

@@ -48,14 +48,27 @@ std::string PDFBaseFontName(const TRVFont& font) {
   return name;
 }
 
-void BuildFontDescriptor(const std::string& name, std::vector<std::string>& descriptor,
-                         std::vector<std::string>& widths, int& firstChar, int& lastChar) {
+namespace {
+
+bool NamesItalic(const std::string& name) {
+  const auto comma = name.find(',');
+  return comma != std::string::npos && name.find("Italic", comma) != std::string::npos;
+}
+
+}  // namespace
+
+TFontFaceRef PDFMeasuredFace(const std::string& name) {
   const auto comma = name.find(',');
   const std::string face = comma == std::string::npos ? name : name.substr(0, comma);
-  const std::string style = comma == std::string::npos ? "" : name.substr(comma);
-  const bool bold = style.find("Bold") != std::string::npos;
-  const bool italic = style.find("Italic") != std::string::npos;
-  const TFontFaceRef ref = FontFaceOrFallback(face, bold, italic);
+  const bool bold = comma != std::string::npos && name.find("Bold", comma) != std::string::npos;
+  return FontFaceOrFallback(face, bold, NamesItalic(name));
+}
+
+void BuildFontDescriptor(const std::string& name, std::vector<std::string>& descriptor,
+                         std::vector<std::string>& widths, int& firstChar, int& lastChar,
+                         const TPDFEmbeddedFace* embedded) {
+  const bool italic = NamesItalic(name);
+  const TFontFaceRef ref = PDFMeasuredFace(name);
   const TFontFaceInfo& info = ref->Info();
   const TPdfFontMetrics pdf = ref->PdfMetrics();
 
@@ -86,8 +99,9 @@ void BuildFontDescriptor(const std::string& name, std::vector<std::string>& desc
                 "/StemV 0",
                 "/FontBBox [0 0 " + std::to_string(maxCharWidth) + " " + std::to_string(ascent + descent) + "]",
                 "/CapHeight " + std::to_string(ascent - internalLeading),
-                "/FontName /" + WithoutBlanks(name),
-                ">>"};
+                "/FontName /" + (embedded ? embedded->Tag + "+" : std::string()) + WithoutBlanks(name)};
+  if (embedded) descriptor.push_back("/FontFile2 " + std::to_string(embedded->FontFile) + " 0 R");
+  descriptor.push_back(">>");
 
   firstChar = 32;
   lastChar = 255;

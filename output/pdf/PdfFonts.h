@@ -1,10 +1,12 @@
-// The fonts of a PDF document: TrueType fonts named, never embedded, with
-// WinAnsiEncoding and the widths of codes 32 to 255, measured through the
-// font service (platform/fonts) so that a PDF measures as the page model
-// lays it out.  Also the text measuring that report output places its
-// texts with.
+// The fonts of a PDF document: TrueType fonts with WinAnsiEncoding and the
+// widths of codes 32 to 255, measured through the font service
+// (platform/fonts) so that a PDF measures as the page model lays it out,
+// and the face measured embedded as a subset (PdfFontSubset.h) so that a
+// reader draws it where the widths say.  Also the text measuring that
+// report output places its texts with.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,14 +23,28 @@ class TFontFace;
 // ",Italic" as the style bits say.
 std::string PDFBaseFontName(const TRVFont& font);
 
-// Measures the font named: the face is the text before the first comma,
-// bold when the rest holds "Bold", italic when it holds "Italic" (a name
-// without a comma is the upright regular face).  Fills the descriptor's
+// The face a font name is measured with: the face is the text before the
+// first comma, bold when the rest holds "Bold", italic when it holds
+// "Italic" (a name without a comma is the upright regular face).  A family
+// that is not installed is measured with Arial's substitute, as the page
+// model lays it out.
+std::shared_ptr<const TFontFace> PDFMeasuredFace(const std::string& name);
+
+// A face embedded as a subset: the tag before its name and the object
+// holding its program.
+struct TPDFEmbeddedFace {
+  std::string Tag;
+  std::int32_t FontFile = -1;
+};
+
+// Measures the font named (PDFMeasuredFace).  Fills the descriptor's
 // dictionary lines and the lines of the widths array; firstChar and
-// lastChar are 32 and 255.  A family that is not installed is measured
-// with Arial's substitute, as the page model lays it out.
+// lastChar are 32 and 255.  With embedded, the descriptor's /FontName is
+// the tagged name ("ABCDEF+Arial,Bold") and its /FontFile2 the program's
+// object.
 void BuildFontDescriptor(const std::string& name, std::vector<std::string>& descriptor,
-                         std::vector<std::string>& widths, int& firstChar, int& lastChar);
+                         std::vector<std::string>& widths, int& firstChar, int& lastChar,
+                         const TPDFEmbeddedFace* embedded = nullptr);
 
 // Units of the measuring routines.
 enum TPDFUnits : unsigned char { puPixels = 0, puInches = 1, puPoints = 2 };

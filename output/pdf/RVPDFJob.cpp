@@ -5,15 +5,17 @@
 #include <memory>
 
 #include "core/base/FolderUtils.h"
+#include "core/base/TextFields.h"
+#include "core/base/ValueScope.h"
 #include "core/data/BatchFiles.h"
 #include "core/data/GridXml.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/data/Products.h"
-#include "core/pictures/SheetRoutines.h"
 #include "core/pagemodel/NgGraphicsDocument.h"
 #include "output/pdf/PdfClasses.h"
 #include "output/render/SheetRender.h"
 #include "platform/text/PathGuard.h"
+#include "platform/text/WinPath.h"
 #include "sheets/form/RVForm.h"
 #include "sheets/form/SheetGridRoutines.h"
 
@@ -30,16 +32,6 @@ std::string ProductText(TRVProductDataGrid& products, const std::string& mainTab
   return text + " " + products.GetData(mainTable, "stdProductName", row, 0);
 }
 
-// The product part of a file name: characters no file name may hold as "_".
-std::string SafeNamePart(const std::string& text) {
-  std::string out = text;
-  for (char& ch : out) {
-    const auto u = static_cast<unsigned char>(ch);
-    if (u < 32 || u == 127 || std::string_view("/\\:*?\"<>|").find(ch) != std::string_view::npos) ch = '_';
-  }
-  return out;
-}
-
 // The product data embedded in the file: one row or all.
 std::string ProductXML(TRVProductDataGrid& products, int row) {
   std::vector<std::string> lines;
@@ -47,18 +39,12 @@ std::string ProductXML(TRVProductDataGrid& products, int row) {
   return GridXMLToUtf8(lines);
 }
 
-// Clears the job's document pointer however the export ends.
-struct TDocumentScope {
-  TRVPDFJob& Job;
-  ~TDocumentScope() { Job.Document = nullptr; }
-};
-
 }  // namespace
 
 std::string PerProductPDFName(const std::string& fileName, const std::string& modelNumber,
                               const std::string& dashCode) {
   const std::filesystem::path path(fileName);
-  const std::string part = SafeNamePart(FormatCaptionWithNote(modelNumber, dashCode, ""));
+  const std::string part = SafeFileNamePart(FormatCaptionWithNote(modelNumber, dashCode, ""));
   if (part == "." || part == ".." || part.empty())
     throw EPathRefused("The product \"" + modelNumber + "\" gives no file name");
   const std::string folder = path.has_parent_path() ? path.parent_path().string() : std::string(".");
@@ -95,9 +81,8 @@ void TRVPDFJob::ExportProducts(TRVForm& form, TRVProductDataGrid& products, cons
                                const std::string& fileName, std::uint8_t options) {
   TNgGraphicsDocument pages;
   TPDFDocument pdf;
-  TDocumentScope scope{*this};
+  const TValueScope document(Document, &pdf);
   pdf.BeginDoc(fileName);
-  Document = &pdf;
 
   // Each sheet page's background once, shared by every product's page.
   RenderSheet(form, pages, rfBackground, 0, 0, false);

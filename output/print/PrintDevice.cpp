@@ -8,6 +8,7 @@
 #include "platform/check/Invariant.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/CodePage.h"
+#include "platform/win/TraceSink.h"
 
 namespace rv {
 
@@ -173,6 +174,8 @@ void TPrintDevice::Abort() {
     try {
       ClosePage();
     } catch (...) {
+      // An abort throws the job away: the page it could not close goes too.
+      TraceDroppedException("Aborting the print job's page");
     }
   }
   pageOpen_ = false;

@@ -1,6 +1,8 @@
 #include "output/print/PrintPreview.h"
 
+#include "core/base/ValueScope.h"
 #include "output/print/SharedPrinter.h"
+#include "platform/win/TraceSink.h"
 
 namespace rv {
 
@@ -121,11 +123,7 @@ void TPrintPreview::ShowWindow() {
     };
   window->OnPrinterSetup = [this] { Refresh(); };
   window->OnGetPage = [this](int n) -> const TDevicePicture& { return pages_.Get(n); };
-  window_ = window.get();
-  struct TWindowScope {
-    IPrintPreviewWindow*& Window;
-    ~TWindowScope() { Window = nullptr; }
-  } scope{window_};
+  const TValueScope shown(window_, window.get());
   window->Execute(pages_.Count(), PixelsPerInchX, PixelsPerInchY);
 }
 
@@ -151,6 +149,8 @@ void TPrintPreview::SetCopies(int copies) {
   try {
     if (!Device().Printing()) Device().SetCopies(copies);
   } catch (const std::exception&) {
+    // A device without the setting prints with its own; the preview goes on.
+    TraceDroppedException("Print preview: the copies");
   }
 }
 
@@ -158,6 +158,8 @@ void TPrintPreview::SetTitle(const std::string& title) {
   try {
     if (!Device().Printing()) Device().SetTitle(title);
   } catch (const std::exception&) {
+    // A title is only the name of the print job; the preview goes on.
+    TraceDroppedException("Print preview: the title");
   }
 }
 
@@ -168,6 +170,9 @@ void TPrintPreview::SetPortrait(bool portrait) {
     d.SetOrientation(portrait ? TPrinterOrientation::poPortrait : TPrinterOrientation::poLandscape);
     ReadDeviceValues();
   } catch (const std::exception&) {
+    // A device that keeps its orientation keeps its page size too: the
+    // pages are laid out for what it has.
+    TraceDroppedException("Print preview: the orientation");
   }
 }
 

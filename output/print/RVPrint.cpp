@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/base/LocalTime.h"
+#include "core/base/ValueScope.h"
 #include "core/data/BatchFiles.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/data/Products.h"
@@ -191,11 +192,7 @@ void TRVPrintJob::PrintProducts(TRVForm& form, TRVProductDataGrid& grid, TRVProd
   TRVOutputScripter scripter(&form.Calculator().Host());
   TRvcEdit edit;
   TRun run{form, grid, options, modelNumber, dashCode, {}, scripter};
-  struct TScripterScope {
-    TRVPrintJob& Job;
-    ~TScripterScope() { Job.Scripter = nullptr; }
-  } scope{*this};
-  Scripter = &scripter;
+  const TValueScope scripterScope(Scripter, &scripter);
   DeclareOutputScriptNames(scripter, form);
   scripter.Compile(BuildPageScript(form), {.CompileNow = false, .RaiseErrors = false});
   BindOutputScriptControl(scripter, edit, edit.RVLink());

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <memory>
 
+#include "core/base/TextFields.h"
 #include "core/base/TextTrim.h"
 #include "core/pictures/Pictures.h"
-#include "core/pictures/SheetRoutines.h"
 #include "core/pagemodel/NgBitmap.h"
 #include "core/pagemodel/NgLine.h"
 #include "core/pagemodel/NgShape.h"

@@ -5,6 +5,7 @@
 #include "platform/db/KeyEncoding.h"
 #include "platform/text/CodePage.h"
 #include "platform/text/NumberText.h"
+#include "platform/win/TraceSink.h"
 
 #include <sqlite3.h>
 
@@ -18,9 +19,21 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kMeta = "_rvtables";
-constexpr const char* kKeyColumn = "_rvkey";
 
-std::string KeyIndexName(const std::string& table) { return "\"_rvkey_" + table + "\""; }
+std::string KeyIndexName(const std::string& table) { return QuoteIdentifier(kKeyColumn + ("_" + table)); }
+
+// The unique index on a keyed table's packed key.
+std::string CreateKeyIndexSql(const std::string& table) {
+  return "CREATE UNIQUE INDEX " + KeyIndexName(table) + " ON " + QuoteIdentifier(table, "table name") + " (" +
+         QuoteIdentifier(kKeyColumn) + ")";
+}
+
+// The table's fields, quoted and separated by ", ", each after prefix.
+std::string FieldList(const std::vector<FieldDesc>& fields, const std::string& prefix = "") {
+  std::string list;
+  for (const FieldDesc& f : fields) list += (list.empty() ? "" : ", ") + prefix + QuoteIdentifier(f.name, "field name");
+  return list;
+}
 
 std::string JoinKeys(const std::vector<std::string>& keys) {
   std::string r;
@@ -118,6 +131,9 @@ Database::~Database() {
   try {
     Close();
   } catch (...) {
+    // A destructor must not throw; what a failed close leaves, SQLite's
+    // journal rolls back when the file is next opened.
+    TraceDroppedException("Closing the database " + folder_);
   }
 }
 
@@ -282,7 +298,8 @@ void Database::UpgradeTable(const std::string& name) {
   QueryResult cols = Query("SELECT 1 FROM pragma_table_info(?) WHERE name = ?",
                            {Value::Text(real), Value::Text(kKeyColumn)});
   Write([&] {
-    if (cols.rows.empty()) Exec("ALTER TABLE \"" + real + "\" ADD COLUMN \"" + kKeyColumn + "\" BLOB");
+    if (cols.rows.empty())
+      Exec("ALTER TABLE " + QuoteIdentifier(real, "table name") + " ADD COLUMN " + QuoteIdentifier(kKeyColumn) + " BLOB");
     Statement& st = Cached(std::string("INSERT INTO ") + kMeta +
                            " (name, stamp) VALUES (?, (SELECT coalesce(max(stamp), 0) + 1 FROM " + kMeta + "))");
     st.Bind(1, Value::Text(real));
@@ -331,7 +348,7 @@ void Database::CreateTableIn(const TableDesc& desc, const std::string& sqlName) 
     if (!def.empty()) sql += " DEFAULT " + def;
     sql += ", ";
   }
-  sql += std::string("\"") + kKeyColumn + "\" BLOB)";
+  sql += QuoteIdentifier(kKeyColumn) + " BLOB)";
   Exec(Win1252ToUtf8(sql));
 }
 
@@ -354,8 +371,7 @@ void Database::CreateTable(const TableDesc& desc) {
   Write([&] {
     CreateTableIn(desc, QuoteIdentifier(desc.name));
     if (!desc.keyFields.empty())
-      Exec("CREATE UNIQUE INDEX " + KeyIndexName(desc.name) + " ON \"" + desc.name + "\" (\"" +
-           kKeyColumn + "\")");
+      Exec(CreateKeyIndexSql(desc.name));
     Statement& st = Cached(std::string("INSERT INTO ") + kMeta +
                            " (name, description, major, minor, keyfields, stamp) VALUES (?, ?, ?, ?, ?,"
                            " (SELECT coalesce(max(stamp), 0) + 1 FROM " + kMeta + "))");
@@ -403,10 +419,8 @@ void Database::RenameTable(const std::string& oldName, const std::string& newNam
     throw EDbError("Table \"" + newName + "\" already exists.");
   Write([&] {
     Exec("DROP INDEX IF EXISTS " + KeyIndexName(d.name));
-    Exec("ALTER TABLE \"" + d.name + "\" RENAME TO \"" + newName + "\"");
-    if (!d.keyFields.empty())
-      Exec("CREATE UNIQUE INDEX " + KeyIndexName(newName) + " ON \"" + newName + "\" (\"" +
-           kKeyColumn + "\")");
+    Exec("ALTER TABLE " + QuoteIdentifier(d.name, "table name") + " RENAME TO " + QuoteIdentifier(newName, "table name"));
+    if (!d.keyFields.empty()) Exec(CreateKeyIndexSql(newName));
     Statement& st = Cached(std::string("UPDATE ") + kMeta + " SET name = ? WHERE name = ?");
     st.BindAll({Value::Text(newName), Value::Text(d.name)});
     st.Run();
@@ -418,7 +432,7 @@ void Database::EmptyTable(const std::string& name) {
   CheckOpen();
   TableDesc d = Describe(name);
   Write([&] {
-    Exec("DELETE FROM \"" + d.name + "\"");
+    Exec("DELETE FROM " + QuoteIdentifier(d.name, "table name"));
     MarkChanged(d.name);
   });
 }
@@ -544,17 +558,12 @@ void Database::RestructureTable(const std::string& name, const TableDesc& newDes
     TableDesc tempDesc = target;
     tempDesc.name = temp;
     CreateTableIn(tempDesc, QuoteIdentifier(temp));
-    std::string cols, marks;
-    for (const FieldDesc& f : target.fields) {
-      cols += "\"" + f.name + "\", ";
-      marks += "?, ";
-    }
-    Statement insert(db_, Win1252ToUtf8("INSERT INTO \"" + temp + "\" (" + cols + "\"" + kKeyColumn +
-                                        "\") VALUES (" + marks + "?)"));
-    std::string select = "SELECT ";
-    for (std::size_t i = 0; i < old.fields.size(); ++i)
-      select += (i ? ", \"" : "\"") + old.fields[i].name + "\"";
-    Statement rows(db_, Win1252ToUtf8(select + " FROM \"" + old.name + "\" ORDER BY rowid"));
+    std::string marks;
+    for (std::size_t i = 0; i < target.fields.size(); ++i) marks += "?, ";
+    Statement insert(db_, Win1252ToUtf8("INSERT INTO " + QuoteIdentifier(temp) + " (" + FieldList(target.fields) + ", " +
+                                        QuoteIdentifier(kKeyColumn) + ") VALUES (" + marks + "?)"));
+    Statement rows(db_, Win1252ToUtf8("SELECT " + FieldList(old.fields) + " FROM " +
+                                      QuoteIdentifier(old.name, "table name") + " ORDER BY rowid"));
     std::vector<int> keyIndex;
     for (const std::string& k : target.keyFields) keyIndex.push_back(target.IndexOfField(k));
     std::vector<Value> oldRow(old.fields.size()), newRow(target.fields.size()), defaults(target.fields.size());
@@ -600,10 +609,8 @@ void Database::RestructureTable(const std::string& name, const TableDesc& newDes
       insert.Run();
     }
     DropTableIn(old.name);
-    Exec("ALTER TABLE \"" + temp + "\" RENAME TO \"" + old.name + "\"");
-    if (!target.keyFields.empty())
-      Exec("CREATE UNIQUE INDEX " + KeyIndexName(old.name) + " ON \"" + old.name + "\" (\"" +
-           kKeyColumn + "\")");
+    Exec("ALTER TABLE " + QuoteIdentifier(temp) + " RENAME TO " + QuoteIdentifier(old.name, "table name"));
+    if (!target.keyFields.empty()) Exec(CreateKeyIndexSql(old.name));
     Statement& meta = Cached(std::string("INSERT INTO ") + kMeta +
                              " (name, description, major, minor, keyfields) VALUES (?, ?, ?, ?, ?)");
     meta.BindAll({Value::Text(old.name), Value::Text(target.description), Value::Integer(target.major),
@@ -633,11 +640,9 @@ void Database::CopyTablesTo(const std::string& targetFolder, const std::vector<s
   try {
     Exec("BEGIN IMMEDIATE");
     for (const TableDesc& d : descs) {
-      std::string cols;
-      for (const FieldDesc& f : d.fields) cols += "\"" + f.name + "\", ";
-      cols += std::string("\"") + kKeyColumn + "\"";
-      Exec(Win1252ToUtf8("INSERT INTO rvcopy.\"" + d.name + "\" (" + cols + ") SELECT " + cols +
-                         " FROM main.\"" + d.name + "\""));
+      const std::string cols = FieldList(d.fields) + ", " + QuoteIdentifier(kKeyColumn);
+      const std::string table = QuoteIdentifier(d.name, "table name");
+      Exec(Win1252ToUtf8("INSERT INTO rvcopy." + table + " (" + cols + ") SELECT " + cols + " FROM main." + table));
     }
     Exec("COMMIT");
   } catch (...) {
@@ -674,13 +679,12 @@ RepairResult Database::RepairTable(const std::string& name) {
   InvalidateCache();
   // Indexes can always be rebuilt from the table's rows.
   try {
-    Exec("REINDEX \"" + d.name + "\"");
+    Exec("REINDEX " + QuoteIdentifier(d.name, "table name"));
   } catch (const EDbError&) {
     // An index too damaged to be cleared: forget it, make it anew, and let
     // VACUUM drop the pages it leaves behind.
     ForgetIndexes(d.name);
-    if (!d.keyFields.empty())
-      Exec("CREATE UNIQUE INDEX " + KeyIndexName(d.name) + " ON \"" + d.name + "\" (\"" + kKeyColumn + "\")");
+    if (!d.keyFields.empty()) Exec(CreateKeyIndexSql(d.name));
     Optimize();
   }
   if (CheckTable(d.name).empty()) return RepairResult::kRepaired;

@@ -153,8 +153,21 @@ void CheckIdentifier(const std::string& name, const char* what) {
   }
 }
 
+namespace {
+
+bool IsSystemName(const std::string& name) {
+  if (name.size() <= 3 || name.size() > 128 || name.compare(0, 3, "_rv") != 0) return false;
+  for (char c : name) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x80 || !(std::isalnum(u) || c == '_')) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string QuoteIdentifier(const std::string& name, const char* what) {
-  CheckIdentifier(name, what);
+  if (!IsSystemName(name)) CheckIdentifier(name, what);
   return "\"" + name + "\"";
 }
 

@@ -77,7 +77,14 @@ bool IsValidIdentifier(const std::string& name);
 // Raises EDbError naming what (for instance "table name") when the name is
 // not a valid identifier.
 void CheckIdentifier(const std::string& name, const char* what);
-// The name in double quotes, ready for SQL; checks it first.
+// The name in double quotes, ready for SQL: the one way a name enters SQL
+// text.  A given name is checked first (CheckIdentifier); the names the
+// table layer keeps for itself start with "_rv", which no given name can,
+// and pass when the rest is letters, digits and underscores.  Either way
+// nothing that can end the quotes or the statement gets through.
 std::string QuoteIdentifier(const std::string& name, const char* what = "name");
+
+// The column every table carries for its packed key.
+inline constexpr const char* kKeyColumn = "_rvkey";
 
 }  // namespace rv::db

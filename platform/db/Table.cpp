@@ -63,34 +63,34 @@ const FieldDesc& Table::Field(int i) const {
 
 std::string Table::SqlFor(Slot slot) const {
   std::string cols;
-  for (const FieldDesc& f : desc_.fields) cols += ", \"" + f.name + "\"";
-  std::string t = "\"" + desc_.name + "\"";
-  std::string order = keyIndex_.empty() ? " ORDER BY rowid" : " ORDER BY \"_rvkey\"";
+  for (const FieldDesc& f : desc_.fields) cols += ", " + QuoteIdentifier(f.name, "field name");
+  const std::string t = QuoteIdentifier(desc_.name, "table name"), key = QuoteIdentifier(kKeyColumn);
+  const std::string order = keyIndex_.empty() ? " ORDER BY rowid" : " ORDER BY " + key;
   switch (slot) {
     case kSelectRange:
-      return "SELECT rowid, \"_rvkey\"" + cols + " FROM " + t +
-             " WHERE \"_rvkey\" >= ? AND \"_rvkey\" < ?" + order;
+      return "SELECT rowid, " + key + cols + " FROM " + t + " WHERE " + key + " >= ? AND " + key + " < ?" + order;
     case kSelectRanges: {
       // One row of (range number, low, high) per range; unbound rows are
       // null and match nothing.  The rows come in no set order: the caller
       // sorts each range.
       std::string ranges, tcols;
       for (int i = 0; i < kRangesPerSelect; ++i) ranges += i ? ", (?, ?, ?)" : "(?, ?, ?)";
-      for (const FieldDesc& f : desc_.fields) tcols += ", t.\"" + f.name + "\"";
-      return "WITH \"_rvranges\" (i, lo, hi) AS (VALUES " + ranges + ") SELECT r.i, t.rowid, t.\"_rvkey\"" +
-             tcols + " FROM \"_rvranges\" AS r JOIN " + t + " AS t ON t.\"_rvkey\" >= r.lo AND t.\"_rvkey\" < r.hi";
+      for (const FieldDesc& f : desc_.fields) tcols += ", t." + QuoteIdentifier(f.name, "field name");
+      const std::string ranged = QuoteIdentifier("_rvranges");
+      return "WITH " + ranged + " (i, lo, hi) AS (VALUES " + ranges + ") SELECT r.i, t.rowid, t." + key + tcols +
+             " FROM " + ranged + " AS r JOIN " + t + " AS t ON t." + key + " >= r.lo AND t." + key + " < r.hi";
     }
     case kSelectAll:
-      return "SELECT rowid, \"_rvkey\"" + cols + " FROM " + t + order;
+      return "SELECT rowid, " + key + cols + " FROM " + t + order;
     case kInsert: {
       std::string marks;
       for (std::size_t i = 0; i < desc_.fields.size(); ++i) marks += "?, ";
-      return "INSERT INTO " + t + " (" + cols.substr(2) + ", \"_rvkey\") VALUES (" + marks + "?)";
+      return "INSERT INTO " + t + " (" + cols.substr(2) + ", " + key + ") VALUES (" + marks + "?)";
     }
     case kUpdate: {
       std::string sets;
-      for (const FieldDesc& f : desc_.fields) sets += "\"" + f.name + "\" = ?, ";
-      return "UPDATE " + t + " SET " + sets + "\"_rvkey\" = ? WHERE rowid = ?";
+      for (const FieldDesc& f : desc_.fields) sets += QuoteIdentifier(f.name, "field name") + " = ?, ";
+      return "UPDATE " + t + " SET " + sets + key + " = ? WHERE rowid = ?";
     }
     case kDelete:
       return "DELETE FROM " + t + " WHERE rowid = ?";
@@ -369,8 +369,8 @@ void Table::Post(bool flush) {
         [&] {
           for (std::size_t i = 0; i < desc_.fields.size(); ++i) {
             if (desc_.fields[i].type != FieldType::ftAutoInc || !rec.values[i].IsNull()) continue;
-            QueryResult m = db_.Query("SELECT coalesce(max(\"" + desc_.fields[i].name + "\"), 0) + 1 FROM \"" +
-                                      desc_.name + "\"");
+            QueryResult m = db_.Query("SELECT coalesce(max(" + QuoteIdentifier(desc_.fields[i].name, "field name") +
+                                      "), 0) + 1 FROM " + QuoteIdentifier(desc_.name, "table name"));
             rec.values[i] = m.rows.empty() ? Value::Integer(1) : m.rows[0][0];
           }
           rec.key = KeyOf(rec.values);

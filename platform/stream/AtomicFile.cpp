@@ -12,6 +12,7 @@
 #include <ctime>
 
 #include "platform/check/Invariant.h"
+#include "platform/stream/SystemError.h"
 
 namespace rv {
 
@@ -22,9 +23,7 @@ namespace {
 constexpr std::time_t kStaleSeconds = 60;
 constexpr std::size_t kTempSuffix = 6;  // mkstemp's XXXXXX
 
-[[noreturn]] void Fail(const std::string& fileName, int error) {
-  throw EStreamError("Cannot write file \"" + fileName + "\": " + std::strerror(error));
-}
+[[noreturn]] void Fail(const std::string& fileName, int error) { ThrowSystemError("Cannot write file", fileName, error); }
 
 struct TSplitName {
   std::string Folder;

@@ -2,6 +2,7 @@
 
 #include "platform/stream/AtomicFile.h"
 #include "platform/check/Invariant.h"
+#include "platform/stream/SystemError.h"
 
 #include <cerrno>
 #include <cstring>
@@ -19,10 +20,6 @@ static_assert(std::endian::native == std::endian::little,
               "the stream formats are little-endian and read by memcpy");
 
 namespace {
-
-[[noreturn]] void ThrowErrno(const std::string& what, const std::string& name) {
-  throw EStreamError(what + " \"" + name + "\": " + std::strerror(errno));
-}
 
 template <typename T>
 T ReadPlain(TStream& s) {
@@ -211,6 +208,13 @@ void TMemoryStream::Clear() {
   pos_ = 0;
 }
 
+std::size_t TMemoryStream::ClearKeeping(std::size_t capacity) {
+  const std::size_t freed = data_.capacity() > capacity ? data_.capacity() : 0;
+  if (freed) std::string().swap(data_);
+  Clear();
+  return freed;
+}
+
 void TMemoryStream::LoadFromFile(const std::string& fileName) {
   data_ = ReadWholeFile(fileName);
   spare_ = 0;
@@ -245,7 +249,7 @@ TFileStream::TFileStream(const std::string& fileName, TFileMode mode) : fileName
     case TFileMode::fmCreate: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
   }
   fd_ = ::open(fileName.c_str(), flags, 0644);
-  if (fd_ < 0) ThrowErrno(mode == TFileMode::fmCreate ? "Cannot create file" : "Cannot open file", fileName);
+  if (fd_ < 0) ThrowSystemError(mode == TFileMode::fmCreate ? "Cannot create file" : "Cannot open file", fileName);
 }
 
 TFileStream::TFileStream(int handle, std::string fileName) : fileName_(std::move(fileName)), fd_(handle) {}
@@ -262,7 +266,7 @@ std::size_t TFileStream::ReadFile(void* buffer, std::size_t count) {
   for (;;) {
     const ssize_t n = ::read(fd_, buffer, count);
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) ThrowErrno("Cannot read file", fileName_);
+    if (errno != EINTR) ThrowSystemError("Cannot read file", fileName_);
   }
 }
 
@@ -270,14 +274,14 @@ void TFileStream::DropBuffer() {
   if (length_ == 0) return;
   const std::int64_t pos = start_ + static_cast<std::int64_t>(at_);
   length_ = at_ = 0;
-  if (::lseek(fd_, pos, SEEK_SET) < 0) ThrowErrno("Cannot seek in file", fileName_);
+  if (::lseek(fd_, pos, SEEK_SET) < 0) ThrowSystemError("Cannot seek in file", fileName_);
 }
 
 bool TFileStream::Refill() {
   // The buffer is empty: the descriptor's offset is the position.
   if (buffer_.empty()) buffer_.resize(kFileBuffer);
   const off_t pos = ::lseek(fd_, 0, SEEK_CUR);
-  if (pos < 0) ThrowErrno("Cannot seek in file", fileName_);
+  if (pos < 0) ThrowSystemError("Cannot seek in file", fileName_);
   start_ = pos;
   length_ = ReadFile(buffer_.data(), buffer_.size());
   return length_ > 0;
@@ -310,7 +314,7 @@ std::size_t TFileStream::Write(const void* buffer, std::size_t count) {
   for (;;) {
     const ssize_t n = ::write(fd_, buffer, count);
     if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno != EINTR) ThrowErrno("Cannot write file", fileName_);
+    if (errno != EINTR) ThrowSystemError("Cannot write file", fileName_);
   }
 }
 
@@ -329,24 +333,24 @@ std::int64_t TFileStream::Seek(std::int64_t offset, TSeekOrigin origin) {
                      : origin == TSeekOrigin::soCurrent ? SEEK_CUR
                                                         : SEEK_END;
   const off_t r = ::lseek(fd_, offset, whence);
-  if (r < 0) ThrowErrno("Cannot seek in file", fileName_);
+  if (r < 0) ThrowSystemError("Cannot seek in file", fileName_);
   return r;
 }
 
 std::int64_t TFileStream::Size() {
   struct stat st {};
-  if (::fstat(fd_, &st) != 0) ThrowErrno("Cannot read the size of file", fileName_);
+  if (::fstat(fd_, &st) != 0) ThrowSystemError("Cannot read the size of file", fileName_);
   return st.st_size;
 }
 
 void TFileStream::SetSize(std::int64_t newSize) {
   DropBuffer();
-  if (::ftruncate(fd_, newSize) != 0) ThrowErrno("Cannot resize file", fileName_);
+  if (::ftruncate(fd_, newSize) != 0) ThrowSystemError("Cannot resize file", fileName_);
   if (Position() > newSize) SetPosition(newSize);
 }
 
 void TFileStream::Sync() {
-  if (::fsync(fd_) != 0) ThrowErrno("Cannot flush file", fileName_);
+  if (::fsync(fd_) != 0) ThrowSystemError("Cannot flush file", fileName_);
 }
 
 // ---- whole files -------------------------------------------------------------

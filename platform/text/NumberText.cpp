@@ -485,4 +485,19 @@ double SimpleRound(double value, int n) {
   return std::trunc(value < 0 ? scaled - 0.5 : scaled + 0.5) * factor;
 }
 
+std::string FormatMegabytes(std::uint64_t bytes, const TFormatSettings& fs) {
+  double value = 0;
+  const char* suffix = "mb";
+  if (bytes > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) || (bytes >= 1 && bytes <= 99999)) {
+    value = 0.1;
+  } else if (bytes > 0) {
+    value = static_cast<double>(bytes) / 1000000.0;
+    if (value > 999999) {
+      value /= 1000;
+      suffix = "gb";
+    }
+  }
+  return FloatToStrF(value, TFloatFormat::ffNumber, 6, 1, fs) + suffix;
+}
+
 }  // namespace rv

@@ -75,4 +75,9 @@ std::int64_t Round(double value);
 // Trunc(value / 10^-n +- 0.5) * 10^-n in binary floating point.
 double SimpleRound(double value, int n);
 
+// A size for people: "0.0mb" for 0, "0.1mb" for 1 to 99999 bytes, else one
+// decimal of megabytes, or of gigabytes above 999999 megabytes, with the
+// settings' thousands separator.  A size above 2^63 - 1 gives "0.1mb".
+std::string FormatMegabytes(std::uint64_t bytes, const TFormatSettings& fs = UserFormatSettings());
+
 }  // namespace rv

@@ -37,6 +37,15 @@ std::string IncludeTrailingSeparator(std::string_view path) {
   return out;
 }
 
+std::string SafeFileNamePart(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos) c = '_';
+  }
+  return out;
+}
+
 std::string JoinPath(std::string_view folder, std::string_view name) {
   if (folder.empty()) return std::string(name);
   std::size_t start = 0;

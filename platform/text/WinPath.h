@@ -16,10 +16,20 @@ std::string FromWindowsPath(std::string_view path);
 // Every "/" becomes "\", for paths sent to peers that expect Windows form.
 std::string ToWindowsPath(std::string_view path);
 
-// The path with exactly one trailing "/" (an empty path stays empty).
+// The path with exactly one trailing "/"; trailing "\" go too.  This is the
+// one routine that makes a folder name.  An empty path stays empty: it means
+// "no folder", and "/" would make it the file system's root.  It does not
+// trim: callers that take a name from a person trim it first.
 std::string IncludeTrailingSeparator(std::string_view path);
 // The path without its trailing "/" and "\" ("/" itself stays "/").
 std::string ExcludeTrailingSeparators(std::string_view path);
+
+// The text as a part of a file name (a model number, a dash code): every
+// character that a Windows file name may not hold ("/", "\", ":", "*",
+// "?", "\"", "<", ">", "|"), every control character and DEL become "_".
+// The result can still be "." or ".."; callers that make a name of it alone
+// refuse those.
+std::string SafeFileNamePart(std::string_view text);
 
 // Joins a folder and a name with one "/" between them.
 std::string JoinPath(std::string_view folder, std::string_view name);

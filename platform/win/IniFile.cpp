@@ -2,6 +2,7 @@
 
 #include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
+#include "platform/stream/SystemError.h"
 #include "platform/text/NumberText.h"
 
 #include <fcntl.h>
@@ -200,7 +201,7 @@ std::vector<std::string> TIniData::SectionValues(std::string_view section) const
 namespace {
 
 [[noreturn]] void ThrowErrno(const char* what, const std::string& fileName) {
-  throw EIniFileError(std::string(what) + " \"" + fileName + "\": " + std::strerror(errno));
+  throw EIniFileError(SystemErrorText(what, fileName, errno));
 }
 
 // An exclusive flock of the file that is currently at fileName.  Writers

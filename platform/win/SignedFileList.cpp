@@ -14,6 +14,10 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text/PathGuard.h"
+#include "platform/text/WinPath.h"
+#include "platform/win/Digest.h"
+
 namespace rv {
 namespace {
 
@@ -31,9 +35,6 @@ bool ReadSmallFile(const std::string& fileName, std::string& bytes) {
   return static_cast<bool>(in.read(bytes.data(), size));
 }
 
-std::string Folder(const std::string& folder) {
-  return folder.empty() || folder.back() == '/' ? folder : folder + "/";
-}
 
 // The value of attribute name in an element's attribute text, with the
 // five predefined entities decoded; nullopt when absent.
@@ -117,32 +118,15 @@ bool VerifyEd25519Signature(const std::string& list, const std::string& signatur
 }
 
 
-std::string FileSha256Hex(const std::string& fileName) {
-  std::ifstream in(fileName, std::ios::binary);
-  if (!in) return {};
-  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1) return {};
-  char buffer[65536];
-  while (in) {
-    in.read(buffer, sizeof buffer);
-    if (in.gcount() > 0 && EVP_DigestUpdate(ctx.get(), buffer, static_cast<std::size_t>(in.gcount())) != 1) return {};
-  }
-  if (in.bad()) return {};
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_DigestFinal_ex(ctx.get(), digest, &length) != 1) return {};
-  static const char* const kHex = "0123456789abcdef";
-  std::string text;
-  for (unsigned int i = 0; i < length; ++i) {
-    text += kHex[digest[i] >> 4];
-    text += kHex[digest[i] & 15];
-  }
-  return text;
-}
-
 bool IsSignedStagedFile(const std::string& folder, const std::string& fileName, const std::string& publicKeyFile,
                         std::string& why) {
-  const std::string dir = Folder(folder);
+  // The name is joined to the folder below: "../x" would vouch for a file
+  // outside staging that the list happens to name.
+  if (!IsOnePathComponent(fileName)) {
+    why = "\"" + fileName + "\" is not a plain file name";
+    return false;
+  }
+  const std::string dir = IncludeTrailingSeparator(folder);
   std::string list, signature;
   if (!ReadSmallFile(dir + kSignedListName, list) || !ReadSmallFile(dir + kSignedListSignatureName, signature)) {
     why = "no signed file list in " + dir;

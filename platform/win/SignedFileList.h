@@ -37,13 +37,10 @@ struct TSignedListEntry {
 // text is not verified here.
 std::vector<TSignedListEntry> ReadSignedListEntries(const std::string& xml);
 
-// The SHA-256 of the file's bytes as 64 lower-case hexadecimal digits; ""
-// when the file cannot be read.
-std::string FileSha256Hex(const std::string& fileName);
-
 // Whether folder's signed list, verified with the PEM public key in
-// publicKeyFile, holds fileName (a bare name, compared exactly) with the
-// SHA-256 of folder + fileName.  When not, why says what failed.
+// publicKeyFile, holds fileName (one plain path component, compared
+// exactly; any other name is refused) with the SHA-256 of folder +
+// fileName.  When not, why says what failed.
 bool IsSignedStagedFile(const std::string& folder, const std::string& fileName, const std::string& publicKeyFile,
                         std::string& why);
 

@@ -1,6 +1,7 @@
 #include "platform/win/TraceSink.h"
 
 #include <cstdio>
+#include <exception>
 #include <mutex>
 
 #include "platform/text/CodePage.h"
@@ -30,6 +31,18 @@ void TraceWrite(std::string_view line) {
   // The terminal is an edge of the system: it gets UTF-8.
   const std::string text = Win1252ToUtf8(line) + '\n';
   std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+void TraceDroppedException(std::string_view where) {
+  std::string why = "an exception of unknown type";
+  try {
+    if (const std::exception_ptr current = std::current_exception()) std::rethrow_exception(current);
+    why = "no exception";
+  } catch (const std::exception& e) {
+    why = e.what();
+  } catch (...) {
+  }
+  TraceWrite(std::string(where) + ": ignored: " + why);
 }
 
 TTraceSink SetTraceSink(TTraceSink sink) {

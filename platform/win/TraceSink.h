@@ -18,6 +18,12 @@ using TTraceSink = std::function<void(std::string_view line)>;
 // sink's lock, so a sink must not trace itself.
 void TraceWrite(std::string_view line);
 
+// Traces the exception being handled, which the caller drops on purpose
+// (a destructor that must not throw, a log line, a setting a device
+// refuses): "where: ignored: what".  Call it inside the catch block; the
+// comment beside the call says why dropping is right there.
+void TraceDroppedException(std::string_view where);
+
 // Installs sink (an empty one restores stderr) and returns the one it
 // replaces.
 TTraceSink SetTraceSink(TTraceSink sink);

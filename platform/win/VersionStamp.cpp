@@ -41,4 +41,10 @@ std::optional<TFileVersion> ReadVersionStamp(const std::string& fileName) {
   return DecodeVersionStamp(*section);
 }
 
+std::string GetAppVersionText() {
+  const auto v = ReadVersionStamp("/proc/self/exe");
+  if (!v) return "0.0.0";
+  return std::to_string(v->Major) + "." + std::to_string(v->Minor) + "." + std::to_string(v->Release);
+}
+
 }  // namespace rv

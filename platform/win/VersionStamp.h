@@ -40,4 +40,7 @@ std::optional<TFileVersion> DecodeVersionStamp(std::string_view bytes);
 // is not an ELF file or carries no stamp.
 std::optional<TFileVersion> ReadVersionStamp(const std::string& fileName);
 
+// The running program's major.minor.release ("0.0.0" without a stamp).
+std::string GetAppVersionText();
+
 }  // namespace rv

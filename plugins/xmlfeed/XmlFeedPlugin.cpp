@@ -14,6 +14,7 @@
 #include "core/base/FolderUtils.h"
 #include "core/base/NumberUtils.h"
 #include "core/base/TextTrim.h"
+#include "core/codec/ZipFiles.h"
 #include "core/data/DataGrid.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/data/ProductXmlImport.h"
@@ -185,7 +186,7 @@ private:
     std::error_code ec;
     if (settings_.ZipBackup) {
       try {
-        ZipFeedFiles(FeedArchivedName(working, stamp, ".zip"), {working, companion});
+        ZipFileList({working, companion}, FeedArchivedName(working, stamp, ".zip"));
       } catch (const std::exception& e) {
         Log(std::string("ERROR! During backup: ") + e.what(), RV_TASK_ERROR);
       }

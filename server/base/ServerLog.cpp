@@ -9,6 +9,7 @@
 #include "core/base/LocalTime.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/DateText.h"
+#include "platform/win/TraceSink.h"
 
 namespace rv {
 namespace {
@@ -33,8 +34,11 @@ void TRVServerLog::Append(const std::string& text) {
     MakeFolderOf(fileName_);
     std::ofstream out(fileName_, std::ios::binary | std::ios::app);
     out << ServerLogTimeStamp(Norv_UTCToLocal(Norv_NowUTC())) << ' ' << text << "\r\n";
+    if (!out) TraceWrite("The server log " + fileName_ + " lost the line: " + text);
   } catch (...) {
-    // A log that cannot be written loses the line; the server goes on.
+    // A log that cannot be written loses the line; the server goes on, and
+    // the trace keeps what the log could not.
+    TraceDroppedException("The server log " + fileName_ + " lost the line " + text);
   }
 }
 
@@ -61,7 +65,11 @@ void TRVServerLog::Clear() {
   try {
     MakeFolderOf(fileName_);
     std::ofstream out(fileName_, std::ios::binary | std::ios::trunc);
+    if (!out) TraceWrite("The server log " + fileName_ + " cannot be cleared");
   } catch (...) {
+    // Clearing is a courtesy to the reader of the log; a log that stays is
+    // no reason to fail the request that asked for it.
+    TraceDroppedException("Clearing the server log " + fileName_);
   }
 }
 

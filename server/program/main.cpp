@@ -15,6 +15,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include "core/data/VersionInfo.h"
 #include "core/settings/Prefs.h"
 #include "engine/protocol/Connection.h"
+#include "platform/stream/SystemError.h"
 #include "platform/win/TraceSink.h"
 #include "server/InstallRoot.h"
 #include "server/base/MainLoop.h"
@@ -170,6 +172,13 @@ rv::TRVServerOptions ServerOptions(const TArguments& args, const rv::TRVServerPr
   if (server.MaxRequestSize > 0) options.Limits.MaxTotal = server.MaxRequestSize;
   if (server.RequestTimeLimit > 0) options.Limits.MaxRequestMs = server.RequestTimeLimit;
   if (server.MaxConnections > 0) options.MaxConnections = server.MaxConnections;
+  if (server.ReadTimeout > 0) options.ReadTimeoutMs = server.ReadTimeout;
+  if (server.SendTimeout > 0) options.SendTimeoutMs = server.SendTimeout;
+  if (server.AddressConnectionShare > 0 && server.AddressConnectionShare <= 100)
+    options.MaxAddressSharePercent = server.AddressConnectionShare;
+  if (server.MaxReceivingSize > 0) options.MaxReceiveBytes = server.MaxReceivingSize;
+  // The largest request must fit, with the buffer it grows from beside it.
+  options.MaxReceiveBytes = std::max(options.MaxReceiveBytes, options.Limits.MaxTotal / 2 * 3);
   return options;
 }
 
@@ -214,8 +223,13 @@ int main(int argc, char** argv) {
   if (!args.InstallFolder.empty()) {
     try {
       const std::string root = args.Root.empty() ? std::string() : std::filesystem::absolute(args.Root).string();
-      std::cout << "Wrote " << InstallServiceUnit(args.InstallFolder, program, root) << std::endl;
+      // Written first: a unit that cannot be written must not be announced.
+      const std::string unit = InstallServiceUnit(args.InstallFolder, program, root);
+      std::cout << "Wrote " << unit << std::endl;
       return 0;
+    } catch (const ESystemError& e) {
+      // It names the action and the unit's file already.
+      return Fail(e.what());
     } catch (const std::exception& e) {
       return Fail("the service unit cannot be written: " + std::string(e.what()));
     }

@@ -14,6 +14,7 @@
 #include "engine/tasklib/TaskLibrary.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/DateText.h"
+#include "platform/text/PathGuard.h"
 #include "platform/win/VersionStamp.h"
 
 namespace rv {
@@ -45,12 +46,7 @@ std::string PluginVersionText(const std::string& file) {
 
 }  // namespace
 
-bool IsUsableTaskName(const std::string& name) {
-  if (name.empty() || name == "." || name == ".." || name.find_first_not_of(' ') == std::string::npos) return false;
-  for (unsigned char c : name)
-    if (c < 32 || c == 127 || c == '/' || c == '\\') return false;
-  return true;
-}
+bool IsUsableTaskName(const std::string& name) { return IsOnePathComponent(name); }
 
 TRVServerTasks::TRVServerTasks(TRVMainLoop& loop, TRVServerTasksHost host) : loop_(loop), host_(std::move(host)) {
   loop_.EnableTimer(loop_.AddTimer(kTimerTick, [this] { CheckTimers(Now()); }), true);
@@ -335,8 +331,14 @@ int TRVServerTasks::HandleRequest(std::uint16_t code, TStream& request, TMemoryS
       if (result == RESULT_OK) {
         if (TNorvTaskTimer* timer = FindTimer(name)) {
           timer->LastFired = Now();
-          timer->CalcNextFire();
-          SaveTimer(*timer);
+          // A timer left off for a schedule that cannot fire still lets its
+          // task be started by hand; the start is not undone for it.
+          try {
+            timer->CalcNextFire();
+            SaveTimer(*timer);
+          } catch (const std::exception& e) {
+            Message("WARNING! The schedule of " + timer->TaskName + " has no next firing: " + e.what());
+          }
         }
       }
       return result;

@@ -18,6 +18,7 @@
 #include "core/base/FileCopy.h"
 #include "engine/tasklib/TaskLibrary.h"
 #include "platform/text/AsciiCase.h"
+#include "platform/text/WinPath.h"
 #include "platform/win/SignedFileList.h"
 
 namespace rv {
@@ -46,11 +47,6 @@ void SetThreadPriority(TTaskPriority priority) {
       return;
     }
   }
-}
-
-std::string WithSlash(std::string dir) {
-  if (!dir.empty() && dir.back() != '/') dir += '/';
-  return dir;
 }
 
 }  // namespace
@@ -137,8 +133,8 @@ TTaskManager::~TTaskManager() {
 }
 
 void TTaskManager::SetProgramsDir(const std::string& programsDir, const std::string& binDir) {
-  ProgramsDir_ = WithSlash(programsDir);
-  BinDir_ = WithSlash(binDir);
+  ProgramsDir_ = IncludeTrailingSeparator(programsDir);
+  BinDir_ = IncludeTrailingSeparator(binDir);
   Refresh();
 }
 

@@ -17,6 +17,7 @@
 #include "core/settings/Prefs.h"
 #include "engine/protocol/LocalTransport.h"
 #include "platform/win/Registry.h"
+#include "platform/win/Digest.h"
 #include "platform/win/SignedFileList.h"
 #include "platform/win/VersionStamp.h"
 #include "server/EngineBinding.h"

@@ -91,6 +91,18 @@ class ModesTest(unittest.TestCase):
         self.assertEqual(check.returncode, 0, check.stderr)
         self.assertNotIn("RVEServer.service:", check.stderr.replace(unit + ":", ""), check.stderr)
 
+        # A folder that cannot hold the unit: one line that names the file
+        # once, and nothing announced as written.
+        blocker = os.path.join(self.tmp, "a file")
+        with open(blocker, "w") as f:
+            f.write("x")
+        failed = subprocess.run([PROGRAM, "--install-service", os.path.join(blocker, "sub")], env=env,
+                                capture_output=True, text=True, timeout=60)
+        self.assertNotEqual(failed.returncode, 0)
+        self.assertEqual(failed.stdout, "")
+        self.assertEqual(failed.stderr.count("RVEServer.service"), 1, failed.stderr)
+        self.assertEqual(failed.stderr.count("\n"), 1, failed.stderr)
+
     def desktop_environment(self):
         env = test_environment(self.tmp)
         env.pop("DISPLAY", None)

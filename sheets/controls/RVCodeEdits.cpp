@@ -7,6 +7,7 @@
 #include "core/base/MessageMarkup.h"
 #include "core/base/TextFields.h"
 #include "core/base/TextTrim.h"
+#include "core/base/ValueScope.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/NumberText.h"
 
@@ -31,13 +32,6 @@ std::string ISBNChars(std::string_view text) {
     if ((c >= '0' && c <= '9') || c == 'X' || c == 'x') out += AsciiUpper(c);
   return out;
 }
-
-// Sets a flag for the life of a scope.
-struct TFlagScope {
-  bool& flag;
-  explicit TFlagScope(bool& f) : flag(f) { flag = true; }
-  ~TFlagScope() { flag = false; }
-};
 
 std::string ZeroPadded(long value, int width) {
   char buffer[32];
@@ -126,7 +120,7 @@ void TRvcCodeEditBase::DoEnter() {
 
 void TRvcCodeEditBase::DoExit() {
   if (checking_) return;
-  const TFlagScope scope(checking_);
+  const TValueScope checking(checking_, true);
   std::string d = UnformatText(Text());
   bool asked = false;
   const int t = LeavingType(d, asked);
@@ -420,7 +414,7 @@ TRvcSKNEdit::TRvcSKNEdit() {
 
 void TRvcSKNEdit::DoExit() {
   if (checking_) return;
-  const TFlagScope scope(checking_);
+  const TValueScope checking(checking_, true);
   const std::string code = UnformatText(Text());
   const int status = SKNStatus(code);
   if (status == 0) {

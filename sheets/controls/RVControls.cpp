@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/base/MessageMarkup.h"
+#include "core/base/ValueScope.h"
 #include "core/xml/XmlEntities.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/NumberText.h"
@@ -314,11 +315,7 @@ void TRvcEdit::DoExit() {
   // The repeat offer asks from here: while its question is open, a second
   // exit (the dialog taking the focus) must not start another commit.
   if (committing_) return;
-  committing_ = true;
-  struct Reset {
-    bool& flag;
-    ~Reset() { flag = false; }
-  } reset{committing_};
+  const TValueScope committing(committing_, true);
 
   if (OnExit) OnExit(this);
   bool offered = false;

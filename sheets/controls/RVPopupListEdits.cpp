@@ -2,6 +2,7 @@
 
 #include "core/base/TextFields.h"
 #include "core/base/TextTrim.h"
+#include "core/base/ValueScope.h"
 #include "core/xml/XmlEntities.h"
 #include "platform/text/AsciiCase.h"
 
@@ -216,11 +217,7 @@ void TRvcPopupListEdit::LinkDataChanged(TRVLink* link, const std::string& value)
     // guard keeps a sheet that refuses it from asking again and again.
     const std::string name = OptionName(options_[static_cast<std::size_t>(DefaultOption)]);
     const std::string d = ShowFullText ? name : OptionValueOfName(options_, name);
-    writingDefault_ = true;
-    struct Reset {
-      bool& flag;
-      ~Reset() { flag = false; }
-    } reset{writingDefault_};
+    const TValueScope writing(writingDefault_, true);
     OnChangeData(this, link->DataName(), link->DataPosition(), d);
     return;
   }

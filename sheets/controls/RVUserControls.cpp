@@ -6,7 +6,7 @@
 #include "core/base/DebugTrace.h"
 #include "core/base/FolderUtils.h"
 #include "core/base/ListError.h"
-#include "core/base/PathText.h"
+#include "core/base/TextTrim.h"
 #include "core/xml/XmlDom.h"
 #include "core/xml/XmlReader.h"
 #include "core/xml/XmlWriter.h"
@@ -127,7 +127,7 @@ TRVUserControl& TRVUserControlManager::GetControl(int index) const {
 }
 
 void TRVUserControlManager::SetFolder(const std::string& folder) {
-  const std::string wanted = Norv_AddTrailingChar(FromWindowsPath(folder), '/');
+  const std::string wanted = IncludeTrailingSeparator(Trim(FromWindowsPath(folder)));
   if (SameText(wanted, folder_)) return;
   folder_ = wanted;
   LoadFromFolder();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/base/TextTrim.h"
+#include "core/base/ValueScope.h"
 #include "core/data/BatchFiles.h"
 #include "core/data/Products.h"
 #include "platform/text/AsciiCase.h"
@@ -21,19 +22,6 @@ constexpr const char* kModelNumber = "ModelNumber";
 constexpr const char* kDashCode = "DashCode";
 constexpr const char* kStatusField = "stdRVStatus";
 constexpr std::uint8_t kWorkInProgress = 3;
-
-// Sets a flag for a scope and puts it back on every way out.
-class TFlagScope {
-public:
-  TFlagScope(bool& flag, bool value) : flag_(flag), saved_(flag) { flag_ = value; }
-  ~TFlagScope() { flag_ = saved_; }
-  TFlagScope(const TFlagScope&) = delete;
-  TFlagScope& operator=(const TFlagScope&) = delete;
-
-private:
-  bool& flag_;
-  bool saved_;
-};
 
 // A value of the grid as a field takes it: the grid's own null value (the
 // mark an import leaves where the file gives nothing, and what an item
@@ -75,7 +63,7 @@ bool HasTranslations(const TRVCalcBlockList& blocks) {
 
 void TRVFormFilling::SetQuoteData(TRVDataGrid& dataGrid, TRVDataGrid* altDataGrid, TRVRateDataGrid* rates, int row) {
   // Address grids ask nobody for their lists while the sheet fills.
-  TFlagScope filling(form_.filling_, true);
+  const TValueScope filling(form_.filling_, true);
   form_.links_.ClearAllData();
   ApplyDecimalPlaces(dataGrid, row);
   if (rates) {
@@ -168,7 +156,7 @@ void TRVFormFilling::FillAddressGrids(TRVDataGrid& grid, int row) {
 // --- SetCompareData, InitNewProduct ----------------------------------------------
 
 void TRVFormFilling::SetCompareData(TRVDataGrid& dataGrid, TRVDataGrid& masterGrid, int row) {
-  TFlagScope filling(form_.filling_, true);
+  const TValueScope filling(form_.filling_, true);
   form_.links_.ClearAllData();
   for (TRVDataGrid* grid : {&dataGrid, &masterGrid}) {
     const bool master = grid == &masterGrid;

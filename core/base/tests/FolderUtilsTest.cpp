@@ -262,5 +262,11 @@ TEST_F(FolderTest, TemporaryNamesAreUnique) {
   EXPECT_EQ(Norv_GetTempDir().back(), '/');
 }
 
+TEST_F(FolderTest, SavedLinesEndInCrLfAndMakeTheirFolder) {
+  const std::string lines = Path("new/sub/out.txt");
+  SaveStringsToFile({"one", "two"}, lines);
+  EXPECT_EQ(ReadAll(lines), "one\r\ntwo\r\n");
+}
+
 }  // namespace
 }  // namespace rv

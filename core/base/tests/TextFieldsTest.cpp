@@ -153,5 +153,11 @@ TEST(CommandLine, TheWholeKeyMustMatch) {
   EXPECT_EQ(Norv_GetParamValue("--none"), "");  // this program's own arguments
 }
 
+TEST(TextHelpers, CaptionsAndCharacterFilters) {
+  EXPECT_EQ(FormatCaptionWithNote("Price", " ", " "), "Price");
+  EXPECT_EQ(FormatCaptionWithNote("Price", "USD", " net "), "Price (USD) : net");
+  EXPECT_EQ(FilterChars("a-b_c 9!", "abc9"), "abc9");
+}
+
 }  // namespace
 }  // namespace rv

@@ -11,6 +11,7 @@
 #include "core/base/FileTime.h"
 #include "core/base/PackedStrings.h"
 #include "core/data/QuoteInfo.h"
+#include "core/settings/Prefs.h"
 #include "core/xml/XmlReader.h"
 #include "core/xml/XmlWriter.h"
 #include "platform/text/DateTime.h"
@@ -300,6 +301,12 @@ TEST_F(QuoteInfoFiles, ATemplateLinkLeadingOutOfTheFolderIsNotFollowed) {
   TRVQuoteInfo inside;
   inside.LoadFromFile(path.string());
   EXPECT_EQ(inside.GetVersionMajor(), 0x4000);
+}
+
+TEST(QuoteInfo, FormFilesLieInTheFormsFolder) {
+  TRVDirs dirs;
+  dirs.SetRootDir("/srv/ravlen/");
+  EXPECT_EQ(GetFormFilePath("C:\\Temp\\Sheet A.old", dirs), dirs.GetFormsDir() + "Sheet A.rvx");
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+#include "core/xml/Component.h"
 #include "core/xml/ComponentText.h"
 #include "core/xml/ComponentXml.h"
 
@@ -338,6 +339,19 @@ TEST_F(ComponentTest, IntegersWithIdentifiersAreWrittenAndReadByName) {
   EXPECT_EQ(dynamic_cast<TIdentHolder&>(*back).Colour, 0xFF);
   EXPECT_EQ(GetPropText(*back, "Colour"), "clRed");
   EXPECT_THROW(ReadComponentText("object TIdentHolder\n  Colour = clBlue\nend\n"), EPropertyError);
+}
+
+TEST(ComponentNames, UniqueAmongSiblingsIgnoringCase) {
+  TComponent owner;
+  TComponent* a = owner.AddComponent(std::make_unique<TComponent>());
+  TComponent* b = owner.AddComponent(std::make_unique<TComponent>());
+  TComponent* c = owner.AddComponent(std::make_unique<TComponent>());
+  EXPECT_EQ(SetUniqueComponentName(*a, "Sheet A!"), "SheetA");
+  EXPECT_EQ(SetUniqueComponentName(*b, "sheeta"), "sheeta1");  // names compare ignoring case
+  EXPECT_EQ(SetUniqueComponentName(*c, "Sheet-A"), "SheetA2");
+  EXPECT_EQ(SetUniqueComponentName(*a, "SheetA"), "SheetA");  // its own name is free
+  TComponent lone;
+  EXPECT_EQ(SetUniqueComponentName(lone, "2024 Quote"), "_2024Quote");
 }
 
 }  // namespace

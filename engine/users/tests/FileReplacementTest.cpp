@@ -13,7 +13,7 @@
 #include <set>
 
 #include "core/codec/RVCompression.h"
-#include "core/pictures/SheetRoutines.h"
+#include "core/codec/ZipFiles.h"
 #include "core/xml/XmlWriter.h"
 #include "engine/users/UserDefs.h"
 #include "platform/stream/AtomicFile.h"

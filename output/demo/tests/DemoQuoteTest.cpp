@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 #include "sheets/controls/RVControlRegistry.h"
@@ -34,6 +35,15 @@ TEST(DemoQuote, WritesTheFilledQuote) {
   EXPECT_EQ(r.output, out + "\npages: 2\noutline: RVD-100 (A) Ravlen Demo Kettle\n");
   EXPECT_NE(Tool("qpdf --check", out).find("No syntax or stream encoding errors"), std::string::npos);
   EXPECT_NE(Tool("pdfinfo", out).find("\nPages:           2\n"), std::string::npos);
+  // Every face the page was measured with is in the file, as a subset: a
+  // reader without it would draw another at these widths.
+  std::istringstream fonts(Tool("pdffonts", out));
+  std::string row;
+  int rows = 0;
+  for (int header = 0; header < 2 && std::getline(fonts, row); ++header) {}
+  for (; std::getline(fonts, row); ++rows)
+    EXPECT_TRUE(std::regex_search(row, std::regex("^[A-Z]{6}\\+[^ ]+ +TrueType +WinAnsi +yes +yes "))) << row;
+  EXPECT_GE(rows, 2);
   const std::string text = Tool("pdftotext -layout", out, "-");
   for (const char* value : {"Ravlen Demo Kettle", "RVD-100", "24.95", "Stainless steel", "Base and cord", "Carton",
                             "Cost Breakdown"})
@@ -61,6 +71,7 @@ TEST(DemoQuote, UnwritableOutputsExitWithOneLine) {
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(std::count(r.output.begin(), r.output.end(), '\n'), 1) << r.output;
     EXPECT_NE(r.output.find(c.out), std::string::npos) << r.output;
+    EXPECT_EQ(r.output.find(c.out, r.output.find(c.out) + 1), std::string::npos) << "the file named twice: " << r.output;
     EXPECT_NE(r.output.find(c.reason), std::string::npos) << r.output;
   }
   EXPECT_FALSE(fs::exists(folder / "missing"));

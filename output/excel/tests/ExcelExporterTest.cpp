@@ -295,7 +295,7 @@ TEST_F(ExcelExporterTest, FailuresAreRecordedAndTheExportGoesOn) {
   fs::create_directories(target / "taken.xlsx");
   EXPECT_FALSE(Run(0, target / "taken.xlsx"));
   ASSERT_FALSE(exporter.Errors.empty());
-  EXPECT_EQ(exporter.Errors.back().rfind("Error saving workbook " + (target / "taken.xlsx") + ": ", 0), 0u)
+  EXPECT_EQ(exporter.Errors.back().rfind("Error saving workbook: Cannot write file \"" + (target / "taken.xlsx") + "\": ", 0), 0u)
       << exporter.Errors.back();
   EXPECT_NE(Joined(exporter.Log).find("Error saving workbook"), std::string::npos);
 }

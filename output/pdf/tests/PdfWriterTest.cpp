@@ -161,7 +161,7 @@ TEST_F(PdfWriter, EmbeddedDataAndOffsets) {
   EXPECT_EQ(test::EmbeddedXML(path, folder / "data.xml"), xml);
 }
 
-TEST_F(PdfWriter, FontsNamedWithWinAnsi) {
+TEST_F(PdfWriter, FontsEmbeddedWithWinAnsi) {
   auto page = test::PageOf({});
   const std::string path = test::WritePdf(folder, "fonts.pdf", [&](TPDFDocument& doc) {
     doc.Fonts.AddFont("Arial", 1);
@@ -171,13 +171,13 @@ TEST_F(PdfWriter, FontsNamedWithWinAnsi) {
   });
   const std::string list = Tool("pdffonts", path);
   for (const char* name : {"Arial ", "Arial,Bold ", "TimesNewRoman,Italic ", "Arial,BoldItalic "}) {
-    const std::regex row(std::string("\n") + name + " *TrueType +WinAnsi +no +no +no ");
+    const std::regex row(std::string("\n[A-Z]{6}\\+") + name + " *TrueType +WinAnsi +yes +yes +no ");
     EXPECT_TRUE(std::regex_search(list, row)) << name << "\n" << list;
   }
   const std::string bytes = test::ReadFileBytes(path);
-  EXPECT_NE(bytes.find("/BaseFont /Arial,Bold\r\n"), std::string::npos);
-  EXPECT_NE(bytes.find("/FontName /Arial,Bold\r\n"), std::string::npos);
-  EXPECT_NE(bytes.find("/Name /F3\r\n/BaseFont /Arial,BoldItalic\r\n"), std::string::npos);
+  EXPECT_TRUE(std::regex_search(bytes, std::regex("/BaseFont /[A-Z]{6}\\+Arial,Bold\r\n")));
+  EXPECT_TRUE(std::regex_search(bytes, std::regex("/FontName /[A-Z]{6}\\+Arial,Bold\r\n")));
+  EXPECT_TRUE(std::regex_search(bytes, std::regex("/Name /F3\r\n/BaseFont /[A-Z]{6}\\+Arial,BoldItalic\r\n")));
 
   std::vector<std::string> regular, bold, italic, widths, boldWidths;
   int firstChar = 0, lastChar = 0;

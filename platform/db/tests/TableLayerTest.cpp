@@ -259,6 +259,25 @@ TEST_F(TableLayer, IdentifiersAreCheckedAndFreeSqlOnlyReads) {
   bad.fields[1].name = "Dash'Code";
   EXPECT_THROW(db.CreateTable(bad), EDbError);
 
+  // Quoting is the one way a name enters SQL text: a given name must be an
+  // identifier; the layer's own "_rv" names pass, and nothing that could
+  // close the quotes does.
+  const struct {
+    const char* name;
+    const char* quoted;  // nullptr: refused
+  } names[] = {
+      {"Retail_A", "\"Retail_A\""}, {"_rvkey", "\"_rvkey\""}, {"_rvkey_Retail_A", "\"_rvkey_Retail_A\""},
+      {"_rv", nullptr},              {"_other", nullptr},          {"_rvkey\" OR 1", nullptr},
+      {"A\"B", nullptr},             {"a b", nullptr},              {"", nullptr},
+  };
+  for (const auto& n : names) {
+    SCOPED_TRACE(n.name);
+    if (n.quoted)
+      EXPECT_EQ(QuoteIdentifier(n.name, "table name"), n.quoted);
+    else
+      EXPECT_THROW(QuoteIdentifier(n.name, "table name"), EDbError);
+  }
+
   EXPECT_NO_THROW(db.RunReadOnly("SELECT ModelNumber FROM Retail_A WHERE DashCode = ?", {Value::Text("x")}));
   for (const char* sql : {"DELETE FROM Retail_A", "DROP TABLE Retail_A",
                           "INSERT INTO Retail_A (ModelNumber) VALUES ('x')", "PRAGMA writable_schema=1",

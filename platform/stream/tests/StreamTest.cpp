@@ -1,5 +1,6 @@
 #include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
+#include "platform/stream/SystemError.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <sys/stat.h>
 
@@ -164,6 +166,37 @@ TEST(FileStream, AtomicWriteReplacesAndReadsBack) {
   struct stat st {};
   ASSERT_EQ(::stat(secret.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+// Every failed call on a file says once what was done, to which file, and
+// what the system answered.
+TEST(FileStream, FailuresNameTheActionTheFileAndTheSystemsText) {
+  const test::TempFolder folder("rvstream");
+  const std::string missing = folder.path() + "/missing", deep = folder.path() + "/no/such/dir/x";
+  const struct {
+    const char* name;
+    std::function<void()> call;
+    std::string message;
+    int error;
+  } cases[] = {
+      {"open", [&] { TFileStream(missing, TFileMode::fmOpenRead); },
+       "Cannot open file \"" + missing + "\": No such file or directory", ENOENT},
+      {"replace", [&] { WriteFileAtomic(deep, "x"); }, "Cannot write file \"" + deep + "\": No such file or directory",
+       ENOENT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    try {
+      c.call();
+      ADD_FAILURE() << "no failure";
+    } catch (const ESystemError& e) {
+      EXPECT_EQ(e.what(), c.message);
+      EXPECT_EQ(e.Error(), c.error);
+    }
+  }
+  EXPECT_EQ(SystemErrorText("Socket read error", "", ECONNRESET), "Socket read error: Connection reset by peer");
+  EXPECT_EQ(SystemErrorText("Cannot make the folder", "/x", std::make_error_code(std::errc::permission_denied)),
+            "Cannot make the folder \"/x\": Permission denied");
 }
 
 // Reads are buffered; writes, resizes and seeks mixed with them must see and

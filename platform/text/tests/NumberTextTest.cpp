@@ -247,5 +247,19 @@ TEST(NumberText, StrToIntAcceptsHexadecimalAndChecksTheRange) {
   }
 }
 
+TEST(NumberText, MegabytesForPeople) {
+  TFormatSettings fs;
+  fs.ThousandSeparator = ',';
+  fs.DecimalSeparator = '.';
+  const std::pair<std::uint64_t, const char*> sizes[] = {
+      {0, "0.0mb"},          {150, "0.1mb"},         {99999, "0.1mb"},
+      {1500000, "1.5mb"},    {2000000000000ull, "2,000.0gb"}, {1ull << 63, "0.1mb"},
+  };
+  for (const auto& [bytes, text] : sizes) EXPECT_EQ(FormatMegabytes(bytes, fs), text) << bytes;
+  fs.ThousandSeparator = '.';
+  fs.DecimalSeparator = ',';
+  EXPECT_EQ(FormatMegabytes(2000000000000ull, fs), "2.000,0gb");
+}
+
 }  // namespace
 }  // namespace rv

@@ -45,6 +45,19 @@ TEST(WinPath, SeparatorsAreConvertedAndTrimmed) {
   EXPECT_EQ(JoinPath("/a", "b"), "/a/b");
 }
 
+// A model number becomes part of a file name: what Windows refuses and what
+// a terminal would act on goes, Windows-1252 letters stay.
+TEST(WinPath, FileNamePartsLoseWhatNoFileNameHolds) {
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"AB-100", "AB-100"},           {"a/b\\c", "a_b_c"},        {"x:*?\"<>|", "x_______"},
+      {"tab\there", "tab_here"},      {std::string("nul\0", 4), "nul_"}, {"del\x7F", "del_"},
+      {"\x80\xC4\xFF", "\x80\xC4\xFF"}, {"..", ".."},                {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SafeFileNamePart(c.in), c.out) << c.in;
+}
+
 TEST(WinPath, WildcardsFollowWindowsRules) {
   const struct {
     const char* name;

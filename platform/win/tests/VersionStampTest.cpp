@@ -5,6 +5,7 @@
 
 #include "testsupport/TempFolder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -76,6 +77,11 @@ TEST_F(TempFolder, DamagedSectionTableIsRefusedNotFollowed) {
   std::memcpy(image.data() + 0x28, &far, sizeof far);  // e_shoff
   EXPECT_FALSE(ReadVersionStamp(Write("bad-shoff", image)).has_value());
   EXPECT_FALSE(ReadElfSection(Write("bad-shoff2", image), ".text").has_value());
+}
+
+TEST(VersionStamp, TheProgramsVersionTextHasThreeParts) {
+  const std::string version = GetAppVersionText();
+  EXPECT_EQ(std::count(version.begin(), version.end(), '.'), 2) << version;
 }
 
 }  // namespace

@@ -3,10 +3,15 @@
 #include <ctime>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 
 #include "core/base/DebugTrace.h"
+#include "core/base/TextTrim.h"
+#include "core/base/ValueScope.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/PathGuard.h"
+#include "platform/text/WinPath.h"
+#include "platform/win/Digest.h"
 #include "platform/win/SignedFileList.h"
 #include "plugins/update/engine/DiskStamp.h"
 #include "plugins/update/engine/FileListCompare.h"
@@ -15,14 +20,6 @@
 
 namespace rv {
 namespace {
-
-std::string WithSlash(std::string dir) {
-  const std::size_t end = dir.find_last_not_of(" \t\r\n");
-  dir.erase(end == std::string::npos ? 0 : end + 1);
-  dir.erase(0, dir.find_first_not_of(" \t\r\n"));
-  if (dir.empty() || dir.back() != '/') dir += '/';
-  return dir;
-}
 
 // "MMM D, YYYY  h:nn:ss am/pm"
 std::string RunTime() {
@@ -47,8 +44,8 @@ std::string LowerHex(std::string hex) {
 
 }  // namespace
 
-void TvknAutoUpdater::SetDiskRootDir(const std::string& dir) { diskRootDir_ = WithSlash(dir); }
-void TvknAutoUpdater::SetDiskUpdateDir(const std::string& dir) { diskUpdateDir_ = WithSlash(dir); }
+void TvknAutoUpdater::SetDiskRootDir(const std::string& dir) { diskRootDir_ = IncludeTrailingSeparator(Trim(dir)); }
+void TvknAutoUpdater::SetDiskUpdateDir(const std::string& dir) { diskUpdateDir_ = IncludeTrailingSeparator(Trim(dir)); }
 
 void TvknAutoUpdater::Progress(int pos, int max, const std::string& msg, int kind) {
   if (OnProgress) OnProgress(pos, max, msg, kind);
@@ -118,11 +115,10 @@ void TvknAutoUpdater::CreateFileListFromDisk(const std::string& folder, TRVUpdat
 void TvknAutoUpdater::Update(bool skipCompare, const TCreateUpdateFile& onCreateUpdateFile,
                              std::vector<std::string>* downloadReport, std::vector<std::string>* uploadReport) {
   if (busy_) return;
-  busy_ = true;
-  struct TBusy {
-    bool& flag;
-    ~TBusy() { flag = false; }
-  } busy{busy_};
+  // An unset folder would let the files land wherever the process runs.
+  if (diskRootDir_.empty() || diskUpdateDir_.empty())
+    throw std::invalid_argument("The update has no folder to install into");
+  const TValueScope busy(busy_, true);
   cancelled_ = false;
   installed_.clear();
   Status("Checking for Updates... Please wait.");

@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/base/DebugTrace.h"
+#include "platform/text/WinPath.h"
 
 namespace rv {
 namespace {
@@ -19,11 +20,6 @@ bool EndsWithIgnoringCase(const std::string& text, std::string_view tail) {
   return true;
 }
 
-std::string WithSlash(std::string text) {
-  if (text.empty() || text.back() != '/') text += '/';
-  return text;
-}
-
 }  // namespace
 
 bool TRVUpdateFile::IsPacked() const { return EndsWithIgnoringCase(Ext, kPackedExt); }
@@ -33,7 +29,7 @@ std::string TRVUpdateFile::LocalExt() const {
 }
 
 std::string TRVUpdateFile::DownloadAddress() const {
-  std::string address = WithSlash(URL) + WithSlash(Path) + VersionedName();
+  std::string address = IncludeTrailingSeparator(URL) + IncludeTrailingSeparator(Path) + VersionedName();
   for (char& c : address)
     if (c == '\\') c = '/';
   return address;

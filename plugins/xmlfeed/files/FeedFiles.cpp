@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
-#include <zip.h>
 
 #include <cerrno>
 #include <cstring>
@@ -99,37 +98,6 @@ std::string FeedArchivedName(const std::string& workingFile, const std::string& 
 
 std::string FeedCompanionName(const std::string& workingFile) {
   return fs::path(workingFile).replace_extension(".old").string();
-}
-
-void ZipFeedFiles(const std::string& zipName, const std::vector<std::string>& files) {
-  int error = 0;
-  zip_t* archive = zip_open(zipName.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
-  if (!archive) {
-    zip_error_t e;
-    zip_error_init_with_code(&e, error);
-    const std::string why = zip_error_strerror(&e);
-    zip_error_fini(&e);
-    throw std::runtime_error(zipName + ": " + why);
-  }
-  const auto fail = [&](const std::string& why) {
-    zip_discard(archive);
-    throw std::runtime_error(zipName + ": " + why);
-  };
-  for (const std::string& file : files) {
-    struct stat st;
-    if (::stat(file.c_str(), &st) != 0) continue;
-    zip_source_t* source = zip_source_file(archive, file.c_str(), 0, -1);
-    if (!source) fail(zip_strerror(archive));
-    const zip_int64_t index = zip_file_add(archive, FileNameOf(file).c_str(), source, ZIP_FL_OVERWRITE | ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-      zip_source_free(source);
-      fail(zip_strerror(archive));
-    }
-    zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), st.st_mtime, 0);
-  }
-  // libzip writes a temporary file beside the archive and renames it over
-  // the name once every entry is in.
-  if (zip_close(archive) != 0) fail(zip_strerror(archive));
 }
 
 bool IsValidDatabaseName(const std::string& name) {

@@ -33,11 +33,6 @@ std::string FeedArchivedName(const std::string& workingFile, const std::string& 
 // The companion of a working file: the same name with ".old".
 std::string FeedCompanionName(const std::string& workingFile);
 
-// Writes zipName holding each file that exists, under its bare name and
-// with its modification time; the archive appears only when complete.
-// Raises with the reason when it cannot be written.
-void ZipFeedFiles(const std::string& zipName, const std::vector<std::string>& files);
-
 // A database name as users may type it: 1 to 30 characters, only letters,
 // digits, blank, "(", ")" and "_".
 bool IsValidDatabaseName(const std::string& name);

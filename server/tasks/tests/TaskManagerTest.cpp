@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "core/base/FileCopy.h"
+#include "platform/win/Digest.h"
 #include "platform/win/SignedFileList.h"
 #include "platform/win/TraceSink.h"
 #include "platform/win/VersionStamp.h"

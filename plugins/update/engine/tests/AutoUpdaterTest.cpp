@@ -99,6 +99,27 @@ TEST_F(UpdateSite, AMissingListFailsTheRun) {
   EXPECT_TRUE(Said("4 Download cancelled due to an Error."));
 }
 
+// An unset folder stays unset rather than becoming the file system's root,
+// and a run without one fails before it fetches anything.
+TEST_F(UpdateSite, AnUnsetFolderFailsTheRun) {
+  Publish({{"good", ".txt", "7FFFFFFF00000000", "bin/", "good file"}});
+  const struct {
+    const char* given;
+    const char* kept;
+  } cases[] = {{"", ""}, {"  ", ""}, {" /srv/rv ", "/srv/rv/"}, {"/srv/rv//", "/srv/rv/"}};
+  for (const auto& c : cases) {
+    auto updater = MakeUpdater();
+    updater->SetDiskRootDir(c.given);
+    EXPECT_EQ(updater->DiskRootDir(), c.kept) << '"' << c.given << '"';
+    updater->SetDiskUpdateDir(c.given);
+    EXPECT_EQ(updater->DiskUpdateDir(), c.kept) << '"' << c.given << '"';
+    if (*c.kept == '\0') {
+      EXPECT_THROW(updater->Update(false, &MakeDiskUpdateFile), std::invalid_argument);
+    }
+  }
+  EXPECT_EQ(server_->Log().find("good("), std::string::npos) << "a run without a folder fetched a file";
+}
+
 TEST_F(UpdateSite, CancelStopsAfterTheFileInHand) {
   Publish({{"a", ".txt", "7F", "x/2024/bin/", "a"}, {"b", ".txt", "7F", "x/2024/bin/", "b"}});
   auto updater = MakeUpdater();

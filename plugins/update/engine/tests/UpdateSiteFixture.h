@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/win/SignedFileList.h"
+#include "platform/win/Digest.h"
 #include "plugins/update/engine/AutoUpdater.h"
 #include "testsupport/LocalWebServer.h"
 #include "testsupport/ShellCommand.h"

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <utime.h>
 
 #include <filesystem>
 #include <fstream>
@@ -80,29 +79,6 @@ TEST(FeedFilesTest, WorkingAndArchivedNamesCarryTheStamp) {
   EXPECT_EQ(FeedArchivedName(working, "2026_01_02_03_04_05", ".zip"),
             "/r/Admin/XmlFeed/Imported/Feed_2026_01_02_03_04_05_2026_01_02_03_04_05.zip");
   EXPECT_EQ(FeedCompanionName(working), "/r/Admin/XmlFeed/Working/Feed_2026_01_02_03_04_05.old");
-}
-
-TEST(FeedFilesTest, ZipHoldsBareNamesWithTheFilesTimes) {
-  test::TempFolder dir{"rv_zip_"};
-  fs::create_directories(dir / "Working");
-  const std::string xml = dir / "Working/f.xml", old = dir / "Working/f.old";
-  WriteAll(xml, std::string(5000, 'p'));
-  WriteAll(old, "previous");
-  // 2020-06-15 12:00:00 UTC
-  const utimbuf when{1592222400, 1592222400};
-  ::utime(xml.c_str(), &when);
-  const std::string zip = dir / "f.zip";
-  ZipFeedFiles(zip, {xml, old, dir / "Working/absent.old"});
-  const test::TCommandResult listing = test::RunCommand(
-      "/usr/bin/python3 -c \"import sys,zipfile,time; z=zipfile.ZipFile(sys.argv[1]); "
-      "[print(i.filename, i.file_size, i.date_time[0]) for i in z.infolist()]; "
-      "assert z.read('f.xml')==b'p'*5000\" " + test::ShellQuote(zip) + " 2>&1");
-  ASSERT_EQ(listing.exitCode, 0) << listing.output;
-  EXPECT_EQ(listing.output.substr(0, listing.output.find('\n')), "f.xml 5000 2020");
-  EXPECT_NE(listing.output.find("f.old 8 "), std::string::npos) << listing.output;
-  EXPECT_EQ(listing.output.find("absent"), std::string::npos);
-
-  EXPECT_THROW(ZipFeedFiles(dir / "no/such/folder/x.zip", {xml}), std::runtime_error);
 }
 
 TEST(FeedFilesTest, DatabaseNamesAsUsersTypeThem) {

@@ -9,8 +9,9 @@
 #include <stdexcept>
 
 #include "core/base/LocalTime.h"
-#include "core/data/RVConstants.h"
 #include "core/codes/RequestCodes.h"
+#include "core/data/RVConstants.h"
+#include "engine/protocol/TaskBodies.h"
 #include "platform/text/DateText.h"
 #include "server/ServerThread.h"
 
@@ -325,7 +326,7 @@ int TdmSockets::HandleServerRequest(std::uint16_t code, TRVServerThread& connect
       // The port is a setting read at start-up; nothing changes it while running.
       return ERROR_INVALIDREQUEST;
     case REQUEST_GET_SERVERPORT:
-      reply.WriteI32(Port());
+      WriteBody(reply, TGetServerPortReply{.Port = Port()});
       return RESULT_OK;
     default:
       return tasks_->HandleRequest(code, connection.RequestData(), reply);

@@ -1,6 +1,7 @@
 #include "platform/win/TraceSink.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 
@@ -20,7 +21,16 @@ TTraceSink& CurrentSink() {
   return sink;
 }
 
+constexpr const char* kTraceSwitch = "RV_TRACE";
+
+bool ProcessTraceOff() {
+  const char* value = std::getenv(kTraceSwitch);
+  return value && std::string_view(value) == "0";
+}
+
 }  // namespace
+
+void SetProcessTrace(bool on) { ::setenv(kTraceSwitch, on ? "1" : "0", 1); }
 
 void TraceWrite(std::string_view line) {
   std::lock_guard lock(SinkMutex());
@@ -28,6 +38,7 @@ void TraceWrite(std::string_view line) {
     sink(line);
     return;
   }
+  if (ProcessTraceOff()) return;
   // The terminal is an edge of the system: it gets UTF-8.
   const std::string text = Win1252ToUtf8(line) + '\n';
   std::fwrite(text.data(), 1, text.size(), stderr);

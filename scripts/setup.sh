@@ -61,15 +61,16 @@ fi
 # Shows ninja's "[done/total] what" lines as one line: rewritten in place on
 # a terminal, a line every tenth of the build otherwise (a CI log).  Every
 # other line (a compiler's error or warning, a failed command) passes in
-# full; nothing is said when the build is up to date (ninja's "[0/n]" lines
-# announce the check of the globbed folders that runs every time).
+# full.  CMake's own steps (the check of the globbed folders, which runs
+# every time, and a new configuration) are not shown, so nothing is said
+# when the build is up to date.
 show_progress() {
   local line done total step=0 shown=0 width
   width=$(( ${COLUMNS:-$(tput cols 2>/dev/null || echo 80)} - 1 ))
   while IFS= read -r line; do
     if [[ $line =~ ^\[([0-9]+)/([0-9]+)\]\ (.*)$ ]]; then
       done=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
-      if (( done == 0 )); then
+      if (( done == 0 )) || [[ ${BASH_REMATCH[3]} == Re-running\ CMake* || ${BASH_REMATCH[3]} == Re-checking\ globbed* ]]; then
         continue
       elif [ -t 1 ]; then
         line="setup: building [$done/$total] ${BASH_REMATCH[3]}"

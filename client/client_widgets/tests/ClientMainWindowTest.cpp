@@ -3,6 +3,7 @@
 // after a user is known.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMenuBar>
 #include <filesystem>
 
@@ -14,6 +15,7 @@
 #include "core/widgets/tests/WidgetTestApp.h"
 #include "output/output_widgets/ReportOutputDialogs.h"
 #include "output/reports/RVReportOutputUI.h"
+#include "testsupport/Screenshot.h"
 #include "testsupport/TempFolder.h"
 
 namespace rv {
@@ -44,6 +46,10 @@ TEST_F(ClientMainWindowTest, TheShellHasTheTopMenusWithDebugHidden) {
   for (QAction* action : window.menuBar()->actions()) (action->isVisible() ? shown : hidden) << action->text();
   EXPECT_EQ(shown, (QStringList{"&File", "&Edit", "&View", "F&ormat", "&Reports", "&Tools", "&Help"}));
   EXPECT_EQ(hidden, QStringList{"&Debug"});
+  window.resize(800, 560);
+  window.show();
+  QApplication::processEvents();
+  test::SaveScreenshot(window, "client_main_window_shell");
 }
 
 TEST_F(ClientMainWindowTest, TheOutputHooksAreInstalled) {

@@ -14,6 +14,7 @@
 #include "client/client_widgets/ClientProgressDlg.h"
 #include "core/widgets/ProgressBar.h"
 #include "core/widgets/tests/WidgetTestApp.h"
+#include "testsupport/Screenshot.h"
 
 namespace rv {
 namespace {
@@ -39,6 +40,7 @@ TEST_F(ClientProgressDlgTest, TheWindowTakesTheLayoutOfEachReport) {
   dialog_.show();
   dialog_.Progress(Report(1, 10, psUpdateNoAbort));
   EXPECT_EQ(dialog_.GrpProgress()->height(), 49);
+  test::SaveScreenshot(dialog_, "client_progress_without_abort");
   EXPECT_FALSE(dialog_.BtnCancel()->isVisibleTo(&dialog_));
   EXPECT_FALSE(dialog_.LblTitle()->isVisibleTo(&dialog_));
   dialog_.Progress(Report(2, 10, psUpdate, "Comparing Demo"));
@@ -46,6 +48,7 @@ TEST_F(ClientProgressDlgTest, TheWindowTakesTheLayoutOfEachReport) {
   EXPECT_EQ(dialog_.Bar()->y(), 44);
   EXPECT_EQ(dialog_.BtnCancel()->y(), 72);
   EXPECT_TRUE(dialog_.BtnCancel()->isEnabled());
+  test::SaveScreenshot(dialog_, "client_progress_with_title_and_abort");
   dialog_.Progress(Report(-1, 0, psEnd, "Comparing Demo"));
   EXPECT_FALSE(dialog_.BtnCancel()->isEnabled());
   EXPECT_FALSE(dialog_.ContinueFlag());
@@ -55,6 +58,7 @@ TEST_F(ClientProgressDlgTest, TheWindowTakesTheLayoutOfEachReport) {
   EXPECT_TRUE(dialog_.ListBoxDBs()->isVisibleTo(&dialog_));
   EXPECT_EQ(dialog_.ListBoxDBs()->item(0)->text().toStdString(), "Demo Product                   - Comparing...");
   EXPECT_EQ(dialog_.ListBoxDBs()->sizeHintForRow(0), 16);
+  test::SaveScreenshot(dialog_, "client_progress_database_list");
   dialog_.SetMode(0);
   EXPECT_FALSE(dialog_.ListBoxDBs()->isVisibleTo(&dialog_));
 }

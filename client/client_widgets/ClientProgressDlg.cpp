@@ -111,7 +111,7 @@ TdlgClientProgress::~TdlgClientProgress() = default;
 void TdlgClientProgress::SetMode(int mode) {
   mode_ = mode;
   listBoxDBs_->setVisible(mode == 1);
-  PlaceControls(ClientProgressLayout(btnCancel_->isVisible() ? psUpdate : kProgressStateNoAbort,
+  PlaceControls(ClientProgressLayout(btnCancel_->isVisible() ? std::uint8_t{psUpdate} : kProgressStateNoAbort,
                                      lblTitle_->isVisible()));
 }
 
@@ -206,7 +206,7 @@ bool TdlgClientProgress::RestoreState() {
   TProgressArgs args;
   args.Position = saved.Position;
   args.MaxPosition = saved.MaxPosition;
-  args.State = saved.ButtonHidden ? kProgressStateNoAbort : psUpdate;
+  args.State = saved.ButtonHidden ? kProgressStateNoAbort : std::uint8_t{psUpdate};
   args.Title = saved.Title;
   args.Caption = saved.BarCaption;
   args.Position2 = saved.Position2;

@@ -88,8 +88,9 @@ TEST_F(ClientJourneyTest, EachModeCarriesTheSessionOnItsRoad) {
     const std::string served = journey_->ServerRoot() + "Admin/UserEventLogs/" + user + ".log";
     ASSERT_TRUE(std::filesystem::exists(local));
     EXPECT_EQ(std::filesystem::exists(served), c.Remote);
-    if (c.Remote)
+    if (c.Remote) {
       EXPECT_EQ(test::RunCommand("cmp " + test::ShellQuote(local) + " " + test::ShellQuote(served)).exitCode, 0);
+    }
     EXPECT_EQ(test::RunCommand("wc -l < " + test::ShellQuote(local)).output, "3\n");
     session.Port.Logoff();
   }

@@ -159,8 +159,8 @@ void BM_LineEditsMove(benchmark::State& state) {
 }
 
 void Setup(benchmark::internal::Benchmark* b) {
-  b->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", rv::bench::Fastest)
-      ->ReportAggregatesOnly(true);
+  b->Unit(benchmark::kMillisecond);
+  rv::bench::MedianOfRuns(b);
 }
 
 BENCHMARK(BM_SheetShow)->Apply(Setup);
@@ -180,7 +180,7 @@ int main(int argc, char** argv) {
   // Each repaint's time goes to the trace, as to a program's log.
   rv::TTraceCapture quiet([](std::string_view) {});
   Sheet();  // loaded and filled before timing starts
-  TGoalReporter reporter(TGoalTime::kCpu, TGoalRuns::kFastest);
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintTimeGoal(reporter, "sheet-show-vs-lineedits", "BM_SheetShow", "BM_LineEditsShow", TGoalBound::kAtMost, 3);
   PrintTimeGoal(reporter, "sheet-zoom-vs-move", "BM_SheetZoom", "BM_LineEditsMove", TGoalBound::kAtMost, 2);

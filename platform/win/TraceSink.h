@@ -28,6 +28,15 @@ void TraceDroppedException(std::string_view where);
 // replaces.
 TTraceSink SetTraceSink(TTraceSink sink);
 
+// Drops every line from now on until a sink is installed, without the
+// sink's lock: a server that traces nothing serves requests on many threads
+// that would otherwise queue on that lock for every line.  Returns the sink
+// it replaces.
+TTraceSink DiscardTrace();
+// False while lines are dropped: a caller skips making lines that would go
+// nowhere.
+bool TraceWanted();
+
 // Installs a sink for the lifetime of the object and restores the previous
 // one afterwards.
 class TTraceCapture {

@@ -15,8 +15,9 @@ set -euo pipefail
 # eight load, fill and save prepared sheets of their own,
 # and two calculators run side by side), the engine's open sheets
 # (sessions opening sheets and changing databases at once), two request
-# threads writing client variables of one session, and the server's
-# connection threads beside its main loop.
+# threads writing client variables of one session, the server's
+# connection threads beside its main loop, and the server program itself
+# under many clients at once (its own races end it, which fails the test).
 default_targets=(
   core_base_ReadWriteLockTest
   core_base_ThreadListTest
@@ -31,6 +32,7 @@ default_targets=(
   engine_core_EngineSheetThreadsTest
   engine_core_EngineVariablesTest
   server_core_ServerModuleTest
+  server_core_ServerLoadTest
 )
 
 top=${RV_TOP:-$(cd "$(dirname "$0")/../.." && pwd)}

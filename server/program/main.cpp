@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
   // list under this application type.
   RVVersionInfo().AppType = "RVServer";
   // Without --trace the trace goes nowhere; with it, to stderr.
-  if (!args.Trace) SetTraceSink([](std::string_view) {});
+  if (!args.Trace) DiscardTrace();
   auto trace = [](const std::string& line) { TraceWrite(line); };
 
   const std::string program = RunningProgram();

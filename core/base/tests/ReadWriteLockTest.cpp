@@ -63,6 +63,31 @@ TEST(ReadWriteLock, TheHolderTakesItAgainInEveryCombination) {
   EXPECT_TRUE(FinishesWithin(5s, [&] { TWriteLock w(lock); }));
 }
 
+// A thread counts its holds of each lock apart: giving one lock back in
+// any order leaves its holds of the others as they were.
+TEST(ReadWriteLock, HoldsOfSeveralLocksAreCountedApart) {
+  TRVReadWriteLock a, b, c;
+  a.BeginRead();
+  b.BeginRead();
+  b.BeginRead();
+  c.BeginRead();
+  b.EndRead();
+  b.EndRead();  // the middle one first
+  EXPECT_EQ(a.ReadDepth(), 1);
+  EXPECT_EQ(b.ReadDepth(), 0);
+  EXPECT_EQ(c.ReadDepth(), 1);
+  EXPECT_THROW(b.EndRead(), std::logic_error);
+  // b is free for a writer while a and c are still read.
+  EXPECT_TRUE(FinishesWithin(5s, [&] { TWriteLock w(b); }));
+  a.EndRead();
+  EXPECT_EQ(c.ReadDepth(), 1);
+  c.EndRead();
+  EXPECT_TRUE(FinishesWithin(5s, [&] {
+    TWriteLock wa(a);
+    TWriteLock wc(c);
+  }));
+}
+
 TEST(ReadWriteLock, MisuseIsRefused) {
   TRVReadWriteLock lock;
   EXPECT_THROW(lock.EndRead(), std::logic_error);

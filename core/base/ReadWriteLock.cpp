@@ -9,31 +9,65 @@
 namespace rv {
 namespace {
 
-// One thread's read holds of one lock.  A thread holds few locks at once,
-// so its holds are a short list searched from the end (the latest first).
+// One thread's read holds of one lock.
 struct TReadHold {
-  std::uint64_t Lock;
-  int Depth;
+  std::uint64_t Lock = 0;
+  int Depth = 0;
 };
 
-std::vector<TReadHold>& Holds() {
-  thread_local std::vector<TReadHold> holds;
-  return holds;
-}
+// A thread's read holds: a short list (a thread holds few locks at once),
+// in place, with room beyond it on the heap only while a thread holds more.
+// It has nothing to destroy when its thread ends: a thread-local object
+// that has would keep the engine library that holds this code loaded for as
+// long as any of the threads that used it lives, so a restarted engine could
+// never replace it.
+struct TReadHolds {
+  static constexpr int kInPlace = 32;
+  TReadHold InPlace[kInPlace] = {};
+  int Count = 0;                         // in place
+  std::vector<TReadHold>* More = nullptr;  // beyond them; freed when empty
 
-TReadHold* FindHold(std::uint64_t lock) {
-  auto& holds = Holds();
-  for (auto it = holds.rbegin(); it != holds.rend(); ++it)
-    if (it->Lock == lock) return &*it;
-  return nullptr;
-}
+  TReadHold* Find(std::uint64_t lock) {
+    if (More)
+      for (auto it = More->rbegin(); it != More->rend(); ++it)
+        if (it->Lock == lock) return &*it;
+    for (int i = Count - 1; i >= 0; --i)
+      if (InPlace[i].Lock == lock) return &InPlace[i];
+    return nullptr;
+  }
+  // Before a lock is taken, so that nothing is left to undo after it.
+  void MakeRoom() {
+    if (Count < kInPlace) return;
+    if (!More) More = new std::vector<TReadHold>();
+    More->reserve(More->size() + 1);
+  }
+  void Add(TReadHold hold) {
+    if (Count < kInPlace) {
+      InPlace[Count++] = hold;
+      return;
+    }
+    RV_ASSERT(More && More->size() < More->capacity());
+    More->push_back(hold);
+  }
+  // The last hold takes the dropped one's place.
+  void Drop(TReadHold* hold) {
+    if (More) {
+      *hold = More->back();
+      More->pop_back();
+      if (More->empty()) {
+        delete More;
+        More = nullptr;
+      }
+      return;
+    }
+    RV_ASSERT(hold >= InPlace && hold < InPlace + Count);
+    *hold = InPlace[--Count];
+  }
+};
 
-void DropHold(TReadHold* hold) {
-  auto& holds = Holds();
-  RV_ASSERT(hold >= holds.data() && hold < holds.data() + holds.size());
-  *hold = holds.back();
-  holds.pop_back();
-}
+constinit thread_local TReadHolds tHolds;
+
+TReadHold* FindHold(std::uint64_t lock) { return tHolds.Find(lock); }
 
 std::uint64_t NextLockID() {
   static std::atomic<std::uint64_t> next{1};
@@ -71,21 +105,21 @@ void TRVReadWriteLock::BeginRead() {
     ++hold->Depth;                        // writer would deadlock against this thread
     return;
   }
-  Holds().reserve(Holds().size() + 1);  // nothing to undo once the lock is taken
+  tHolds.MakeRoom();
   if (writer_.load(std::memory_order_relaxed) == std::this_thread::get_id()) {
     state_.fetch_add(kReaderUnit, std::memory_order_relaxed);
   } else if (!TryEnterAsReader()) {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [this] { return TryEnterAsReader(); });
   }
-  Holds().push_back({id_, 1});
+  tHolds.Add({id_, 1});
 }
 
 void TRVReadWriteLock::EndRead() {
   TReadHold* hold = FindHold(id_);
   if (!hold) throw std::logic_error("EndRead without BeginRead");
   if (--hold->Depth > 0) return;
-  DropHold(hold);
+  tHolds.Drop(hold);
   LeaveAsReader();
 }
 
@@ -98,7 +132,7 @@ bool TRVReadWriteLock::BeginWrite() {
   int heldReads = 0;
   if (TReadHold* hold = FindHold(id_)) {
     heldReads = hold->Depth;
-    DropHold(hold);
+    tHolds.Drop(hold);
     LeaveAsReader();
   }
   std::unique_lock lock(mutex_);
@@ -120,9 +154,9 @@ bool TRVReadWriteLock::BeginWrite() {
   const bool undisturbed = writes_ == writesBefore + 1;
   lock.unlock();
   if (heldReads) {
-    Holds().reserve(Holds().size() + 1);
+    tHolds.MakeRoom();
     state_.fetch_add(kReaderUnit, std::memory_order_relaxed);
-    Holds().push_back({id_, heldReads});
+    tHolds.Add({id_, heldReads});
   }
   return undisturbed;
 }

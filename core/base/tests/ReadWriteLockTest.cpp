@@ -86,6 +86,18 @@ TEST(ReadWriteLock, HoldsOfSeveralLocksAreCountedApart) {
     TWriteLock wa(a);
     TWriteLock wc(c);
   }));
+
+  // More locks than a thread keeps room for in place.
+  std::vector<std::unique_ptr<TRVReadWriteLock>> many;
+  for (int i = 0; i < 80; ++i) many.push_back(std::make_unique<TRVReadWriteLock>());
+  for (int i = 0; i < 80; ++i)
+    for (int d = 0; d <= i % 3; ++d) many[i]->BeginRead();
+  for (int i = 0; i < 80; i += 2)
+    for (int d = 0; d <= i % 3; ++d) many[i]->EndRead();
+  for (int i = 0; i < 80; ++i) EXPECT_EQ(many[i]->ReadDepth(), i % 2 ? i % 3 + 1 : 0) << i;
+  for (int i = 79; i > 0; i -= 2)
+    for (int d = 0; d <= i % 3; ++d) many[i]->EndRead();
+  for (auto& lock : many) EXPECT_EQ(lock->ReadDepth(), 0);
 }
 
 TEST(ReadWriteLock, MisuseIsRefused) {

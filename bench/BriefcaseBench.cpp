@@ -17,12 +17,12 @@
 #include "bench/fixtures/BenchRoot.h"
 #include "core/base/PackedStrings.h"
 #include "core/codec/RVCompression.h"
+#include "core/codes/RequestCodes.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/data/RVConstants.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EngineBriefcase.h"
 #include "engine/core/EngineMaintenance.h"
-#include "core/codes/RequestCodes.h"
 #include "engine/storage/RVDataInterfaceDBISAM.h"
 #include "platform/db/Database.h"
 
@@ -126,8 +126,8 @@ void BM_Compare(benchmark::State& state) {
   TRoot& r = Root();
   for (auto _ : state) {
     TBriefcaseComparison result;
-    TMemoryStream lists;
-    CompareBriefcase(*r.engine, r.root.Caller(), r.token, TRVFileList(), result, lists);
+    TBodyPart<TSyncSideLists> copyLists, serverLists;
+    CompareBriefcase(*r.engine, r.root.Caller(), r.token, TRVFileList(), result, copyLists, serverLists);
     if (result.Conflicts.Count() != kChanged / 2 || result.BriefcaseOnly.Count() != kChanged / 2)
       state.SkipWithError("wrong comparison");
   }

@@ -2,13 +2,16 @@
 
 #include <openssl/crypto.h>
 #include <openssl/rand.h>
+#include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 
 #include "core/base/LocalTime.h"
-#include "core/data/RVConstants.h"
 #include "core/codes/RequestCodes.h"
+#include "core/data/RVConstants.h"
+#include "engine/protocol/TaskBodies.h"
 #include "platform/text/DateText.h"
 #include "server/ServerThread.h"
 
@@ -41,14 +44,28 @@ std::string NewAccountToken() {
   return text;
 }
 
+// Blocks of a megabyte and more (request bodies, replies) are mapped on
+// their own and unmapped when freed.  Left to itself, glibc raises that
+// threshold as large blocks are freed, up to 32 MiB, and keeps what the
+// connection threads free in their arenas: after a burst of large requests
+// the server would keep its peak for good.
+void KeepLargeBlocksApart() {
+  static const bool set = [] { return mallopt(M_MMAP_THRESHOLD, 1 << 20) == 1; }();
+  (void)set;
+}
+
 }  // namespace
 
 TdmSockets::TdmSockets(const TRVDirs& dirs, TRVMainLoop& loop, TRVServerOptions options, TTrace trace)
     : folders_{dirs.RootDir(), dirs.GetAdminDir(), dirs.GetBinDir(), dirs.GetProgramsDir()},
       loop_(loop),
       options_(std::move(options)),
+      receiveBudget_(options_.MaxReceiveBytes, std::chrono::milliseconds(options_.ReceiveWaitMs)),
       trace_(std::move(trace)),
       binding_(trace_, options_.EngineTrace) {
+  options_.Limits.MaxSilenceMs = options_.ReadTimeoutMs;
+  options_.Limits.Budget = &receiveBudget_;
+  KeepLargeBlocksApart();
   binding_.OnWaiting = [this](int requests) {
     ServerMessage("Waiting for " + std::to_string(requests) + " requests to leave the engine");
   };
@@ -117,7 +134,7 @@ void TdmSockets::Bind() {
 }
 
 void TdmSockets::Listen() {
-  listener_.SetSendTimeout(kConnectionTimeoutMs);
+  listener_.SetSendTimeout(options_.SendTimeoutMs);
   listener_.Listen(options_.BindAddress, options_.Port);
   closing_ = false;
   acceptThread_ = std::thread([this] { AcceptLoop(); });
@@ -133,15 +150,32 @@ void TdmSockets::AcceptLoop() {
     }
     ReapFinished();
     std::lock_guard guard(connectionsMutex_);
-    if (static_cast<int>(connections_.size()) >= options_.MaxConnections) {
-      Trace("Refusing a connection from " + socket->PeerAddress() + ": " + std::to_string(connections_.size()) +
-            " connections are open");
+    if (RefuseConnection(*socket)) {
       socket->Close();
       continue;
     }
     connections_.push_back(std::make_unique<TRVServerThread>(*this, std::move(socket), nextConnectionID_++));
     connections_.back()->Start();
   }
+}
+
+bool TdmSockets::RefuseConnection(TRVSocket& socket) {
+  const std::string address = socket.PeerAddress();
+  if (static_cast<int>(connections_.size()) >= options_.MaxConnections) {
+    Trace("Refusing a connection from " + address + ": " + std::to_string(connections_.size()) +
+          " connections are open");
+    return true;
+  }
+  const int share = std::max(1, static_cast<int>(std::int64_t{options_.MaxConnections} *
+                                                 options_.MaxAddressSharePercent / 100));
+  int fromAddress = 0;
+  for (const auto& c : connections_) fromAddress += !c->Finished() && c->Address() == address ? 1 : 0;
+  // The server's own task plug-ins connect from the loopback too: they are
+  // never refused for the address's share.
+  if (fromAddress < share || socket.PeerInThisProcess()) return false;
+  Trace("Refusing a connection from " + address + ": it holds " + std::to_string(fromAddress) +
+        " connections, its share of " + std::to_string(options_.MaxConnections));
+  return true;
 }
 
 void TdmSockets::ReapFinished() {
@@ -187,6 +221,7 @@ int TdmSockets::Shutdown(std::chrono::milliseconds wait) {
     all.swap(connections_);
   }
   int stillInside = 0;
+  receiveBudget_.StopWaits();
   for (auto& c : all) c->Close();
   for (auto& c : all) {
     if (c->Busy()) {
@@ -291,7 +326,7 @@ int TdmSockets::HandleServerRequest(std::uint16_t code, TRVServerThread& connect
       // The port is a setting read at start-up; nothing changes it while running.
       return ERROR_INVALIDREQUEST;
     case REQUEST_GET_SERVERPORT:
-      reply.WriteI32(Port());
+      WriteBody(reply, TGetServerPortReply{.Port = Port()});
       return RESULT_OK;
     default:
       return tasks_->HandleRequest(code, connection.RequestData(), reply);

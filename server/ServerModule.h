@@ -14,22 +14,36 @@
 
 #include "core/settings/Prefs.h"
 #include "engine/protocol/Framing.h"
+#include "engine/protocol/ReceiveBudget.h"
 #include "engine/protocol/Socket.h"
 #include "server/EngineBinding.h"
 #include "server/base/MainLoop.h"
 #include "server/base/ServerLog.h"
+#include "server/ServerThread.h"
 #include "server/tasks/ServerTasks.h"
 
 namespace rv {
-
-class TRVServerThread;
 
 struct TRVServerOptions {
   std::string BindAddress;  // "" for every address
   int Port = 11000;         // 0: a free one
   std::string ProgramFolder;
+  // Its MaxSilenceMs and Budget are the server's, from the settings below.
   TRVFrameLimits Limits;
   int MaxConnections = 512;
+  // The share of MaxConnections that the connections from one address may
+  // hold, in percent, so that one peer cannot lock every other one out.
+  int MaxAddressSharePercent = 50;
+  // How long a connection may stay silent before a request (it is then
+  // closed) and between two bytes of one; a request's headers must be whole
+  // within it too.
+  int ReadTimeoutMs = kConnectionTimeoutMs;
+  // How long a reply's chunk may wait for the peer to take it.
+  int SendTimeoutMs = kDefaultSendTimeoutMs;
+  // What the bodies being received may take at once, and how long a
+  // request waits for room before it is refused.
+  std::int64_t MaxReceiveBytes = std::int64_t{512} << 20;
+  int ReceiveWaitMs = 30000;
   bool EngineTrace = false;  // the engine's trace lines go to the trace too
 };
 
@@ -74,6 +88,7 @@ public:
   TRVEngineBinding& Binding() { return binding_; }
   const std::atomic<bool>& SuspendedFlag() const { return suspended_; }
   const TRVFrameLimits& Limits() const { return options_.Limits; }
+  int ReadTimeoutMs() const { return options_.ReadTimeoutMs; }
   void Trace(const std::string& line) const {
     if (trace_) trace_(line);
   }
@@ -85,6 +100,8 @@ public:
 
 private:
   void AcceptLoop();
+  // Whether a new connection is refused, and why (traced).
+  bool RefuseConnection(TRVSocket& socket);
   void Bind();
   void ReapFinished();
 
@@ -94,6 +111,7 @@ private:
   } folders_;
   TRVMainLoop& loop_;
   TRVServerOptions options_;
+  TRVReceiveBudget receiveBudget_;
   TTrace trace_;
   TRVEngineBinding binding_;
   std::unique_ptr<TRVServerLog> serverLog_;

@@ -4,41 +4,18 @@
 
 #include "core/base/LocalTime.h"
 #include "core/base/PackedStrings.h"
-#include "core/data/RVConstants.h"
 #include "core/codes/RequestCodes.h"
+#include "core/codes/RequestTable.h"
+#include "core/data/RVConstants.h"
+#include "engine/protocol/EngineExports.h"
 #include "server/ServerModule.h"
 
 namespace rv {
 namespace {
 
-// Result bit of an engine reply that asks the server to restart its engine.
-constexpr int kRebootBit = 0x10000;
-
 // Kept in UTC, which is read without the C library's time-zone lock that
 // every connection would otherwise take per request; shown in local time.
 double UtcNow() { return Norv_NowUTC(); }
-
-bool IsServerHandled(std::uint16_t code) {
-  switch (code) {
-    case REQUEST_STOP_RVSYSTEM:
-    case REQUEST_START_RVSYSTEM:
-    case REQUEST_SYSTEM_REBOOT:
-    case REQUEST_CHANGE_SERVERPORT:
-    case REQUEST_GET_SERVERPORT:
-      return true;
-    default:
-      return code >= REQUEST_TASKS_GETAVAILABLE && code <= REQUEST_TASKS_CANCEL;
-  }
-}
-
-bool IsObsolete(std::uint16_t code) {
-  switch (code) {
-    case 1069: case 1070: case 1081: case 1082: case 1083: case 1084: case 1085: case 1086: case 1087:
-      return true;
-    default:
-      return false;
-  }
-}
 
 const char* const kObsoleteText =
     "This network communication message has been replaced.  Please check\r\n"
@@ -77,35 +54,60 @@ void TRVServerThread::Join() {
 
 void TRVServerThread::ClientExecute() {
   const TRVFrameLimits limits = module_.Limits();
+  const int readTimeoutMs = module_.ReadTimeoutMs();
   for (;;) {
     request_.UserID.Address = address_;
-    const TRVRequestRead read = ReadRequest(*socket_, request_, limits, kConnectionTimeoutMs, kConnectionTimeoutMs);
-    if (read != TRVRequestRead::rrRequest) {
+    const TRVRequestRead read = ReadRequest(*socket_, request_, limits, readTimeoutMs, readTimeoutMs);
+    int result = 0;
+    if (read == TRVRequestRead::rrRequest) {
+      request_.UserID.Address = address_;
+      request_.UserID.ConnectionID = connectionID_;
+      request_.UserID.FromHostProcess =
+          request_.Code == REQUEST_LOGON ? FromThisProcess() : fromThisProcess_.value_or(false);
+      busy_ = true;
+      try {
+        result = ProcessRequest(request_.Code);
+      } catch (...) {
+        busy_ = false;
+        break;  // not an exception object: the connection ends
+      }
+      busy_ = false;
+    } else if (read == TRVRequestRead::rrNoRoom) {
+      module_.Trace("Refusing a request from " + address_ + ": " + request_.Refusal);
+      result = RefuseForNoRoom();
+    } else {
       if (read == TRVRequestRead::rrRefused)
         module_.Trace("Closing the connection from " + address_ + ": " + request_.Refusal);
+      else if (read == TRVRequestRead::rrIdle)
+        module_.Trace("Closing the connection from " + address_ + ": silent for " + std::to_string(readTimeoutMs) +
+                      " ms");
       break;
     }
-    request_.UserID.Address = address_;
-    request_.UserID.ConnectionID = connectionID_;
-    request_.UserID.FromHostProcess =
-        request_.Code == REQUEST_LOGON ? FromThisProcess() : fromThisProcess_.value_or(false);
-    busy_ = true;
-    int result = 0;
-    try {
-      result = ProcessRequest(request_.Code);
-    } catch (...) {
-      busy_ = false;
-      break;  // not an exception object: the connection ends
+    // The request's memory goes back before the reply is written: a peer
+    // slow to read it holds no body.
+    request_.ReleaseBody();
+    const bool sent = SendReply(*socket_, static_cast<std::uint16_t>(result), reply_.Bytes());
+    ReturnFreedMemory(reply_.ClearKeeping(kKeptMessageBuffer));
+    if (!sent) {
+      module_.Trace("Closing the connection from " + address_ + ": the reply could not be sent");
+      break;
     }
-    busy_ = false;
-    if (!SendReply(*socket_, static_cast<std::uint16_t>(result), reply_.Bytes())) break;
-    reply_.Clear();
-    request_.Data.Clear();
   }
+  request_.ReleaseBody();
+  reply_.ClearKeeping(0);
   module_.Trace("CloseConnection");
   socket_->Shutdown();
   finished_ = true;
 }
+
+int TRVServerThread::RefuseForNoRoom() {
+  reply_.Clear();
+  Norv_WritePackedStr(RequestCodeToStr(request_.Code) + " " + request_.Refusal, reply_);
+  reply_.SetPosition(0);
+  return ERROR_GENERICERROR;
+}
+
+
 
 int TRVServerThread::ProcessRequest(std::uint16_t code) {
   reply_.Clear();
@@ -134,25 +136,26 @@ bool TRVServerThread::AdministratorAllowed(int& refusal) {
 }
 
 int TRVServerThread::Dispatch(std::uint16_t code) {
-  if (IsServerHandled(code)) {
+  const TRVRequestHandler handler = RequestInfo(code).Handler;
+  if (handler == TRVRequestHandler::rhServer) {
     if (int refusal = 0; !AdministratorAllowed(refusal)) return refusal;
     int result = ERROR_GENERICERROR;
     module_.Loop().Synchronize([&] { result = module_.HandleServerRequest(code, *this); });
     reply_.SetPosition(0);
     return result;
   }
-  if (IsObsolete(code)) {
+  if (handler == TRVRequestHandler::rhObsolete) {
     Norv_WritePackedStr(kObsoleteText, reply_);
     reply_.SetPosition(0);
     return ERROR_OLD_CALL;
   }
   const int result = module_.Binding().ClientCommand(request_.UserID, code, request_.Data, reply_,
                                                      module_.SuspendedFlag());
-  if (result & kRebootBit) {
+  if (result & RV_REBOOT_AFTER_REPLY) {
     module_.Trace("Synchronized Reboot");
     module_.Loop().Synchronize([&] { module_.RebootSystem(); });
   }
-  return result & 0xFFFF;
+  return result & RV_RESULT_CODE_MASK;
 }
 
 }  // namespace rv

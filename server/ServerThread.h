@@ -19,7 +19,7 @@ namespace rv {
 class TdmSockets;
 
 // How long a connection may stay silent, and the bound of each wait within
-// a request.
+// a request, unless the settings say otherwise.
 inline constexpr int kConnectionTimeoutMs = 120000;
 
 class TRVServerThread {
@@ -49,6 +49,8 @@ public:
 
 private:
   void ClientExecute();
+  // The error reply to a request whose body found no room: the result code.
+  int RefuseForNoRoom();
   // The result code of the request just read; ReplyData holds its data.
   int ProcessRequest(std::uint16_t code);
   int Dispatch(std::uint16_t code);

@@ -14,8 +14,8 @@ struct TCodeName {
 
 // Sorted by code, as the .def files list them: looked up by binary search.
 constexpr TCodeName kCodeNames[] = {
-#define RV_REQUEST(Code, Name, Lock, Right, Host, Reads) {Code, #Name},
-#define RV_UNNAMED_REQUEST(Code, Name, Lock, Right, Host, Reads)
+#define RV_REQUEST(Code, Name, Lock, Right, Host, Reads, Handler) {Code, #Name},
+#define RV_UNNAMED_REQUEST(Code, Name, Lock, Right, Host, Reads, Handler)
 #include "core/codes/RequestCodes.def"
 #define RV_REPLY(Code, Name) {Code, #Name},
 #include "core/codes/ReplyCodes.def"

@@ -14,7 +14,7 @@
 
 namespace rv {
 
-#define RV_REQUEST(Code, Name, Lock, Right, Host, Reads) constexpr std::uint16_t Name = Code;
+#define RV_REQUEST(Code, Name, Lock, Right, Host, Reads, Handler) constexpr std::uint16_t Name = Code;
 #include "core/codes/RequestCodes.def"
 #define RV_REPLY(Code, Name) constexpr std::uint16_t Name = Code;
 #include "core/codes/ReplyCodes.def"

@@ -15,8 +15,8 @@ struct TRow {
 
 // Every row of the request table, in code order.
 constexpr TRow kRows[] = {
-#define RV_REQUEST(Code, Name, Lock, Right, Host, Reads) \
-  {Code, {TRVLockClass::lc##Lock, TRVRequestRight::rr##Right, Host != 0, Reads != 0}},
+#define RV_REQUEST(Code, Name, Lock, Right, Host, Reads, Handler) \
+  {Code, {TRVLockClass::lc##Lock, TRVRequestRight::rr##Right, Host != 0, Reads != 0, TRVRequestHandler::rh##Handler}},
 #include "core/codes/RequestCodes.def"
 };
 

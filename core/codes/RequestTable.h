@@ -1,8 +1,9 @@
 // Every request code's rules, as the request table
 // (core/codes/RequestCodes.def) gives them: how it locks the
 // system against other requests, which right its caller needs, whether only
-// the host program may send it, and whether it only reads.  Handlers live
-// elsewhere; a handler issue adds or changes one row of the table.
+// the host program may send it, whether it only reads, and who answers it.
+// Handlers live elsewhere; a handler issue adds or changes one row of the
+// table.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,12 @@ enum class TRVRequestRight : std::uint8_t {
   rrCustomSheets,   // a logged-on user allowed to create custom sheets
 };
 
+enum class TRVRequestHandler : std::uint8_t {
+  rhEngine,    // the engine answers it
+  rhServer,    // the server answers it itself, for an administrator
+  rhObsolete,  // replaced: the server answers that it is
+};
+
 struct TRVRequestInfo {
   TRVLockClass Lock = TRVLockClass::lcShared;
   TRVRequestRight Right = TRVRequestRight::rrLoggedOn;
@@ -34,6 +41,7 @@ struct TRVRequestInfo {
   // The request changes nothing, so a client may safely send it again after
   // a connection broke while it waited for the reply.
   bool ReadOnly = false;
+  TRVRequestHandler Handler = TRVRequestHandler::rhEngine;
 };
 
 // The rules of a code (all 16 bits); a code that no row names is shared,

@@ -134,6 +134,19 @@ public:
   int MaxConnections = 512;
   // The longest a request may take to arrive once begun, in milliseconds.
   int RequestTimeLimit = 10 * 60 * 1000;
+  // How long a connection may stay silent, in milliseconds: before a
+  // request (it is then closed), and between two bytes of one, whose
+  // headers must be whole within it too.
+  int ReadTimeout = 120 * 1000;
+  // How long a piece of a reply may wait for the client to take it, in
+  // milliseconds; a reply that cannot go ends its connection.
+  int SendTimeout = 60 * 1000;
+  // The share of MaxConnections, in percent, that one address may hold.
+  int AddressConnectionShare = 50;
+  // What the requests being received may hold in memory at once, in bytes
+  // (at least one and a half times MaxRequestSize); a request that finds no
+  // room within a while is refused.
+  int MaxReceivingSize = 512 << 20;
   bool IncludeDebugInfoInLogs = false;
   bool UseCommonDefaults = false;
   bool TrackHistory = false;

@@ -6,16 +6,19 @@
 
 #include "core/base/FileTime.h"
 #include "core/base/LocalTime.h"
-#include "core/base/PackedStrings.h"
 #include "core/base/TextFields.h"
+#include "core/base/TextLines.h"
 #include "core/base/TextTrim.h"
+#include "core/codes/RequestCodes.h"
 #include "core/data/FileList.h"
 #include "core/data/RVConstants.h"
 #include "core/data/SystemFileList.h"
 #include "core/data/VersionInfo.h"
 #include "core/settings/Prefs.h"
+#include "engine/protocol/DatabaseBodies.h"
+#include "engine/protocol/FileBodies.h"
 #include "engine/protocol/ServerError.h"
-#include "core/codes/RequestCodes.h"
+#include "engine/protocol/SessionBodies.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/stream/SystemError.h"
 #include "platform/text/AsciiCase.h"
@@ -23,9 +26,6 @@
 
 namespace rv {
 namespace {
-
-void WriteFileTime(const TFileTime& time, TStream& stream) { stream.WriteU64(time.Value()); }
-TFileTime ReadFileTime(TStream& stream) { return TFileTime::FromValue(stream.ReadU64()); }
 
 bool FileExists(const std::string& fileName) {
   std::error_code error;
@@ -56,13 +56,16 @@ void TRVAdminClientPort::ReadReply(const std::function<void(TMemoryStream& reply
   }
 }
 
-void TRVAdminClientPort::ReplaceLocalFile(const std::string& fileName, const std::string& bytes) {
+void TRVAdminClientPort::ReplaceLocalFile(const std::string& fileName, std::string_view bytes) {
   const auto folder = std::filesystem::path(fileName).parent_path();
   std::error_code error;
   if (!folder.empty() && !std::filesystem::create_directories(folder, error) && error)
     RaiseServerError(ERROR_GENERICERROR, SystemErrorText("Cannot make the folder", folder.string(), error));
   try {
-    WriteFileAtomic(fileName, bytes);
+    // As WriteFileAtomic does, from bytes where they are (a reply's body).
+    TAtomicFile file(fileName);
+    file.Stream().WriteBuffer(bytes.data(), bytes.size());
+    file.Commit();
   } catch (const EStreamError& e) {
     // The file's own failure names the action and the file.
     RaiseServerError(ERROR_GENERICERROR, e.what());
@@ -75,50 +78,41 @@ void TRVAdminClientPort::ReplaceLocalFile(const std::string& fileName, const std
 
 int TRVAdminClientPort::BackupDatabase(const std::string& database, std::uint8_t mode, const std::string& password,
                                        std::uint8_t options, const std::string& localFile) {
-  BeginRequest(REQUEST_BACKUP_DATABASE);
-  Norv_WritePackedStr(database, RequestStream());
-  RequestStream().WriteU8(mode);
-  Norv_WritePackedStr(password, RequestStream());
-  RequestStream().WriteU8(options);
-  SendReceive();
+  SendRequest(TBackupDatabaseRequest{.Name = database, .Mode = mode, .Password = password, .Options = options});
   CheckResult();
   // The archive replaces the old copy only once it is complete on disk.
-  if (mode == 1) ReplaceLocalFile(localFile, ReplyStream().Bytes());
+  if (mode == 1) {
+    TBytesReply reply;
+    ReadReplyBody(reply);
+    ReplaceLocalFile(localFile, reply.Bytes.View());
+  }
   return GetResultCode();
 }
 
 TDateTime TRVAdminClientPort::GetServerTime() {
-  BeginRequest(REQUEST_GETSERVERTIME);
-  SendReceive();
+  SendRequest(TGetServerTimeRequest{});
   CheckResult();
-  TDateTime utc = 0;
-  ReadReply([&](TMemoryStream& reply) { utc = reply.ReadDouble(); });
-  return Norv_UTCToLocal(utc);
+  TGetServerTimeReply reply;
+  ReadReplyBody(reply);
+  return Norv_UTCToLocal(reply.Now);
 }
 
 void TRVAdminClientPort::GetServerVar(const std::string& name, std::string& value) {
-  BeginRequest(REQUEST_GET_SERVER_VAR);
-  Norv_WriteWordStr(name, RequestStream());
-  SendReceive();
+  SendRequest(TGetServerVarRequest{.Name = name});
   CheckResult();
-  ReadReply([&](TMemoryStream& reply) { value = Norv_ReadWordStr(reply); });
+  TGetServerVarReply reply;
+  ReadReplyBody(reply);
+  value = std::move(reply.Value);
 }
 
 bool TRVAdminClientPort::GetExtraClientVar(const std::string& section, const std::string& name, std::string& value,
                                            std::uint8_t kind) {
-  BeginRequest(REQUEST_GET_EXTRA_CLIENT_VAR);
-  Norv_WritePackedStr(section, RequestStream());
-  Norv_WritePackedStr(name, RequestStream());
-  RequestStream().WriteU8(kind);
-  SendReceive();
+  SendRequest(TGetExtraClientVarRequest{.Section = section, .Name = name, .Kind = kind});
   CheckResult();
   if (GetResultCode() != RESULT_OK) return false;
-  ReadReply([&](TMemoryStream& reply) {
-    Norv_ReadPackedStr(reply);  // section
-    Norv_ReadPackedStr(reply);  // name
-    reply.ReadU8();             // kind
-    value = Norv_ReadPackedStr(reply);
-  });
+  TExtraClientVar reply;
+  ReadReplyBody(reply);
+  value = std::move(reply.Value);
   return true;
 }
 
@@ -134,75 +128,59 @@ bool TRVAdminClientPort::GetExtraClientVarBool(const std::string& section, const
 }
 
 int TRVAdminClientPort::RetrieveFileList(const std::string& mask, bool recurse, TRVFileList& list) {
-  BeginRequest(REQUEST_RETRIEVEFILELIST);
-  Norv_WritePackedStr(mask, RequestStream());
-  RequestStream().WriteBool(recurse);
-  SendReceive();
+  SendRequest(TRetrieveFileListRequest{.Mask = mask, .Recurse = recurse});
   CheckResult();
-  TRVFileList loaded;
-  ReadReply([&](TMemoryStream& reply) { loaded.LoadFromStream(reply); });
-  list = std::move(loaded);
+  TFileListReply reply;
+  ReadReplyBody(reply);
+  list = std::move(reply.List);
   return GetResultCode();
 }
 
 int TRVAdminClientPort::RetrieveFile(const std::string& localFile, const std::string& remoteName,
                                      bool sendLocalTime) {
-  BeginRequest(REQUEST_RETRIEVEFILE);
-  Norv_WritePackedStr(remoteName, RequestStream());
-  WriteFileTime(sendLocalTime && FileExists(localFile) ? Norv_GetFileTime(localFile) : TFileTime{}, RequestStream());
-  SendReceive();
+  const TFileTime localTime = sendLocalTime && FileExists(localFile) ? Norv_GetFileTime(localFile) : TFileTime{};
+  SendRequest(TRetrieveFileRequest{.Name = remoteName, .Time = localTime.Value()});
   CheckResult();
   // Only 2000 carries the file: its time, then its bytes.
   if (GetResultCode() != RESULT_OK) return GetResultCode();
-  TFileTime serverTime;
-  std::string content;
-  ReadReply([&](TMemoryStream& reply) {
-    serverTime = ReadFileTime(reply);
-    content = reply.ReadBytes(reply.Remaining());
-  });
-  ReplaceLocalFile(localFile, content);
-  Norv_SetFileTime(localFile, serverTime);
+  TRetrieveFileReply reply;
+  ReadReplyBody(reply);
+  ReplaceLocalFile(localFile, reply.Content.View());
+  Norv_SetFileTime(localFile, TFileTime::FromValue(reply.Time));
   return GetResultCode();
 }
 
 int TRVAdminClientPort::SendFile(const std::string& localFile, const std::string& remoteName) {
   TraceLog("SendFile: " + localFile);
   if (!FileExists(localFile)) return ERROR_INVALIDFILENAME;
-  BeginRequest(REQUEST_SENDFILE);
-  Norv_WritePackedStr(remoteName, RequestStream());
-  WriteFileTime(Norv_GetFileTime(localFile), RequestStream());
-  RequestStream().WriteBytes(ReadWholeFile(localFile));
-  SendReceive();
+  SendRequest(TSendFileRequest{
+      .Name = remoteName, .Time = Norv_GetFileTime(localFile).Value(), .Content = ReadWholeFile(localFile)});
   CheckResult();
   return GetResultCode();
 }
 
 int TRVAdminClientPort::RetrieveSystemVersionList(std::vector<std::string>& list) {
-  BeginRequest(REQUEST_RETRIEVE_SYSTEMVERSIONLIST);
-  SendReceive();
+  SendRequest(TRetrieveSystemVersionListRequest{});
   CheckResult();
-  list = SplitTextLines(ReplyStream().Bytes());
+  TLinesReply reply;
+  ReadReplyBody(reply);
+  list = std::move(reply.Lines);
   return GetResultCode();
 }
 
 int TRVAdminClientPort::UpdateHistory(const std::vector<std::string>& lines) {
   if (lines.empty()) return RESULT_OK;
-  BeginRequest(REQUEST_UPDATE_HISTORY);
-  RequestStream().WriteI32(static_cast<std::int32_t>(lines.size()));
-  for (const std::string& line : lines) Norv_WriteWordStr(line, RequestStream());
-  SendReceive();
+  SendRequest(TUpdateHistoryRequest{.Databases = lines});
   CheckResult();
   return GetResultCode();
 }
 
 void TRVAdminClientPort::GetTableNames(const std::string& database, std::vector<std::string>& list) {
-  BeginRequest(REQUEST_GETTABLENAMES);
-  Norv_WritePackedStr(database, RequestStream());
-  SendReceive();
+  SendRequest(TGetTableNamesRequest{.Name = database});
   CheckResult();
-  std::vector<std::string> names;
-  ReadReply([&](TMemoryStream& reply) { Norv_ReadPackedStrings(names, reply); });
-  list.insert(list.end(), names.begin(), names.end());
+  TTextsReply reply;
+  ReadReplyBody(reply);
+  list.insert(list.end(), reply.Texts.begin(), reply.Texts.end());
 }
 
 // ---- FileSync ----------------------------------------------------------------
@@ -312,27 +290,6 @@ int TRVAdminClientPort::FileSync(bool allowUpload, std::vector<std::string>* dow
   }
   TraceLog("FileSync: Finished");
   return 0;
-}
-
-std::vector<std::string> SplitTextLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + (text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n' ? 2 : 1);
-  }
-  return lines;
-}
-
-std::string JoinTextLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
 }
 
 bool UploadsEnabled() { return !ReadPrefsRegBool("DisableUploads"); }

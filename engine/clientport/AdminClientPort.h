@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/clientport/BaseClientPort.h"
@@ -73,19 +74,19 @@ protected:
   // Runs read over the reply from its start; a reply cut short raises
   // ERVServerError 3001 with the reader's text.
   void ReadReply(const std::function<void(TMemoryStream& reply)>& read);
+  // The reply as the body its description reads (BodyFields.h).
+  template <class TBody>
+  void ReadReplyBody(TBody& body) {
+    ReadReply([&body](TMemoryStream& reply) { ReadBody(reply, body); });
+  }
   // Replaces fileName with bytes (folders made); raises ERVServerError
   // 3001 naming the file when it cannot be written.
-  void ReplaceLocalFile(const std::string& fileName, const std::string& bytes);
+  void ReplaceLocalFile(const std::string& fileName, std::string_view bytes);
 
 private:
   void RemoveExcluded(std::vector<std::string>& downloads, std::vector<std::string>& uploads);
   bool SkipInSync(const std::string& entry);
 };
-
-// The lines of a string list's text form (ended by CR LF, LF or CR), and
-// that form of lines.
-std::vector<std::string> SplitTextLines(const std::string& text);
-std::string JoinTextLines(const std::vector<std::string>& lines);
 
 // Whether FileSync may upload: the registry value DisableUploads not set.
 bool UploadsEnabled();

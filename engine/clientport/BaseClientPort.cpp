@@ -11,11 +11,12 @@
 #include "core/base/PackedStrings.h"
 #include "core/base/TextTrim.h"
 #include "core/codes/RequestCodes.h"
+#include "core/codes/RequestTable.h"
 #include "engine/protocol/LocalTransport.h"
 #include "engine/protocol/ServerError.h"
-#include "core/codes/RequestTable.h"
-#include "platform/text/DateText.h"
+#include "engine/protocol/SessionBodies.h"
 #include "platform/check/Invariant.h"
+#include "platform/text/DateText.h"
 #include "platform/win/ProgramNames.h"
 
 namespace rv {
@@ -346,24 +347,20 @@ void TRVBaseClientPort::TraceReceived(const TRVTransport& road, long long msecs)
 // ---- Session ----------------------------------------------------------------
 
 int TRVBaseClientPort::Logon(const std::string& password, bool& isAdministrator, std::vector<std::string>* databases) {
-  BeginRequest(REQUEST_LOGON);
-  Norv_WritePackedStr(password, request_);
-  SendReceive();
+  SendRequest(TLogonRequest{.Password = password});
   CheckResult();
   reply_.SetPosition(0);
-  isAdministrator = reply_.ReadBool();
-  if (databases) {
-    const std::size_t count = reply_.CheckCount(reply_.ReadI32());
-    for (std::size_t i = 0; i < count; ++i) databases->push_back(Norv_ReadPackedStr(reply_));
-  }
+  TLogonReply reply{.WithDatabases = databases != nullptr};
+  ReadBody(reply_, reply);
+  isAdministrator = reply.IsAdministrator;
+  if (databases) databases->insert(databases->end(), reply.Databases.begin(), reply.Databases.end());
   loggedOn_ = true;
   password_ = password;
   return resultCode_;
 }
 
 int TRVBaseClientPort::Logoff() {
-  BeginRequest(REQUEST_LOGOFF);
-  SendReceive();
+  SendRequest(TLogoffRequest{});
   CheckResult();
   sheetName_.clear();
   loggedOn_ = false;

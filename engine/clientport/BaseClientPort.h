@@ -5,8 +5,8 @@
 // local transport over the engine library's C interface, which the port
 // loads with dlopen unless its program gives it another (LocalEngine).
 //
-// Every operation: BeginRequest(code), write the body into RequestStream(),
-// SendReceive(), CheckResult(), read ReplyStream().
+// Every operation: SendRequest(body) (BeginRequest, the body written after
+// its description, SendReceive), CheckResult(), read ReplyStream().
 //
 // In remote mode SendReceive retries while the server is suspended (3035) or
 // locked (3039), logs on again when the server has forgotten the caller
@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/protocol/BodyFields.h"
 #include "engine/protocol/Framing.h"
 #include "engine/protocol/RequestHeader.h"
 #include "engine/protocol/SocketTransport.h"
@@ -95,6 +96,14 @@ public:
   // ---- Requests ----
   void BeginRequest(std::uint16_t code);
   void SendReceive();
+  // Sends body as the request of its code: BeginRequest, the body's fields
+  // (engine/protocol/BodyFields.h), SendReceive.
+  template <class TBody>
+  void SendRequest(TBody&& body) {
+    BeginRequest(std::remove_cvref_t<TBody>::Code);
+    WriteBody(request_, body);
+    SendReceive();
+  }
   // Raises ERVServerError with the reply's error text when the last result
   // is not a success (2000-2999).
   void CheckResult();

@@ -2,11 +2,11 @@
 
 #include <filesystem>
 
-#include "core/base/PackedStrings.h"
 #include "core/base/PathText.h"
 #include "core/base/RecordLists.h"
 #include "core/base/TextTrim.h"
 #include "core/codec/RVCompression.h"
+#include "core/codes/RequestCodes.h"
 #include "core/data/DataGrid.h"
 #include "core/data/FileList.h"
 #include "core/data/Products.h"
@@ -14,8 +14,11 @@
 #include "core/data/RVConstants.h"
 #include "core/data/SheetList.h"
 #include "core/settings/Prefs.h"
+#include "engine/protocol/DatabaseBodies.h"
+#include "engine/protocol/FileBodies.h"
 #include "engine/protocol/ServerError.h"
-#include "core/codes/RequestCodes.h"
+#include "engine/protocol/SessionBodies.h"
+#include "engine/users/UserBodies.h"
 #include "engine/users/UserDefs.h"
 #include "platform/text/PathGuard.h"
 #include "platform/text/WinPath.h"
@@ -64,114 +67,108 @@ int TRVClientPort::SetSheet(const std::string& sheetName, std::int64_t version) 
   return result;
 }
 
-int TRVClientPort::SendStrings(std::uint16_t code, const std::vector<std::string>& strings) {
-  BeginRequest(code);
-  for (const std::string& text : strings) Norv_WritePackedStr(text, RequestStream());
-  SendReceive();
-  CheckResult();
-  return GetResultCode();
-}
-
 // ---- Server state and users ------------------------------------------------
 
 int TRVClientPort::GetVersion(std::string& text) {
-  BeginRequest(REQUEST_GETVERSION);
-  RequestStream().WriteI32(0);
-  SendReceive();
+  TGetVersionRequest request{.Selector = 0};
+  SendRequest(request);
   CheckResult();
-  ReadReply([&](TMemoryStream& reply) { text = Norv_ReadPackedStr(reply); });
+  TGetVersionReply reply{.Selector = request.Selector};
+  ReadReplyBody(reply);
+  text = std::move(reply.Text);
   return GetResultCode();
 }
 
 int TRVClientPort::GetServerApplicationType(std::string& text) {
-  BeginRequest(REQUEST_SERVER_APPTYPE);
-  SendReceive();
+  SendRequest(TServerAppTypeRequest{});
   text.clear();
   if (!IsResultCode(GetResultCode())) return GetResultCode();
-  ReadReply([&](TMemoryStream& reply) { text = Norv_ReadPackedStr(reply); });
+  TTextReply reply;
+  ReadReplyBody(reply);
+  text = std::move(reply.Text);
   return GetResultCode();
 }
 
-int TRVClientPort::CheckMasterSync() { return SendStrings(REQUEST_CHECKMASTERSYNC, {}); }
+int TRVClientPort::CheckMasterSync() {
+  SendRequest(TCheckMasterSyncRequest{});
+  CheckResult();
+  return GetResultCode();
+}
 
 int TRVClientPort::GetAvailableDatabases(std::vector<std::string>& list) {
-  BeginRequest(REQUEST_GETAVAILABLEDBS);
-  SendReceive();
+  SendRequest(TGetAvailableDatabasesRequest{});
   CheckResult();
-  std::vector<std::string> names;
-  ReadReply([&](TMemoryStream& reply) { Norv_ReadPackedStrings(names, reply); });
-  list.insert(list.end(), names.begin(), names.end());
+  TTextsReply reply;
+  ReadReplyBody(reply);
+  list.insert(list.end(), reply.Texts.begin(), reply.Texts.end());
   return GetResultCode();
 }
 
 int TRVClientPort::ChangeDatabase(const std::string& name) {
-  const int result = SendStrings(REQUEST_CHANGEDATABASE, {name});
+  SendRequest(TChangeDatabaseRequest{.Name = name});
+  CheckResult();
   CurrentDatabase = name;
-  return result;
+  return GetResultCode();
 }
 
 int TRVClientPort::OpenQuoteSheet(const std::string& sheetName, std::int64_t version) {
-  BeginRequest(REQUEST_OPENQUOTESHEET);
-  Norv_WritePackedStr(sheetName, RequestStream());
-  RequestStream().WriteI64(version);
-  SendReceive();
+  SendRequest(TOpenQuoteSheetRequest{.SheetName = sheetName, .Version = version});
   CheckResult();
   return GetResultCode();
 }
 
 int TRVClientPort::RetrieveUserInfo(TRVUserDef& userDef) {
-  BeginRequest(REQUEST_RETRIEVEUSERINFO);
-  RequestStream().WriteU8(1);
-  SendReceive();
+  TRetrieveUserInfoRequest request;
+  SendRequest(request);
   CheckResult();
   if (GetResultCode() == RESULT_OK) {
     TRVUserDef loaded;
-    ReadReply([&](TMemoryStream& reply) { loaded.LoadFromStream(reply, true); });
+    TRetrieveUserInfoReply reply{.Version = request.Version(), .User = loaded};
+    ReadReplyBody(reply);
     userDef = std::move(loaded);
   }
   return GetResultCode();
 }
 
 int TRVClientPort::RetrieveUserDefList(TRVUserDefList& list) {
-  BeginRequest(REQUEST_RETRIEVEUSERDEFLIST_COMPRESSED);
-  RequestStream().WriteU8(1);
-  SendReceive();
+  TRetrieveUserDefListCompressedRequest request;
+  SendRequest(request);
   CheckResult();
-  if (GetResultCode() == RESULT_OK)
-    ReadReply([&](TMemoryStream& reply) { list.LoadFromStream(reply, true); });  // replaced only when whole
+  if (GetResultCode() == RESULT_OK) {
+    TUserDefListReply reply{.Version = request.Version(), .Compressed = true, .List = list};
+    ReadReplyBody(reply);  // the list is replaced only when whole
+  }
   return GetResultCode();
 }
 
 int TRVClientPort::AddNewUser(const std::string& name, const std::string& password, bool administrator,
                               bool isGroup, const std::string& fullName, const std::string& companyName,
                               const std::string& telephone, const std::string& email) {
-  BeginRequest(REQUEST_ADDNEWUSER);
-  TStream& body = RequestStream();
-  Norv_WritePackedStr(name, body);
-  Norv_WritePackedStr(password, body);
-  body.WriteBool(administrator);
-  body.WriteBool(isGroup);
-  for (const std::string* text : {&fullName, &companyName, &telephone, &email}) Norv_WritePackedStr(*text, body);
-  SendReceive();
+  SendRequest(TAddNewUserRequest{.Name = name,
+                                 .Password = password,
+                                 .Administrator = administrator,
+                                 .IsGroup = isGroup,
+                                 .FullName = fullName,
+                                 .CompanyName = companyName,
+                                 .Telephone = telephone,
+                                 .Email = email});
   CheckResult();
   return GetResultCode();
 }
 
 int TRVClientPort::UpdateUser(const std::string& name, const TRVUserDef& userDef) {
-  BeginRequest(REQUEST_UPDATE_USER);
-  Norv_WritePackedStr(name, RequestStream());
-  userDef.SaveToStream(RequestStream(), true, 5, false, false);
-  SendReceive();
+  SendRequest(TUpdateUserRequest{.Name = name, .User = userDef});
   CheckResult();
   return GetResultCode();
 }
 
 int TRVClientPort::GetUpdateUsers(TMemoryStream& list) {
-  BeginRequest(REQUEST_GET_UPDATEUSERS);
-  SendReceive();
+  SendRequest(TGetUpdateUsersRequest{});
   CheckResult();
+  TBytesReply reply;
+  ReadReplyBody(reply);
   list.Clear();
-  list.WriteBytes(ReplyStream().Bytes());
+  reply.Bytes.WriteTo(list);
   list.SetPosition(0);
   return GetResultCode();
 }
@@ -185,27 +182,19 @@ std::string TRVClientPort::FormsFolder(const std::string& folder) {
 
 int TRVClientPort::RetrieveForm(const std::string& sheetName, const std::string& folder) {
   const std::string forms = FormsFolder(folder);
-  BeginRequest(REQUEST_RETRIEVEFORM);
-  Norv_WritePackedStr(sheetName, RequestStream());
-  RequestStream().WriteU64(LocalSheetVersion(forms + sheetName + ".rvx"));
-  RequestStream().WriteU64(LocalSheetVersion(forms + sheetName + ".suf"));
-  SendReceive();
+  SendRequest(TRetrieveFormRequest{.SheetName = sheetName,
+                                   .Version = LocalSheetVersion(forms + sheetName + ".rvx"),
+                                   .Supplement = LocalSheetVersion(forms + sheetName + ".suf")});
   CheckResult();
   if (GetResultCode() != RESULT_OK) return GetResultCode();
   // Every file is read and its name checked before the first one is
   // written: a bad reply changes nothing.
-  std::vector<std::pair<std::string, std::string>> files;
-  ReadReply([&](TMemoryStream& reply) {
-    while (reply.Remaining() > 0) {
-      std::string name = Norv_ReadPackedStr(reply);
-      const std::int32_t length = reply.ReadI32();
-      if (length < 0) throw EStreamError("Negative file length in the reply");
-      files.emplace_back(std::move(name), reply.ReadBytes(length));
-    }
-  });
-  for (const auto& [name, bytes] : files)
-    if (!IsPlainFileName(name)) RaiseServerError(ERROR_INVALIDFILENAME, "Refused file name from the server: " + name);
-  for (const auto& [name, bytes] : files) ReplaceLocalFile(forms + name, bytes);
+  TRetrieveFormReply reply;
+  ReadReplyBody(reply);
+  for (const TFormFile& file : reply.Files)
+    if (!IsPlainFileName(file.Name))
+      RaiseServerError(ERROR_INVALIDFILENAME, "Refused file name from the server: " + file.Name);
+  for (const TFormFile& file : reply.Files) ReplaceLocalFile(forms + file.Name, file.Bytes);
   return GetResultCode();
 }
 
@@ -222,103 +211,111 @@ int TRVClientPort::RetrieveUserPrefs(const std::string& fileName) {
     TIniFile ini(path);
     version = ini.ReadInteger("INCREMENTING_VERSION", "VERSION_NUMBER", 0);
   }
-  BeginRequest(REQUEST_RETRIEVEUSERPREFS);
-  Norv_WritePackedStr(fileName, RequestStream());
-  RequestStream().WriteI32(version);
-  SendReceive();
+  SendRequest(TRetrieveUserPrefsRequest{.FileName = fileName, .Version = version});
   CheckResult();
-  if (GetResultCode() == RESULT_OK) ReplaceLocalFile(path, ReplyStream().Bytes());
+  if (GetResultCode() == RESULT_OK) {
+    TBytesReply reply;
+    ReadReplyBody(reply);
+    ReplaceLocalFile(path, reply.Bytes.View());
+  }
   return GetResultCode();
 }
 
 int TRVClientPort::GetQuoteList(TRVQuoteInfoList& list) {
-  BeginRequest(REQUEST_GET_QUOTELIST);
-  SendReceive();
+  SendRequest(TGetQuoteListRequest{});
   CheckResult();
   TRVQuoteInfoList loaded;
-  ReadReply([&](TMemoryStream& reply) { loaded.LoadFromStream(reply); });
+  TGetQuoteListReply reply{.Sheets = loaded};
+  ReadReplyBody(reply);
   list.Assign(loaded);
   return GetResultCode();
 }
 
 int TRVClientPort::GetTemplates(std::vector<std::string>& list) {
-  BeginRequest(REQUEST_GET_TEMPLATES);
-  SendReceive();
+  SendRequest(TGetTemplatesRequest{});
   CheckResult();
-  list = SplitTextLines(ReplyStream().Bytes());
+  TLinesReply reply;
+  ReadReplyBody(reply);
+  list = std::move(reply.Lines);
   return GetResultCode();
 }
 
 int TRVClientPort::CreateCustomSheet(const std::string& templateName, const std::string& company,
                                      const std::string& name, const std::string& description,
                                      std::string& fileName) {
-  SendStrings(REQUEST_CREATE_CUSTOMSHEET, {templateName, company, name, description});
-  ReadReply([&](TMemoryStream& reply) { fileName = Norv_ReadPackedStr(reply); });
+  SendRequest(TCreateCustomSheetRequest{
+      .Template = templateName, .Company = company, .Name = name, .Description = description});
+  CheckResult();
+  TTextReply reply;
+  ReadReplyBody(reply);
+  fileName = std::move(reply.Text);
   return GetResultCode();
 }
 
 int TRVClientPort::RenameCustomSheet(const std::string& sheetName, const std::string& company,
                                      const std::string& name, const std::string& description) {
-  return SendStrings(REQUEST_RENAME_CUSTOMSHEET, {sheetName, company, name, description});
+  SendRequest(TRenameCustomSheetRequest{
+      .SheetName = sheetName, .Company = company, .Name = name, .Description = description});
+  CheckResult();
+  return GetResultCode();
 }
 
 int TRVClientPort::DeleteSheets(const std::vector<std::string>* obsolete, const std::vector<std::string>* deleted) {
-  return SendStrings(REQUEST_DELETESHEETS, {JoinedNames(obsolete), JoinedNames(deleted)});
+  SendRequest(TDeleteSheetsRequest{.Obsolete = JoinedNames(obsolete), .Deleted = JoinedNames(deleted)});
+  CheckResult();
+  return GetResultCode();
 }
 
 int TRVClientPort::GetCommonDefaults(const std::string& first, const std::string& second,
                                      std::vector<std::string>& list) {
-  SendStrings(REQUEST_GET_COMMONDEFAULTS, {first, second});
-  std::vector<std::string> lines;
-  ReadReply([&](TMemoryStream& reply) { Norv_ReadPackedStrings(lines, reply); });
-  list = std::move(lines);
+  SendRequest(TGetCommonDefaultsRequest{.First = first, .Second = second});
+  CheckResult();
+  TTextsReply reply;
+  ReadReplyBody(reply);
+  list = std::move(reply.Texts);
   return GetResultCode();
 }
 
 int TRVClientPort::SetCommonDefault(const std::string& first, const std::string& second, const std::string& key,
                                     const std::string& value) {
-  return SendStrings(REQUEST_SET_COMMONDEFAULT, {first, second, key, value});
+  SendRequest(TSetCommonDefaultRequest{.First = first, .Second = second, .Key = key, .Value = value});
+  CheckResult();
+  return GetResultCode();
 }
 
 bool TRVClientPort::UseCommonDefaults() {
-  SendStrings(REQUEST_USE_COMMONDEFAULTS, {});
-  bool use = false;
-  ReadReply([&](TMemoryStream& reply) { use = reply.ReadBool(); });
-  return use;
+  SendRequest(TUseCommonDefaultsRequest{});
+  CheckResult();
+  TUseCommonDefaultsReply reply;
+  ReadReplyBody(reply);
+  return reply.Use;
 }
 
 int TRVClientPort::RunQuery(const std::string& databaseName, const std::string& sql, TRVDataGrid& grid) {
-  BeginRequest(REQUEST_RUN_QUERY);
-  Norv_WriteWordStr(databaseName, RequestStream());
-  Norv_WriteWordStr(sql, RequestStream());
-  SendReceive();
+  SendRequest(TRunQueryRequest{.Database = databaseName, .Sql = sql});
   CheckResult();
-  ReadReply([&](TMemoryStream& reply) { grid.LoadFromStream(reply); });
+  TGridReply reply{.Grid = grid};
+  ReadReplyBody(reply);
   return GetResultCode();
 }
 
 // ---- Databases ----------------------------------------------------------------
 
-int TRVClientPort::CreateDatabase(const std::string& name) { return SendStrings(REQUEST_CREATEDATABASE, {name}); }
-int TRVClientPort::DeleteDatabase(const std::string& name) { return SendStrings(REQUEST_DELETEDATABASE, {name}); }
-int TRVClientPort::OptimizeDatabase(const std::string& name) { return SendStrings(REQUEST_OPTIMIZEDATABASE, {name}); }
-int TRVClientPort::RepairDatabase(const std::string& name) { return SendStrings(REQUEST_REPAIR_DATABASE, {name}); }
+int TRVClientPort::CreateDatabase(const std::string& name) { return Send(TCreateDatabaseRequest{.Name = name}); }
+int TRVClientPort::DeleteDatabase(const std::string& name) { return Send(TDeleteDatabaseRequest{.Name = name}); }
+int TRVClientPort::OptimizeDatabase(const std::string& name) { return Send(TOptimizeDatabaseRequest{.Name = name}); }
+int TRVClientPort::RepairDatabase(const std::string& name) { return Send(TRepairDatabaseRequest{.Name = name}); }
 
 int TRVClientPort::DuplicateDatabase(const std::string& source, const std::string& newName) {
-  return SendStrings(REQUEST_DUPLICATE_DATABASE, {source, newName});
+  return Send(TDuplicateDatabaseRequest{.Source = source, .Target = newName});
 }
 
 int TRVClientPort::RenameDatabase(const std::string& oldName, const std::string& newName) {
-  return SendStrings(REQUEST_RENAME_DATABASE, {oldName, newName});
+  return Send(TRenameDatabaseRequest{.Source = oldName, .Target = newName});
 }
 
 int TRVClientPort::DeleteQuotes(const std::string& name, std::uint8_t flags) {
-  BeginRequest(REQUEST_DELETE_QUOTES);
-  Norv_WritePackedStr(name, RequestStream());
-  RequestStream().WriteU8(flags);
-  SendReceive();
-  CheckResult();
-  return GetResultCode();
+  return Send(TDeleteQuotesRequest{.Name = name, .Flags = flags});
 }
 
 int TRVClientPort::DownloadDatabase(const std::string& name, bool withPictures) {
@@ -331,14 +328,12 @@ int TRVClientPort::DownloadDatabase(const std::string& name, bool withPictures) 
   } catch (const std::exception& e) {
     RaiseServerError(ERROR_INVALID_DATABASENAME, e.what());
   }
-  BeginRequest(REQUEST_BACKUP_DATABASE);
-  Norv_WritePackedStr(name, RequestStream());
-  RequestStream().WriteU8(1);
-  Norv_WritePackedStr("", RequestStream());
-  RequestStream().WriteU8(withPictures ? 7 : 3);
-  SendReceive();
+  // Mode 1, no password; options: the data (1, 2) and the pictures (4).
+  SendRequest(TBackupDatabaseRequest{
+      .Name = name, .Mode = 1, .Password = "", .Options = static_cast<std::uint8_t>(withPictures ? 7 : 3)});
   CheckResult();
   if (ReplyStream().Size() == 0) return GetResultCode();
+  // The reply is the archive's bytes (a TBytesReply), extracted where they are.
   ReplyStream().SetPosition(0);
   TRVCompression archive;
   try {
@@ -357,65 +352,45 @@ int TRVClientPort::RestoreDatabase(bool fromLocalFile, const std::string& name, 
     TFileStream source(archiveFile, TFileMode::fmOpenRead);
     return RestoreDatabaseFromStream(name, password, source);
   }
-  BeginRequest(REQUEST_RESTORE_DATABASE);
-  RequestStream().WriteU8(0);
-  for (const std::string* text : {&name, &password, &archiveFile}) Norv_WritePackedStr(*text, RequestStream());
-  SendReceive();
-  CheckResult();
-  return GetResultCode();
+  return Send(TRestoreDatabaseRequest{.Mode = 0, .Name = name, .Password = password, .ArchiveFile = archiveFile});
 }
 
 int TRVClientPort::RestoreDatabaseFromStream(const std::string& name, const std::string& password, TStream& source) {
-  BeginRequest(REQUEST_RESTORE_DATABASE);
-  RequestStream().WriteU8(1);
-  Norv_WritePackedStr(name, RequestStream());
-  Norv_WritePackedStr(password, RequestStream());
-  source.SetPosition(0);
-  RequestStream().CopyFrom(source, source.Size());
-  SendReceive();
-  CheckResult();
-  return GetResultCode();
+  return Send(TRestoreDatabaseRequest{
+      .Mode = 1, .Name = name, .Password = password, .Archive = TBodyBytes::CopiedFrom(source)});
 }
 
 int TRVClientPort::ExportMaster(const std::string& databaseName, const std::string& target, std::uint8_t options,
                                 std::uint8_t format, const TRVModelDashList* products, const std::string& dbName) {
-  BeginRequest(REQUEST_EXPORT_MASTER);
-  TStream& body = RequestStream();
-  Norv_WritePackedStr(databaseName, body);
-  Norv_WritePackedStr(target, body);
-  body.WriteU8(options);
-  body.WriteU8(format);
-  body.WriteBool(products != nullptr);
-  if (products) products->SaveToStream(body);
-  Norv_WritePackedStr(dbName, body);
-  SendReceive();
-  CheckResult();
-  if (options & 1) ReplaceLocalFile(target, ReplyStream().Bytes());
+  TExportMasterRequest request{.Name = databaseName,
+                               .Target = target,
+                               .Options = options,
+                               .Format = format,
+                               .HasProducts = products != nullptr,
+                               .DbName = dbName};
+  if (products) request.Products = *products;
+  Send(request);
+  if (options & 1) {
+    TBytesReply reply;
+    ReadReplyBody(reply);
+    ReplaceLocalFile(target, reply.Bytes.View());
+  }
   return GetResultCode();
 }
 
 int TRVClientPort::MergeDatabases(const std::vector<std::string>& sources, const std::string& destination,
                                   std::uint8_t mode, bool mergeSheets) {
-  BeginRequest(REQUEST_MERGE_DATABASES);
-  Norv_WritePackedStrings(sources, RequestStream());
-  Norv_WritePackedStr(destination, RequestStream());
-  RequestStream().WriteU8(mode);
-  RequestStream().WriteBool(mergeSheets);
-  SendReceive();
-  CheckResult();
-  return GetResultCode();
+  return Send(
+      TMergeDatabasesRequest{.Sources = sources, .Destination = destination, .Mode = mode, .MergeSheets = mergeSheets});
 }
 
 int TRVClientPort::GetDatabaseSizes(TRVDatabaseSizeList& list, bool withSizes) {
   if (list.Count() == 0 || !withSizes) return RESULT_OK;
   list.ClearSizes();
-  BeginRequest(REQUEST_GET_DBSIZES);
-  list.SaveToStream(RequestStream());
-  RequestStream().WriteU8(1);
-  SendReceive();
-  CheckResult();
+  Send(TGetDatabaseSizesRequest{.List = list, .Options = 1});
   TRVDatabaseSizeList loaded;
-  ReadReply([&](TMemoryStream& reply) { loaded.LoadFromStream(reply); });
+  TGetDatabaseSizesReply reply{.List = loaded};
+  ReadReplyBody(reply);
   list = std::move(loaded);
   return GetResultCode();
 }

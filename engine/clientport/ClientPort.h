@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/clientport/AdminClientPort.h"
@@ -125,7 +126,9 @@ public:
                       const std::string& dashCode, TRVDataGrid& grid, bool potentialAssortments);
   int RetrieveRetailProducts(const std::string& table, TRVDataGrid& masterGrid, TRVDataGrid& sheetGrid,
                              bool potentialAssortments);
-  int SetProducts(bool useMaster, TRVDataGrid& grid, std::uint8_t option, std::uint8_t option2);
+  // replaceRows: the rows replace the stored ones; allowNew: new products are
+  // created.  Each row's stdLastRevised cell takes the date the save gave it.
+  int SetProducts(bool useMaster, TRVDataGrid& grid, std::uint8_t replaceRows, std::uint8_t allowNew);
   int DeleteProducts(bool useMaster, TRVDataGrid& grid);
   int DeleteProductByKey(bool useMaster, const std::string& modelNumber, const std::string& dashCode);
   int GetStandardFields(const TRVModelDashList& products, TRVDataGrid& grid);
@@ -188,8 +191,13 @@ private:
   std::string PictureRoot();
   // The forms folder, or folder when given.
   std::string FormsFolder(const std::string& folder);
-  // A request that sends only packed strings and reads nothing.
-  int SendStrings(std::uint16_t code, const std::vector<std::string>& strings);
+  // Sends body, raises for a failed result and answers the result.
+  template <class TBody>
+  int Send(TBody&& body) {
+    SendRequest(std::forward<TBody>(body));
+    CheckResult();
+    return GetResultCode();
+  }
 };
 
 // The answer of a two-part product list request: 0 at first; a part with

@@ -7,10 +7,10 @@
 #include "core/base/DebugTrace.h"
 #include "core/base/FolderUtils.h"
 #include "core/base/Guid.h"
-#include "core/base/PackedStrings.h"
 #include "core/base/PathText.h"
 #include "core/base/TextTrim.h"
 #include "core/codec/RVCompression.h"
+#include "core/codes/RequestCodes.h"
 #include "core/data/Addresses.h"
 #include "core/data/Categories.h"
 #include "core/data/DataGrid.h"
@@ -24,16 +24,15 @@
 #include "core/settings/Prefs.h"
 #include "core/xml/XmlDom.h"
 #include "engine/clientport/ClientPort.h"
+#include "engine/protocol/BriefcaseBodies.h"
+#include "engine/protocol/DatabaseBodies.h"
+#include "engine/protocol/ProductBodies.h"
 #include "engine/protocol/ServerError.h"
-#include "core/codes/RequestCodes.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/AsciiCase.h"
 
 namespace rv {
 namespace {
-
-// Product requests carry a date the engine reads and does not use.
-TDateTime UnusedRequestDate() { return EncodeDate(2500, 1, 1); }
 
 bool IsPictureColumn(const TRVDataGrid& grid, int col) {
   return SameText(grid.GetColumn(col).TableName(), "Picture");
@@ -43,14 +42,6 @@ bool HasKeyColumns(const TRVDataGrid& grid) {
   if (dynamic_cast<const TRVProductDataGrid*>(&grid)) return true;
   return grid.ColumnCount() >= 2 && SameText(grid.GetColumn(0).FieldName(), "ModelNumber") &&
          SameText(grid.GetColumn(1).FieldName(), "DashCode");
-}
-
-// A grid of the reply into a new grid of the caller's class, so that a
-// reply cut short in a later part leaves the caller's grids as they were.
-std::unique_ptr<TRVDataGrid> ReadGrid(const TRVDataGrid& like, TStream& reply) {
-  auto grid = like.NewInstance();
-  grid->LoadFromStream(reply);
-  return grid;
 }
 
 std::string FolderName(const std::string& folder) {
@@ -164,42 +155,25 @@ void TRVClientPort::StorePictureCells(TRVDataGrid& grid) {
 // ---- Products ---------------------------------------------------------------
 
 int TRVClientPort::RetrieveProductList(bool useMaster, TRVProductList& list) {
-  BeginRequest(REQUEST_RETRIEVE_PRODUCTLIST);
-  RequestStream().WriteBool(useMaster);
-  RequestStream().WriteDouble(list.TimeStamp());
-  SendReceive();
-  CheckResult();
+  Send(TRetrieveProductListRequest{.Master = useMaster, .Since = list.TimeStamp()});
   if (GetResultCode() != RESULT_OK) return GetResultCode();
-  TRVProductList reply;
-  ReadReply([&](TMemoryStream& stream) { reply.LoadFromStream(stream); });
-  MergeProductList(list, reply);
+  TProductListReply reply;
+  ReadReplyBody(reply);
+  MergeProductList(list, reply.List);
   return GetResultCode();
 }
 
 int TRVClientPort::RetrieveProductLists(TRVProductList* masterList, TRVProductList* sheetList) {
-  BeginRequest(REQUEST_RETRIEVE_PRODUCTLISTS);
-  RequestStream().WriteDouble(masterList ? masterList->TimeStamp() : -1.0);
-  RequestStream().WriteDouble(sheetList ? sheetList->TimeStamp() : -1.0);
-  SendReceive();
-  CheckResult();
-  struct TPart {
-    TRVProductList* Target;
-    int Result = 0;
-    TRVProductList Reply;
-  };
-  TPart parts[2] = {{masterList, 0, {}}, {sheetList, 0, {}}};
-  ReadReply([&](TMemoryStream& stream) {
-    for (TPart& part : parts) {
-      if (!part.Target) continue;
-      part.Result = stream.ReadI32();
-      if (part.Result == RESULT_OK) part.Reply.LoadFromStream(stream);
-    }
-  });
+  TRetrieveProductListsRequest request{.MasterSince = masterList ? masterList->TimeStamp() : -1.0,
+                                             .SheetSince = sheetList ? sheetList->TimeStamp() : -1.0};
+  Send(request);
+  TRetrieveProductListsReply reply(request);
+  ReadReplyBody(reply);
   int answer = 0;
-  for (TPart& part : parts) {
-    if (!part.Target) continue;
-    if (part.Result == RESULT_OK) MergeProductList(*part.Target, part.Reply);
-    answer = MergeListResults(answer, part.Result);
+  for (auto [target, part] : {std::pair{masterList, &reply.Master}, std::pair{sheetList, &reply.Sheet}}) {
+    if (!target || !part->Asked) continue;
+    if (part->Result == RESULT_OK) MergeProductList(*target, part->List);
+    answer = MergeListResults(answer, part->Result);
   }
   return answer;
 }
@@ -209,15 +183,10 @@ int TRVClientPort::RetrieveMultipleProducts(bool useMaster, const std::string& t
   if (!HasKeyColumns(grid))
     throw std::invalid_argument("TRVClientPort.RetrieveMultipleProducts - ModelNumber & Dashcode missing.");
   ReplacePictureCells(grid, table);
-  BeginRequest(REQUEST_RETRIEVEPRODUCTS);
-  RequestStream().WriteBool(useMaster);
-  grid.SaveToStream(RequestStream());
-  RequestStream().WriteBool(ShowPictures);
-  RequestStream().WriteDouble(UnusedRequestDate());
-  RequestStream().WriteBool(potentialAssortments);
-  SendReceive();
-  CheckResult();
-  ReadReply([&](TMemoryStream& reply) { grid.LoadFromStream(reply); });
+  Send(TRetrieveProductsRequest{
+      .Master = useMaster, .Grid = grid, .Tail = {.WithPictures = ShowPictures, .AllDashCodes = potentialAssortments}});
+  TGridReply reply{.Grid = grid};
+  ReadReplyBody(reply);
   StorePictureCells(grid);
   return GetResultCode();
 }
@@ -234,50 +203,33 @@ int TRVClientPort::RetrieveProduct(bool useMaster, const std::string& table, con
 int TRVClientPort::RetrieveRetailProducts(const std::string& table, TRVDataGrid& masterGrid, TRVDataGrid& sheetGrid,
                                           bool potentialAssortments) {
   ReplacePictureCells(sheetGrid, table);
-  BeginRequest(REQUEST_RETRIEVE_RETAIL_PRODUCTS);
-  masterGrid.SaveToStream(RequestStream());
-  sheetGrid.SaveToStream(RequestStream());
-  RequestStream().WriteBool(ShowPictures);
-  RequestStream().WriteDouble(UnusedRequestDate());
-  RequestStream().WriteBool(potentialAssortments);
-  SendReceive();
-  CheckResult();
-  std::unique_ptr<TRVDataGrid> master, sheet;
-  ReadReply([&](TMemoryStream& reply) {
-    master = ReadGrid(masterGrid, reply);
-    sheet = ReadGrid(sheetGrid, reply);
-  });
+  Send(TRetrieveRetailProductsRequest{.MasterGrid = masterGrid,
+                                      .SheetGrid = sheetGrid,
+                                      .Tail = {.WithPictures = ShowPictures, .AllDashCodes = potentialAssortments}});
+  // Read into new grids of the caller's classes, so that a reply cut short
+  // in its second grid leaves the caller's grids as they were.
+  const std::unique_ptr<TRVDataGrid> master = masterGrid.NewInstance(), sheet = sheetGrid.NewInstance();
+  TRetrieveRetailProductsReply reply{.MasterGrid = *master, .SheetGrid = *sheet};
+  ReadReplyBody(reply);
   masterGrid.Assign(*master);
   sheetGrid.Assign(*sheet);
   StorePictureCells(sheetGrid);
   return GetResultCode();
 }
 
-int TRVClientPort::SetProducts(bool useMaster, TRVDataGrid& grid, std::uint8_t option, std::uint8_t option2) {
-  BeginRequest(REQUEST_SETPRODUCTS);
-  RequestStream().WriteBool(useMaster);
-  RequestStream().WriteU8(option);
-  grid.SaveToStream(RequestStream());
-  RequestStream().WriteU8(option2);
-  SendReceive();
-  CheckResult();
-  std::vector<std::string> revised;
-  ReadReply([&](TMemoryStream& reply) {
-    for (int row = 0; row < grid.RowCount(); ++row) revised.push_back(Norv_ReadPackedStr(reply));
-  });
+int TRVClientPort::SetProducts(bool useMaster, TRVDataGrid& grid, std::uint8_t replaceRows, std::uint8_t allowNew) {
+  Send(TSetProductsRequest{.Master = useMaster, .ReplaceRows = replaceRows, .Grid = grid, .AllowNew = allowNew});
+  TSetProductsReply reply = TSetProductsReply::ForRows(grid.RowCount());
+  ReadReplyBody(reply);
   const int col = grid.IndexOfColumn("*", "stdLastRevised");
   if (col >= 0)
-    for (int row = 0; row < grid.RowCount(); ++row) grid.SetCell(col, row, revised[static_cast<std::size_t>(row)]);
+    for (int row = 0; row < grid.RowCount(); ++row)
+      grid.SetCell(col, row, reply.Revised[static_cast<std::size_t>(row)]);
   return GetResultCode();
 }
 
 int TRVClientPort::DeleteProducts(bool useMaster, TRVDataGrid& grid) {
-  BeginRequest(REQUEST_DELETEPRODUCTS);
-  RequestStream().WriteBool(useMaster);
-  grid.SaveToStream(RequestStream());
-  SendReceive();
-  CheckResult();
-  return GetResultCode();
+  return Send(TDeleteProductsRequest{.Master = useMaster, .Grid = grid});
 }
 
 int TRVClientPort::DeleteProductByKey(bool useMaster, const std::string& modelNumber, const std::string& dashCode) {
@@ -287,123 +239,84 @@ int TRVClientPort::DeleteProductByKey(bool useMaster, const std::string& modelNu
 }
 
 int TRVClientPort::GetStandardFields(const TRVModelDashList& products, TRVDataGrid& grid) {
-  BeginRequest(REQUEST_GET_STANDARDFIELDS);
-  products.SaveToStream(RequestStream());
-  SendReceive();
-  CheckResult();
-  ReadReply([&](TMemoryStream& reply) { grid.LoadFromStream(reply); });
+  Send(TGetStandardFieldsRequest{.Products = products});
+  TGridReply reply{.Grid = grid};
+  ReadReplyBody(reply);
   return GetResultCode();
 }
 
 // ---- Pictures ---------------------------------------------------------------
 
 int TRVClientPort::SetPicture(const TRVPictureInfo& info, const std::string& data) {
-  BeginRequest(REQUEST_SETPICTURE);
-  info.SaveToStream(RequestStream());
-  RequestStream().WriteBytes(data);
-  SendReceive();
-  CheckResult();
-  return GetResultCode();
+  return Send(TSetPictureRequest{.Picture = info, .Data = TBodyBytes::Viewing(data)});
 }
 
 int TRVClientPort::DeletePicture(const TRVPictureInfo& info) {
-  BeginRequest(REQUEST_DELETEPICTURE);
-  info.SaveToStream(RequestStream());
-  SendReceive();
-  CheckResult();
-  return GetResultCode();
+  return Send(TDeletePictureRequest{.Picture = info});
 }
 
 int TRVClientPort::EnumMasterPictures(const std::string& modelNumber, const std::string& dashCode,
                                       std::vector<std::string>& list) {
-  SendStrings(REQUEST_ENUM_MASTER_PICS, {modelNumber, dashCode});
-  std::vector<std::string> names;
-  ReadReply([&](TMemoryStream& reply) { Norv_ReadPackedStrings(names, reply); });
-  list = std::move(names);
+  Send(TEnumMasterPicturesRequest{.ModelNumber = modelNumber, .DashCode = dashCode});
+  TTextsReply reply;
+  ReadReplyBody(reply);
+  list = std::move(reply.Texts);
   return GetResultCode();
 }
 
 int TRVClientPort::SelectAltPicture(const std::string& modelNumber, const std::string& dashCode,
                                     const std::string& field, std::int32_t index) {
-  BeginRequest(REQUEST_SELECT_ALT_PICTURE);
-  for (const std::string* text : {&modelNumber, &dashCode, &field}) Norv_WritePackedStr(*text, RequestStream());
-  RequestStream().WriteI32(index);
-  SendReceive();
-  CheckResult();
-  return GetResultCode();
+  return Send(
+      TSelectAltPictureRequest{.ModelNumber = modelNumber, .DashCode = dashCode, .Field = field, .Index = index});
 }
 
 // ---- Addresses, categories and rates ---------------------------------------
 
 int TRVClientPort::RetrieveAddressLists(TRVAddressList& companies, TRVAddressList& contacts) {
-  BeginRequest(REQUEST_RETRIEVEADDRESSLISTS);
-  RequestStream().WriteDouble(companies.TimeStamp());
-  RequestStream().WriteDouble(contacts.TimeStamp());
-  SendReceive();
-  CheckResult();
-  TRVAddressList newCompanies, newContacts;
-  bool hasCompanies = false, hasContacts = false;
-  ReadReply([&](TMemoryStream& reply) {
-    if ((hasCompanies = reply.ReadBool())) newCompanies.LoadFromStream(reply);
-    if ((hasContacts = reply.ReadBool())) newContacts.LoadFromStream(reply);
-  });
-  if (hasCompanies) MergeAddressList(companies, newCompanies, true);
-  if (hasContacts) MergeAddressList(contacts, newContacts, false);
+  Send(TRetrieveAddressListsRequest{.CompaniesSince = companies.TimeStamp(), .ContactsSince = contacts.TimeStamp()});
+  TRetrieveAddressListsReply reply;
+  ReadReplyBody(reply);
+  if (reply.HasCompanies) MergeAddressList(companies, reply.Companies, true);
+  if (reply.HasContacts) MergeAddressList(contacts, reply.Contacts, false);
   return GetResultCode();
 }
 
 int TRVClientPort::SetAddresses(TRVDataGrid& grid) {
-  BeginRequest(REQUEST_SETADDRESSES);
-  grid.SaveToStream(RequestStream());
-  SendReceive();
-  CheckResult();
-  ReadReply([&](TMemoryStream& reply) { grid.LoadFromStream(reply); });
+  Send(TSetAddressesRequest{.Grid = grid});
+  TGridReply reply{.Grid = grid};
+  ReadReplyBody(reply);
   return GetResultCode();
 }
 
 int TRVClientPort::DeleteAddress(std::uint8_t kind, const TGUID& id) {
-  BeginRequest(REQUEST_DELETEADDRESS);
-  RequestStream().WriteU8(kind);
-  WriteGUID(RequestStream(), id);
-  SendReceive();
-  CheckResult();
-  return GetResultCode();
+  return Send(TDeleteAddressRequest{.Kind = kind, .Address = id});
 }
 
 int TRVClientPort::RetrieveCategories(TRVCategoryList& list) {
-  BeginRequest(REQUEST_RETRIEVE_CATEGORIES);
-  RequestStream().WriteDouble(list.TimeStamp());
-  SendReceive();
-  CheckResult();
-  if (GetResultCode() == RESULT_OK)
-    ReadReply([&](TMemoryStream& reply) { list.LoadFromStream(reply); });  // unchanged when refused
+  Send(TRetrieveCategoriesRequest{.Since = list.TimeStamp()});
+  if (GetResultCode() == RESULT_OK) {
+    TRetrieveCategoriesReply reply{.List = list};
+    ReadReplyBody(reply);  // the list stays as it was when the reply is refused
+  }
   return GetResultCode();
 }
 
 int TRVClientPort::UpdateCategories(TRVDataGrid& grid) {
-  BeginRequest(REQUEST_UPDATE_CATEGORIES);
-  grid.SaveToStream(RequestStream());
-  SendReceive();
-  CheckResult();
-  ReadReply([&](TMemoryStream& reply) { grid.LoadFromStream(reply); });
+  Send(TUpdateCategoriesRequest{.Grid = grid});
+  TGridReply reply{.Grid = grid};
+  ReadReplyBody(reply);
   return GetResultCode();
 }
 
 int TRVClientPort::RetrieveRates(TRVDataGrid& grid) {
-  BeginRequest(REQUEST_RETRIEVERATES);
-  grid.SaveToStream(RequestStream());
-  SendReceive();
-  CheckResult();
-  ReadReply([&](TMemoryStream& reply) { grid.LoadFromStream(reply); });
+  Send(TRetrieveRatesRequest{.Grid = grid});
+  TGridReply reply{.Grid = grid};
+  ReadReplyBody(reply);
   return GetResultCode();
 }
 
 int TRVClientPort::SetRates(TRVDataGrid& grid) {
-  BeginRequest(REQUEST_SETRATES);
-  grid.SaveToStream(RequestStream());
-  SendReceive();
-  CheckResult();
-  return GetResultCode();
+  return Send(TSetRatesRequest{.Grid = grid});
 }
 
 // ---- Imports ------------------------------------------------------------------
@@ -411,30 +324,19 @@ int TRVClientPort::SetRates(TRVDataGrid& grid) {
 int TRVClientPort::ImportAddresses(const std::string& databaseName, const TNorvXMLDom& dom,
                                    const std::vector<std::string>* categoryLines, TRVXmlFeedSubList* addressMap,
                                    TRVXmlFeedSubList* categoryMap) {
-  BeginRequest(REQUEST_IMPORT_ADDRESSES);
-  Norv_WritePackedStr(databaseName, RequestStream());
-  dom.SaveToStream(RequestStream(), 1);
-  if (categoryLines) RequestStream().WriteBytes(JoinTextLines(*categoryLines));
-  SendReceive();
-  CheckResult();
-  TRVXmlFeedSubList addresses, categories;
-  ReadReply([&](TMemoryStream& reply) {
-    if (addressMap) addresses.LoadFromStream(reply);
-    if (categoryMap) categories.LoadFromStream(reply);
-  });
-  if (addressMap) *addressMap = std::move(addresses);
-  if (categoryMap) *categoryMap = std::move(categories);
+  Send(TImportAddressesRequest{.Database = databaseName,
+                                .Document = dom,
+                                .Categories = categoryLines ? *categoryLines : std::vector<std::string>()});
+  if (!addressMap && !categoryMap) return GetResultCode();
+  TImportAddressesReply reply;
+  ReadReplyBody(reply);
+  if (addressMap) *addressMap = std::move(reply.Addresses);
+  if (categoryMap) *categoryMap = std::move(reply.Categories);
   return GetResultCode();
 }
 
 int TRVClientPort::ImportData(const std::string& databaseName, bool merge, TRVDataGrid& grid) {
-  BeginRequest(REQUEST_IMPORT_DATA);
-  Norv_WritePackedStr(databaseName, RequestStream());
-  RequestStream().WriteBool(merge);
-  grid.SaveToStream(RequestStream());
-  SendReceive();
-  CheckResult();
-  return GetResultCode();
+  return Send(TImportDataRequest{.Database = databaseName, .Merge = merge, .Grid = grid});
 }
 
 // ---- Briefcase ------------------------------------------------------------------
@@ -445,11 +347,8 @@ int TRVClientPort::SyncPrepare(std::string& folderOrToken, const TSyncLists& lis
   const std::string name = WithoutExtension(FolderName(folder));
   if (OnReleaseBriefcase) OnReleaseBriefcase(folder);
 
-  TMemoryStream body;
-  Norv_WritePackedStr(name, body);
-  TRVFileList pictures;
-  pictures.AddFiles(PictureRoot() + name + ".PC5/*.jpg", false);
-  pictures.SaveToStream(body);
+  TSyncPrepareRequest request{.Name = name};
+  request.Pictures.AddFiles(PictureRoot() + name + ".PC5/*.jpg", false);
   std::vector<std::string> files;
   Norv_FindFiles(folder + "/*.*", files, ffFullPaths);
   TRVCompression archive;
@@ -459,32 +358,22 @@ int TRVClientPort::SyncPrepare(std::string& folderOrToken, const TSyncLists& lis
   archive.SaveToStream(packed);
   archive.CloseFile();
   if (!archiveCopy.empty()) WriteFileAtomic(archiveCopy, packed.Bytes());
-  body.WriteBytes(packed.Bytes());
+  request.Archive = std::move(packed.Bytes());
 
-  BeginRequest(REQUEST_SYNC_PREPARE);
-  RequestStream().Bytes() = std::move(body.Bytes());
-  SendReceive();
-  CheckResult();
-  std::string token;
+  Send(request);
   TRVProductList conflicts, briefcaseOnly;
   TRVAddressList briefcaseCompanies, briefcaseContacts, serverCompanies, serverContacts;
   TRVCategoryList briefcaseCategories, serverCategories;
   TRVFileList missing, differing;
-  ReadReply([&](TMemoryStream& reply) {
-    token = Norv_ReadPackedStr(reply);
-    if (GetResultCode() != RESULT_OK) return;
-    conflicts.LoadFromStream(reply);
-    briefcaseOnly.LoadFromStream(reply);
-    briefcaseCompanies.LoadFromStream(reply);
-    briefcaseContacts.LoadFromStream(reply);
-    briefcaseCategories.LoadFromStream(reply);
-    serverCompanies.LoadFromStream(reply);
-    serverContacts.LoadFromStream(reply);
-    serverCategories.LoadFromStream(reply);
-    missing.LoadFromStream(reply);
-    differing.LoadFromStream(reply);
-  });
-  folderOrToken = token;
+  TSyncPrepareReply reply{.Compared = GetResultCode() == RESULT_OK,
+                          .Conflicts = conflicts,
+                          .BriefcaseOnly = briefcaseOnly,
+                          .PicturesMissing = missing,
+                          .PicturesDiffering = differing};
+  reply.Briefcase.Value = {briefcaseCompanies, briefcaseContacts, briefcaseCategories};
+  reply.Server.Value = {serverCompanies, serverContacts, serverCategories};
+  ReadReplyBody(reply);
+  folderOrToken = reply.Token;
   if (GetResultCode() != RESULT_OK) return GetResultCode();
   // Every list arrived whole: the caller's lists take them over.
   TMemoryStream copy;
@@ -531,34 +420,24 @@ int TRVClientPort::SyncExecute(const std::string& token, const TRVProductList& p
       if (lower.starts_with(stem) && lower.ends_with(extension) && !listed(file)) names.push_back(file);
     }
   }
-  BeginRequest(REQUEST_SYNC_EXECUTE);
-  Norv_WritePackedStr(token, RequestStream());
-  products.SaveToStream(RequestStream());
   TRVCompression archive;
   archive.OpenFile("", kArchiveWrite);
   for (const std::string& name : names) archive.CompressFile(folder + name, folder, "", kMethodRLEZlib);
-  archive.SaveToStream(RequestStream());
+  TMemoryStream packed;
+  archive.SaveToStream(packed);
   archive.CloseFile();
-  SendReceive();
-  CheckResult();
-  return GetResultCode();
+  return Send(TSyncExecuteRequest{.Token = token, .Products = products, .Pictures = std::move(packed.Bytes())});
 }
 
 int TRVClientPort::SyncViewItem(const std::string& table, const std::string& token, const TRVProduct& product,
                                 TRVDataGrid& briefcaseGrid, TRVDataGrid& serverGrid,
                                 const std::vector<std::string>& pictureFields) {
   const std::string database = TokenDatabaseName(token);
-  BeginRequest(REQUEST_SYNC_VIEWITEM);
-  Norv_WritePackedStr(token, RequestStream());
-  product.SaveToStream(RequestStream());
-  Norv_WritePackedStrings(pictureFields, RequestStream());
-  SendReceive();
-  CheckResult();
-  std::unique_ptr<TRVDataGrid> briefcase, server;
-  ReadReply([&](TMemoryStream& reply) {
-    briefcase = ReadGrid(briefcaseGrid, reply);
-    server = ReadGrid(serverGrid, reply);
-  });
+  Send(TSyncViewItemRequest{.Token = token, .Product = product, .PictureFields = pictureFields});
+  // New grids of the caller's classes: a reply cut short leaves its grids.
+  const std::unique_ptr<TRVDataGrid> briefcase = briefcaseGrid.NewInstance(), server = serverGrid.NewInstance();
+  TSyncViewItemReply reply{.BriefcaseGrid = *briefcase, .ServerGrid = *server};
+  ReadReplyBody(reply);
   briefcaseGrid.Assign(*briefcase);
   serverGrid.Assign(*server);
   TRVGridUpdate update(briefcaseGrid);

@@ -24,14 +24,16 @@
 #include <string>
 #include <vector>
 
-#include "core/settings/Prefs.h"
+#include "core/codes/RequestCodes.h"
 #include "core/data/DataGrid.h"
 #include "core/data/Products.h"
+#include "core/data/ServerAccount.h"
 #include "core/data/UserUpdateList.h"
-#include "core/codes/RequestCodes.h"
+#include "core/settings/Prefs.h"
 #include "engine/core/DefaultIniManager.h"
 #include "engine/core/NameRule.h"
 #include "engine/core/OpenForms.h"
+#include "engine/protocol/SessionBodies.h"
 #include "engine/storage/RVDatabaseList.h"
 #include "engine/system/SystemManager.h"
 #include "engine/users/LoggedOnUsers.h"
@@ -39,19 +41,6 @@
 #include "sheets/controls/RVUserControls.h"
 
 namespace rv {
-
-// The built-in account: the user of the engine's own work and of the
-// server's task plug-ins; never written to the users file.
-inline constexpr const char* kServerAccountName = "RVDevAccount";
-// Its password in the registry store (under the product key), as a hash.
-inline constexpr const char* kServerAccountValue = "ServerAccountPassword";
-
-// What request 1046 adds.
-struct TRVNewUser {
-  std::string Name, Password;
-  bool Administrator = false, IsGroup = false;
-  std::string FullName, CompanyName, Telephone, Email;
-};
 
 class TRVEngine : public TRVSystemEngine {
 public:
@@ -180,7 +169,7 @@ public:
   // UTF-8), each line ended by CR LF; other types answer
   // ERROR_UNHANDLED_INFOTYPE.
   int GetSystemInfo(std::uint8_t infoType, std::string& report);
-  int AddNewUser(const TRVUserID& id, const TRVNewUser& user);
+  int AddNewUser(const TRVUserID& id, const TAddNewUserRequest& user);
   // The caller's own record, without its password.
   int RetrieveUserInfo(const TRVUserID& id, TStream& stream, int version);
   // The users list without passwords; a caller who is not a logged-on
@@ -207,7 +196,7 @@ public:
   // Sheets, user definitions and queries (EngineSheetRequests.cpp,
   // EngineUserDefs.cpp, EngineQueries.cpp).
   // One line per template of the forms folder: FileName|Company|Name|Description.
-  std::string GetTemplates() const;
+  std::vector<std::string> GetTemplates() const;
   // Adds the names (each followed by ";") to the server's obsolete and
   // deleted lists and rebuilds every user's lists.  A caller who is no
   // administrator may mark only custom sheets (3012 otherwise).

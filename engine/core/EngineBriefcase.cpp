@@ -16,14 +16,15 @@
 #include <map>
 #include <stdexcept>
 #include <tuple>
+#include <utility>
 
 #include "core/base/DebugTrace.h"
 #include "core/base/FolderUtils.h"
-#include "core/base/PackedStrings.h"
 #include "core/base/PathText.h"
 #include "core/base/RecordLists.h"
 #include "core/base/TextTrim.h"
 #include "core/codec/RVCompression.h"
+#include "core/codes/RequestCodes.h"
 #include "core/data/PictureInfo.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/data/RVConstants.h"
@@ -31,7 +32,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/EngineMerge.h"
 #include "engine/core/EngineProducts.h"
-#include "core/codes/RequestCodes.h"
 #include "engine/storage/RVDataInterfaces.h"
 #include "engine/storage/RVGlobalTableNames.h"
 #include "engine/storage/RVPictureInterface.h"
@@ -78,19 +78,6 @@ void ExtractByBaseName(std::string_view bytes, const std::string& folder) {
     archive.DecompressFile(entry, folder, kExtractCreateFolders, "");
   }
   archive.CloseFile();
-}
-
-// The request's remaining bytes, read in place where the stream allows it
-// (else copied into held).
-std::string_view RestOfRequest(TStream& request, std::string& held) {
-  const auto remaining = static_cast<std::size_t>(request.Size() - request.Position());
-  std::string_view rest = request.ReadWindow();
-  if (rest.size() != remaining) {
-    held = request.ReadBytes(remaining);
-    return held;
-  }
-  request.SkipWindow(remaining);
-  return rest;
 }
 
 // ---- One side of a comparison ----------------------------------------------
@@ -173,11 +160,10 @@ void CollectChangedProducts(TRVEngine& engine, TRVDatabase& side, const std::vec
   }
 }
 
-void WriteSideLists(TRVDatabase& side, TStream& lists) {
+void EncodeSideLists(TRVDatabase& side, TBodyPart<TSyncSideLists>& lists) {
   TReadLock lock(side.Lock);
-  side.Companies.SaveToStream(lists);
-  side.Contacts.SaveToStream(lists);
-  side.Categories.SaveToStream(lists);
+  lists.EncodeAhead(TSyncSideLists{std::as_const(side.Companies), std::as_const(side.Contacts),
+                                   std::as_const(side.Categories)});
 }
 
 using TProductKey = std::tuple<std::string, std::string, std::string>;
@@ -396,7 +382,8 @@ void ComparePictureLists(const TRVFileList& client, const TRVFileList& server, T
 }
 
 void CompareBriefcase(TRVEngine& engine, const TRVUserID& id, const std::string& token,
-                      const TRVFileList& clientPictures, TBriefcaseComparison& result, TStream& lists) {
+                      const TRVFileList& clientPictures, TBriefcaseComparison& result,
+                      TBodyPart<TSyncSideLists>& copyLists, TBodyPart<TSyncSideLists>& serverLists) {
   const auto name = BriefcaseTokenName(token);
   RV_ASSERT(name.has_value());
   TRVFileList serverPictures;
@@ -424,16 +411,15 @@ void CompareBriefcase(TRVEngine& engine, const TRVUserID& id, const std::string&
   CollectChangedProducts(engine, serverData, changed, base, serverProducts);
   PairChanges(copyProducts, serverProducts, result);
   AddPictureEntries(engine, result);
-  WriteSideLists(copyData, lists);
-  WriteSideLists(serverData, lists);
+  EncodeSideLists(copyData, copyLists);
+  EncodeSideLists(serverData, serverLists);
 }
 
 int PrepareBriefcaseSync(TRVEngine& engine, const TRVUserID& id, TStream& request, TStream& reply) {
-  const std::string name = Trim(Norv_ReadPackedStr(request));
-  TRVFileList clientPictures;
-  clientPictures.LoadFromStream(request);
-  std::string held;
-  const std::string_view archive = RestOfRequest(request, held);
+  TSyncPrepareRequest upload;
+  ReadBody(request, upload);
+  const std::string name = Trim(upload.Name);
+  const std::string_view archive = upload.Archive.View();
 
   TRVUserPtr caller;
   if (const int result = engine.GetUser(id, caller); result != RESULT_OK) return result;
@@ -454,19 +440,20 @@ int PrepareBriefcaseSync(TRVEngine& engine, const TRVUserID& id, TStream& reques
     Norv_DeleteFolder(*target);
     throw;
   }
-  Norv_WritePackedStr(token, reply);
   if (!known) {
+    WriteBody(reply, TSyncPrepareReply{.Compared = false, .Token = token});
     engine.RefreshDatabaseList();
     return RESULT_NEWDB;
   }
   TBriefcaseComparison result;
-  TMemoryStream lists;
-  CompareBriefcase(engine, id, token, clientPictures, result, lists);
-  result.Conflicts.SaveToStream(reply);
-  result.BriefcaseOnly.SaveToStream(reply);
-  reply.WriteBytes(lists.Bytes());
-  result.PicturesMissing.SaveToStream(reply);
-  result.PicturesDiffering.SaveToStream(reply);
+  TSyncPrepareReply answer{.Compared = true,
+                           .Token = token,
+                           .Conflicts = std::as_const(result.Conflicts),
+                           .BriefcaseOnly = std::as_const(result.BriefcaseOnly),
+                           .PicturesMissing = std::as_const(result.PicturesMissing),
+                           .PicturesDiffering = std::as_const(result.PicturesDiffering)};
+  CompareBriefcase(engine, id, token, upload.Pictures, result, answer.Briefcase, answer.Server);
+  WriteBody(reply, answer);
   return RESULT_OK;
 }
 
@@ -513,18 +500,16 @@ int ViewBriefcaseItem(TRVEngine& engine, const TRVUserID& id, const std::string&
   if (const int result = engine.GetUser(id, caller); result != RESULT_OK) return result;
   std::string name;
   if (const int result = CheckBriefcaseToken(engine, id, token, name); result != RESULT_OK) return result;
-  TRVProductDataGrid grid;
+  TRVProductDataGrid copyGrid, serverGrid;
   {
     TRVInternalSessionScope copy(engine, id, token);
-    ViewOneSide(engine, copy, token, product, pictureFields, grid);
+    ViewOneSide(engine, copy, token, product, pictureFields, copyGrid);
   }
-  grid.SaveToStream(reply);
-  grid.Clear();
   {
     TRVInternalSessionScope server(engine, id, name);
-    ViewOneSide(engine, server, name, product, pictureFields, grid);
+    ViewOneSide(engine, server, name, product, pictureFields, serverGrid);
   }
-  grid.SaveToStream(reply);
+  WriteBody(reply, TSyncViewItemReply{.BriefcaseGrid = copyGrid, .ServerGrid = serverGrid});
   return RESULT_OK;
 }
 
@@ -534,19 +519,15 @@ void RegisterBriefcaseHandlers(TRVEngine& engine, TRVSystemManager& manager) {
     return PrepareBriefcaseSync(engine, id, request, reply);
   });
   manager.SetHandler(REQUEST_SYNC_EXECUTE, [&engine](const TRVUserID& id, R& request, R&) {
-    const std::string token = Norv_ReadPackedStr(request);
     TRVProductList products;
-    products.LoadFromStream(request);
-    std::string held;
-    return ExecuteBriefcaseSync(engine, id, token, products, RestOfRequest(request, held));
+    TSyncExecuteRequest execute{.Products = products};
+    ReadBody(request, execute);
+    return ExecuteBriefcaseSync(engine, id, execute.Token, products, execute.Pictures.View());
   });
   manager.SetHandler(REQUEST_SYNC_VIEWITEM, [&engine](const TRVUserID& id, R& request, R& reply) {
-    const std::string token = Norv_ReadPackedStr(request);
-    TRVProduct product;
-    product.LoadFromStream(request);
-    std::vector<std::string> fields;
-    Norv_ReadPackedStrings(fields, request);
-    return ViewBriefcaseItem(engine, id, token, product, fields, reply);
+    TSyncViewItemRequest view;
+    ReadBody(request, view);
+    return ViewBriefcaseItem(engine, id, view.Token, view.Product, view.PictureFields, reply);
   });
 }
 

@@ -20,6 +20,7 @@
 #include "core/base/RecordLists.h"
 #include "core/data/FileList.h"
 #include "core/data/Products.h"
+#include "engine/protocol/BriefcaseBodies.h"
 
 namespace rv {
 
@@ -58,10 +59,11 @@ void ComparePictureLists(const TRVFileList& client, const TRVFileList& server, T
 
 // Compares the copy already in the token's folder with the server
 // database; both run in internal sessions of the caller.  The address and
-// category lists of both sides are written to lists (copy's companies,
-// contacts, categories, then the server's).  Failures raise.
+// category lists of each side are encoded into its part of the reply while
+// the side's lock is held.  Failures raise.
 void CompareBriefcase(TRVEngine& engine, const TRVUserID& id, const std::string& token,
-                      const TRVFileList& clientPictures, TBriefcaseComparison& result, TStream& lists);
+                      const TRVFileList& clientPictures, TBriefcaseComparison& result,
+                      TBodyPart<TSyncSideLists>& copyLists, TBodyPart<TSyncSideLists>& serverLists);
 
 // The request bodies; each answers its reply code.
 int PrepareBriefcaseSync(TRVEngine& engine, const TRVUserID& id, TStream& request, TStream& reply);

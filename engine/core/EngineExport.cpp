@@ -13,8 +13,8 @@
 #include <unordered_set>
 
 #include "core/base/Guid.h"
-#include "core/base/PackedStrings.h"
 #include "core/base/TextTrim.h"
+#include "core/codes/RequestCodes.h"
 #include "core/data/Addresses.h"
 #include "core/data/PictureInfo.h"
 #include "core/data/ProductDataGrid.h"
@@ -24,7 +24,7 @@
 #include "core/xml/XmlEntities.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EngineFiles.h"
-#include "core/codes/RequestCodes.h"
+#include "engine/protocol/DatabaseBodies.h"
 #include "engine/storage/RVPictureInterface.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/AsciiCase.h"
@@ -254,28 +254,26 @@ int ExportDatabaseXML(TRVEngine& engine, const TRVUserID& id, const std::string&
 
 void RegisterExportHandlers(TRVEngine& engine, TRVSystemManager& manager) {
   manager.SetHandler(REQUEST_EXPORT_MASTER, [&engine](const TRVUserID& id, TStream& request, TStream& reply) -> int {
-    const std::string name = Trim(Norv_ReadPackedStr(request));
-    const std::string fileName = Norv_ReadPackedStr(request);
-    const std::uint8_t options = request.ReadU8();
-    request.ReadU8();  // the format: the client's concern
     TRVModelDashList products;
-    if (request.ReadU8() == 1) products.LoadFromStream(request);
-    const std::string dbName = Norv_ReadPackedStr(request);
+    TExportMasterRequest exported{.Products = products};
+    ReadBody(request, exported);
+    const std::string name = Trim(exported.Name);
     if (!engine.ResolveDatabaseName(name)) return ERROR_INVALID_DATABASENAME;
     if (const int access = engine.CheckNamedDatabase(id, name); access != RESULT_OK) return access;
     std::string document;
-    const int result = ExportDatabaseXML(engine, id, name, document, products, options, dbName, fileName);
-    if (result == RESULT_OK && (options & kExportToReply)) {
-      std::string bytes;
+    const int result = ExportDatabaseXML(engine, id, name, document, products, exported.Options, exported.DbName,
+                                         exported.Target);
+    if (result == RESULT_OK && (exported.Options & kExportToReply)) {
+      TBytesReply answer;
       try {
-        bytes = ReadLimitedFile(document);
+        answer.Bytes = ReadLimitedFile(document);
       } catch (...) {
         fs::remove(document);
         throw;
       }
       fs::remove(document);
       reply.SetSize(0);
-      reply.WriteBytes(bytes);
+      WriteBody(reply, answer);
     }
     return result;
   });

@@ -8,9 +8,9 @@
 #include "core/base/DebugTrace.h"
 #include "core/base/FileCopy.h"
 #include "core/base/FolderUtils.h"
-#include "core/base/PackedStrings.h"
 #include "core/base/PathText.h"
 #include "core/base/TextTrim.h"
+#include "core/codes/RequestCodes.h"
 #include "core/data/FileList.h"
 #include "core/data/QuoteInfo.h"
 #include "core/data/RVConstants.h"
@@ -18,8 +18,9 @@
 #include "core/settings/Prefs.h"
 #include "engine/core/Engine.h"
 #include "engine/core/NameRule.h"
+#include "engine/protocol/EngineExports.h"
+#include "engine/protocol/FileBodies.h"
 #include "engine/protocol/RequestHeader.h"
-#include "core/codes/RequestCodes.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/PathGuard.h"
@@ -33,7 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::int64_t kSameTimeWindow = 100000000;  // ten seconds in 100-ns units
-constexpr int kRebootAfterReply = 0x10000;
 constexpr const char* kUsersFile = "RVUsers.bin";
 
 
@@ -96,8 +96,8 @@ std::string ReadForCaller(TRVEngine& engine, const TRVUserID& id, const std::str
   return ReadLimitedFile(path);
 }
 
-void AddSheetFile(std::vector<TSheetFile>& files, const std::string& path, std::int64_t& total) {
-  TSheetFile file{Norv_ExtractFileName(path), ReadLimitedFile(path)};
+void AddSheetFile(std::vector<TFormFile>& files, const std::string& path, std::int64_t& total) {
+  TFormFile file{Norv_ExtractFileName(path), ReadLimitedFile(path)};
   total += static_cast<std::int64_t>(file.Bytes.size() + file.Name.size()) + 8;
   if (total > kDefaultMaxMessageTotal - 4096) throw std::runtime_error("The sheet's files are larger than a reply may be.");
   files.push_back(std::move(file));
@@ -215,12 +215,12 @@ int SendFile(TRVEngine& engine, TRVSystemManager* manager, const TRVUserID& id, 
   // Only an administrator's new engine library asks for a restart; the
   // file itself is installed only through the signed update list.
   if (SameText(name, LinuxProgramName("RVSystem.dll")) && IsAdministrator(engine, id))
-    return RESULT_OK | kRebootAfterReply;
+    return RESULT_OK | RV_REBOOT_AFTER_REPLY;
   return RESULT_OK;
 }
 
 int RetrieveForm(TRVEngine& engine, const TRVUserID& id, const std::string& sheetName, std::uint64_t clientVersion,
-                 std::uint64_t clientSupplementVersion, std::vector<TSheetFile>& files) {
+                 std::uint64_t clientSupplementVersion, std::vector<TFormFile>& files) {
   files.clear();
   if (!engine.Users().FindUser(id, id.Origin()) && !TRVEngine::IsServerAccount(id)) return ERROR_USER_NOTLOGGEDON;
   const std::string name = Norv_RemoveFileExt(Trim(sheetName));
@@ -328,76 +328,65 @@ void RegisterFileHandlers(TRVEngine& engine, TRVSystemManager& manager) {
   using R = TStream;
   TRVEngine* e = &engine;
   TRVSystemManager* m = &manager;
-  const auto readTime = [](R& request) { return TFileTime::FromValue(request.ReadU64()); };
 
-  manager.SetHandler(REQUEST_RETRIEVEFILE, [e, readTime](const TRVUserID& id, R& request, R& reply) -> int {
-    const std::string path = Norv_ReadPackedStr(request);
-    const TFileTime clientTime = readTime(request);
+  manager.SetHandler(REQUEST_RETRIEVEFILE, [e](const TRVUserID& id, R& request, R& reply) -> int {
+    TRetrieveFileRequest asked;
+    ReadBody(request, asked);
     std::string data;
     TFileTime serverTime;
-    const int result = RetrieveFile(*e, id, path, clientTime, data, serverTime);
-    if (result == RESULT_OK) {
-      reply.WriteU64(serverTime.Value());
-      reply.WriteBytes(data);
-    }
+    const int result = RetrieveFile(*e, id, asked.Name, TFileTime::FromValue(asked.Time), data, serverTime);
+    if (result == RESULT_OK) WriteBody(reply, TRetrieveFileReply{.Time = serverTime.Value(), .Content = std::move(data)});
     return result;
   });
-  manager.SetHandler(REQUEST_SENDFILE, [e, m, readTime](const TRVUserID& id, R& request, R&) -> int {
-    const std::string path = Norv_ReadPackedStr(request);
-    const TFileTime time = readTime(request);
-    const std::string data = request.ReadBytes(request.Remaining());
-    return SendFile(*e, m, id, path, time, data);
+  manager.SetHandler(REQUEST_SENDFILE, [e, m](const TRVUserID& id, R& request, R&) -> int {
+    TSendFileRequest sent;
+    ReadBody(request, sent);
+    return SendFile(*e, m, id, sent.Name, TFileTime::FromValue(sent.Time), sent.Content.Str());
   });
   manager.SetHandler(REQUEST_RETRIEVEFILELIST, [e](const TRVUserID& id, R& request, R& reply) -> int {
-    const std::string requested = Norv_ReadPackedStr(request);
-    const bool recurse = request.ReadU8() != 0;
-    TRVFileList list;
-    const int result = RetrieveFileList(*e, id, requested, recurse, list);
-    if (result == RESULT_OK) list.SaveToStream(reply);
+    TRetrieveFileListRequest asked;
+    ReadBody(request, asked);
+    TFileListReply answer;
+    const int result = RetrieveFileList(*e, id, asked.Mask, asked.Recurse, answer.List);
+    if (result == RESULT_OK) WriteBody(reply, answer);
     return result;
   });
   manager.SetHandler(REQUEST_RETRIEVEFILEINFO, [e](const TRVUserID& id, R& request, R& reply) -> int {
-    const std::string requested = Norv_ReadPackedStr(request);
+    TRetrieveFileInfoRequest asked;
+    ReadBody(request, asked);
     std::string path;
-    if (const int access = CheckRootAccess(*e, id, requested, TRootAccess::Read, path); access != RESULT_OK)
+    if (const int access = CheckRootAccess(*e, id, asked.Name, TRootAccess::Read, path); access != RESULT_OK)
       return access;
     std::error_code error;
     if (!fs::is_regular_file(path, error)) return ERROR_INVALIDFILENAME;
-    Norv_WritePackedStr(path, reply);
-    reply.WriteU64(Norv_GetFileTime(path).Value());
+    WriteBody(reply, TRetrieveFileInfoReply{.Path = path, .Time = Norv_GetFileTime(path).Value()});
     return RESULT_OK;
   });
   manager.SetHandler(REQUEST_RETRIEVEFORM, [e](const TRVUserID& id, R& request, R& reply) -> int {
-    const std::string sheet = Norv_ReadPackedStr(request);
-    const std::uint64_t version = request.ReadU64();
-    const std::uint64_t supplement = request.ReadU64();
-    std::vector<TSheetFile> files;
-    const int result = RetrieveForm(*e, id, sheet, version, supplement, files);
-    if (result == RESULT_OK)
-      for (const TSheetFile& file : files) {
-        Norv_WritePackedStr(file.Name, reply);
-        reply.WriteI32(static_cast<std::int32_t>(file.Bytes.size()));
-        reply.WriteBytes(file.Bytes);
-      }
+    TRetrieveFormRequest asked;
+    ReadBody(request, asked);
+    TRetrieveFormReply answer;
+    const int result = RetrieveForm(*e, id, asked.SheetName, asked.Version, asked.Supplement, answer.Files);
+    if (result == RESULT_OK) WriteBody(reply, answer);
     return result;
   });
   manager.SetHandler(REQUEST_RETRIEVEUSERPREFS, [e](const TRVUserID& id, R& request, R& reply) -> int {
-    const std::string name = Norv_ReadPackedStr(request);
-    const std::int32_t version = request.ReadI32();
+    TRetrieveUserPrefsRequest asked;
+    ReadBody(request, asked);
     std::string data;
-    const int result = RetrieveUserPrefs(*e, id, name, version, data);
-    if (result == RESULT_OK) reply.WriteBytes(data);
+    const int result = RetrieveUserPrefs(*e, id, asked.FileName, asked.Version, data);
+    if (result == RESULT_OK) WriteBody(reply, TBytesReply{.Bytes = std::move(data)});
     return result;
   });
   manager.SetHandler(REQUEST_RETRIEVE_SYSTEMVERSIONLIST, [e](const TRVUserID& id, R&, R& reply) -> int {
-    std::vector<std::string> list;
+    TLinesReply answer;
     {
       TWriteLock lock(e->OpenForms().Sync());
       e->OpenForms().UpdateSheetList(false);
-      GetLocalRVSystemFiles(list, static_cast<std::uint64_t>(id.ClientExeVersion), e->SystemFolder(),
+      GetLocalRVSystemFiles(answer.Lines, static_cast<std::uint64_t>(id.ClientExeVersion), e->SystemFolder(),
                             &e->OpenForms().SheetList);
     }
-    for (const std::string& entry : list) reply.WriteBytes(entry + "\r\n");
+    WriteBody(reply, answer);
     return RESULT_OK;
   });
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/base/FileTime.h"
+#include "engine/protocol/FileBodies.h"
 
 namespace rv {
 
@@ -45,17 +46,12 @@ int CompareFileTimes(const TFileTime& client, const TFileTime& server);
 // failed write keeps the old file.
 void ReplaceFileWithTime(const std::string& target, const std::string& bytes, const TFileTime* time);
 
-struct TSheetFile {
-  std::string Name;  // without folder
-  std::string Bytes;
-};
-
 int RetrieveFile(TRVEngine& engine, const TRVUserID& id, const std::string& path, const TFileTime& clientTime,
                  std::string& data, TFileTime& serverTime);
 int SendFile(TRVEngine& engine, TRVSystemManager* manager, const TRVUserID& id, const std::string& path,
              const TFileTime& time, const std::string& data);
 int RetrieveForm(TRVEngine& engine, const TRVUserID& id, const std::string& sheetName, std::uint64_t clientVersion,
-                 std::uint64_t clientSupplementVersion, std::vector<TSheetFile>& files);
+                 std::uint64_t clientSupplementVersion, std::vector<TFormFile>& files);
 // The files matching the mask of requested (a folder and a mask) that the
 // caller may read, named relative to that folder.
 int RetrieveFileList(TRVEngine& engine, const TRVUserID& id, const std::string& requested, bool recurse,

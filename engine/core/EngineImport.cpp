@@ -14,8 +14,8 @@
 #include <optional>
 
 #include "core/base/DebugTrace.h"
-#include "core/base/PackedStrings.h"
 #include "core/base/TextTrim.h"
+#include "core/codes/RequestCodes.h"
 #include "core/data/AddressDataGrid.h"
 #include "core/data/CategoryDataGrid.h"
 #include "core/data/DataGridBytes.h"
@@ -28,17 +28,17 @@
 #include "core/xml/XmlDom.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EngineProducts.h"
-#include "core/codes/RequestCodes.h"
+#include "engine/protocol/ProductBodies.h"
 #include "engine/storage/RVFieldText.h"
 #include "engine/storage/RVGlobalTableNames.h"
 #include "engine/users/AccessCheck.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/AsciiCase.h"
 #include "sheets/controls/RVCodeEdits.h"
-#include "sheets/form/RVForm.h"
 #include "sheets/controls/RVLinkList.h"
 #include "sheets/controls/RVPictureHolder.h"
 #include "sheets/controls/SheetEnvironment.h"
+#include "sheets/form/RVForm.h"
 #include "sheets/form/SheetGridRoutines.h"
 
 namespace fs = std::filesystem;
@@ -366,39 +366,28 @@ int ImportProducts(TRVEngine& engine, const TRVUserID& id, const std::string& da
 
 void RegisterImportHandlers(TRVEngine& engine, TRVSystemManager& manager) {
   manager.SetHandler(REQUEST_IMPORT_ADDRESSES, [&engine](const TRVUserID& id, TStream& request, TStream& reply) -> int {
-    const std::string name = Trim(Norv_ReadPackedStr(request));
     TNorvXMLDom dom;
-    dom.LoadFromStream(request);
-    std::vector<std::string> categories;
-    std::string rest = request.ReadBytes(request.Size() - request.Position());
-    std::size_t start = 0;
-    while (start < rest.size()) {
-      std::size_t end = rest.find('\n', start);
-      if (end == std::string::npos) end = rest.size();
-      std::string line = rest.substr(start, end - start);
-      if (!line.empty() && line.back() == '\r') line.pop_back();
-      categories.push_back(line);
-      start = end + 1;
-    }
+    TImportAddressesRequest import{.Document = dom};
+    ReadBody(request, import);
+    const std::string name = Trim(import.Database);
     // The root's first child is the importer's Addresses element.
     const TNorvXMLNode* root = dom.DocumentElement();
     const TNorvXMLNode* addresses = root && SameText(root->Name, "Addresses") ? root
                                     : root && root->ChildCount() > 0 ? root->GetChildNode(0)
                                                                      : nullptr;
-    TRVXmlFeedSubList categorySubs, addressSubs;
-    const int result = ImportAddresses(engine, id, name, categorySubs, addressSubs, categories, addresses);
+    TImportAddressesReply answer;
+    const int result =
+        ImportAddresses(engine, id, name, answer.Categories, answer.Addresses, import.Categories, addresses);
     if (result != RESULT_OK) return result;
-    addressSubs.SaveToStream(reply);
-    categorySubs.SaveToStream(reply);
+    WriteBody(reply, answer);
     return result;
   });
   manager.SetHandler(REQUEST_IMPORT_DATA, [&engine](const TRVUserID& id, TStream& request, TStream&) -> int {
-    const std::string name = Trim(Norv_ReadPackedStr(request));
-    const bool merge = request.ReadU8() == 1;
     TRVProductDataGrid grid;
-    grid.LoadFromStream(request);
+    TImportDataRequest import{.Grid = grid};
+    ReadBody(request, import);
     request.SetSize(0);
-    return ImportProducts(engine, id, name, grid, merge);
+    return ImportProducts(engine, id, Trim(import.Database), grid, import.Merge);
   });
 }
 

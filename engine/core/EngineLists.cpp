@@ -3,15 +3,16 @@
 
 #include <filesystem>
 #include <set>
+#include <utility>
 
 #include "core/base/DebugTrace.h"
 #include "core/base/FileCopy.h"
 #include "core/base/Guid.h"
 #include "core/base/LocalTime.h"
-#include "core/base/PackedStrings.h"
 #include "core/base/PathText.h"
 #include "core/base/ReadWriteLock.h"
 #include "core/base/TextTrim.h"
+#include "core/codes/RequestCodes.h"
 #include "core/data/AddressDataGrid.h"
 #include "core/data/CategoryDataGrid.h"
 #include "core/data/RVConstants.h"
@@ -19,7 +20,7 @@
 #include "core/data/VersionInfo.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EngineFiles.h"
-#include "core/codes/RequestCodes.h"
+#include "engine/protocol/ProductBodies.h"
 #include "engine/users/UserDefs.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/AsciiCase.h"
@@ -200,29 +201,29 @@ void RegisterListHandlers(TRVEngine& engine, TRVSystemManager& manager) {
   };
 
   manager.SetHandler(REQUEST_RETRIEVEADDRESSLISTS, [withDatabase](const TRVUserID& id, R& request, R& reply) {
-    const double companiesSince = request.ReadDouble();
-    const double contactsSince = request.ReadDouble();
+    TRetrieveAddressListsRequest asked;
+    ReadBody(request, asked);
     return withDatabase(id, [&](TRVUser&, TRVDatabase& database) -> int {
-      const auto retrieve = [&](const TRVAddressList& source, double since) {
-        TRVAddressList list;
+      // Either list comes, empty when the caller's is up to date.
+      TRetrieveAddressListsReply answer{.HasCompanies = true, .HasContacts = true};
+      const auto retrieve = [](const TRVAddressList& source, double since, TRVAddressList& list) {
         const int result = since >= source.TimeStamp() ? RESULT_LIST_UPTODATE : RESULT_OK;
         if (result == RESULT_OK) list.AssignChangedSince(source, since);
-        reply.WriteU8(IsReplyCode(result) ? 1 : 0);
-        if (IsReplyCode(result)) list.SaveToStream(reply);
         return result;
       };
-      const int companies = retrieve(database.Companies, companiesSince);
-      if (!IsReplyCode(companies)) return companies;
-      const int contacts = retrieve(database.Contacts, contactsSince);
+      const int companies = retrieve(database.Companies, asked.CompaniesSince, answer.Companies);
+      const int contacts = retrieve(database.Contacts, asked.ContactsSince, answer.Contacts);
+      WriteBody(reply, answer);
       return companies == RESULT_OK ? companies : contacts;
     });
   });
   manager.SetHandler(REQUEST_GETADDRESSDATA, [withDatabase](const TRVUserID& id, R& request, R& reply) {
     TRVAddressDataGrid grid;
-    grid.LoadFromStream(request);
+    TGetAddressDataRequest asked{.Grid = grid};
+    ReadBody(request, asked);
     return withDatabase(id, [&](TRVUser&, TRVDatabase& database) -> int {
       const int result = database.FillAddressGrid(grid, false);
-      grid.SaveToStream(reply);
+      WriteBody(reply, TGridReply{.Grid = grid});
       return result;
     });
   });
@@ -230,98 +231,103 @@ void RegisterListHandlers(TRVEngine& engine, TRVSystemManager& manager) {
   // the client reads.
   manager.SetHandler(REQUEST_SETADDRESSES, [withDatabase](const TRVUserID& id, R& request, R& reply) {
     TRVAddressDataGrid grid;
-    grid.LoadFromStream(request);
+    TSetAddressesRequest save{.Grid = grid};
+    ReadBody(request, save);
     return withDatabase(id, [&](TRVUser&, TRVDatabase& database) -> int {
       const int result = database.SaveAddresses(grid);
-      grid.SaveToStream(reply);
+      WriteBody(reply, TGridReply{.Grid = grid});
       return result;
     });
   });
   manager.SetHandler(REQUEST_ADD_ADDRESS, [withDatabase](const TRVUserID& id, R& request, R& reply) {
-    const bool isCompany = request.ReadU8() != 0;
-    const TGUID parent = ReadGUID(request);
-    const std::string name = Norv_ReadPackedStr(request);
+    TAddAddressRequest add;
+    ReadBody(request, add);
     return withDatabase(id, [&](TRVUser&, TRVDatabase& database) -> int {
-      TGUID added;
-      const int result = database.AddAddress(isCompany, parent, added, name);
-      if (IsResultCode(result)) WriteGUID(reply, added);
+      TGuidReply answer;
+      const int result = database.AddAddress(add.IsCompany, add.Parent, answer.ID, add.Name);
+      if (IsResultCode(result)) WriteBody(reply, answer);
       return result;
     });
   });
   for (const std::uint16_t code : {REQUEST_DELETEADDRESS, REQUEST_REACTIVATEADDRESS})
     manager.SetHandler(code, [withDatabase, code](const TRVUserID& id, R& request, R&) {
-      const bool isCompany = request.ReadU8() != 0;
-      const TGUID address = ReadGUID(request);
+      // Both requests have the one form.
+      TDeleteAddressRequest asked;
+      ReadBody(request, asked);
+      const bool isCompany = asked.Kind != 0;
       return withDatabase(id, [&](TRVUser&, TRVDatabase& database) -> int {
-        return code == REQUEST_DELETEADDRESS ? database.DeleteAddress(isCompany, address)
-                                             : database.ReactivateAddress(isCompany, address);
+        return code == REQUEST_DELETEADDRESS ? database.DeleteAddress(isCompany, asked.Address)
+                                             : database.ReactivateAddress(isCompany, asked.Address);
       });
     });
 
   manager.SetHandler(REQUEST_RETRIEVE_CATEGORIES, [withDatabase](const TRVUserID& id, R& request, R& reply) {
-    const double since = request.ReadDouble();
+    TRetrieveCategoriesRequest asked;
+    ReadBody(request, asked);
     return withDatabase(id, [&](TRVUser&, TRVDatabase& database) -> int {
-      if (since == database.Categories.TimeStamp()) return RESULT_LIST_UPTODATE;
-      database.Categories.SaveToStream(reply);
+      if (asked.Since == database.Categories.TimeStamp()) return RESULT_LIST_UPTODATE;
+      WriteBody(reply, TRetrieveCategoriesReply{.List = std::as_const(database.Categories)});
       return RESULT_OK;
     });
   });
   manager.SetHandler(REQUEST_UPDATE_CATEGORIES, [withDatabase](const TRVUserID& id, R& request, R& reply) {
     TRVCategoryDataGrid grid;
-    grid.LoadFromStream(request);
+    TUpdateCategoriesRequest update{.Grid = grid};
+    ReadBody(request, update);
     return withDatabase(id, [&](TRVUser&, TRVDatabase& database) -> int {
       const int result = UpdateCategories(database, grid);
-      grid.SaveToStream(reply);
+      WriteBody(reply, TGridReply{.Grid = grid});
       return result;
     });
   });
   manager.SetHandler(REQUEST_ADD_CATEGORY, [withDatabase](const TRVUserID& id, R& request, R& reply) {
-    const std::string name = Norv_ReadPackedStr(request);
+    TAddCategoryRequest add;
+    ReadBody(request, add);
     return withDatabase(id, [&](TRVUser&, TRVDatabase& database) -> int {
-      TGUID added;
-      const int result = AddCategory(database, name, added);
-      WriteGUID(reply, added);
+      TGuidReply answer;
+      const int result = AddCategory(database, add.Name, answer.ID);
+      WriteBody(reply, answer);
       return result;
     });
   });
   manager.SetHandler(REQUEST_DELETE_CATEGORIES, [withDatabase](const TRVUserID& id, R& request, R&) {
     TRVCategoryDataGrid grid;
-    grid.LoadFromStream(request);
+    TDeleteCategoriesRequest deletion{.Grid = grid};
+    ReadBody(request, deletion);
     return withDatabase(id, [&](TRVUser& user, TRVDatabase& database) { return DeleteCategories(user, database, grid); });
   });
 
   manager.SetHandler(REQUEST_RETRIEVERATES, [withDatabase](const TRVUserID& id, R& request, R& reply) {
     TRVRateDataGrid grid;
-    grid.LoadFromStream(request);
+    TRetrieveRatesRequest asked{.Grid = grid};
+    ReadBody(request, asked);
     return withDatabase(id, [&](TRVUser&, TRVDatabase& database) -> int {
       const int result = database.LoadRates(grid);
-      grid.SaveToStream(reply);
+      WriteBody(reply, TGridReply{.Grid = grid});
       return result;
     });
   });
   manager.SetHandler(REQUEST_SETRATES, [withDatabase](const TRVUserID& id, R& request, R&) {
     TRVRateDataGrid grid;
-    grid.LoadFromStream(request);
+    TSetRatesRequest save{.Grid = grid};
+    ReadBody(request, save);
     return withDatabase(id, [&](TRVUser&, TRVDatabase& database) { return database.SaveRates(grid); });
   });
 
   manager.SetHandler(REQUEST_SETPICTURE, [e](const TRVUserID& id, R& request, R&) -> int {
-    TRVPictureInfo info;
-    if (info.LoadFromStream(request) != RESULT_OK) throw std::runtime_error("The picture record is damaged.");
-    const std::string data = request.ReadBytes(request.Remaining());
-    return SetPicture(*e, id, info, data);
+    TSetPictureRequest save;
+    ReadBody(request, save);
+    return SetPicture(*e, id, save.Picture, save.Data.Str());
   });
   manager.SetHandler(REQUEST_DELETEPICTURE, [e](const TRVUserID& id, R& request, R&) -> int {
-    TRVPictureInfo info;
-    if (info.LoadFromStream(request) != RESULT_OK) throw std::runtime_error("The picture record is damaged.");
-    return DeletePicture(*e, id, info);
+    TDeletePictureRequest deletion;
+    ReadBody(request, deletion);
+    return DeletePicture(*e, id, deletion.Picture);
   });
   manager.SetHandler(REQUEST_SELECT_ALT_PICTURE, [e](const TRVUserID& id, R& request, R&) -> int {
-    const std::string model = Norv_ReadPackedStr(request);
-    const std::string dash = Norv_ReadPackedStr(request);
-    const std::string field = Norv_ReadPackedStr(request);
-    const std::int32_t index = request.ReadI32();
-    return SelectAltPicture(*e, id, model, dash, field, index);
+    TSelectAltPictureRequest select;
+    ReadBody(request, select);
+    return SelectAltPicture(*e, id, select.ModelNumber, select.DashCode, select.Field, select.Index);
   });
 }
 

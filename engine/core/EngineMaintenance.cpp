@@ -15,15 +15,15 @@
 
 #include "core/base/DebugTrace.h"
 #include "core/base/Guid.h"
-#include "core/base/PackedStrings.h"
 #include "core/base/TextTrim.h"
 #include "core/codec/RVCompression.h"
+#include "core/codes/RequestCodes.h"
 #include "core/data/PictureInfo.h"
 #include "core/data/RVConstants.h"
 #include "core/settings/Prefs.h"
 #include "engine/core/Engine.h"
 #include "engine/core/EngineFiles.h"
-#include "core/codes/RequestCodes.h"
+#include "engine/protocol/DatabaseBodies.h"
 #include "engine/storage/RVDBUtils.h"
 #include "engine/storage/RVFolderTables.h"
 #include "platform/db/Database.h"
@@ -398,10 +398,10 @@ int ReadArchiveFile(TRVEngine& engine, const std::string& requested, std::string
 
 // Reads a Mode 1 answer's file into the reply and deletes it.
 void ReplyWithFile(const std::string& fileName, TStream& reply) {
-  const std::string bytes = ReadLimitedFile(fileName);
+  TBytesReply answer{.Bytes = ReadLimitedFile(fileName)};
   RemoveQuietly(fileName);
   reply.SetSize(0);
-  reply.WriteBytes(bytes);
+  WriteBody(reply, answer);
 }
 
 }  // namespace
@@ -414,56 +414,57 @@ void RegisterMaintenanceHandlers(TRVEngine& engine, TRVSystemManager& manager) {
     return engine.CheckNamedDatabase(id, name);
   };
   manager.SetHandler(REQUEST_DUPLICATE_DATABASE, [&engine, access](const TRVUserID& id, R& request, R&) -> int {
-    const std::string source = Trim(Norv_ReadPackedStr(request));
-    const std::string target = Trim(Norv_ReadPackedStr(request));
+    TDuplicateDatabaseRequest duplicate;
+    ReadBody(request, duplicate);
+    const std::string source = Trim(duplicate.Source), target = Trim(duplicate.Target);
     if (const int result = access(id, source); result != RESULT_OK) return result;
     return DuplicateDatabase(engine, id, source, target);
   });
   manager.SetHandler(REQUEST_RENAME_DATABASE, [&engine, access](const TRVUserID& id, R& request, R&) -> int {
-    const std::string source = Trim(Norv_ReadPackedStr(request));
-    const std::string target = Trim(Norv_ReadPackedStr(request));
+    TRenameDatabaseRequest rename;
+    ReadBody(request, rename);
+    const std::string source = Trim(rename.Source), target = Trim(rename.Target);
     if (const int result = access(id, source); result != RESULT_OK) return result;
     return RenameDatabase(engine, id, source, target);
   });
   manager.SetHandler(REQUEST_REPAIR_DATABASE, [&engine, access](const TRVUserID& id, R& request, R&) -> int {
-    const std::string name = Trim(Norv_ReadPackedStr(request));
+    TRepairDatabaseRequest repair;
+    ReadBody(request, repair);
+    const std::string name = Trim(repair.Name);
     if (const int result = access(id, name); result != RESULT_OK) return result;
     return RepairDatabase(engine, id, name);
   });
   manager.SetHandler(REQUEST_BACKUP_DATABASE, [&engine, access](const TRVUserID& id, R& request, R& reply) -> int {
-    const std::string name = Trim(Norv_ReadPackedStr(request));
-    const std::uint8_t mode = request.ReadU8();
-    const std::string password = Norv_ReadPackedStr(request);
-    const std::uint8_t options = request.ReadU8();
+    TBackupDatabaseRequest backup;
+    ReadBody(request, backup);
+    const std::string name = Trim(backup.Name);
     if (const int result = access(id, name); result != RESULT_OK) return result;
     std::string fileName;
-    const int result = BackupDatabase(engine, id, name, fileName, options, password, mode);
-    if (result == RESULT_OK && mode == kBackupToStream) ReplyWithFile(fileName, reply);
+    const int result = BackupDatabase(engine, id, name, fileName, backup.Options, backup.Password, backup.Mode);
+    if (result == RESULT_OK && backup.Mode == kBackupToStream) ReplyWithFile(fileName, reply);
     return result;
   });
   manager.SetHandler(REQUEST_RESTORE_DATABASE, [&engine](const TRVUserID& id, R& request, R& reply) -> int {
-    const std::uint8_t mode = request.ReadU8();
-    const std::string name = Trim(Norv_ReadPackedStr(request));
-    const std::string password = Norv_ReadPackedStr(request);
+    TRestoreDatabaseRequest restore;
+    ReadBody(request, restore);
     std::string bytes;
-    if (mode == 0) {
-      const std::string archiveFile = Norv_ReadPackedStr(request);
-      if (const int result = ReadArchiveFile(engine, archiveFile, bytes); result != RESULT_OK) return result;
+    if (restore.Mode == 0) {
+      if (const int result = ReadArchiveFile(engine, restore.ArchiveFile, bytes); result != RESULT_OK) return result;
     } else {
-      bytes = request.ReadBytes(request.Size() - request.Position());
+      bytes = restore.Archive.Str();
       if (bytes.empty()) return ERROR_INVALID_ITEM;
     }
     std::string errors;
-    const int result = RestoreDatabase(engine, id, name, password, bytes, errors);
-    if (result == RESULT_OK) reply.WriteBytes(errors);
+    const int result = RestoreDatabase(engine, id, Trim(restore.Name), restore.Password, bytes, errors);
+    if (result == RESULT_OK) WriteBody(reply, TBytesReply{.Bytes = std::move(errors)});
     return result;
   });
   manager.SetHandler(REQUEST_GET_DBSIZES, [&engine](const TRVUserID&, R& request, R& reply) -> int {
     TRVDatabaseSizeList list;
-    list.LoadFromStream(request);
-    const std::uint8_t options = request.ReadU8();
-    GetDatabaseSizes(engine, list, options);
-    list.SaveToStream(reply);
+    TGetDatabaseSizesRequest asked{.List = list};
+    ReadBody(request, asked);
+    GetDatabaseSizes(engine, list, asked.Options);
+    WriteBody(reply, TGetDatabaseSizesReply{.List = list});
     return RESULT_OK;
   });
 }

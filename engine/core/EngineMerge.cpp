@@ -16,8 +16,8 @@
 
 #include "core/base/DebugTrace.h"
 #include "core/base/Guid.h"
-#include "core/base/PackedStrings.h"
 #include "core/base/TextTrim.h"
+#include "core/codes/RequestCodes.h"
 #include "core/data/AddressDataGrid.h"
 #include "core/data/CategoryDataGrid.h"
 #include "core/data/DataGridBytes.h"
@@ -25,7 +25,7 @@
 #include "core/data/ProductDataGrid.h"
 #include "core/data/RVConstants.h"
 #include "engine/core/Engine.h"
-#include "core/codes/RequestCodes.h"
+#include "engine/protocol/DatabaseBodies.h"
 #include "engine/storage/RVDataInterfaces.h"
 #include "engine/storage/RVGlobalTableNames.h"
 #include "platform/stream/AtomicFile.h"
@@ -513,12 +513,9 @@ int MergeDatabases(TRVEngine& engine, const TRVUserID& id, const std::vector<std
 void RegisterMergeHandlers(TRVEngine& engine, TRVSystemManager& manager) {
   TRVEngine* e = &engine;
   manager.SetHandler(REQUEST_MERGE_DATABASES, [e](const TRVUserID& id, TStream& request, TStream&) -> int {
-    std::vector<std::string> sources;
-    Norv_ReadPackedStrings(sources, request);
-    const std::string destination = Norv_ReadPackedStr(request);
-    const std::uint8_t mode = request.ReadU8();
-    const bool mergeSheets = request.ReadU8() != 0;
-    return MergeDatabases(*e, id, sources, mergeSheets, mode, destination);
+    TMergeDatabasesRequest merge;
+    ReadBody(request, merge);
+    return MergeDatabases(*e, id, merge.Sources, merge.MergeSheets, merge.Mode, merge.Destination);
   });
 }
 

@@ -3,17 +3,19 @@
 
 #include <algorithm>
 #include <mutex>
+#include <tuple>
 
 #include "core/base/DebugTrace.h"
 #include "core/base/Guid.h"
 #include "core/base/LocalTime.h"
-#include "core/base/PackedStrings.h"
 #include "core/base/TextTrim.h"
+#include "core/codes/RequestCodes.h"
 #include "core/data/AddressDataGrid.h"
 #include "core/data/RVConstants.h"
 #include "core/data/VersionInfo.h"
 #include "engine/core/Engine.h"
-#include "core/codes/RequestCodes.h"
+#include "engine/protocol/DatabaseBodies.h"
+#include "engine/protocol/ProductBodies.h"
 #include "engine/storage/RVGlobalTableNames.h"
 #include "engine/storage/RVPictureInterface.h"
 #include "platform/text/AsciiCase.h"
@@ -78,7 +80,8 @@ std::string CategoryName(const TRVDatabase& database, const std::string& text) {
   return category->Active ? category->Name : std::string();
 }
 
-// Brings the quote data's product list in line with the saved rows.
+// Brings the quote data's product list in line with the saved rows;
+// revisedDates receives each row's revised date, in row order.
 void ReflectSavedRows(TRVDatabase& database, TRVQuoteData& quoteData, bool master, TRVProductDataGrid& grid,
                       std::vector<std::string>& revisedDates) {
   enum TField { fModel, fDash, fName, fAuthor, fBatch, fStatus, fRevised, fQuoted, fDBStatus, fMasterReview,
@@ -105,6 +108,8 @@ void ReflectSavedRows(TRVDatabase& database, TRVQuoteData& quoteData, bool maste
     if (Trim(cell(fDBStatus)) == kDeletedStatusCode) {
       flush();
       changed = quoteData.Products.MarkDeleted(model, dash) == 0 || changed;
+      // The reply keeps one date per row: the caller matches them by row.
+      revisedDates.push_back(cell(fRevised));
       continue;
     }
     const TColor colour = SameText(Trim(cell(fHighlight)), "Navy") ? kMarkedProductColor : kUnmarkedColor;
@@ -267,84 +272,60 @@ void RegisterProductHandlers(TRVEngine& engine, TRVSystemManager& manager) {
   using R = TStream;
   TRVEngine* e = &engine;
   manager.SetHandler(REQUEST_RETRIEVE_PRODUCTLIST, [e](const TRVUserID& id, R& request, R& reply) -> int {
-    const bool useMaster = request.ReadU8() != 0;
-    const double since = request.ReadDouble();
-    TRVProductList list;
-    const int result = RetrieveProductList(*e, id, useMaster, list, since);
-    if (result == RESULT_OK) list.SaveToStream(reply);
+    TRetrieveProductListRequest asked;
+    ReadBody(request, asked);
+    TProductListReply answer;
+    const int result = RetrieveProductList(*e, id, asked.Master, answer.List, asked.Since);
+    if (result == RESULT_OK) WriteBody(reply, answer);
     return result;
   });
   manager.SetHandler(REQUEST_RETRIEVE_PRODUCTLISTS, [e](const TRVUserID& id, R& request, R& reply) -> int {
-    const double masterSince = request.ReadDouble();
-    const double sheetSince = request.ReadDouble();
-    for (const auto& [useMaster, since] : {std::pair{true, masterSince}, std::pair{false, sheetSince}}) {
-      if (since < 0) continue;
-      TRVProductList list;
-      const int result = RetrieveProductList(*e, id, useMaster, list, since);
-      reply.WriteI32(result);
-      if (result == RESULT_OK) list.SaveToStream(reply);
-    }
+    TRetrieveProductListsRequest asked;
+    ReadBody(request, asked);
+    TRetrieveProductListsReply answer(asked);
+    for (const auto& [part, master, since] : {std::tuple{&answer.Master, true, asked.MasterSince},
+                                              std::tuple{&answer.Sheet, false, asked.SheetSince}})
+      if (part->Asked) part->Result = RetrieveProductList(*e, id, master, part->List, since);
+    WriteBody(reply, answer);
     return RESULT_OK;
   });
-  // The optional tail of the product loads: WithPictures (1 when absent),
-  // eight unused bytes and the load options.
-  struct TLoadTail {
-    bool WithPictures = true;
-    std::uint8_t Options = 0;
-  };
-  const auto readTail = [](R& request) {
-    TLoadTail tail;
-    if (request.Remaining() >= 1) tail.WithPictures = request.ReadU8() != 0;
-    if (request.Remaining() >= 8) request.ReadBytes(8);
-    if (request.Remaining() >= 1) tail.Options = request.ReadU8();
-    return tail;
-  };
-  manager.SetHandler(REQUEST_RETRIEVEPRODUCTS, [e, readTail](const TRVUserID& id, R& request, R& reply) -> int {
-    const bool master = request.ReadU8() != 0;
+  manager.SetHandler(REQUEST_RETRIEVEPRODUCTS, [e](const TRVUserID& id, R& request, R& reply) -> int {
     TRVProductDataGrid grid;
-    grid.LoadFromStream(request);
-    const TLoadTail tail = readTail(request);
-    const int result = RetrieveProducts(*e, id, master, tail.Options, grid, tail.WithPictures);
-    if (result == RESULT_OK) grid.SaveToStream(reply);
+    TRetrieveProductsRequest asked{.Grid = grid};
+    ReadBody(request, asked);
+    const int result = RetrieveProducts(*e, id, asked.Master, asked.Tail.AllDashCodes, grid, asked.Tail.WithPictures);
+    if (result == RESULT_OK) WriteBody(reply, TGridReply{.Grid = grid});
     return result;
   });
-  manager.SetHandler(REQUEST_RETRIEVE_RETAIL_PRODUCTS, [e, readTail](const TRVUserID& id, R& request, R& reply) -> int {
+  manager.SetHandler(REQUEST_RETRIEVE_RETAIL_PRODUCTS, [e](const TRVUserID& id, R& request, R& reply) -> int {
     TRVProductDataGrid masterGrid, sheetGrid;
-    masterGrid.LoadFromStream(request);
-    sheetGrid.LoadFromStream(request);
-    const TLoadTail tail = readTail(request);
-    const int result = RetrieveRetailProducts(*e, id, tail.WithPictures, tail.Options, masterGrid, sheetGrid);
-    if (result == RESULT_OK) {
-      masterGrid.SaveToStream(reply);
-      sheetGrid.SaveToStream(reply);
-    }
+    TRetrieveRetailProductsRequest asked{.MasterGrid = masterGrid, .SheetGrid = sheetGrid};
+    ReadBody(request, asked);
+    const int result =
+        RetrieveRetailProducts(*e, id, asked.Tail.WithPictures, asked.Tail.AllDashCodes, masterGrid, sheetGrid);
+    if (result == RESULT_OK) WriteBody(reply, TRetrieveRetailProductsReply{.MasterGrid = masterGrid, .SheetGrid = sheetGrid});
     return result;
   });
   manager.SetHandler(REQUEST_SETPRODUCTS, [e](const TRVUserID& id, R& request, R& reply) -> int {
-    const bool master = request.ReadU8() != 0;
-    const bool replaceRows = request.ReadU8() != 0;
     TRVProductDataGrid grid;
-    grid.LoadFromStream(request);
-    // A request without the last byte does not create products.
-    const bool allowNew = request.Remaining() >= 1 && request.ReadU8() != 0;
-    std::vector<std::string> revised;
-    const int result = SetProducts(*e, id, master, replaceRows, allowNew, grid, revised);
-    // One revised date per row, in row order, without a count: the client
-    // reads as many as it sent rows.
-    if (IsResultCode(result))
-      for (const std::string& text : revised) Norv_WritePackedStr(text, reply);
+    TSetProductsRequest save{.Grid = grid};
+    ReadBody(request, save);
+    TSetProductsReply answer;
+    const int result =
+        SetProducts(*e, id, save.Master, save.ReplaceRows != 0, save.AllowNew != 0, grid, answer.Revised);
+    if (IsResultCode(result)) WriteBody(reply, answer);
     return result;
   });
   manager.SetHandler(REQUEST_DELETEPRODUCTS, [e](const TRVUserID& id, R& request, R&) -> int {
-    const bool master = request.ReadU8() != 0;
     TRVProductDataGrid grid;
-    grid.LoadFromStream(request);
-    return DeleteProducts(*e, id, master, grid);
+    TDeleteProductsRequest deletion{.Grid = grid};
+    ReadBody(request, deletion);
+    return DeleteProducts(*e, id, deletion.Master, grid);
   });
   manager.SetHandler(REQUEST_UPDATE_HISTORY, [e](const TRVUserID& id, R& request, R&) -> int {
-    std::vector<std::string> names;
-    Norv_ReadWordStrings(request, names);
-    return UpdateSheetHistory(*e, id, names);
+    TUpdateHistoryRequest update;
+    ReadBody(request, update);
+    return UpdateSheetHistory(*e, id, update.Databases);
   });
 }
 

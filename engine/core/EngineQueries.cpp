@@ -12,12 +12,13 @@
 #include <filesystem>
 
 #include "core/base/DebugTrace.h"
-#include "core/base/PackedStrings.h"
 #include "core/base/TextTrim.h"
 #include "core/data/PictureInfo.h"
 #include "core/data/RVConstants.h"
 #include "core/data/VersionInfo.h"
 #include "engine/core/Engine.h"
+#include "engine/protocol/DatabaseBodies.h"
+#include "engine/protocol/ProductBodies.h"
 #include "engine/core/EngineHandlers.h"
 #include "engine/storage/RVFolderTables.h"
 #include "engine/storage/RVPictureInterface.h"
@@ -137,31 +138,36 @@ void RegisterQueryHandlers(TRVEngine& engine, TRVSystemManager& manager) {
   TRVEngine* e = &engine;
   using R = TStream;
   manager.SetHandler(REQUEST_RUN_QUERY, [e](const TRVUserID& id, R& request, R& reply) -> int {
-    const std::string database = Norv_ReadWordStr(request), sql = Norv_ReadWordStr(request);
+    TRunQueryRequest query;
+    ReadBody(request, query);
     TRVDataGrid grid;
-    const int result = e->RunQuery(id, database, sql, grid);
-    if (result == RESULT_OK) grid.SaveToStream(reply);
+    const int result = e->RunQuery(id, query.Database, query.Sql, grid);
+    if (result == RESULT_OK) WriteBody(reply, TGridReply{.Grid = grid});
     return result;
   });
   manager.SetHandler(REQUEST_GET_STANDARDFIELDS, [e](const TRVUserID& id, R& request, R& reply) -> int {
     TRVModelDashList products;
-    products.LoadFromStream(request);
+    TGetStandardFieldsRequest asked{.Products = products};
+    ReadBody(request, asked);
     TRVDataGrid grid;
     const int result = e->GetStandardFields(id, products, grid);
-    if (result == RESULT_OK) grid.SaveToStream(reply);
+    if (result == RESULT_OK) WriteBody(reply, TGridReply{.Grid = grid});
     return result;
   });
   manager.SetHandler(REQUEST_GETTABLENAMES, [e](const TRVUserID&, R& request, R& reply) -> int {
-    std::vector<std::string> names;
-    const int result = e->GetTableNames(Norv_ReadPackedStr(request), names);
-    if (result == RESULT_OK) Norv_WritePackedStrings(names, reply);
+    TGetTableNamesRequest asked;
+    ReadBody(request, asked);
+    TTextsReply answer;
+    const int result = e->GetTableNames(asked.Name, answer.Texts);
+    if (result == RESULT_OK) WriteBody(reply, answer);
     return result;
   });
   manager.SetHandler(REQUEST_ENUM_MASTER_PICS, [e](const TRVUserID& id, R& request, R& reply) -> int {
-    const std::string model = Norv_ReadPackedStr(request), dash = Norv_ReadPackedStr(request);
-    std::vector<std::string> captions;
-    const int result = e->GetMasterPictureCaptions(id, model, dash, captions);
-    if (result == RESULT_OK) Norv_WritePackedStrings(captions, reply);
+    TEnumMasterPicturesRequest asked;
+    ReadBody(request, asked);
+    TTextsReply answer;
+    const int result = e->GetMasterPictureCaptions(id, asked.ModelNumber, asked.DashCode, answer.Texts);
+    if (result == RESULT_OK) WriteBody(reply, answer);
     return result;
   });
 }

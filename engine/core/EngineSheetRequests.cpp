@@ -6,11 +6,11 @@
 #include <fstream>
 
 #include "core/base/FolderUtils.h"
-#include "core/base/PackedStrings.h"
 #include "core/base/TextTrim.h"
 #include "core/data/QuoteInfo.h"
 #include "core/xml/XmlWriter.h"
 #include "engine/core/Engine.h"
+#include "engine/protocol/FileBodies.h"
 #include "engine/core/EngineHandlers.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/AsciiCase.h"
@@ -45,11 +45,11 @@ std::string JoinLines(const std::vector<std::string>& names) {
 
 }  // namespace
 
-std::string TRVEngine::GetTemplates() const {
+std::vector<std::string> TRVEngine::GetTemplates() const {
   std::vector<std::string> files;
   Norv_FindFiles(FormsFolder() + "*.rvt", files, ffFullPaths);
   std::sort(files.begin(), files.end(), TextLess());
-  std::string lines;
+  std::vector<std::string> lines;
   for (const std::string& file : files) {
     TRVQuoteInfo header;
     try {
@@ -57,8 +57,8 @@ std::string TRVEngine::GetTemplates() const {
     } catch (const std::exception&) {
       continue;  // a damaged template is not offered
     }
-    lines += std::filesystem::path(file).filename().string() + "|" + header.Company + "|" + header.Name + "|" +
-             header.Description + "\r\n";
+    lines.push_back(std::filesystem::path(file).filename().string() + "|" + header.Company + "|" + header.Name + "|" +
+                    header.Description);
   }
   return lines;
 }
@@ -104,24 +104,25 @@ void RegisterSheetRequestHandlers(TRVEngine& engine, TRVSystemManager& manager) 
   TRVEngine* e = &engine;
   using R = TStream;
   manager.SetHandler(REQUEST_GET_TEMPLATES, [e](const TRVUserID&, R&, R& reply) {
-    reply.WriteBytes(e->GetTemplates());
+    WriteBody(reply, TLinesReply{.Lines = e->GetTemplates()});
     return RESULT_OK;
   });
   manager.SetHandler(REQUEST_RENAME_CUSTOMSHEET, [e](const TRVUserID&, R& request, R&) {
-    const std::string sheet = Norv_ReadPackedStr(request), company = Norv_ReadPackedStr(request),
-                      name = Norv_ReadPackedStr(request), description = Norv_ReadPackedStr(request);
-    return e->UpdateCustomSheet(sheet, company, name, description);
+    TRenameCustomSheetRequest rename;
+    ReadBody(request, rename);
+    return e->UpdateCustomSheet(rename.SheetName, rename.Company, rename.Name, rename.Description);
   });
   manager.SetHandler(REQUEST_DELETESHEETS, [e](const TRVUserID& id, R& request, R&) {
-    const std::string obsolete = Norv_ReadPackedStr(request), deleted = Norv_ReadPackedStr(request);
-    return e->MarkSheetsObsolete(id, obsolete, deleted);
+    TDeleteSheetsRequest deletion;
+    ReadBody(request, deletion);
+    return e->MarkSheetsObsolete(id, deletion.Obsolete, deletion.Deleted);
   });
   manager.SetHandler(REQUEST_GET_QUOTELIST, [e](const TRVUserID&, R&, R& reply) {
-    e->OpenForms().SheetList.SaveToStream(reply);
+    WriteBody(reply, TGetQuoteListReply{.Sheets = std::as_const(e->OpenForms().SheetList)});
     return RESULT_OK;
   });
   manager.SetHandler(REQUEST_GET_USERCONTROLS, [e](const TRVUserID&, R&, R& reply) {
-    Norv_WritePackedStr(e->GetUserControlDocument(), reply);
+    WriteBody(reply, TTextReply{.Text = e->GetUserControlDocument()});
     return RESULT_OK;
   });
 }

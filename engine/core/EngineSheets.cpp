@@ -5,12 +5,12 @@
 #include <filesystem>
 
 #include "core/base/DebugTrace.h"
-#include "core/base/PackedStrings.h"
 #include "core/base/TextTrim.h"
+#include "core/codes/RequestCodes.h"
 #include "core/data/RVConstants.h"
 #include "core/data/VersionInfo.h"
 #include "engine/core/Engine.h"
-#include "core/codes/RequestCodes.h"
+#include "engine/protocol/FileBodies.h"
 #include "engine/core/EngineHandlers.h"
 #include "platform/text/AsciiCase.h"
 
@@ -174,16 +174,16 @@ void RegisterSheetHandlers(TRVEngine& engine, TRVSystemManager& manager) {
   TRVEngine* e = &engine;
   using R = TStream;
   manager.SetHandler(REQUEST_OPENQUOTESHEET, [e](const TRVUserID& id, R& request, R&) {
-    const std::string sheet = Norv_ReadPackedStr(request);
-    request.ReadU64();  // the caller's sheet version: not used here
-    return e->OpenQuoteSheet(id, sheet);
+    TOpenQuoteSheetRequest open;
+    ReadBody(request, open);
+    return e->OpenQuoteSheet(id, open.SheetName);
   });
   manager.SetHandler(REQUEST_CREATE_CUSTOMSHEET, [e](const TRVUserID&, R& request, R& reply) -> int {
-    const std::string templateName = Norv_ReadPackedStr(request), company = Norv_ReadPackedStr(request),
-                      name = Norv_ReadPackedStr(request), description = Norv_ReadPackedStr(request);
-    std::string fileName;
-    const int result = e->CreateCustomSheet(templateName, company, name, description, fileName);
-    if (result == RESULT_OK) Norv_WritePackedStr(fileName, reply);
+    TCreateCustomSheetRequest create;
+    ReadBody(request, create);
+    TTextReply answer;
+    const int result = e->CreateCustomSheet(create.Template, create.Company, create.Name, create.Description, answer.Text);
+    if (result == RESULT_OK) WriteBody(reply, answer);
     return result;
   });
 }

@@ -33,6 +33,9 @@ namespace {
 // The connection of a restored session that no connection has taken yet.
 constexpr std::uint64_t kUnboundConnection = std::numeric_limits<std::uint64_t>::max();
 
+// The newest stream version, written as its negation before the count.
+constexpr int kStateVersion = 1;
+
 // Four packed strings of at least one byte each; version 1 adds a fifth
 // and the reserved byte.
 std::size_t MinRecordBytes(int version) { return version > 0 ? 6 : 4; }
@@ -108,8 +111,14 @@ void TRVEngine::LoadState(TStream& request) {
   Norv_DebugStr("Loading State");
   for (int i = users_.Count() - 1; i >= 0; --i) LogoffEntry(*users_.Get(i));
 
+  // The first int32 is the count of a version 0 stream or minus the
+  // version: -1 is the only one written.  Anything below is damage, refused
+  // before it is negated or counted with.
   const std::int32_t first = request.ReadI32();
-  const int version = first < 0 ? -first : 0;
+  if (first < -kStateVersion)
+    throw EStreamError("Stream read error: the saved state's version mark " + std::to_string(first) +
+                       " is not one this engine reads");
+  const int version = first < 0 ? kStateVersion : 0;
   const std::int32_t count = first < 0 ? request.ReadI32() : first;
   Norv_DebugStr("Savestate version=" + std::to_string(version) + " userCount=" + std::to_string(count));
   // Nothing is taken by the count: it must fit the bytes that follow.

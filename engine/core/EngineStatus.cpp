@@ -7,12 +7,12 @@
 #include <random>
 
 #include "core/base/LocalTime.h"
-#include "core/base/PackedStrings.h"
 #include "core/base/PathText.h"
 #include "core/base/TextTrim.h"
+#include "core/codes/RequestCodes.h"
 #include "core/data/RVConstants.h"
 #include "core/xml/XmlWriter.h"
-#include "core/codes/RequestCodes.h"
+#include "engine/users/UserBodies.h"
 #include "platform/text/DateText.h"
 #include "platform/text/NumberText.h"
 
@@ -89,7 +89,7 @@ int TRVEngine::GetSystemInfo(std::uint8_t infoType, std::string& report) {
   return RESULT_OK;
 }
 
-int TRVEngine::AddNewUser(const TRVUserID& id, const TRVNewUser& user) {
+int TRVEngine::AddNewUser(const TRVUserID& id, const TAddNewUserRequest& user) {
   const std::string name = Trim(user.Name), password = Trim(user.Password);
   if (name.empty()) return ERROR_INVALIDUSER;
   if (password.empty()) return ERROR_INVALIDPASSWORD;
@@ -124,14 +124,14 @@ int TRVEngine::AddNewUser(const TRVUserID& id, const TRVNewUser& user) {
 int TRVEngine::RetrieveUserInfo(const TRVUserID& id, TStream& stream, int version) {
   const TRVUserDefPtr def = userDefs_.FindName(Trim(id.UserName));
   if (!def) return ERROR_INVALIDUSER;
-  def->SaveToStream(stream, true, version, false, false);
+  WriteBody(stream, TRetrieveUserInfoReply{.Version = version, .User = *def});
   return RESULT_OK;
 }
 
 int TRVEngine::RetrieveUserDefList(const TRVUserID& id, bool compressed, TStream& stream, int version) {
   const TRVUserPtr caller = users_.FindUser(id, id.Origin());
   if (caller && userDefs_.CheckAdministrator(caller->UserName) == RESULT_OK) {
-    userDefs_.SaveToStream(stream, true, version, compressed, false);
+    WriteBody(stream, TUserDefListReply{.Version = version, .Compressed = compressed, .List = userDefs_});
     return RESULT_OK;
   }
   TRVUserDefList shown;
@@ -158,44 +158,40 @@ int TRVEngine::RetrieveUserDefList(const TRVUserID& id, bool compressed, TStream
 void RegisterStatusHandlers(TRVEngine& engine, TRVSystemManager& manager) {
   TRVEngine* e = &engine;
   using R = TStream;
-  // 5 when the payload holds any byte, else 4.
-  const auto versionAsked = [](R& request) { return request.Size() > 0 ? 5 : 4; };
   manager.SetHandler(REQUEST_GETSYSTEMINFO, [e](const TRVUserID&, R& request, R& reply) {
+    TGetSystemInfoRequest asked;
+    ReadBody(request, asked);
     std::string report;
-    const int result = e->GetSystemInfo(request.ReadU8(), report);
-    if (result == RESULT_OK) reply.WriteBytes(report);
+    const int result = e->GetSystemInfo(asked.What, report);
+    if (result == RESULT_OK) WriteBody(reply, TBytesReply{.Bytes = std::move(report)});
     return result;
   });
   manager.SetHandler(REQUEST_RETRIEVE_USERNAMES, [e](const TRVUserID&, R&, R& reply) {
-    std::vector<std::string> names;
-    e->UserDefs().GetNames(names);
-    std::string text;
-    for (const std::string& name : names) text += name + "\r\n";
-    reply.WriteBytes(text);
+    TLinesReply answer;
+    e->UserDefs().GetNames(answer.Lines);
+    WriteBody(reply, answer);
     return RESULT_OK;
   });
   manager.SetHandler(REQUEST_ADDNEWUSER, [e](const TRVUserID& id, R& request, R&) {
-    TRVNewUser user;
-    user.Name = Norv_ReadPackedStr(request);
-    user.Password = Norv_ReadPackedStr(request);
-    user.Administrator = request.ReadU8() != 0;
-    user.IsGroup = request.ReadU8() != 0;
-    user.FullName = Norv_ReadPackedStr(request);
-    user.CompanyName = Norv_ReadPackedStr(request);
-    user.Telephone = Norv_ReadPackedStr(request);
-    user.Email = Norv_ReadPackedStr(request);
-    return e->AddNewUser(id, user);
+    TAddNewUserRequest add;
+    ReadBody(request, add);
+    return e->AddNewUser(id, add);
   });
-  manager.SetHandler(REQUEST_RETRIEVEUSERINFO, [e, versionAsked](const TRVUserID& id, R& request, R& reply) {
-    return e->RetrieveUserInfo(id, reply, versionAsked(request));
+  manager.SetHandler(REQUEST_RETRIEVEUSERINFO, [e](const TRVUserID& id, R& request, R& reply) {
+    TRetrieveUserInfoRequest asked;
+    ReadBody(request, asked);
+    return e->RetrieveUserInfo(id, reply, asked.Version());
   });
-  manager.SetHandler(REQUEST_RETRIEVEUSERDEFLIST, [e, versionAsked](const TRVUserID& id, R& request, R& reply) {
-    return e->RetrieveUserDefList(id, false, reply, versionAsked(request));
+  manager.SetHandler(REQUEST_RETRIEVEUSERDEFLIST, [e](const TRVUserID& id, R& request, R& reply) {
+    TRetrieveUserDefListRequest asked;
+    ReadBody(request, asked);
+    return e->RetrieveUserDefList(id, false, reply, asked.Version());
   });
-  manager.SetHandler(REQUEST_RETRIEVEUSERDEFLIST_COMPRESSED,
-                     [e, versionAsked](const TRVUserID& id, R& request, R& reply) {
-                       return e->RetrieveUserDefList(id, true, reply, versionAsked(request));
-                     });
+  manager.SetHandler(REQUEST_RETRIEVEUSERDEFLIST_COMPRESSED, [e](const TRVUserID& id, R& request, R& reply) {
+    TRetrieveUserDefListCompressedRequest asked;
+    ReadBody(request, asked);
+    return e->RetrieveUserDefList(id, true, reply, asked.Version());
+  });
 }
 
 }  // namespace rv

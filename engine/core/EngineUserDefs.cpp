@@ -3,9 +3,9 @@
 // the old one meanwhile see it whole.
 #include <algorithm>
 
-#include "core/base/PackedStrings.h"
 #include "core/base/TextTrim.h"
 #include "engine/core/Engine.h"
+#include "engine/users/UserBodies.h"
 #include "engine/core/EngineHandlers.h"
 #include "platform/text/AsciiCase.h"
 
@@ -94,13 +94,15 @@ void RegisterUserDefHandlers(TRVEngine& engine, TRVSystemManager& manager) {
   TRVEngine* e = &engine;
   using R = TStream;
   manager.SetHandler(REQUEST_UPDATE_USER, [e](const TRVUserID& id, R& request, R&) {
-    const std::string userName = Norv_ReadPackedStr(request);
     TRVUserDef record;
-    record.LoadFromStream(request, true);
-    return e->UpdateUser(id, userName, record);
+    TUpdateUserRequest update{.User = record};
+    ReadBody(request, update);
+    return e->UpdateUser(id, update.Name, record);
   });
   manager.SetHandler(REQUEST_DELETE_USERDEF, [e](const TRVUserID& id, R& request, R&) {
-    return e->DeleteUserDef(id, Norv_ReadPackedStr(request));
+    TDeleteUserDefRequest deletion;
+    ReadBody(request, deletion);
+    return e->DeleteUserDef(id, deletion.Name);
   });
 }
 

@@ -10,14 +10,14 @@
 #include <sstream>
 
 #include "core/base/DebugTrace.h"
-#include "core/base/PackedStrings.h"
 #include "core/base/TextTrim.h"
 #include "core/base/Zlib.h"
+#include "core/codes/RequestCodes.h"
 #include "core/data/RVConstants.h"
 #include "core/data/VersionInfo.h"
 #include "core/settings/FolderRegistry.h"
 #include "core/settings/TaskParams.h"
-#include "core/codes/RequestCodes.h"
+#include "engine/protocol/SessionBodies.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/ConvertError.h"
 #include "platform/text/NumberText.h"
@@ -277,84 +277,81 @@ void RegisterVariablesHandlers(TRVEngine& engine, TRVSystemManager& manager) {
     }
   };
   manager.SetHandler(REQUEST_GET_SERVER_VAR, [e](const TRVUserID& id, R& request, R& reply) {
-    const std::string path = Norv_ReadWordStr(request);
-    std::string value;
-    const int result = e->GetServerVar(id, path, value);
-    if (result == RESULT_OK) Norv_WriteWordStr(value, reply);
+    TGetServerVarRequest asked;
+    ReadBody(request, asked);
+    TGetServerVarReply answer;
+    const int result = e->GetServerVar(id, asked.Name, answer.Value);
+    if (result == RESULT_OK) WriteBody(reply, answer);
     return result;
   });
   manager.SetHandler(REQUEST_SET_SERVER_VAR, [e](const TRVUserID&, R& request, R&) {
-    const std::string path = Norv_ReadWordStr(request);
-    const std::string value = Norv_ReadWordStr(request);
-    return e->SetServerVar(path, value);
+    TSetServerVarRequest set;
+    ReadBody(request, set);
+    return e->SetServerVar(set.Name, set.Value);
   });
   manager.SetHandler(REQUEST_GET_EXTRA_CLIENT_VAR, [e, guarded](const TRVUserID&, R& request, R& reply) {
-    const std::string section = Norv_ReadPackedStr(request);
-    const std::string name = Norv_ReadPackedStr(request);
-    const std::uint8_t type = request.ReadU8();
+    TGetExtraClientVarRequest asked;
+    ReadBody(request, asked);
     return guarded([&] {
-      std::string value;
-      const int result = e->GetExtraClientVar(section, name, type, value);
+      TExtraClientVar answer{.Section = asked.Section, .Name = asked.Name, .Kind = asked.Kind};
+      const int result = e->GetExtraClientVar(asked.Section, asked.Name, asked.Kind, answer.Value);
       if (result != RESULT_OK) return result;
-      Norv_WritePackedStr(section, reply);
-      Norv_WritePackedStr(name, reply);
-      reply.WriteU8(type);
-      Norv_WritePackedStr(value, reply);
+      WriteBody(reply, answer);
       return result;
     });
   });
   manager.SetHandler(REQUEST_SET_EXTRA_CLIENT_VAR, [e, guarded](const TRVUserID&, R& request, R&) {
-    const std::string section = Norv_ReadPackedStr(request);
-    const std::string name = Norv_ReadPackedStr(request);
-    const std::uint8_t type = request.ReadU8();
-    const std::string value = Norv_ReadPackedStr(request);
-    return guarded([&] { return e->SetExtraClientVar(section, name, type, value); });
+    TSetExtraClientVarRequest set;
+    ReadBody(request, set);
+    const TExtraClientVar& var = set.Var;
+    return guarded([&] { return e->SetExtraClientVar(var.Section, var.Name, var.Kind, var.Value); });
   });
   manager.SetHandler(REQUEST_USE_COMMONDEFAULTS, [e](const TRVUserID&, R&, R& reply) {
-    reply.WriteU8(e->UseCommonDefaults() ? 1 : 0);
+    WriteBody(reply, TUseCommonDefaultsReply{.Use = e->UseCommonDefaults()});
     return RESULT_OK;
   });
   manager.SetHandler(REQUEST_GET_COMMONDEFAULTS, [e, guarded](const TRVUserID&, R& request, R& reply) {
-    const std::string first = Norv_ReadPackedStr(request);
-    const std::string second = Norv_ReadPackedStr(request);
+    TGetCommonDefaultsRequest asked;
+    ReadBody(request, asked);
     return guarded([&] {
-      std::vector<std::string> lines;
-      e->CommonDefaults().GetDefaults(first, second, lines);
-      Norv_WritePackedStrings(lines, reply);
+      TTextsReply answer;
+      e->CommonDefaults().GetDefaults(asked.First, asked.Second, answer.Texts);
+      WriteBody(reply, answer);
       return RESULT_OK;
     });
   });
   manager.SetHandler(REQUEST_SET_COMMONDEFAULT, [e, guarded](const TRVUserID&, R& request, R&) {
-    const std::string first = Norv_ReadPackedStr(request);
-    const std::string second = Norv_ReadPackedStr(request);
-    const std::string key = Norv_ReadPackedStr(request);
-    const std::string value = Norv_ReadPackedStr(request);
+    TSetCommonDefaultRequest set;
+    ReadBody(request, set);
     return guarded([&] {
-      e->CommonDefaults().SetDefault(first, second, value, key);
+      e->CommonDefaults().SetDefault(set.First, set.Second, set.Value, set.Key);
       return RESULT_OK;
     });
   });
   manager.SetHandler(REQUEST_GET_LOG, [e](const TRVUserID&, R& request, R& reply) {
-    reply.WriteBytes(e->GetLog(request.ReadU8()));
+    TGetLogRequest asked;
+    ReadBody(request, asked);
+    WriteBody(reply, TBytesReply{.Bytes = e->GetLog(asked.Which)});
     return RESULT_OK;
   });
   manager.SetHandler(REQUEST_GET_UPDATEUSERS, [e](const TRVUserID&, R&, R& reply) {
     TRVUserUpdateList list;
     e->GetUpdateUsers(list);
-    list.SaveToStream(reply);
+    TMemoryStream bytes;
+    list.SaveToStream(bytes);
+    WriteBody(reply, TBytesReply{.Bytes = std::move(bytes.Bytes())});
     return RESULT_OK;
   });
   manager.SetHandler(REQUEST_ADMIN_DISCONNECT_USER, [e](const TRVUserID& id, R& request, R&) {
-    const std::string userName = Norv_ReadPackedStr(request);
-    const std::string address = Norv_ReadPackedStr(request);
-    const std::string instance = request.Remaining() > 0 ? Norv_ReadPackedStr(request) : std::string();
-    return e->DisconnectUser(id, userName, address, instance);
+    TDisconnectUserRequest disconnect;
+    ReadBody(request, disconnect);
+    return e->DisconnectUser(id, disconnect.UserName, disconnect.Address, disconnect.InstanceID);
   });
   manager.SetHandler(REQUEST_ADMIN_DISCONNECT_ORPHANS, [e](const TRVUserID& id, R&, R&) {
     return e->DisconnectOrphanedUsers(id, false);
   });
   manager.SetHandler(REQUEST_SERVER_APPTYPE, [](const TRVUserID&, R&, R& reply) {
-    Norv_WritePackedStr(RVVersionInfo().AppType, reply);
+    WriteBody(reply, TTextReply{.Text = RVVersionInfo().AppType});
     return RESULT_OK;
   });
 }

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/text/PathGuard.h"  // IsOnePathComponent
+
 namespace rv {
 
-// Not blank, no "/" or "\", not "." or "..", no control characters.
-bool IsOnePathComponent(std::string_view name);
 // folder + name + ext through the path guard (existing names found
 // ignoring case); empty when the name breaks the rule or is refused.
 std::optional<std::string> ResolveRequestName(const std::string& folder, std::string_view name,

@@ -3,7 +3,8 @@
    these declarations.
 
      RVCommand        runs one request and answers its result code; a result
-                      with bit 0x10000 asks the host to restart the engine
+                      with RV_REBOOT_AFTER_REPLY asks the host to restart the
+                      engine once the reply has gone
      RVCallsInSystem  the number of requests currently inside the engine
      RVInit           starts the engine on a root folder, once, after the
                       host has loaded the library (nothing runs at load time)
@@ -64,6 +65,11 @@ typedef int32_t (*RVCallsInSystemFunc)(void);
 /* Receives one trace line of the engine (Windows-1252 bytes, no line end);
    a host that passes none to RVInit gets no trace. */
 typedef void (*RVTraceCallback)(void* context, const char* line, int32_t length);
+
+/* RVCommand's answer: the result code in the low 16 bits, and the bit that
+   asks the host to restart the engine after it has sent the reply. */
+#define RV_RESULT_CODE_MASK 0xFFFF
+#define RV_REBOOT_AFTER_REPLY 0x10000
 
 /* Who loads the library: only a server gets the hand-over to the bootstrap
    and the reload of the saved state. */

@@ -8,6 +8,7 @@
 
 #include "core/base/PackedStrings.h"
 #include "core/codes/RequestCodes.h"
+#include "platform/check/Invariant.h"
 
 namespace rv {
 namespace {
@@ -42,39 +43,69 @@ std::size_t WritePartsAll(TRVConnection& connection, const std::string_view* par
   return count;
 }
 
-enum class TFill { fComplete, fClosed, fIdle, fLate };
+enum class TFill { fComplete, fClosed, fIdle, fLate, fNoRoom };
 
-// The whole time one request may take to arrive, counted from its first
-// byte: without it a peer sending a byte now and then would hold a server
-// thread for as long as it liked, each wait being short.
+using TSteady = std::chrono::steady_clock;
+
+std::int64_t MsUntil(TSteady::time_point t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(t - TSteady::now()).count();
+}
+
+// The time limits of one request, counted from its first byte: the whole
+// request, its headers, and the silence between two bytes.  Without them a
+// peer sending a byte now and then, or part of a header and then nothing,
+// would hold a server thread for as long as it liked, each wait being short.
 class TRequestClock {
 public:
-  explicit TRequestClock(int totalMs) : totalMs_(totalMs) {}
-  void Start() {
-    if (started_) return;
-    started_ = true;
-    end_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(totalMs_);
+  TRequestClock(int totalMs, int silenceMs) : totalMs_(totalMs), silenceMs_(silenceMs) {}
+  void Heard() {
+    const TSteady::time_point now = TSteady::now();
+    if (!started_) {
+      started_ = true;
+      end_ = now + std::chrono::milliseconds(totalMs_);
+      headersEnd_ = now + std::chrono::milliseconds(silenceMs_);
+    }
+    silentFrom_ = now;
   }
-  bool Spent() const { return started_ && totalMs_ > 0 && std::chrono::steady_clock::now() >= end_; }
+  void HeadersDone() { inHeaders_ = false; }
+  // The reader was away (waiting for room): the peer's silence counts anew.
+  void Resumed() {
+    if (started_) silentFrom_ = TSteady::now();
+  }
+  // Why the request is out of time; "" while it is not.
+  std::string Expired() const {
+    if (!started_) return {};
+    if (totalMs_ > 0 && MsUntil(end_) <= 0) return "Request not complete within " + std::to_string(totalMs_) + " ms";
+    if (silenceMs_ <= 0) return {};
+    if (inHeaders_ && MsUntil(headersEnd_) <= 0)
+      return "Request header not complete within " + std::to_string(silenceMs_) + " ms";
+    if (MsUntil(silentFrom_ + std::chrono::milliseconds(silenceMs_)) <= 0)
+      return "No data for " + std::to_string(silenceMs_) + " ms within a request";
+    return {};
+  }
   // The wait to use in place of waitMs (0: no bound): no longer than what
-  // is left of the total.
+  // is left of any limit.
   int Limit(int waitMs) const {
-    if (!started_ || totalMs_ <= 0) return waitMs;
-    const std::int64_t left = std::max<std::int64_t>(
-        1, std::chrono::duration_cast<std::chrono::milliseconds>(end_ - std::chrono::steady_clock::now()).count());
-    return static_cast<int>(waitMs > 0 ? std::min<std::int64_t>(waitMs, left) : left);
+    if (!started_) return waitMs;
+    std::int64_t left = waitMs > 0 ? waitMs : INT32_MAX;
+    if (totalMs_ > 0) left = std::min(left, MsUntil(end_));
+    if (silenceMs_ > 0) {
+      if (inHeaders_) left = std::min(left, MsUntil(headersEnd_));
+      left = std::min(left, MsUntil(silentFrom_ + std::chrono::milliseconds(silenceMs_)));
+    }
+    return static_cast<int>(std::max<std::int64_t>(1, left));
   }
-  int TotalMs() const { return totalMs_; }
 
 private:
-  int totalMs_;
-  bool started_ = false;
-  std::chrono::steady_clock::time_point end_;
+  int totalMs_, silenceMs_;
+  bool started_ = false, inHeaders_ = true;
+  TSteady::time_point end_, headersEnd_, silentFrom_;
 };
 
 // Reads exactly count bytes into buffer.  Each wait is bounded by
 // waitTimeoutMs and repeated, except that the first wait gives up after
-// firstWaitMs when that is not 0; with a clock, no wait runs past its total.
+// firstWaitMs when that is not 0; with a clock, no wait runs past its
+// limits.
 TFill ReadExactly(TRVConnection& connection, char* buffer, std::size_t count, int waitTimeoutMs,
                   int firstWaitMs = 0, const TRVFrameTrace& trace = {}, TRequestClock* clock = nullptr) {
   std::size_t got = 0;
@@ -83,7 +114,7 @@ TFill ReadExactly(TRVConnection& connection, char* buffer, std::size_t count, in
     if (!connection.Connected()) return TFill::fClosed;
     int wait = first && firstWaitMs ? firstWaitMs : waitTimeoutMs;
     if (clock) {
-      if (clock->Spent()) return TFill::fLate;
+      if (!clock->Expired().empty()) return TFill::fLate;
       wait = clock->Limit(wait);
     }
     Trace(trace, "Socket Receive Waiting For Data");
@@ -93,22 +124,44 @@ TFill ReadExactly(TRVConnection& connection, char* buffer, std::size_t count, in
       continue;
     }
     if (n == 0) return TFill::fClosed;
-    if (clock) clock->Start();
+    if (clock) clock->Heard();
     got += static_cast<std::size_t>(n);
     first = false;
   }
   return TFill::fComplete;
 }
 
+// The capacity a body buffer grows to next: doubling, from 64 KiB, never
+// beyond the body.
+std::size_t NextCapacity(std::size_t capacity, std::size_t needed, std::int64_t length) {
+  const std::size_t doubled = std::max<std::size_t>({needed, 2 * capacity, std::size_t{64} << 10});
+  return static_cast<std::size_t>(std::min<std::int64_t>(length, static_cast<std::int64_t>(doubled)));
+}
+
 // Reads length bytes in chunks into bytes, growing it only as data arrives.
+// With a share, every growth of the buffer beyond what a connection keeps
+// between messages is taken from its budget first (so that small requests
+// pass while large ones fill it): fNoRoom when the budget has none within
+// its wait.
 TFill ReadBody(TRVConnection& connection, std::string& bytes, std::int64_t length, int waitTimeoutMs,
-               const TRVFrameTrace& trace = {}, TRequestClock* clock = nullptr) {
+               const TRVFrameTrace& trace = {}, TRequestClock* clock = nullptr, TRVBudgetShare* share = nullptr) {
   bytes.clear();
-  bytes.reserve(static_cast<std::size_t>(std::min<std::int64_t>(length, std::int64_t{1} << 20)));
   while (static_cast<std::int64_t>(bytes.size()) < length) {
     const std::size_t chunk =
         static_cast<std::size_t>(std::min<std::int64_t>(length - static_cast<std::int64_t>(bytes.size()), kDataChunkSize));
     const std::size_t old = bytes.size();
+    if (old + chunk > bytes.capacity()) {
+      const std::size_t capacity = NextCapacity(bytes.capacity(), old + chunk, length);
+      // While the bytes move, the old buffer and the new one are both held.
+      const bool counted = share && capacity > kKeptMessageBuffer;
+      if (counted) {
+        const bool room = share->GrowTo(share->Held() + static_cast<std::int64_t>(capacity));
+        if (clock) clock->Resumed();
+        if (!room) return TFill::fNoRoom;
+      }
+      bytes.reserve(capacity);
+      if (counted) share->ShrinkTo(static_cast<std::int64_t>(capacity));
+    }
     bytes.resize(old + chunk);
     Trace(trace, "Socket Receive Reading Data " + std::to_string(chunk));
     if (const TFill fill = ReadExactly(connection, bytes.data() + old, chunk, waitTimeoutMs, 0, {}, clock);
@@ -117,6 +170,19 @@ TFill ReadBody(TRVConnection& connection, std::string& bytes, std::int64_t lengt
       return fill;
     }
     Trace(trace, "Socket Receive Data Read " + std::to_string(chunk));
+  }
+  return TFill::fComplete;
+}
+
+// Reads and drops length bytes, within the same limits.
+TFill SkipBody(TRVConnection& connection, std::int64_t length, int waitTimeoutMs, TRequestClock* clock) {
+  char scratch[kDataChunkSize];
+  while (length > 0) {
+    const std::size_t chunk = static_cast<std::size_t>(std::min<std::int64_t>(length, sizeof scratch));
+    if (const TFill fill = ReadExactly(connection, scratch, chunk, waitTimeoutMs, 0, {}, clock);
+        fill != TFill::fComplete)
+      return fill;
+    length -= static_cast<std::int64_t>(chunk);
   }
   return TFill::fComplete;
 }
@@ -204,19 +270,16 @@ TRVRequestRead ReadRequestFrom(TRVConnection& connection, TRVIncomingRequest& re
     request.Refusal = std::move(why);
     return TRVRequestRead::rrRefused;
   };
-  TRequestClock clock(limits.MaxRequestMs);
-  const auto late = [&] {
-    return refuse("Request not complete within " + std::to_string(clock.TotalMs()) + " ms");
-  };
+  TRequestClock clock(limits.MaxRequestMs, limits.MaxSilenceMs);
+  const auto late = [&] { return refuse(clock.Expired()); };
   request.Refusal.clear();
-  request.Data.Clear();
+  request.ReleaseBody();
   char raw[kRequestHeaderSize];
-  switch (ReadExactly(connection, raw, sizeof raw, waitTimeoutMs, idleTimeoutMs, {}, &clock)) {
-    case TFill::fComplete: break;
-    case TFill::fIdle: return TRVRequestRead::rrIdle;
-    case TFill::fClosed: return TRVRequestRead::rrClosed;
-    case TFill::fLate: return late();
-  }
+  const TFill got = ReadExactly(connection, raw, sizeof raw, waitTimeoutMs, idleTimeoutMs, {}, &clock);
+  if (got == TFill::fIdle) return TRVRequestRead::rrIdle;
+  if (got == TFill::fClosed) return TRVRequestRead::rrClosed;
+  if (got == TFill::fLate) return late();
+  RV_ASSERT(got == TFill::fComplete);
   const TRequestHeader header = TRequestHeader::Decode(std::string_view(raw, sizeof raw));
   const std::size_t extLength = IsExtendedRequest(header.Code) ? ExtendedHeaderLength(header.Code) : 0;
   const std::int64_t bodyLength = std::int64_t{header.Total} - std::int64_t(kRequestHeaderSize + extLength);
@@ -245,10 +308,25 @@ TRVRequestRead ReadRequestFrom(TRVConnection& connection, TRVIncomingRequest& re
     request.Code = header.Code;
     request.UserID = CallerOfRequest(header, nullptr, std::move(address));
   }
+  clock.HeadersDone();
 
-  if (const TFill fill = ReadBody(connection, request.Data.Bytes(), bodyLength, waitTimeoutMs, {}, &clock);
-      fill != TFill::fComplete)
-    return fill == TFill::fLate ? late() : refuse("Request data incomplete");
+  request.Share.Attach(limits.Budget);
+  TFill fill = ReadBody(connection, request.Data.Bytes(), bodyLength, waitTimeoutMs, {}, &clock, &request.Share);
+  if (fill == TFill::fNoRoom) {
+    // What arrived is given back at once, the rest is read and dropped, so
+    // that the peer gets a reply it can show and the connection stays.
+    const std::int64_t rest = bodyLength - static_cast<std::int64_t>(request.Data.Bytes().size());
+    request.ReleaseBody();
+    fill = SkipBody(connection, rest, waitTimeoutMs, &clock);
+    if (fill == TFill::fComplete) {
+      RV_ASSERT(limits.Budget);
+      request.Refusal = "The server is receiving more request data than it holds at once (" +
+                        std::to_string(limits.Budget->Bytes()) + " bytes): the request of " +
+                        std::to_string(bodyLength) + " bytes was not taken; try again later";
+      return TRVRequestRead::rrNoRoom;
+    }
+  }
+  if (fill != TFill::fComplete) return fill == TFill::fLate ? late() : refuse("Request data incomplete");
   request.Data.SetPosition(0);
   return TRVRequestRead::rrRequest;
 }
@@ -257,11 +335,20 @@ TRVRequestRead ReadRequestFrom(TRVConnection& connection, TRVIncomingRequest& re
 
 TRVRequestRead ReadRequest(TRVConnection& connection, TRVIncomingRequest& request, const TRVFrameLimits& limits,
                            int idleTimeoutMs, int waitTimeoutMs) {
+  TRVRequestRead read = TRVRequestRead::rrClosed;  // reset by the peer, or the socket failed
   try {
-    return ReadRequestFrom(connection, request, limits, idleTimeoutMs, waitTimeoutMs);
+    read = ReadRequestFrom(connection, request, limits, idleTimeoutMs, waitTimeoutMs);
   } catch (const ERVConnectionError&) {
-    return TRVRequestRead::rrClosed;  // reset by the peer, or the socket failed
   }
+  // A request not read whole holds no memory while its connection ends.
+  if (read != TRVRequestRead::rrRequest) request.ReleaseBody();
+  return read;
+}
+
+void TRVIncomingRequest::ReleaseBody() {
+  // A buffer this size is kept for the next request; a larger one goes.
+  Data.ClearKeeping(kKeptMessageBuffer);
+  Share.Release();
 }
 
 bool SendReply(TRVConnection& connection, std::uint16_t result, std::string_view body) {

@@ -5,7 +5,8 @@
 // the Total of a header against TRVFrameLimits before it allocates anything
 // and takes the body's memory only as the bytes arrive, so a hostile header
 // can neither exhaust memory nor make a reader wait for bytes that cannot
-// come.
+// come.  A server's request reader also takes that memory from a budget
+// that all its connections share, and gives up on a request that stalls.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include <string_view>
 
 #include "engine/protocol/Connection.h"
+#include "engine/protocol/ReceiveBudget.h"
 #include "engine/protocol/RequestHeader.h"
 #include "engine/protocol/UserID.h"
 #include "platform/stream/Stream.h"
@@ -26,6 +28,13 @@ struct TRVFrameLimits {
   // The longest a request may take to arrive, from its first byte to its
   // last (0: no bound); each wait within it is bounded on its own too.
   int MaxRequestMs = kDefaultMaxRequestMs;
+  // The longest a begun request may go without a byte arriving, and the
+  // longest its headers may take from their first byte (0: no bound but
+  // the whole request's).
+  int MaxSilenceMs = kDefaultMaxSilenceMs;
+  // Where the bodies of requests being received take their memory (none:
+  // each is bounded by MaxTotal alone).  Not owned.
+  TRVReceiveBudget* Budget = nullptr;
 };
 
 // Receives the framing's trace lines (nothing when empty).
@@ -56,11 +65,19 @@ TReplyHeader ReadReply(TRVConnection& connection, int timeoutMs, const TRVFrameL
 
 // ---- Server side -------------------------------------------------------------
 
+// What a connection keeps of a message buffer between two messages; a
+// larger one is freed.
+inline constexpr std::size_t kKeptMessageBuffer = std::size_t{64} << 10;
+
 enum class TRVRequestRead {
   rrRequest,  // a whole request has been read
   rrIdle,     // nothing arrived within idleTimeoutMs
   rrClosed,   // the peer went away or the connection failed
   rrRefused,  // the bytes do not form an acceptable request: close the connection
+  // The body found no room in the receive budget within its wait: it was
+  // read and dropped, Refusal says why, and the connection can go on with
+  // an error reply.  Code and UserID are the request's.
+  rrNoRoom,
 };
 
 struct TRVIncomingRequest {
@@ -70,16 +87,27 @@ struct TRVIncomingRequest {
   TRVUserID UserID;
   TMemoryStream Data;  // the body, positioned at 0
   std::string Refusal;  // why a request was refused
+  // Data's memory as taken from the receive budget.
+  TRVBudgetShare Share;
+
+  // Gives the body's memory back: a large buffer is freed, not kept for the
+  // next request, and the budget's share returned.  ReadRequest does it
+  // before it reads; a server does it as soon as the request is answered.
+  void ReleaseBody();
 };
 
-// Reads one request.  The first byte must come within idleTimeoutMs; later
-// waits are bounded by waitTimeoutMs and repeated while the peer stays, and
-// the whole request by limits.MaxRequestMs (refused when it runs over).
+// Reads one request.  The first byte must come within idleTimeoutMs.  Once
+// it has, each wait is bounded by waitTimeoutMs and repeated, but no byte
+// may be further than limits.MaxSilenceMs from the one before, the headers
+// must be whole within MaxSilenceMs of their first byte and the whole
+// request within limits.MaxRequestMs: a request that runs over any of them
+// is refused, saying which.
 TRVRequestRead ReadRequest(TRVConnection& connection, TRVIncomingRequest& request, const TRVFrameLimits& limits,
                            int idleTimeoutMs, int waitTimeoutMs);
 
 // Sends one reply: the 6-byte header, then the body in chunks.  False when
-// it could not be written whole.
+// it could not be written whole; how long a write may wait is the
+// connection's (TRVSocket: each chunk within its send time-out).
 bool SendReply(TRVConnection& connection, std::uint16_t result, std::string_view body);
 
 }  // namespace rv

@@ -28,6 +28,10 @@ inline constexpr std::int64_t kDefaultMaxMessageTotal = std::int64_t{256} << 20;
 // The longest a request may take to arrive once it has begun, unless told
 // otherwise: ten minutes, room for the largest request over a slow line.
 inline constexpr int kDefaultMaxRequestMs = 10 * 60 * 1000;
+// The longest a begun request may go without a byte, and the longest its
+// headers may take, unless told otherwise: the two minutes a connection
+// may stay silent.
+inline constexpr int kDefaultMaxSilenceMs = 120 * 1000;
 
 constexpr bool IsExtendedRequest(std::uint16_t code) { return (code & 0xF000) == 0xF000; }
 constexpr std::size_t ExtendedHeaderLength(std::uint16_t code) { return code & 0x0FFF; }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 
 namespace rv {
@@ -70,11 +71,10 @@ int ConnectOne(const addrinfo& ai, int timeoutMs) {
 
 }  // namespace
 
-TRVSocket::TRVSocket(int fd, int sendTimeoutMs) : fd_(fd) {
-  TuneConnected(fd_);
+TRVSocket::TRVSocket(int fd, int sendTimeoutMs) : fd_(fd), sendTimeoutMs_(sendTimeoutMs) {
   // A peer that never reads its replies must not hold the thread that
   // writes them: every write of an accepted socket is bounded too.
-  SetTimeout(fd_, SO_SNDTIMEO, sendTimeoutMs);
+  TuneConnected(fd_);
 }
 
 TRVSocket::~TRVSocket() { Close(); }
@@ -98,7 +98,8 @@ void TRVSocket::Connect(const std::string& host, const std::string& address, int
   ::freeaddrinfo(list);
   if (fd_ < 0) throw ERVConnectionError(SystemErrorText("Cannot connect to " + node + ":" + serv, "", error));
   TuneConnected(fd_);
-  SetTimeout(fd_, SO_SNDTIMEO, timeoutMs);
+  sendTimeoutMs_ = timeoutMs;
+  writeDue_.reset();
   readTimeoutMs_ = -2;
 }
 
@@ -121,32 +122,52 @@ long TRVSocket::ReadSome(void* buffer, std::size_t count, int timeoutMs) {
 }
 
 std::size_t TRVSocket::WriteSome(const void* buffer, std::size_t count, bool more) {
-  if (fd_ < 0) throw ERVConnectionError("Socket not connected");
-  const int flags = MSG_NOSIGNAL | (more ? MSG_MORE : 0);
-  for (;;) {
-    const ssize_t n = ::send(fd_, buffer, count, flags);
-    if (n >= 0) return static_cast<std::size_t>(n);
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;  // the write time-out ran out
-    throw ERVConnectionError(SystemErrorText("Socket write error", "", errno));
-  }
+  iovec one{const_cast<void*>(buffer), count};
+  return Send(&one, 1, count, more);
 }
 
 std::size_t TRVSocket::WriteParts(const std::string_view* parts, std::size_t count, bool more) {
-  if (fd_ < 0) throw ERVConnectionError("Socket not connected");
   constexpr std::size_t kMaxParts = 8;
   if (count > kMaxParts) return TRVConnection::WriteParts(parts, count, more);
   iovec iov[kMaxParts];
-  for (std::size_t i = 0; i < count; ++i) iov[i] = iovec{const_cast<char*>(parts[i].data()), parts[i].size()};
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    iov[i] = iovec{const_cast<char*>(parts[i].data()), parts[i].size()};
+    total += parts[i].size();
+  }
+  return Send(iov, count, total, more);
+}
+
+std::size_t TRVSocket::Send(iovec* parts, std::size_t count, std::size_t total, bool more) {
+  if (fd_ < 0) throw ERVConnectionError("Socket not connected");
   msghdr message{};
-  message.msg_iov = iov;
+  message.msg_iov = parts;
   message.msg_iovlen = count;
+  // The time-out runs from the first call for these bytes: a call that
+  // moved only part of them leaves it running for the next.
+  const auto now = std::chrono::steady_clock::now();
+  const auto due = writeDue_ ? *writeDue_ : now + std::chrono::milliseconds(sendTimeoutMs_);
+  writeDue_.reset();
   for (;;) {
-    const ssize_t n = ::sendmsg(fd_, &message, MSG_NOSIGNAL | (more ? MSG_MORE : 0));
-    if (n >= 0) return static_cast<std::size_t>(n);
+    const ssize_t n = ::sendmsg(fd_, &message, MSG_NOSIGNAL | MSG_DONTWAIT | (more ? MSG_MORE : 0));
+    if (n >= 0) {
+      if (static_cast<std::size_t>(n) < total) writeDue_ = due;
+      return static_cast<std::size_t>(n);
+    }
     if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-    throw ERVConnectionError(SystemErrorText("Socket write error", "", errno));
+    if (errno != EAGAIN && errno != EWOULDBLOCK) throw ERVConnectionError(SystemErrorText("Socket write error", "", errno));
+    int wait = -1;
+    if (sendTimeoutMs_ > 0) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return 0;  // the peer took nothing in time
+      wait = static_cast<int>(left.count());
+    }
+    pollfd p{fd_, POLLOUT, 0};
+    int ready;
+    do ready = ::poll(&p, 1, wait);
+    while (ready < 0 && errno == EINTR);
+    if (ready == 0) return 0;
+    // Ready, or failed (then sendmsg reports why).
   }
 }
 

@@ -1,10 +1,16 @@
 // Blocking TCP sockets: the client's connection to the server and the
 // server's listening socket.  Every wait and every write is bounded by a
-// time-out; writes never raise SIGPIPE.
+// time-out; writes never raise SIGPIPE.  A write's time-out covers all the
+// bytes it was given: when the peer took only part of them, the calls for
+// the rest share what is left of it.
 #pragma once
 
+#include <sys/uio.h>
+
 #include <atomic>
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/protocol/Connection.h"
@@ -19,7 +25,7 @@ class TRVSocket : public TRVConnection {
 public:
   TRVSocket() = default;
   // Takes over an accepted descriptor; every write waits at most
-  // sendTimeoutMs.
+  // sendTimeoutMs (0: no bound).
   TRVSocket(int fd, int sendTimeoutMs);
   ~TRVSocket() override;
   TRVSocket(const TRVSocket&) = delete;
@@ -54,9 +60,17 @@ public:
 
 private:
   void SetReadTimeout(int timeoutMs);
+  // Writes the parts (total bytes) as far as the peer takes them within the
+  // send time-out.
+  std::size_t Send(iovec* parts, std::size_t count, std::size_t total, bool more);
 
   int fd_ = -1;
   int readTimeoutMs_ = -2;  // the time-out the socket was last given
+  int sendTimeoutMs_ = kDefaultSendTimeoutMs;
+  // When the bytes of an unfinished write must have left: a write that
+  // moved only part of its bytes keeps the time its first call began with,
+  // so that a peer taking a byte now and then cannot stretch it.
+  std::optional<std::chrono::steady_clock::time_point> writeDue_;
 };
 
 class TRVListenSocket {

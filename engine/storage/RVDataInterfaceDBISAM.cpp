@@ -2,6 +2,7 @@
 
 #include "core/base/DebugTrace.h"
 #include "core/base/LocalTime.h"
+#include "core/data/ServerAccount.h"
 #include "engine/storage/RVDBUtils.h"
 #include "engine/storage/RVFieldText.h"
 #include "platform/db/DbError.h"
@@ -168,7 +169,7 @@ std::int32_t TRVDBISAMDataInterface::LoadProductList(TRVProductList& productList
         }
       }
       std::string author = text(row, 2);
-      if (SameText(author, kBuiltInAccountName)) author = kBuiltInAccountShownAs;
+      if (SameText(author, kServerAccountName)) author = kServerAccountShownAs;
       double revised = std::min(std::max(field(row, 5).AsFloat(), earliest), now);
       TColor colour = SameText(text(row, 9), "Navy") ? kMarkedProductColor : clNone;
       productList.AddProduct(row[0].Str(), row[1].Str(),

@@ -10,11 +10,6 @@
 
 namespace rv {
 
-// The name of the built-in account that the server's own tasks use; lists
-// show it as "RVServer".
-inline constexpr const char* kBuiltInAccountName = "RVDevAccount";
-inline constexpr const char* kBuiltInAccountShownAs = "RVServer";
-
 // GUIDs are stored as their 16-byte memory layout.
 db::Value GuidValue(const TGUID& guid);
 // The GUID of a stored value; all-zero when it holds no 16 bytes.

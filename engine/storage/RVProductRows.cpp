@@ -8,6 +8,7 @@
 #include "core/data/DataColumnGroupings.h"
 #include "core/data/DataGridBytes.h"
 #include "core/data/ProductDataGridList.h"
+#include "core/data/ServerAccount.h"
 #include "engine/storage/RVDBUtils.h"
 #include "engine/storage/RVFieldText.h"
 #include "platform/text/AsciiCase.h"
@@ -141,7 +142,7 @@ std::int32_t TRVDBISAMDataInterface::LoadProducts(TRVProductDataGrid& grid, bool
   int author = grid.IndexOfColumn("*", "stdLastAuthor");
   if (author >= 0) {
     for (int r = 0; r < grid.RowCount(); ++r) {
-      if (SameText(grid.GetCell(author, r), kBuiltInAccountName)) grid.SetCell(author, r, kBuiltInAccountShownAs);
+      if (SameText(grid.GetCell(author, r), kServerAccountName)) grid.SetCell(author, r, kServerAccountShownAs);
     }
   }
   return RESULT_OK;

@@ -163,12 +163,17 @@ void TTimeWindowList::Merge() {
 void TTimeWindowList::FromText(std::string text) {
   Clear();
   text = Trimmed(std::move(text));
+  const std::string given = text;
   for (std::size_t semi = text.find(';'); semi != std::string::npos; semi = text.find(';')) {
     std::string entry = text.substr(0, semi);
     text.erase(0, semi + 1);
     entry.resize(std::max<std::size_t>(entry.size(), 11), ' ');
     Add(WindowTime(entry, 0), WindowTime(entry, 6));
   }
+  // No windows means the whole day: a text that names some but reads as
+  // none would change what it asks for.
+  if (Items_.empty() && !given.empty())
+    throw EConvertError("'" + given + "' holds no time window: each window ends with \";\"");
 }
 
 std::string TTimeWindowList::ToText() {
@@ -180,12 +185,15 @@ std::string TTimeWindowList::ToText() {
 
 TNorvTaskTimer::TNorvTaskTimer() { CalcNextFire(); }
 
-void TNorvTaskTimer::SetTimeSpecific(double v) {
-  TimeSpecific_ = Frac(v);
-  CalcNextFire();
-}
+void TNorvTaskTimer::SetTimeSpecific(double v) { Change(TimeSpecific_, Frac(v)); }
 
 double TNorvTaskTimer::Step() const {
+  // A step of nothing would never leave the time it repeats from.
+  if (TimeInterval_ < 1)
+    throw ENorvTaskException("TimeInterval " + std::to_string(TimeInterval_) + " of a repeating schedule is below one " +
+                             (TimeUnit_ == TTaskTimeUnit::tuSeconds   ? "second"
+                              : TimeUnit_ == TTaskTimeUnit::tuMinutes ? "minute"
+                                                                      : "hour"));
   // EncodeTime refuses a step that is no clock value (60 minutes, 24 hours).
   switch (TimeUnit_) {
     case TTaskTimeUnit::tuSeconds: return EncodeTime(0, 0, TimeInterval_, 0);
@@ -275,36 +283,35 @@ bool TNorvTaskTimer::LoadFromXMLText(const std::string& text, std::string* warni
   reader.Parse(stream);
   const TNorvXMLNode* node = reader.Dom().DocumentElement();
   if (!node) throw ENorvTaskException("The schedule holds no element");
-  TaskName = node->GetAttribute("TaskName");
+  // Every value is read first and the schedule checked once: a value alone
+  // may not make sense under another's default (30 is no step in hours).
+  TNorvTaskTimer read = *this;
+  read.TaskName = node->GetAttribute("TaskName");
   bool enabled = false;
   for (int i = 0; i < node->ChildCount(); ++i) {
     const TNorvXMLNode* child = node->GetChildNode(i);
     if (!child || child->NodeType != ntElement) continue;
     const std::string value = Trimmed(child->GetText());
     auto is = [&](const char* name) { return child->IsNamed(name); };
-    if (is("TimeInterval")) SetTimeInterval(StrToIntDef(value, 0));
-    else if (is("DayInterval")) SetDayInterval(StrToIntDef(value, 0));
-    else if (is("CheckInterval")) SetCheckInterval(StrToIntDef(value, 0));
-    else if (is("TimeType")) SetTimeType(SameText(value, "ttRepetitive") ? TTaskTimeType::ttRepetitive : TTaskTimeType::ttSpecific);
-    else if (is("DayType")) SetDayType(SameText(value, "ttSpecific") ? TTaskTimeType::ttSpecific : TTaskTimeType::ttRepetitive);
+    if (is("TimeInterval")) read.TimeInterval_ = StrToIntDef(value, 0);
+    else if (is("DayInterval")) read.DayInterval_ = StrToIntDef(value, 0);
+    else if (is("CheckInterval")) read.SetCheckInterval(StrToIntDef(value, 0));
+    else if (is("TimeType")) read.TimeType_ = SameText(value, "ttRepetitive") ? TTaskTimeType::ttRepetitive : TTaskTimeType::ttSpecific;
+    else if (is("DayType")) read.DayType_ = SameText(value, "ttSpecific") ? TTaskTimeType::ttSpecific : TTaskTimeType::ttRepetitive;
     else if (is("TimeUnit"))
-      SetTimeUnit(SameText(value, "tuSeconds")   ? TTaskTimeUnit::tuSeconds
-                  : SameText(value, "tuMinutes") ? TTaskTimeUnit::tuMinutes
-                                                 : TTaskTimeUnit::tuHours);
-    else if (is("DaysOn")) SetDaysOn(TaskDaysFromText(value));
-    else if (is("TimeWindows")) {
-      TTimeWindowList windows;
-      windows.FromText(value);
-      SetTimeWindows(windows);
-    } else if (is("Enabled")) enabled = ReadBoolean(value);
+      read.TimeUnit_ = SameText(value, "tuSeconds")   ? TTaskTimeUnit::tuSeconds
+                       : SameText(value, "tuMinutes") ? TTaskTimeUnit::tuMinutes
+                                                      : TTaskTimeUnit::tuHours;
+    else if (is("DaysOn")) read.DaysOn_ = TaskDaysFromText(value);
+    else if (is("TimeWindows")) read.TimeWindows_.FromText(value);
+    else if (is("Enabled")) enabled = ReadBoolean(value);
     else if (is("LastFired")) {
       try {
-        LastFired = ReadLastFired(value);
+        read.LastFired = ReadLastFired(value);
       } catch (const std::exception& e) {
-        LastFired = 0;
+        read.LastFired = 0;
         if (warning) *warning = e.what();
       }
-      CalcNextFire();
     } else if (is("TimeSpecific")) {
       const std::size_t colon = value.find(':');
       std::int32_t h = 0, m = 0;
@@ -312,9 +319,11 @@ bool TNorvTaskTimer::LoadFromXMLText(const std::string& text, std::string* warni
       if (colon == std::string::npos || !TryStrToInt(value.substr(0, colon), h) ||
           !TryStrToInt(value.substr(colon + 1), m) || !TryEncodeTime(h, m, 0, 0, time))
         time = 0;
-      SetTimeSpecific(time);
+      read.TimeSpecific_ = Frac(time);
     }
   }
+  read.CalcNextFire();
+  *this = std::move(read);
   return enabled;
 }
 
@@ -377,8 +386,11 @@ bool TNorvTaskTimer::LoadFromRegFolder(TNorvRegFolder& folder) {
   TimeSpecific_ = TimeSpecific_ < 0 ? -TimeSpecific_ : TimeSpecific_;
   try {
     TimeWindows_.FromText(ReadDef<std::string>(folder, "TimeWindows", "", readText));
-  } catch (const std::exception&) {
+  } catch (const std::exception& e) {
+    // No windows would be the whole day: the schedule is refused instead.
     TimeWindows_.Clear();
+    folder.CloseKey();
+    throw ENorvTaskException(std::string("TimeWindows: ") + e.what());
   }
   const std::string enabledText = ReadDef<std::string>(folder, "Enabled", "False", readText);
   LastFired = ReadDef(folder, "LastFired", kNeverFired, readDate);

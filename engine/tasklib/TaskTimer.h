@@ -8,6 +8,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/text/DateTime.h"
@@ -50,7 +51,8 @@ public:
   // Normalize, then overlapping and touching windows become one.
   void Merge();
   // "hh:nn-hh:nn;" entries; a last entry without ";" is ignored.  Raises
-  // EConvertError for a number that does not read.
+  // EConvertError for a number that does not read, and for a text that is
+  // not blank yet holds no whole entry (an empty list is the whole day).
   void FromText(std::string text);
   // Merges first, then writes the entries.
   std::string ToText();
@@ -63,15 +65,18 @@ class TNorvTaskTimer {
 public:
   TNorvTaskTimer();
 
-  // Each setter recomputes NextFire (raising what the computation raises).
-  void SetTimeType(TTaskTimeType v) { TimeType_ = v; CalcNextFire(); }
+  // Each setter recomputes NextFire (raising what the computation raises:
+  // for a repeating schedule, an interval below one unit or one that is no
+  // clock value).
+  // A value refused leaves the schedule as it was.
+  void SetTimeType(TTaskTimeType v) { Change(TimeType_, v); }
   void SetTimeSpecific(double v);
-  void SetTimeInterval(int v) { TimeInterval_ = v; CalcNextFire(); }
-  void SetTimeUnit(TTaskTimeUnit v) { TimeUnit_ = v; CalcNextFire(); }
-  void SetTimeWindows(const TTimeWindowList& v) { TimeWindows_ = v; CalcNextFire(); }
-  void SetDayType(TTaskTimeType v) { DayType_ = v; CalcNextFire(); }
-  void SetDaysOn(TTaskDays v) { DaysOn_ = v; CalcNextFire(); }
-  void SetDayInterval(int v) { DayInterval_ = v; CalcNextFire(); }
+  void SetTimeInterval(int v) { Change(TimeInterval_, v); }
+  void SetTimeUnit(TTaskTimeUnit v) { Change(TimeUnit_, v); }
+  void SetTimeWindows(const TTimeWindowList& v) { Change(TimeWindows_, v); }
+  void SetDayType(TTaskTimeType v) { Change(DayType_, v); }
+  void SetDaysOn(TTaskDays v) { Change(DaysOn_, v); }
+  void SetDayInterval(int v) { Change(DayInterval_, v); }
   void SetEnabled(bool v) { CalcNextFire(); Enabled_ = v; }
   // Never below one minute: a shorter check only spins the main loop.
   void SetCheckInterval(int ms) { CheckInterval_ = ms < kMinCheckInterval ? kMinCheckInterval : ms; }
@@ -103,9 +108,12 @@ public:
   // The TaskTimer element; GetXMLText is the whole document.
   std::string GetXMLText() const;
   // Loads the first element of the text and answers the Enabled value read
-  // (not applied).  Raises for a text that does not parse or an Enabled
-  // that is neither Boolean nor a number.  An unreadable LastFired becomes 0
-  // and its reason goes to warning.
+  // (not applied).  The elements may come in any order: the schedule is
+  // computed once all are read.  Raises, changing nothing, for a text that
+  // does not parse, an Enabled that is neither Boolean nor a number, time
+  // windows that do not read, or a schedule without a next firing (a repeat
+  // interval below one unit or no clock value).  An unreadable LastFired
+  // becomes 0 and its reason goes to warning.
   bool LoadFromXMLText(const std::string& text, std::string* warning = nullptr);
 
   // The folder-registry store, one key named after the task below the
@@ -113,7 +121,9 @@ public:
   // values (nothing when the key cannot be made); Load reads them with their
   // defaults, corrects a CheckInterval below one minute in the store, and
   // answers the Enabled value read (false, nothing changed, without a key).
-  // The caller then applies Enabled, which computes the next firing.
+  // Time windows that do not read raise ENorvTaskException.  The caller
+  // then applies Enabled, which computes the next firing (and raises for a
+  // repeat interval below one unit).
   void SaveToRegFolder(TNorvRegFolder& folder) const;
   bool LoadFromRegFolder(TNorvRegFolder& folder);
   bool ExistsInRegFolder(TNorvRegFolder& folder) const;
@@ -122,6 +132,17 @@ public:
 
 private:
   double Step() const;
+  template <typename T>
+  void Change(T& field, T value) {
+    T old = std::move(field);
+    field = std::move(value);
+    try {
+      CalcNextFire();
+    } catch (...) {
+      field = std::move(old);
+      throw;
+    }
+  }
 
   TTaskTimeType TimeType_ = TTaskTimeType::ttSpecific;
   double TimeSpecific_ = 0;

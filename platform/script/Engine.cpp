@@ -6,6 +6,7 @@
 #include "platform/script/Nodes.h"
 #include "platform/script/Parser.h"
 #include "platform/script/StdLib.h"
+#include "platform/script/ValueMemory.h"
 
 namespace rv::script {
 
@@ -173,6 +174,9 @@ RunOutcome Engine::Impl::RunGuarded(const std::function<void()>& body) {
     prevLine = 0;
     prevDepth = -1;
   }
+  // The memory limits hold from the outer run's start to its end.
+  std::optional<ValueMemoryScope> memory;
+  if (outer) memory.emplace(limits.maxValueBytes, limits.maxMemoryBytes);
   ++running;
   Rearm();
   struct Done {
@@ -480,7 +484,8 @@ std::vector<std::pair<std::string, Value>> Engine::VisibleVariables() const {
 bool Engine::IsRunning() const { return impl_->running > 0; }
 
 void Engine::SetLimits(const Limits& limits) {
-  if (limits.maxSteps < 0 || limits.maxDepth < 1) throw std::invalid_argument("script limits must be positive");
+  if (limits.maxSteps < 0 || limits.maxDepth < 1 || limits.maxValueBytes < 0 || limits.maxMemoryBytes < 0)
+    throw std::invalid_argument("script limits must be positive");
   impl_->limits = limits;
 }
 const Limits& Engine::GetLimits() const { return impl_->limits; }

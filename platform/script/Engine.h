@@ -8,8 +8,9 @@
 // between runs.  One engine is used by one thread at a time.
 //
 // Safety: the engine reaches no file, process or network by itself; scripts
-// get only what the host registers.  Every run has a step budget and a call
-// depth limit (SetLimits); exceeding either stops the run with a clear error.
+// get only what the host registers.  Every run has a step budget, a call
+// depth limit and limits on the memory its values take (SetLimits);
+// exceeding any stops the run with a clear error that names it.
 // A script never frees or replaces an object the host owns: assigning a
 // name the host binds as a constant, object or class gives the script a
 // variable of its own that hides the name from it (Compiler.h).
@@ -47,7 +48,7 @@ private:
 // statement (from 1); routine is "" for the main block.
 class RuntimeError : public std::runtime_error {
 public:
-  enum class Kind { Script, StepLimit, DepthLimit, UnknownRoutine };
+  enum class Kind { Script, StepLimit, DepthLimit, MemoryLimit, UnknownRoutine };
   RuntimeError(std::string message, int line, int column, std::string routine, Kind kind = Kind::Script);
   int Line() const { return line_; }
   int Column() const { return column_; }
@@ -66,6 +67,10 @@ private:
 struct Limits {
   std::int64_t maxSteps = 100'000'000;  // statements a run may execute; 0 = no limit
   int maxDepth = 200;                   // nested routine calls
+  // The largest string or array one value may be, in bytes, and what the
+  // values a run makes may hold in all (ValueMemory.h); 0 = no limit.
+  std::int64_t maxValueBytes = std::int64_t{256} << 20;
+  std::int64_t maxMemoryBytes = std::int64_t{1} << 30;
 };
 
 enum class RunOutcome { Completed, Halted };

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "platform/script/Convert.h"
+#include "platform/script/ValueMemory.h"
 
 namespace rv::script::detail {
 
@@ -82,6 +83,8 @@ Flow ExecBlock(const SBlock& block, Frame& f) {
       if (flow != Flow::Normal) return flow;
     } catch (RuntimeError&) {
       throw;
+    } catch (MemoryLimitFault& e) {
+      throw RuntimeError(e.what(), s->line, s->column, rt.RoutineName(f), RuntimeError::Kind::MemoryLimit);
     } catch (ScriptFault& e) {
       throw RuntimeError(e.what(), s->line, s->column, rt.RoutineName(f));
     } catch (std::bad_alloc&) {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/script/Convert.h"
+#include "platform/script/ValueMemory.h"
 
 namespace rv::script::ops {
 
@@ -171,8 +172,19 @@ Value Negate(const Value& a) {
 
 Value Concat(const Value& a, const Value& b, const FormatSettings& fs) {
   if (a.IsObject() || a.IsArray() || b.IsObject() || b.IsArray()) Mismatch(a, b, "&");
-  std::string s = a.IsNull() ? std::string() : a.ToString(fs);
-  if (!b.IsNull()) s += b.IsString() ? b.RawString() : b.ToString(fs);
+  // Strings are joined from where they are, after the size is checked.
+  const auto text = [&](const Value& v, std::string& made) -> const std::string& {
+    if (v.IsString()) return v.RawString();
+    if (!v.IsNull()) made = v.ToString(fs);
+    return made;
+  };
+  std::string madeA, madeB;
+  const std::string& left = text(a, madeA);
+  const std::string& right = text(b, madeB);
+  CheckValueMemory(left.size() + right.size());
+  std::string s;
+  s.reserve(left.size() + right.size());
+  s.append(left).append(right);
   return Value(std::move(s));
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/script/Convert.h"
 #include "platform/script/Engine.h"
+#include "platform/script/ValueMemory.h"
 #include "platform/text/AsciiCase.h"
 
 namespace rv::script {
@@ -120,6 +121,7 @@ void RegisterStrings(Engine& e) {
     while (count != 0) {
       const std::size_t at = Find(from, find, pos, ignoreCase);
       if (at == std::string_view::npos) break;
+      CheckValueMemory(out.size() + (at - pos) + with.size());
       out.append(from.substr(pos, at - pos));
       out += with;
       pos = at + find.size();
@@ -175,6 +177,7 @@ void RegisterStrings(Engine& e) {
     for (std::size_t i = 0; i < a.items.size(); ++i) {
       if (i) out += delim;
       if (!a.items[i].IsNull()) out += a.items[i].ToString(Fs(c));
+      CheckValueMemory(out.size());
     }
     return Value(std::move(out));
   });
@@ -185,10 +188,13 @@ void RegisterStrings(Engine& e) {
     return Value(static_cast<std::int32_t>(r < 0 ? -1 : (r > 0 ? 1 : 0)));
   });
   e.DefineFunction("Space", 1, [](Ctx& c) -> Value {
-    return Value(std::string(static_cast<std::size_t>(Count(c, 0, "Space")), ' '));
+    const auto n = static_cast<std::size_t>(Count(c, 0, "Space"));
+    CheckValueMemory(n);
+    return Value(std::string(n, ' '));
   });
   e.DefineFunction("String", 2, [](Ctx& c) -> Value {
     const auto n = static_cast<std::size_t>(Count(c, 0, "String"));
+    CheckValueMemory(n);
     char ch;
     if (c.args[1].IsString()) {
       if (c.args[1].RawString().empty()) Invalid("String", "the character is empty");

@@ -1,9 +1,11 @@
 #include "platform/script/Value.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/script/Convert.h"
 #include "platform/script/Host.h"
+#include "platform/script/ValueMemory.h"
 #include "platform/text/AsciiCase.h"
 
 namespace rv::script {
@@ -24,19 +26,42 @@ std::int64_t DoubleToInt64(double d) {
   return static_cast<std::int64_t>(r);
 }
 
+std::size_t StringCharge(const std::string& text) { return sizeof(StrBuf) + text.capacity(); }
+
+std::size_t ArrayCharge(std::size_t count) { return sizeof(ArrBuf) + count * sizeof(Value); }
+
+// The capacity a string of capacity has after growing to needed (the
+// standard library at least doubles it).
+std::size_t GrownCapacity(std::size_t capacity, std::size_t needed) {
+  return needed <= capacity ? capacity : std::max(needed, 2 * capacity);
+}
+
 }  // namespace
 
 Value::Value(std::string s) : kind_(VarKind::String) {
-  u_.s = new StrBuf{1, std::move(s)};
+  const std::size_t charge = StringCharge(s);
+  ChargeValueMemory(s.size(), charge);
+  try {
+    u_.s = new StrBuf{1, std::move(s), charge};
+  } catch (...) {
+    ReleaseValueMemory(charge);
+    throw;
+  }
 }
 
 void Value::Release() noexcept {
   switch (kind_) {
     case VarKind::String:
-      if (--u_.s->refs == 0) delete u_.s;
+      if (--u_.s->refs == 0) {
+        ReleaseValueMemory(u_.s->charged);
+        delete u_.s;
+      }
       break;
     case VarKind::Array:
-      if (--u_.a->refs == 0) delete u_.a;
+      if (--u_.a->refs == 0) {
+        ReleaseValueMemory(u_.a->charged);
+        delete u_.a;
+      }
       break;
     case VarKind::Object:
       if (u_.o && --u_.o->refs == 0) delete u_.o;
@@ -87,17 +112,27 @@ Value Value::Array(const std::vector<std::int32_t>& upper) {
     count *= n;
   }
   if (count > (std::size_t{1} << 28)) throw ScriptFault("Array too large");
+  const std::size_t charge = ArrayCharge(count);
+  ChargeValueMemory(charge, charge);
   Value v;
   v.kind_ = VarKind::Array;
-  v.u_.a = new ArrBuf{1, upper, std::vector<Value>(count)};
+  try {
+    v.u_.a = new ArrBuf{1, upper, std::vector<Value>(count), charge};
+  } catch (...) {
+    v.kind_ = VarKind::Empty;
+    ReleaseValueMemory(charge);
+    throw;
+  }
   return v;
 }
 
 Value Value::ArrayOf(std::vector<Value> items) {
+  const std::size_t charge = ArrayCharge(items.capacity());
+  ChargeValueMemory(charge, charge);
   Value v;
   v.kind_ = VarKind::Array;
   const auto upper = static_cast<std::int32_t>(items.size()) - 1;
-  v.u_.a = new ArrBuf{1, {upper}, std::move(items)};
+  v.u_.a = new ArrBuf{1, {upper}, std::move(items), charge};
   return v;
 }
 
@@ -197,18 +232,37 @@ std::string Value::ToString(const FormatSettings& fs) const {
 
 void Value::AppendText(std::string_view more) {
   if (kind_ == VarKind::String && u_.s->refs == 1) {
-    u_.s->text.append(more);
+    std::string& text = u_.s->text;
+    const std::size_t needed = text.size() + more.size();
+    const std::size_t growth = GrownCapacity(text.capacity(), needed) - text.capacity();
+    ChargeValueMemory(needed, growth);
+    text.append(more);
+    // The estimate made room for the check; the count takes what it became.
+    const std::size_t charge = StringCharge(text);
+    AdjustValueMemory(static_cast<std::int64_t>(charge) - static_cast<std::int64_t>(u_.s->charged + growth));
+    u_.s->charged = charge;
     return;
   }
-  std::string s = ToString();
-  s.append(more);
+  const std::string head = ToString();
+  CheckValueMemory(head.size() + more.size());
+  std::string s;
+  s.reserve(head.size() + more.size());
+  s.append(head).append(more);
   *this = Value(std::move(s));
 }
 
 ArrBuf* Value::MutableArray() {
   if (kind_ != VarKind::Array) return nullptr;
   if (u_.a->refs > 1) {
-    auto* copy = new ArrBuf{1, u_.a->upper, u_.a->items};
+    const std::size_t charge = u_.a->charged;
+    ChargeValueMemory(charge, charge);
+    ArrBuf* copy = nullptr;
+    try {
+      copy = new ArrBuf{1, u_.a->upper, u_.a->items, charge};
+    } catch (...) {
+      ReleaseValueMemory(charge);
+      throw;
+    }
     --u_.a->refs;
     u_.a = copy;
   }

@@ -56,15 +56,19 @@ using FormatSettings = TFormatSettings;
 
 class Value;
 
-// The shared buffers behind strings, arrays and objects.
+// The shared buffers behind strings, arrays and objects.  A string's and an
+// array's charged is what it counts on its thread's memory meter
+// (ValueMemory.h), given back when it is freed.
 struct StrBuf {
   std::uint32_t refs = 1;
   std::string text;
+  std::size_t charged = 0;
 };
 struct ArrBuf {
   std::uint32_t refs = 1;
   std::vector<std::int32_t> upper;  // upper bound of each dimension
   std::vector<Value> items;         // row-major
+  std::size_t charged = 0;
 };
 struct ObjBox {
   std::uint32_t refs = 1;
@@ -177,7 +181,9 @@ public:
   bool IsScriptOwned() const { return kind_ == VarKind::Object && u_.o && u_.o->owner != nullptr; }
 
   // Strings: the text is appended in place when this value holds the only
-  // reference (the engine uses it for s = s & x).
+  // reference (the engine uses it for s = s & x).  Like every string and
+  // array made while a run with limits goes on, it raises MemoryLimitFault
+  // (ValueMemory.h) before it would break them.
   void AppendText(std::string_view more);
   // Arrays: makes this array unshared so it can be changed.
   ArrBuf* MutableArray();

@@ -208,6 +208,13 @@ void TMemoryStream::Clear() {
   pos_ = 0;
 }
 
+std::size_t TMemoryStream::ClearKeeping(std::size_t capacity) {
+  const std::size_t freed = data_.capacity() > capacity ? data_.capacity() : 0;
+  if (freed) std::string().swap(data_);
+  Clear();
+  return freed;
+}
+
 void TMemoryStream::LoadFromFile(const std::string& fileName) {
   data_ = ReadWholeFile(fileName);
   spare_ = 0;

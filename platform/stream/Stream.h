@@ -155,6 +155,10 @@ public:
   }
 
   void Clear();
+  // Empties the stream and frees its buffer unless it is at most capacity
+  // bytes (a stream reused for messages keeps a small one, not its largest).
+  // Answers the bytes freed.
+  std::size_t ClearKeeping(std::size_t capacity);
   char* Memory() { return data_.data(); }
   // The content as a string (the spare room dropped first).  A caller may
   // change it; the stream's size is then the string's.

@@ -94,5 +94,13 @@ std::string ResolveInside(const std::string& folder, std::string_view outsideNam
   return result;
 }
 
-}  // namespace rv
+bool IsOnePathComponent(std::string_view name) {
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || c == '/' || c == '\\') return false;
+  // Control characters are gone: what is left to trim is blanks.
+  const std::size_t first = name.find_first_not_of(' ');
+  if (first == std::string_view::npos || name == ".") return false;
+  return name.substr(first, name.find_last_not_of(' ') - first + 1) != "..";
+}
 
+}  // namespace rv

@@ -33,4 +33,9 @@ enum class TNameCase {
 std::string ResolveInside(const std::string& folder, std::string_view outsideName,
                           TNameCase nameCase = TNameCase::Exact);
 
+// Whether a name from outside is one plain path component, fit to be joined
+// to a folder as it is: not blank, no "/" or "\", not "." or "..", no
+// control characters.
+bool IsOnePathComponent(std::string_view name);
+
 }  // namespace rv

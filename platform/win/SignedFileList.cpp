@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/text/PathGuard.h"
 #include "platform/text/WinPath.h"
 #include "platform/win/Digest.h"
 
@@ -119,6 +120,12 @@ bool VerifyEd25519Signature(const std::string& list, const std::string& signatur
 
 bool IsSignedStagedFile(const std::string& folder, const std::string& fileName, const std::string& publicKeyFile,
                         std::string& why) {
+  // The name is joined to the folder below: "../x" would vouch for a file
+  // outside staging that the list happens to name.
+  if (!IsOnePathComponent(fileName)) {
+    why = "\"" + fileName + "\" is not a plain file name";
+    return false;
+  }
   const std::string dir = IncludeTrailingSeparator(folder);
   std::string list, signature;
   if (!ReadSmallFile(dir + kSignedListName, list) || !ReadSmallFile(dir + kSignedListSignatureName, signature)) {

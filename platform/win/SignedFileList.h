@@ -38,8 +38,9 @@ struct TSignedListEntry {
 std::vector<TSignedListEntry> ReadSignedListEntries(const std::string& xml);
 
 // Whether folder's signed list, verified with the PEM public key in
-// publicKeyFile, holds fileName (a bare name, compared exactly) with the
-// SHA-256 of folder + fileName.  When not, why says what failed.
+// publicKeyFile, holds fileName (one plain path component, compared
+// exactly; any other name is refused) with the SHA-256 of folder +
+// fileName.  When not, why says what failed.
 bool IsSignedStagedFile(const std::string& folder, const std::string& fileName, const std::string& publicKeyFile,
                         std::string& why);
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 
@@ -24,7 +25,16 @@ TTraceSink& CurrentSink() {
 // Set only under the sink's lock; read without it.
 std::atomic<bool> gDiscarding{false};
 
+constexpr const char* kTraceSwitch = "RV_TRACE";
+
+bool ProcessTraceOff() {
+  const char* value = std::getenv(kTraceSwitch);
+  return value && std::string_view(value) == "0";
+}
+
 }  // namespace
+
+void SetProcessTrace(bool on) { ::setenv(kTraceSwitch, on ? "1" : "0", 1); }
 
 void TraceWrite(std::string_view line) {
   if (gDiscarding.load(std::memory_order_relaxed)) return;
@@ -33,6 +43,7 @@ void TraceWrite(std::string_view line) {
     sink(line);
     return;
   }
+  if (ProcessTraceOff()) return;
   // The terminal is an edge of the system: it gets UTF-8.
   const std::string text = Win1252ToUtf8(line) + '\n';
   std::fwrite(text.data(), 1, text.size(), stderr);

@@ -1,7 +1,7 @@
 // The low-level trace of the system (the debugger output of the original
 // platform): request traces, skipped archive entries, exception lines.  Lines
-// go to stderr unless a sink is installed (a test captures them that way).
-// Nothing is written to a file.
+// go to stderr unless a sink is installed (a test captures them that way)
+// or the process's trace is switched off.  Nothing is written to a file.
 #pragma once
 
 #include <functional>
@@ -36,6 +36,13 @@ TTraceSink DiscardTrace();
 // False while lines are dropped: a caller skips making lines that would go
 // nowhere.
 bool TraceWanted();
+
+// Switches the trace of this process, and of the processes it starts, on or
+// off.  The switch lives in the environment (RV_TRACE=0 is off) because a
+// task plug-in carries its own copy of this unit, which no sink installed
+// by the host reaches; off, a line with no sink to take it goes nowhere.
+// Call it before other threads start: it sets an environment variable.
+void SetProcessTrace(bool on);
 
 // Installs a sink for the lifetime of the object and restores the previous
 // one afterwards.

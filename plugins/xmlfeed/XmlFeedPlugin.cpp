@@ -19,6 +19,7 @@
 #include "core/data/ProductDataGrid.h"
 #include "core/data/ProductXmlImport.h"
 #include "core/data/Products.h"
+#include "core/data/ServerAccount.h"
 #include "core/settings/Prefs.h"
 #include "engine/clientport/ClientPort.h"
 #include "engine/storage/RVPortQueries.h"
@@ -31,10 +32,6 @@ namespace rv {
 namespace {
 
 constexpr const char* kTaskName = "XML Import";
-constexpr const char* kDefaultUserName = "RVDevAccount";
-// The registry value of the built-in account's password, read when the
-// host passes none.
-constexpr std::string_view kAccountPasswordValue = "ServerAccountPassword";
 constexpr int kDefaultPort = 11000;
 
 struct TCancelled {};
@@ -225,11 +222,11 @@ std::int32_t RunXmlFeed(TTaskRun& run) {
   }
 
   const std::string host = Trim(run.Params.GetString("HostName", "localhost"));
-  const std::string user = Trim(run.Params.GetString("UserName", kDefaultUserName));
+  const std::string user = Trim(run.Params.GetString("UserName", kServerAccountName));
   // The password (from the server, a token for this run) is used to log on
   // and for nothing else: it never reaches a log or a trace.
   const std::string password = run.Params.Find("Password") ? run.Params.GetString("Password", "")
-                                                             : ReadPrefsRegString(kAccountPasswordValue);
+                                                             : ReadPrefsRegString(kServerAccountValue);
   settings.Merge = run.Params.GetInt("KeepData", 0) == 0;
   settings.MaxRows = std::max(run.Params.GetInt("MaxRowsPerChunk", 500), 100);
   if (user.empty() || password.empty()) {

@@ -10,11 +10,14 @@
 // window "Ravlen Server", loaded from the module beside the program only in
 // this mode, until the window closes or a stop signal arrives.
 // --install-service writes the systemd unit "RVEServer.service" into the
-// folder.
+// folder.  RV_ROOT, RV_PORT and RV_BIND in the environment stand for
+// --root, --port and --bind when those are not given (scripts/run.sh passes
+// its settings so, and the messages name the variable that was used).
 #include <dlfcn.h>
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -46,13 +49,27 @@ struct TArguments {
   bool ServiceMode = false;
   std::string Root, Bind;
   int Port = -1;
+  std::string PortGivenBy;  // "--port" or "RV_PORT"; "" for the install's ServerPort
   bool Trace = false;
   std::string InstallFolder;  // --install-service
 };
 
 const char* const kUsage =
     "usage: RVEnterpriseServer [-rs | /rs] [--root <folder>] [--port <n>] [--bind <address>] [--trace]\n"
-    "       RVEnterpriseServer --install-service <folder> [--root <folder>]\n";
+    "       RVEnterpriseServer --install-service <folder> [--root <folder>]\n"
+    "RV_ROOT, RV_PORT and RV_BIND in the environment stand for the options not given.\n";
+
+// A port number in text, given as name (the option or the variable).
+bool ParsePort(const std::string& text, const std::string& name, int& port, std::string& error) {
+  char* end = nullptr;
+  const long value = std::strtol(text.c_str(), &end, 10);
+  if (text.empty() || *end != '\0' || value < 0 || value > 65535) {
+    error = name + " wants a number from 0 to 65535, not \"" + text + "\"";
+    return false;
+  }
+  port = static_cast<int>(value);
+  return true;
+}
 
 bool ParseArguments(int argc, char** argv, TArguments& args, std::string& error) {
   for (int i = 1; i < argc; ++i) {
@@ -77,20 +94,29 @@ bool ParseArguments(int argc, char** argv, TArguments& args, std::string& error)
       if (!value(args.Bind)) return false;
     } else if (a == "--port") {
       std::string text;
-      if (!value(text)) return false;
-      char* end = nullptr;
-      const long port = std::strtol(text.c_str(), &end, 10);
-      if (text.empty() || *end != '\0' || port < 0 || port > 65535) {
-        error = "--port wants a number from 0 to 65535, not \"" + text + "\"";
-        return false;
-      }
-      args.Port = static_cast<int>(port);
+      if (!value(text) || !ParsePort(text, a, args.Port, error)) return false;
+      args.PortGivenBy = a;
     } else if (a == "--trace") {
       args.Trace = true;
     } else {
       error = "unknown argument \"" + a + "\"";
       return false;
     }
+  }
+  return true;
+}
+
+// The environment's stand-ins for the options not given.
+bool ReadEnvironment(TArguments& args, std::string& error) {
+  auto variable = [](const char* name) {
+    const char* value = std::getenv(name);
+    return std::string(value ? value : "");
+  };
+  if (args.Root.empty()) args.Root = variable("RV_ROOT");
+  if (args.Bind.empty()) args.Bind = variable("RV_BIND");
+  if (const std::string port = variable("RV_PORT"); args.Port < 0 && !port.empty()) {
+    args.PortGivenBy = "RV_PORT";
+    return ParsePort(port, args.PortGivenBy, args.Port, error);
   }
   return true;
 }
@@ -105,18 +131,23 @@ int Fail(const std::string& message) {
   return 1;
 }
 
-// Opens the listener and says so; a failure goes to the server log.
-bool OpenListener(rv::TdmSockets& module, const std::string& root) {
+// Opens the listener and says so; a failure goes to the server log and, in
+// one line with what chooses another port, to stderr.
+bool OpenListener(rv::TdmSockets& module, const std::string& root, const std::string& portGivenBy) {
   try {
     module.Listen();
   } catch (const rv::ERVConnectionError& e) {
     module.ServerMessage(std::string("The listener cannot be opened: ") + e.what());
-    std::cerr << "RVEnterpriseServer: " << e.what() << std::endl;
+    std::string why = e.what();
+    // The socket's message starts a sentence; here it follows the program's name.
+    if (!why.empty()) why[0] = rv::AsciiLower(why[0]);
+    std::cerr << "RVEnterpriseServer: " << why << "; choose another port with "
+              << (portGivenBy.empty() ? "RV_PORT or --port" : portGivenBy) << std::endl;
     return false;
   }
   module.ServerMessage("Listening on port " + std::to_string(module.Port()));
-  std::cout << "RVEnterpriseServer listening on port " << module.Port() << ", root " << root << "\n"
-            << "Stop it with Ctrl+C (SIGINT) or SIGTERM." << std::endl;
+  // How it stops is said by what started it (scripts/run.sh, the service unit).
+  std::cout << "RVEnterpriseServer listening on port " << module.Port() << ", root " << root << std::endl;
   return true;
 }
 
@@ -171,11 +202,19 @@ rv::TRVServerOptions ServerOptions(const TArguments& args, const rv::TRVServerPr
   if (server.MaxRequestSize > 0) options.Limits.MaxTotal = server.MaxRequestSize;
   if (server.RequestTimeLimit > 0) options.Limits.MaxRequestMs = server.RequestTimeLimit;
   if (server.MaxConnections > 0) options.MaxConnections = server.MaxConnections;
+  if (server.ReadTimeout > 0) options.ReadTimeoutMs = server.ReadTimeout;
+  if (server.SendTimeout > 0) options.SendTimeoutMs = server.SendTimeout;
+  if (server.AddressConnectionShare > 0 && server.AddressConnectionShare <= 100)
+    options.MaxAddressSharePercent = server.AddressConnectionShare;
+  if (server.MaxReceivingSize > 0) options.MaxReceiveBytes = server.MaxReceivingSize;
+  // The largest request must fit, with the buffer it grows from beside it.
+  options.MaxReceiveBytes = std::max(options.MaxReceiveBytes, options.Limits.MaxTotal / 2 * 3);
   return options;
 }
 
-int ServeService(rv::TdmSockets& module, rv::TRVMainLoop& loop, const std::string& root, int port) {
-  if (!OpenListener(module, root)) return Fail("cannot listen on port " + std::to_string(port));
+int ServeService(rv::TdmSockets& module, rv::TRVMainLoop& loop, const std::string& root,
+                 const std::string& portGivenBy) {
+  if (!OpenListener(module, root, portGivenBy)) return 1;
   rv::NotifyServiceReady();
   loop.Run([] { return gStopRequested.load(); });
   return EndServer(module);
@@ -184,11 +223,11 @@ int ServeService(rv::TdmSockets& module, rv::TRVMainLoop& loop, const std::strin
 // The window's start opens the listener; its event loop serves the main
 // loop until the window closes.
 int ServeDesktop(const TDesktopModule& desktop, rv::TdmSockets& module, rv::TRVMainLoop& loop, const std::string& root,
-                 int port, int argc, char** argv) {
+                 int port, const std::string& portGivenBy, int argc, char** argv) {
   rv::TRVDesktopHost host = rv::MakeDesktopHost(
       module, loop,
-      [&module, root, port] {
-        if (!OpenListener(module, root))
+      [&module, root, port, portGivenBy] {
+        if (!OpenListener(module, root, portGivenBy))
           throw std::runtime_error("the listener cannot be opened on port " + std::to_string(port));
       },
       [] { return gStopRequested.load(); });
@@ -204,10 +243,14 @@ int main(int argc, char** argv) {
   using namespace rv;
   TArguments args;
   if (std::string error; !ParseArguments(argc, argv, args, error)) return Fail(error + "\n" + kUsage);
+  if (std::string error; !ReadEnvironment(args, error)) return Fail(error);
   // The server's build is its own edition: the update site keeps its file
   // list under this application type.
   RVVersionInfo().AppType = "RVServer";
-  // Without --trace the trace goes nowhere; with it, to stderr.
+  // Without --trace the trace goes nowhere, the task plug-ins' included;
+  // with it, to stderr.  Off, this process drops its lines before the
+  // trace's lock.
+  SetProcessTrace(args.Trace);
   if (!args.Trace) DiscardTrace();
   auto trace = [](const std::string& line) { TraceWrite(line); };
 
@@ -233,11 +276,9 @@ int main(int argc, char** argv) {
   }
   std::string root;
   try {
-    root = ResolveRootFolder(args.Root);
-    if (!HasInstall(root)) {
-      std::cout << "Making a new install in " << root << " from the default root" << std::endl;
-      MakeDefaultRoot(root, program);
-    }
+    root = OpenInstallRoot(args.Root, program, [](const std::string& folder) {
+             std::cout << "Making a new install in " << folder << " from the default root" << std::endl;
+           });
   } catch (const std::exception& e) {
     return Fail("the root folder cannot be used: " + std::string(e.what()));
   }
@@ -267,6 +308,6 @@ int main(int argc, char** argv) {
     module.ServerMessage("Halting Server");
     return 0;
   }
-  return args.ServiceMode ? ServeService(module, loop, root, options.Port)
-                          : ServeDesktop(desktop, module, loop, root, options.Port, argc, argv);
+  return args.ServiceMode ? ServeService(module, loop, root, args.PortGivenBy)
+                          : ServeDesktop(desktop, module, loop, root, options.Port, args.PortGivenBy, argc, argv);
 }

@@ -5,24 +5,23 @@
 
 #include <cctype>
 
-#include "core/base/PackedStrings.h"
+#include "core/codes/RequestCodes.h"
+#include "core/data/ServerAccount.h"
 #include "core/data/VersionInfo.h"
 #include "core/settings/FolderRegistry.h"
 #include "core/settings/Prefs.h"
 #include "core/settings/TaskParams.h"
-#include "core/codes/RequestCodes.h"
+#include "engine/protocol/TaskBodies.h"
 #include "engine/tasklib/TaskLibrary.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/DateText.h"
+#include "platform/text/PathGuard.h"
 #include "platform/win/VersionStamp.h"
 
 namespace rv {
 
 namespace {
 
-// The built-in account the task plug-ins log on with, and where its
-// password is kept.
-constexpr const char* kTaskAccountName = "RVDevAccount";
 // How often the schedules are looked at; each checks on its own interval.
 constexpr auto kTimerTick = std::chrono::seconds(1);
 
@@ -45,12 +44,7 @@ std::string PluginVersionText(const std::string& file) {
 
 }  // namespace
 
-bool IsUsableTaskName(const std::string& name) {
-  if (name.empty() || name == "." || name == ".." || name.find_first_not_of(' ') == std::string::npos) return false;
-  for (unsigned char c : name)
-    if (c < 32 || c == 127 || c == '/' || c == '\\') return false;
-  return true;
-}
+bool IsUsableTaskName(const std::string& name) { return IsOnePathComponent(name); }
 
 TRVServerTasks::TRVServerTasks(TRVMainLoop& loop, TRVServerTasksHost host) : loop_(loop), host_(std::move(host)) {
   loop_.EnableTimer(loop_.AddTimer(kTimerTick, [this] { CheckTimers(Now()); }), true);
@@ -144,7 +138,7 @@ std::string TRVServerTasks::ComposeParams(int index, TTaskPriority& priority) {
   params.AddParam("ServerName", "localhost", tptString, false);
   // Tasks that log on to this server (XML Import) reach it on its own port.
   if (host_.ListenPort) params.AddParam("Port", std::to_string(host_.ListenPort()), tptInteger, false);
-  params.AddParam("UserName", kTaskAccountName, tptString, false);
+  params.AddParam("UserName", kServerAccountName, tptString, false);
   params.AddParam("Password", host_.AccountToken, tptString, false).Secret = true;
   params.AddParam("ShowProgress", "False", tptBoolean, false);
   params.AddParam("AppType", RVVersionInfo().AppType, tptString, false);
@@ -267,49 +261,53 @@ void TRVServerTasks::CheckTimers(double now) {
 }
 
 int TRVServerTasks::HandleRequest(std::uint16_t code, TStream& request, TMemoryStream& reply) {
-  if (code == 1090) {
-    // The only task request that works while the system is stopped.
+  if (code == REQUEST_TASKS_GETRUNNING) {
+    // The only task request that works while the system is stopped; with
+    // no task running it answers before it reads.
     if (!manager_ || manager_->RunningTask().empty()) {
-      Norv_WriteWordStr("", reply);
+      WriteBody(reply, TTasksGetRunningReply{});
       return RESULT_OK;
     }
-    const bool includeLog = request.ReadU8() != 0;
-    Norv_WriteWordStr(manager_->RunningTask(), reply);
-    if (includeLog) Norv_WriteWordStrings(runningTaskLog_, reply);
+    TTasksGetRunningRequest asked;
+    ReadBody(request, asked);
+    WriteBody(reply, TTasksGetRunningReply{
+                         .Task = manager_->RunningTask(), .WithLog = asked.IncludeLog, .Log = runningTaskLog_});
     return RESULT_OK;
   }
   if (!manager_) throw std::runtime_error("The system is stopped: its tasks are not available");
   switch (code) {
-    case 1089: {
-      reply.WriteI32(manager_->TaskCount());
-      for (int i = 0; i < manager_->TaskCount(); ++i) Norv_WriteWordStr(manager_->GetTaskName(i), reply);
+    case REQUEST_TASKS_GETAVAILABLE: {
+      TTasksGetAvailableReply answer;
+      for (int i = 0; i < manager_->TaskCount(); ++i) answer.Names.push_back(manager_->GetTaskName(i));
+      WriteBody(reply, answer);
       return RESULT_OK;
     }
-    case 1091: {
-      const int index = manager_->IndexOfTask(Norv_ReadWordStr(request));
+    case REQUEST_TASKS_GETINFO: {
+      TTasksGetInfoRequest asked;
+      ReadBody(request, asked);
+      const int index = manager_->IndexOfTask(asked.Task);
       TNorvTaskTimer* timer = index < 0 ? nullptr : FindTimer(manager_->GetTaskName(index));
       if (!timer) return ERROR_NONEXISTENT_TASK;
       const std::string description = manager_->GetParameterDescriptions(index);
       TTaskParamList values = StoredParams(description, host_.PluginsDir);
       for (int i = 0; i < values.Count(); ++i)
         if (IsSecret(values.GetParam(i))) values.GetParam(i).Value.clear();
-      Norv_WriteWordStr(description, reply);
-      Norv_WriteWordStr(values.GetXML(false, false), reply);
-      Norv_WriteWordStr(timer->GetXMLText(), reply);
+      WriteBody(reply, TTasksGetInfoReply{
+                           .Description = description, .Params = values.GetXML(false, false), .Timer = timer->GetXMLText()});
       return RESULT_OK;
     }
-    case 1092: {
-      const int index = manager_->IndexOfTask(Norv_ReadWordStr(request));
+    case REQUEST_TASKS_CHANGEINFO: {
+      TTasksChangeInfoRequest change;
+      ReadBody(request, change);
+      const int index = manager_->IndexOfTask(change.Task);
       TNorvTaskTimer* timer = index < 0 ? nullptr : FindTimer(manager_->GetTaskName(index));
       if (!timer) return ERROR_NONEXISTENT_TASK;
-      const std::string paramXml = Norv_ReadWordStr(request);
-      const std::string timerXml = Norv_ReadWordStr(request);
       // Both texts are read in full before anything is stored.
       TTaskParamList values;
-      values.LoadFromXML(paramXml);
+      values.LoadFromXML(change.Params);
       TNorvTaskTimer changed = *timer;
       std::string warning;
-      const bool enabled = changed.LoadFromXMLText(timerXml, &warning);
+      const bool enabled = changed.LoadFromXMLText(change.Timer, &warning);
       if (!warning.empty()) Message("WARNING! " + changed.TaskName + ": LastFired: " + warning);
       // The schedule stays the task's, and the time of its last firing is
       // the server's to keep.
@@ -329,29 +327,44 @@ int TRVServerTasks::HandleRequest(std::uint16_t code, TStream& request, TMemoryS
       SaveTimer(*timer);
       return RESULT_OK;
     }
-    case 1093: {
-      const std::string name = Norv_ReadWordStr(request);
+    case REQUEST_TASKS_START: {
+      TTasksStartRequest start;
+      ReadBody(request, start);
+      const std::string& name = start.Task;
       const int result = StartTask(name);
       if (result == RESULT_OK) {
         if (TNorvTaskTimer* timer = FindTimer(name)) {
           timer->LastFired = Now();
-          timer->CalcNextFire();
-          SaveTimer(*timer);
+          // A timer left off for a schedule that cannot fire still lets its
+          // task be started by hand; the start is not undone for it.
+          try {
+            timer->CalcNextFire();
+            SaveTimer(*timer);
+          } catch (const std::exception& e) {
+            Message("WARNING! The schedule of " + timer->TaskName + " has no next firing: " + e.what());
+          }
         }
       }
       return result;
     }
-    case 1094:
-    case 1095: {
-      const std::string name = Norv_ReadWordStr(request);
+    case REQUEST_TASKS_GETLOG:
+    case REQUEST_TASKS_CLEARLOG: {
+      // Both requests have the one form.
+      TTasksGetLogRequest asked;
+      ReadBody(request, asked);
+      const std::string& name = asked.Task;
       TRVServerLog* log = SameText(name, "Server Log") ? host_.ServerLog : FindLog(name);
       if (!log) return ERROR_NONEXISTENT_TASK;
-      if (code == 1094) Norv_WriteWordStr(log->ReadAll(), reply);
-      else log->Clear();
+      if (code == REQUEST_TASKS_GETLOG)
+        WriteBody(reply, TTasksGetLogReply{.Log = log->ReadAll()});
+      else
+        log->Clear();
       return RESULT_OK;
     }
-    case 1096: {
-      std::string name = Norv_ReadWordStr(request);
+    case REQUEST_TASKS_CANCEL: {
+      TTasksCancelRequest cancel;
+      ReadBody(request, cancel);
+      std::string name = cancel.Task;
       const auto first = name.find_first_not_of(' ');
       name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(' ') - first + 1);
       if (!name.empty() && SameText(name, manager_->RunningTask())) {

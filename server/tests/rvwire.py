@@ -108,8 +108,11 @@ def packed_strings(data, at=0):
 
 
 class Connection:
-    def __init__(self, port, timeout=30):
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=timeout)
+    def __init__(self, port, timeout=30, source=None):
+        """source: the local address to connect from (another loopback
+        address is another peer to the server)."""
+        self.sock = socket.create_connection(("127.0.0.1", port), timeout=timeout,
+                                             source_address=(source, 0) if source else None)
         self.user = ""
         # The sheet the client works on and its copy's version.
         self.sheet, self.sheet_version = "", 0

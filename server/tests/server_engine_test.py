@@ -215,7 +215,8 @@ class Limits(unittest.TestCase):
         return server
 
     def test_connections_beyond_the_cap_are_closed_at_once(self):
-        server = self.started_with(MaxConnections=3)
+        # One address may hold them all here: the cap is what is tried.
+        server = self.started_with(MaxConnections=3, AddressConnectionShare=100)
         served = [rvwire.Connection(server.port) for _ in range(3)]
         for conn in served:
             self.addCleanup(conn.close)
@@ -255,6 +256,29 @@ class Limits(unittest.TestCase):
             closed = conn.closed_without_reply()
         self.assertTrue(closed)
         self.assertLess(time.time() - start, 8)
+
+
+    def test_one_address_holds_its_share_and_a_stalled_header_is_closed(self):
+        server = self.started_with(MaxConnections=4, AddressConnectionShare=50, ReadTimeout=1000)
+        held = [rvwire.Connection(server.port, timeout=10) for _ in range(2)]
+        for conn in held:
+            self.addCleanup(conn.close)
+            self.assertEqual(conn.request(1002, struct.pack("<i", 1))[0], OK)
+        # A third from the same address is closed at once; another address
+        # still gets in.
+        third = rvwire.Connection(server.port, timeout=10)
+        self.addCleanup(third.close)
+        self.assertTrue(third.closed_without_reply())
+        elsewhere = rvwire.Connection(server.port, timeout=10, source="127.0.0.2")
+        self.addCleanup(elsewhere.close)
+        self.assertEqual(elsewhere.request(1002, struct.pack("<i", 1))[0], OK)
+
+        # Part of a header, then nothing: closed within the read time-out,
+        # not at the end of the request's whole time.
+        elsewhere.send_raw(rvwire.request_header(rvwire.HEADER + 100, 1002)[:40])
+        start = time.time()
+        self.assertTrue(elsewhere.closed_without_reply())
+        self.assertLess(time.time() - start, 5)
 
 
 def write_grids(folder, models):

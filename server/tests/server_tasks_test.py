@@ -35,22 +35,29 @@ def values(task, **params):
     return '<?xml version="1.0"?><TaskParams Name="%s">%s</TaskParams>' % (task, body)
 
 
+def task_install(folder, plugins, users):
+    """The server runs plug-ins from its own folder: a copy of the program
+    and its engine in folder, the test plug-ins (file: name there) beside
+    them, and a root with the users.  Answers the program and the root."""
+    programs = os.path.join(folder, "programs")
+    os.makedirs(programs)
+    for name in ("RVEnterpriseServer", "libRVSystem.so"):
+        shutil.copy2(os.path.join(os.path.dirname(PROGRAM), name), programs)
+    for plugin, name in plugins.items():
+        shutil.copy2(os.path.join(PLUGINS, plugin), os.path.join(programs, name))
+    root = os.path.join(folder, "root")
+    os.makedirs(os.path.join(root, "Admin"))
+    subprocess.check_call([USERS_TOOL, os.path.join(root, "Admin", "RVUsers.bin")] + list(users))
+    return os.path.join(programs, "RVEnterpriseServer"), root
+
+
 class TaskRequests(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.mkdtemp(prefix="rv_tasks_")
-        # The server runs plug-ins from its own folder: a copy of the
-        # program and its engine, with the test plug-ins beside them.
-        programs = os.path.join(cls.folder, "programs")
-        os.makedirs(programs)
-        for name in ("RVEnterpriseServer", "libRVSystem.so"):
-            shutil.copy2(os.path.join(os.path.dirname(PROGRAM), name), programs)
-        shutil.copy2(os.path.join(PLUGINS, "rv_task_complete.rtp"), os.path.join(programs, "test.rtp"))
-        shutil.copy2(os.path.join(PLUGINS, "rv_task_logon.rtp"), os.path.join(programs, "logon.rtp"))
-        root = os.path.join(cls.folder, "root")
-        os.makedirs(os.path.join(root, "Admin"))
-        subprocess.check_call([USERS_TOOL, os.path.join(root, "Admin", "RVUsers.bin"), "boss:pw2:admin", "clerk:pw1"])
-        cls.server = Server(os.path.join(programs, "RVEnterpriseServer"), cls.folder, root).start()
+        program, root = task_install(cls.folder, {"rv_task_complete.rtp": "test.rtp", "rv_task_logon.rtp": "logon.rtp"},
+                                     ("boss:pw2:admin", "clerk:pw1"))
+        cls.server = Server(program, cls.folder, root).start()
 
     @classmethod
     def tearDownClass(cls):
@@ -181,6 +188,81 @@ class TaskRequests(unittest.TestCase):
             for name in files:
                 with open(os.path.join(folder, name), "rb") as f:
                     self.assertNotIn(token.encode(), f.read(), os.path.join(folder, name))
+
+
+def repeating(task, interval, unit="tuMinutes", windows=""):
+    """A repeating, enabled schedule in the order the timer writes it."""
+    return ('<TaskTimer TaskName="%s"><TimeInterval>%s</TimeInterval><TimeType>ttRepetitive</TimeType>'
+            '<TimeUnit>%s</TimeUnit><TimeWindows>%s</TimeWindows><Enabled>True</Enabled></TaskTimer>'
+            % (task, interval, unit, windows))
+
+
+class Schedules(unittest.TestCase):
+    """A schedule that cannot fire as written is refused by 1092, the one
+    stored kept; one found so in the store is left off and the server
+    starts."""
+
+    def setUp(self):
+        self.folder = tempfile.mkdtemp(prefix="rv_schedules_")
+        self.addCleanup(shutil.rmtree, self.folder, True)
+        self.program, self.root = task_install(self.folder, {"rv_task_complete.rtp": "test.rtp"}, ("boss:pw2:admin",))
+
+    def start(self):
+        server = Server(self.program, self.folder, self.root).start(timeout=30)
+        self.addCleanup(server.stop)
+        conn = rvwire.Connection(server.port)
+        self.addCleanup(conn.close)
+        conn.user = "boss"
+        self.assertEqual(conn.request(1003, rvwire.packed_string("pw2"))[0], OK)
+        return server, conn
+
+    def schedule(self, conn):
+        result, body = conn.request(1091, words("Test Task"))
+        self.assertEqual(result, OK)
+        at = 0
+        for _ in range(3):
+            text, at = read_word(body, at)
+        return text
+
+    def change(self, conn, timer):
+        return conn.request(1092, words("Test Task", values("Test Task"), timer))
+
+    def test_refused_when_set_and_left_off_when_read(self):
+        server, boss = self.start()
+        # Written by the timer itself: the interval comes before its unit.
+        self.assertEqual(self.change(boss, repeating("Test Task", 30))[0], OK)
+        kept = self.schedule(boss)
+        self.assertIn("<TimeInterval>30</TimeInterval>", kept)
+        for timer, named in ((repeating("Test Task", 0), "TimeInterval 0"),
+                             (repeating("Test Task", -1, "tuSeconds"), "TimeInterval -1"),
+                             (repeating("Test Task", 5, windows="09:00-12:00"), "holds no time window")):
+            result, body = self.change(boss, timer)
+            self.assertEqual(result, FAILED, timer)
+            self.assertIn(named, rvwire.read_packed_string(body)[0])
+            self.assertEqual(self.schedule(boss), kept)
+
+        # A firing today, then an interval of 0 put into the store by hand:
+        # the next start leaves the timer off and listens.
+        self.assertEqual(self.change(boss, repeating("Test Task", 5))[0], OK)
+        self.assertEqual(boss.request(1093, words("Test Task"))[0], OK)
+        server.stop()
+        stored = None
+        for folder, _, files in os.walk(os.path.join(self.root, "Admin")):
+            if os.path.basename(folder).lower() == "test task" and "TimeInterval.rgf" in files:
+                stored = os.path.join(folder, "TimeInterval.rgf")
+        self.assertIsNotNone(stored)
+        with open(stored, "rb") as f:
+            lines = f.read().split(b"\r\n")
+        lines[2] = b"0"
+        with open(stored, "wb") as f:
+            f.write(b"\r\n".join(lines))
+        server, boss = self.start()
+        self.assertTrue(wait_until(lambda: any("TimeInterval 0" in line for line in server.server_log()), 10),
+                        server.server_log())
+        self.assertEqual(boss.request(1089)[0], OK)
+        self.assertIn("<Enabled>False</Enabled>", self.schedule(boss))
+        # Its task still starts by hand.
+        self.assertEqual(boss.request(1093, words("Test Task"))[0], OK)
 
 
 if __name__ == "__main__":

@@ -2,16 +2,4 @@
 // their lines ended by CR LF, as the sheet files and the trace files do.
 #pragma once
 
-#include <string>
-#include <string_view>
-#include <vector>
-
-namespace rv {
-
-// The lines of text, split at CR LF, CR or LF; a final line end adds no
-// empty line, and the empty text has no lines.
-std::vector<std::string> SplitTextLines(std::string_view text);
-// Each line followed by CR LF.
-std::string JoinLinesCrLf(const std::vector<std::string>& lines);
-
-}  // namespace rv
+#include "core/base/TextLines.h"

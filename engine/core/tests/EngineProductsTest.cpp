@@ -107,6 +107,18 @@ TEST_F(EngineProductsTest, SavesReserveConsecutiveEditVersionsInRowOrder) {
   EXPECT_EQ(Shell("Alpha", "SELECT stdEditVersion FROM Master_General WHERE ModelNumber = 'D';"), "3\n");
 }
 
+TEST_F(EngineProductsTest, ASaveAnswersARevisedDateForEachRowAlsoForARowItDeletes) {
+  StartServing();
+  const TRVUserID clerk = OnDatabase("clerk", "pw1");
+  ASSERT_TRUE(IsResultCode(Save(clerk, {{"A", "", "", "", ""}, {"B", "", "", "", ""}})->Result));
+  // The client reads one date per row it sent; a deleted row among them
+  // must not shift the later rows' dates or cut the reply short.
+  auto answer = Save(clerk, {{"A", "", "", "4", ""}, {"B", "", "", "", ""}, {"C", "", "", "", ""}});
+  ASSERT_TRUE(IsResultCode(answer->Result)) << answer->Result;
+  for (int row = 0; row < 3; ++row) EXPECT_NO_THROW(Norv_ReadPackedStr(answer->Reply)) << row;
+  EXPECT_EQ(answer->Reply.Remaining(), 0);
+}
+
 TEST_F(EngineProductsTest, TheCachedListFollowsSavesAndDeletes) {
   StartServing();
   const TRVUserID clerk = OnDatabase("clerk", "pw1");

@@ -146,6 +146,36 @@ TEST_F(EngineStateTest, DamagedStreamsStopWithTheReadError) {
   EXPECT_TRUE(Session("CLERK", "10.0.0.5", "i1"));
 }
 
+// Every negative count or version mark is damage, refused before it is
+// negated or counted with; the one version mark written (-1) still reads.
+TEST_F(EngineStateTest, NegativeCountsAreDamage) {
+  const auto ints = [](std::initializer_list<std::int32_t> values, const std::string& after = {}) {
+    TMemoryStream s;
+    for (const std::int32_t v : values) s.WriteI32(v);
+    return s.Bytes() + after;
+  };
+  const std::string record = StateStream({{"clerk", "10.0.0.5", "", "", "i1"}}).substr(8);
+  struct TCase {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"the lowest version mark", ints({INT32_MIN, 0})},
+      {"the lowest version mark before a record", ints({INT32_MIN, 1}, record)},
+      {"a version mark of a later version", ints({-2, 1}, record)},
+      {"a negative count after the mark", ints({-1, -1}, record)},
+      {"the lowest count after the mark", ints({-1, INT32_MIN}, record)},
+      {"a negative count of bindings", ints({-1, 0, -3})},
+      {"the lowest count of bindings", ints({-1, 0, INT32_MIN})},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Host(REQUEST_SYSTEM_LOAD, c.bytes), ERROR_GENERICERROR);
+    EXPECT_EQ(engine_->Users().Count(), 0);
+  }
+  ASSERT_EQ(Host(REQUEST_SYSTEM_LOAD, ints({-1, 1}, record)), RESULT_OK);
+  EXPECT_TRUE(Session("CLERK", "10.0.0.5", "i1"));
+}
+
 TEST_F(EngineStateTest, ConnectionsCannotSaveOrLoad) {
   const TRVUserID boss = Caller("boss", 3);
   ASSERT_EQ(LogOn(boss, "pw2"), RESULT_OK);

@@ -171,6 +171,20 @@ TEST(RequestTableFixture, CodesWithoutANameStayUnnamed) {
   EXPECT_EQ(controls.Right, TRVRequestRight::rrLoggedOn);
 }
 
+// The codes the server answered itself, and the replaced ones it refused,
+// when it kept them as lists of its own.
+TEST(RequestTableFixture, TheServerAnswersItsOwnAndTheReplacedCodesAsItDidBefore) {
+  std::set<std::uint16_t> server = {1040, 1041, 1071, 1099, 1100};
+  for (std::uint16_t code = 1089; code <= 1096; ++code) server.insert(code);
+  const std::set<std::uint16_t> obsolete = {1069, 1070, 1081, 1082, 1083, 1084, 1085, 1086, 1087};
+  for (std::uint16_t code = 999; code < 1200; ++code) {
+    const TRVRequestHandler expected = server.count(code)     ? TRVRequestHandler::rhServer
+                                       : obsolete.count(code) ? TRVRequestHandler::rhObsolete
+                                                              : TRVRequestHandler::rhEngine;
+    EXPECT_EQ(RequestInfo(code).Handler, expected) << code;
+  }
+}
+
 TEST(RequestTableFixture, CodesOutsideTheTableAreRefusedAsBefore) {
   TRVSystemManager manager;
   for (std::uint16_t code : {std::uint16_t{999}, std::uint16_t{1128}, std::uint16_t{1130}, std::uint16_t{4000}}) {

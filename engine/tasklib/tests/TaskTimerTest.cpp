@@ -116,6 +116,115 @@ TEST(TaskTimerTest, WindowsFromAndToText) {
   EXPECT_THROW(list.FromText("ab:00-12:00;"), EConvertError);
 }
 
+// What a schedule is given, by setter, XML or store, either reads as what it
+// says or is refused, leaving the schedule as it was: no interval that
+// never moves on, no window list that reads as the whole day.
+TEST(TaskTimerTest, ScheduleInputsReadAsWrittenOrAreRefused) {
+  TNorvTaskTimer every30;
+  every30.TaskName = "Feed";
+  every30.SetTimeType(TTaskTimeType::ttRepetitive);
+  every30.SetTimeUnit(TTaskTimeUnit::tuMinutes);
+  every30.SetTimeInterval(30);
+  const std::string written = every30.GetXMLText();
+  const std::string head = "<TaskTimer TaskName=\"Feed\">";
+  const std::string repeating = "<TimeType>ttRepetitive</TimeType>";
+  struct TCase {
+    const char* what;
+    std::string xml;
+    const char* refusal;  // nullptr: read, with the interval and unit below
+    int interval;
+    TTaskTimeUnit unit;
+  } cases[] = {
+      {"a 30-minute timer as it writes itself", written, nullptr, 30, TTaskTimeUnit::tuMinutes},
+      {"the unit before the interval", head + repeating + "<TimeUnit>tuSeconds</TimeUnit><TimeInterval>45</TimeInterval></TaskTimer>",
+       nullptr, 45, TTaskTimeUnit::tuSeconds},
+      {"the type last", head + "<TimeInterval>50</TimeInterval><TimeUnit>tuMinutes</TimeUnit>" + repeating + "</TaskTimer>",
+       nullptr, 50, TTaskTimeUnit::tuMinutes},
+      {"an interval of 0", head + repeating + "<TimeInterval>0</TimeInterval></TaskTimer>", "TimeInterval 0", 0, {}},
+      {"a negative interval", head + "<TimeInterval>-5</TimeInterval>" + repeating + "</TaskTimer>", "TimeInterval -5", 0, {}},
+      {"an interval that is no number", head + repeating + "<TimeInterval>often</TimeInterval></TaskTimer>",
+       "TimeInterval 0", 0, {}},
+      {"60 minutes", head + repeating + "<TimeInterval>60</TimeInterval><TimeUnit>tuMinutes</TimeUnit></TaskTimer>",
+       "time encode", 0, {}},
+      {"a window without its ';'", head + "<TimeWindows>09:00-12:00</TimeWindows></TaskTimer>", "holds no time window",
+       0, {}},
+      {"specific days with none chosen", head + "<DaysOn>[]</DaysOn><DayType>ttSpecific</DayType></TaskTimer>",
+       "No Specific Days Selected", 0, {}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TNorvTaskTimer timer;
+    timer.TaskName = "Feed";
+    const std::string before = timer.GetXMLText();
+    if (!c.refusal) {
+      EXPECT_NO_THROW(timer.LoadFromXMLText(c.xml));
+      EXPECT_EQ(timer.TimeInterval(), c.interval);
+      EXPECT_EQ(timer.TimeUnit(), c.unit);
+      continue;
+    }
+    try {
+      timer.LoadFromXMLText(c.xml);
+      ADD_FAILURE() << "read";
+    } catch (const std::exception& e) {
+      EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(timer.GetXMLText(), before);
+  }
+
+  // The setters refuse the same and keep the value they had.
+  TNorvTaskTimer timer;
+  timer.SetTimeType(TTaskTimeType::ttRepetitive);
+  EXPECT_THROW(timer.SetTimeInterval(0), ENorvTaskException);
+  EXPECT_EQ(timer.TimeInterval(), 1);
+  timer.SetTimeUnit(TTaskTimeUnit::tuMinutes);
+  timer.SetTimeInterval(40);
+  EXPECT_THROW(timer.SetTimeUnit(TTaskTimeUnit::tuHours), EConvertError);
+  EXPECT_EQ(timer.TimeUnit(), TTaskTimeUnit::tuMinutes);
+
+  // Window texts: blank is the whole day, a text without a whole window is
+  // no window list at all.
+  for (const char* text : {"09:00-12:00", "  09:00-24:00  ", "x", "09:00-12:00 13:00-14:00"}) {
+    SCOPED_TRACE(text);
+    TTimeWindowList list;
+    EXPECT_THROW(list.FromText(text), EConvertError);
+  }
+}
+
+// A stored schedule that does not hold together is refused when it is read,
+// so that the server can leave that timer off and start.
+TEST(TaskTimerTest, StoredSchedulesThatDoNotHoldTogetherAreRefused) {
+  test::TempFolder dir;
+  TNorvRegFolder folder;
+  folder.SetRootFolder(dir / "Plugins");
+  TNorvTaskTimer timer;
+  timer.TaskName = "Feed";
+  timer.SetTimeType(TTaskTimeType::ttRepetitive);
+  timer.SetTimeUnit(TTaskTimeUnit::tuMinutes);
+  timer.SetTimeInterval(5);
+  timer.SetEnabled(true);
+  timer.SaveToRegFolder(folder);
+  struct TCase {
+    const char* what;
+    const char* value;
+    const char* text;  // nullptr: an integer of 0
+  } cases[] = {
+      {"an interval of 0", "TimeInterval", nullptr},
+      {"a window without its ';'", "TimeWindows", "09:00-12:00"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    timer.SaveToRegFolder(folder);
+    ASSERT_TRUE(folder.OpenKey("Feed", false));
+    if (c.text) folder.WriteString(c.value, c.text);
+    else folder.WriteInteger(c.value, 0);
+    folder.CloseKey();
+    TNorvTaskTimer back;
+    back.TaskName = "Feed";
+    EXPECT_ANY_THROW(back.SetEnabled(back.LoadFromRegFolder(folder)));
+    EXPECT_FALSE(back.Enabled());
+  }
+}
+
 TEST(TaskTimerTest, CheckFiresOnlyWhenDueAndKeepsARefusedFiring) {
   TNorvTaskTimer timer;
   timer.SetTimeSpecific(Clock(6, 0));

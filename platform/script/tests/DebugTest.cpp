@@ -1,5 +1,6 @@
-// The statement hook, the trace events, the step budget and depth limit,
-// pausing, stepping, evaluation in the paused scope, and the syntax tree.
+// The statement hook, the trace events, the step budget, the depth and
+// memory limits, pausing, stepping, evaluation in the paused scope, and the
+// syntax tree.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -115,6 +116,61 @@ TEST(Limits, DepthLimitStopsDeepRecursion) {
   e.SetSource("Function F(n)\n If n > 0 Then F = F(n - 1) + 1 Else F = 0\nEnd Function\nx = F(49)\n");
   e.Run();
   EXPECT_EQ(e.GetVariable("x").ToInt(), 49);
+}
+
+// The memory a run's values take: one value above its limit, or all of them
+// above the run's budget, stops the run with an error naming the limit,
+// before the memory is taken; memory given back counts back.
+TEST(Limits, MemoryLimitsStopValuesThatGrowWithoutBound) {
+  Limits small;
+  small.maxValueBytes = 1 << 20;
+  small.maxMemoryBytes = 4 << 20;
+  const std::string oneValue = "exceeds the limit of 1048576 bytes for one value";
+  const std::string budget = "more than its memory budget of 4194304 bytes";
+  struct TCase {
+    const char* what;
+    const char* source;
+    std::string stop;  // "": the run completes
+  } cases[] = {
+      {"doubling a string forty times", "s = \"x\"\nFor i = 1 To 40\n s = s & s\nNext\n", oneValue},
+      {"appending in place", "s = \"\"\nDo\n s = s & \"abcdefgh\"\nLoop\n", oneValue},
+      {"String of two million", "s = String(2000000, \"x\")\n", oneValue},
+      {"Space of two million", "s = Space(2000000)\n", oneValue},
+      {"Replace that grows", "s = Replace(String(2000, \"x\"), \"x\", String(1000, \"y\"))\n", oneValue},
+      {"an array of ten million", "Dim a(10000000)\n", oneValue},
+      {"many values each below the limit", "Dim a(100)\nFor i = 0 To 100\n a(i) = String(100000, \"y\")\nNext\n",
+       budget},
+      {"values made and freed again", "For i = 1 To 50\n t = String(900000, \"z\")\nNext\n", ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Engine e;
+    e.SetLimits(small);
+    e.SetSource(c.source);
+    try {
+      e.Run();
+      EXPECT_EQ(c.stop, "") << "completed";
+    } catch (RuntimeError& err) {
+      EXPECT_EQ(err.ErrorKind(), RuntimeError::Kind::MemoryLimit) << err.what();
+      EXPECT_NE(std::string(err.what()).find(c.stop), std::string::npos) << err.what();
+      EXPECT_NE(c.stop, "");
+    }
+    // What the run left does not count against the next one's budget.
+    e.SetSource("t = String(900000, \"z\")\n");
+    EXPECT_EQ(e.Run(), RunOutcome::Completed);
+  }
+
+  // The defaults refuse a two-gigabyte string at once, without taking it.
+  Engine e;
+  e.SetSource("s = String(2000000000, \"x\")\n");
+  try {
+    e.Run();
+    ADD_FAILURE() << "no stop";
+  } catch (RuntimeError& err) {
+    EXPECT_EQ(err.ErrorKind(), RuntimeError::Kind::MemoryLimit);
+    EXPECT_STREQ(err.what(),
+                 "Script stopped: a value of 2000000000 bytes exceeds the limit of 268435456 bytes for one value");
+  }
 }
 
 // Pauses and records where, answering each pause with the next action.

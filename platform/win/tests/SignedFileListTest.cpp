@@ -57,5 +57,32 @@ TEST(SignedFileListTest, StagedFileNeedsItsHashInAVerifiedList) {
   EXPECT_EQ(why, "the signature does not match");
 }
 
+// The list may name anything; only a bare name is looked up, so a list entry
+// with a path in it can never vouch for a file outside staging.
+TEST(SignedFileListTest, OnlyAPlainNameIsLookedUp) {
+  test::TempFolder temp{"rv_signed_names_"};
+  const std::string staging = temp / "staging/";
+  std::filesystem::create_directories(staging + "sub");
+  const std::string key = test::MakeUpdateKey(temp.path());
+  std::ofstream(temp / "outside.bin") << "not staged";
+  std::ofstream(staging + "sub/inner.bin") << "nested";
+  const std::string outside = FileSha256Hex(temp / "outside.bin");
+  const std::string inner = FileSha256Hex(staging + "sub/inner.bin");
+  // Each listed with the hash of the file it would reach.
+  std::vector<test::TSignedEntry> entries = {{"../outside.bin", outside},  {"..\\outside.bin", outside},
+                                             {"./../outside.bin", outside}, {"sub/inner.bin", inner},
+                                             {"..", outside},               {".", outside}};
+  std::vector<std::string> names;
+  for (const auto& e : entries) names.push_back(e.FileName);
+  for (const char* more : {"", "   ", "  ..  ", "in\x01ner.bin", "/outside.bin"}) names.push_back(more);
+  ASSERT_TRUE(test::WriteSignedSiteList(staging, temp.path(), entries));
+  for (const std::string& name : names) {
+    SCOPED_TRACE(name);
+    std::string why;
+    EXPECT_FALSE(IsSignedStagedFile(staging, name, key, why));
+    EXPECT_EQ(why, "\"" + name + "\" is not a plain file name");
+  }
+}
+
 }  // namespace
 }  // namespace rv

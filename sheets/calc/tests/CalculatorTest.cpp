@@ -214,6 +214,33 @@ TEST_F(CalculatorTest, RunTimeErrorsRaiseWithTheirContext) {
   EXPECT_TRUE(host.ShownTraces.empty());
 }
 
+// A sheet's script comes with the sheet file: what its values may take is
+// bounded, by default and by what the host sets.
+TEST_F(CalculatorTest, ScriptsThatAskForTooMuchMemoryStopNamingTheLimit) {
+  struct TCase {
+    const char* source;
+    std::int64_t maxValueBytes;  // 0: the default
+    const char* named;
+  } cases[] = {
+      {"s = String(2000000000, \"x\")\r\n", 0, "exceeds the limit of 268435456 bytes for one value"},
+      {"s = \"x\"\r\nFor i = 1 To 40\r\ns = s & s\r\nNext\r\n", 1 << 20, "exceeds the limit of 1048576 bytes"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.source);
+    host.Limits = {};
+    if (c.maxValueBytes) host.Limits.maxValueBytes = c.maxValueBytes;
+    auto calc = Make();
+    calc->Compile(c.source);
+    try {
+      calc->Execute();
+      ADD_FAILURE() << "the script ran";
+    } catch (const ERVScriptError& e) {
+      EXPECT_EQ(e.ErrorKind(), script::RuntimeError::Kind::MemoryLimit);
+      EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST_F(CalculatorTest, BudgetsUnknownRoutinesAndTraceWindows) {
   host.Limits.maxSteps = 1000;
   auto calc = Make();

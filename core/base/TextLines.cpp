@@ -1,4 +1,4 @@
-#include "sheets/definitions/ScriptText.h"
+#include "core/base/TextLines.h"
 
 namespace rv {
 

@@ -129,6 +129,9 @@ bool TRVReadWriteLock::BeginWrite() {
     ++writeDepth_;
     return true;
   }
+  // Taken while this thread still reads, if it does: no one writes then,
+  // so a write that comes between its read and its write counts.
+  const std::uint64_t writesBefore = writes_.load(std::memory_order_acquire);
   int heldReads = 0;
   if (TReadHold* hold = FindHold(id_)) {
     heldReads = hold->Depth;
@@ -136,7 +139,6 @@ bool TRVReadWriteLock::BeginWrite() {
     LeaveAsReader();
   }
   std::unique_lock lock(mutex_);
-  const std::uint64_t writesBefore = writes_;
   state_.fetch_add(kWaitingUnit, std::memory_order_relaxed);
   changed_.wait(lock, [this] {
     // Readers cannot enter while a writer waits, and writers take the lock
@@ -150,8 +152,7 @@ bool TRVReadWriteLock::BeginWrite() {
   });
   writer_.store(self, std::memory_order_relaxed);
   writeDepth_ = 1;
-  ++writes_;
-  const bool undisturbed = writes_ == writesBefore + 1;
+  const bool undisturbed = writes_.fetch_add(1, std::memory_order_release) == writesBefore;
   lock.unlock();
   if (heldReads) {
     tHolds.MakeRoom();

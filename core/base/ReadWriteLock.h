@@ -68,10 +68,10 @@ private:
   std::atomic<std::uint64_t> state_{0};
   std::atomic<std::thread::id> writer_{};
   int writeDepth_ = 0;  // only the writer touches it
-  // Guard the waits and the count of writes granted so far.
+  // Guard the waits.
   mutable std::mutex mutex_;
   std::condition_variable changed_;
-  std::uint64_t writes_ = 0;
+  std::atomic<std::uint64_t> writes_{0};  // write locks granted so far
 };
 
 // Scoped holds of a TRVReadWriteLock.

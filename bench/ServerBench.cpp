@@ -28,7 +28,7 @@
 #include "core/data/RVConstants.h"
 #include "engine/protocol/Framing.h"
 #include "engine/protocol/Socket.h"
-#include "server/tests/ServerProcess.h"
+#include "testsupport/ServerProcess.h"
 
 namespace rv {
 namespace {

@@ -4,8 +4,9 @@
 #       A static library of every *.cpp in the current folder (not in tests/).
 #       QT links Qt 6 Widgets and turns on moc/uic/rcc.
 #   rv_tests(<name> [QT] [DEPS <targets>...])
-#       One GoogleTest program per tests/*.cpp, each registered with CTest,
-#       with the shared test helpers of testsupport/ on its include path.
+#       One GoogleTest program, <name>_tests, of every tests/*.cpp, with the
+#       shared test helpers of testsupport/ on its include path; each test
+#       registered with CTest as <name>_<file stem>.<suite>.<test>.
 #   rv_executable(<name> [QT] [DEPS <targets>...])
 #       A program of every *.cpp in the current folder (not in tests/).
 #   rv_shared_library(<name> [QT] [PLUGIN] [DEPS <targets>...])
@@ -45,6 +46,11 @@ function(rv_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# The demo install that the server and client programs carry as their
+# default root (made by server/defaultroot, added to each program as the
+# resource section "rvres.ROOT.DEFAULT").
+set(RV_DEFAULT_ROOT_IMAGE "${CMAKE_BINARY_DIR}/generated/DefaultRoot.rvz")
 
 foreach(part MAJOR MINOR PATCH TWEAK)
   set(v "${CMAKE_PROJECT_VERSION_${part}}")
@@ -117,30 +123,64 @@ function(rv_shared_library name)
   rv_linked_target(${name} SHARED ${ARGN})
 endfunction()
 
+# The CTest names of a test program's tests: <prefix>_<file stem>.<suite>.<test>,
+# read from the program after each link (DiscoverTestsByFile.cmake).
+set(RV_DISCOVER_TESTS_SCRIPT "${CMAKE_CURRENT_LIST_DIR}/DiscoverTestsByFile.cmake")
+function(rv_discover_tests exe prefix)
+  cmake_parse_arguments(RV "" "" "PROPERTIES" ${ARGN})
+  set(base "${CMAKE_CURRENT_BINARY_DIR}/${exe}")
+  add_custom_command(
+    TARGET ${exe} POST_BUILD
+    BYPRODUCTS "${base}_tests.cmake"
+    COMMAND "${CMAKE_COMMAND}"
+            -D "TEST_EXECUTABLE=$<TARGET_FILE:${exe}>"
+            -D "TEST_PREFIX=${prefix}"
+            -D "TEST_WORKING_DIR=${CMAKE_BINARY_DIR}"
+            -D "TEST_PROPERTIES=${RV_PROPERTIES}"
+            -D "CTEST_FILE=${base}_tests.cmake"
+            -D "TEST_DISCOVERY_TIMEOUT=60"
+            -P "${RV_DISCOVER_TESTS_SCRIPT}"
+    VERBATIM)
+  # Until the program is built, CTest lists one failing test in its place.
+  file(WRITE "${base}_include.cmake"
+       "if(EXISTS \"${base}_tests.cmake\")\n"
+       "  include(\"${base}_tests.cmake\")\n"
+       "else()\n"
+       "  add_test(${exe}_NOT_BUILT ${exe}_NOT_BUILT)\n"
+       "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${base}_include.cmake")
+endfunction()
+
+# One program, <name>_tests, of every tests/*.cpp of the folder: a program per
+# folder links the folder's libraries once, not once per file.  A folder's
+# CMakeLists.txt gives the program what some of its tests need (a compile
+# definition, a dependency) through that target name.
 function(rv_tests name)
   cmake_parse_arguments(RV "QT" "" "DEPS" ${ARGN})
   file(GLOB tests CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
-  foreach(src IN LISTS tests)
-    get_filename_component(stem ${src} NAME_WE)
-    set(exe ${name}_${stem})
-    add_executable(${exe} ${src})
-    rv_stamp_version(${exe})
-    target_link_libraries(${exe} PRIVATE ${name} ${RV_DEPS} rv_testsupport
-                          GTest::gtest GTest::gtest_main GTest::gmock)
-    if(RV_QT)
-      rv_use_qt(${exe})
-      # GUI tests drive widgets with QTest's input simulation.
-      target_link_libraries(${exe} PRIVATE Qt6::Test)
-    endif()
-    # Tests run where the compiler ran, so that a __FILE__ made relative
-    # (ccache's base folder) still names the test's own folder.
-    gtest_discover_tests(${exe}
-      TEST_PREFIX "${exe}."
-      WORKING_DIRECTORY "${CMAKE_BINARY_DIR}"
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
-                 ENVIRONMENT_MODIFICATION "RV_SOURCE_DIR=set:${RV_TREE_TOP}"
-      DISCOVERY_TIMEOUT 60)
-  endforeach()
+  if(NOT tests)
+    return()
+  endif()
+  set(exe ${name}_tests)
+  add_executable(${exe} ${tests})
+  rv_stamp_version(${exe})
+  target_link_libraries(${exe} PRIVATE ${name} ${RV_DEPS} rv_testsupport
+                        GTest::gtest GTest::gtest_main GTest::gmock)
+  # GUI tests drive widgets with QTest's input simulation; their label
+  # lets scripts/screenshots.sh find them.
+  set(gui "")
+  if(RV_QT)
+    rv_use_qt(${exe})
+    target_link_libraries(${exe} PRIVATE Qt6::Test)
+    set(gui LABELS gui)
+  endif()
+  # Tests run where the compiler ran, so that a __FILE__ made relative
+  # (ccache's base folder) still names the test's own folder.  CTest runs
+  # each test in a process of its own, as when each file was a program.
+  rv_discover_tests(${exe} ${name}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               ENVIRONMENT_MODIFICATION "RV_SOURCE_DIR=set:${RV_TREE_TOP}"
+               ${gui})
 endfunction()
 
 # The libFuzzer programs of a library, built only when RV_FUZZ is on (the

@@ -4,7 +4,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
-usage_line="usage: scripts/run.sh [--help | --demo-pdf OUT.pdf]"
+usage_line="usage: scripts/run.sh [--help | --demo-pdf OUT.pdf | --client [--stand-alone]]"
 usage() {
   cat <<EOF
 $usage_line
@@ -12,11 +12,18 @@ Sets the machine up, builds, and runs the server in the foreground on a demo
 install, made on first start; Ctrl+C stops it.
   --demo-pdf OUT.pdf  write the demo retailer's quote sheet, filled from the
                       demo product, as the PDF file OUT.pdf instead
+  --client            run the server in the background and the client
+                      connected to it; closing the client's window, Ctrl+C
+                      or SIGTERM stops both
+  --client --stand-alone
+                      run the client alone, with the engine in its own
+                      process, on a demo install of its own (see below)
   --help              show this and do nothing else
 Environment:
   RV_ROOT      the install's root folder (default: the registered root, else
-               ~/.local/share/ravlen/RavlenServer/); a new or empty folder
-               gets the demo install
+               ~/.local/share/ravlen/RavlenServer/; with --client
+               --stand-alone ~/.local/share/ravlen/RavlenClient/); a new or
+               empty folder gets the demo install
   RV_PORT      the port to listen on (default: the install's ServerPort, 11000)
   RV_BIND      the address to listen on (default 127.0.0.1: the demo's
                built-in account has its published default password)
@@ -27,6 +34,7 @@ EOF
 
 # The options are read before anything is set up or built.
 pdf=
+client=
 case $# in
   0) ;;
   *)
@@ -43,6 +51,13 @@ case $# in
         fi
         pdf=$2
         ;;
+      --client)
+        if [[ $# -gt 2 || ( $# -eq 2 && "$2" != "--stand-alone" ) ]]; then
+          echo "usage: scripts/run.sh --client [--stand-alone]" >&2
+          exit 2
+        fi
+        client=${2:-connected}
+        ;;
       *)
         echo "run.sh: unknown option \"$1\"; $usage_line" >&2
         exit 2
@@ -58,6 +73,27 @@ build=${RV_BUILD_DIR:-"$top/build"}
 if [[ -n "$pdf" ]]; then
   exec "$build/bin/RVDemoQuote" "$pdf"
 fi
+# The XML output's code lists, into an install's System/bin unless it has
+# its own.
+install_code_lists() {
+  mkdir -p "$1/System/bin"
+  for list in GPC.csv ISO3166.csv; do
+    [ -e "$1/System/bin/$list" ] || cp "$build/System/bin/$list" "$1/System/bin/$list"
+  done
+}
+client_program="$build/bin/RVClient"
+if [[ -n "$client" && ! -x "$client_program" ]]; then
+  echo "run.sh: $client_program is not built" >&2
+  exit 1
+fi
+if [[ "$client" == "--stand-alone" ]]; then
+  root=${RV_ROOT:-"${XDG_DATA_HOME:-$HOME/.local/share}/ravlen/RavlenClient"}
+  # Only into a new folder or an install: another folder is refused by the
+  # client and must stay as it is.
+  if [[ ! -e "$root" || -d "$root/Admin/Settings" ]]; then install_code_lists "$root"; fi
+  echo "The client runs alone on $root; close its window or press Ctrl+C to stop it."
+  exec "$client_program" --stand-alone --root "$root"
+fi
 server="$build/bin/RVEnterpriseServer"
 if [ ! -x "$server" ]; then
   echo "run.sh: $server is not built" >&2
@@ -70,5 +106,35 @@ registry=${RAVLEN_REGISTRY:-"${XDG_CONFIG_HOME:-$HOME/.config}/ravlen/registry.i
 echo "The demo's account is RVDevAccount with the published default password ZIRK_4158;"
 echo "change it in the value ServerAccountPassword of [HKEY_LOCAL_MACHINE\\Software\\Norvane\\Ravlen Enterprise]"
 echo "in $registry (a clear value there is replaced by its hash at the next start)."
+if [[ "$client" == connected ]]; then
+  # The server in the background; its first line says its port and root.
+  log=$(mktemp)
+  "$server" -rs >"$log" 2>&1 &
+  server_pid=$!
+  trap 'kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; rm -f "$log"' EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM
+  for _ in $(seq 300); do
+    grep -q "listening on port" "$log" && break
+    kill -0 "$server_pid" 2>/dev/null || { cat "$log" >&2; exit 1; }
+    sleep 0.1
+  done
+  line=$(grep -m1 "listening on port" "$log") || { cat "$log" >&2; exit 1; }
+  port=$(sed -E 's/.*listening on port ([0-9]+).*/\1/' <<<"$line")
+  root=$(sed -E 's/.*, root (.*)$/\1/' <<<"$line")
+  install_code_lists "$root"
+  echo "The server listens on port $port, the client connects to it; close the client's window or press Ctrl+C to stop both."
+  "$client_program" --root "$root" --server "127.0.0.1:$port" &
+  client_pid=$!
+  # A stop signal closes the client, which ends with 0; then the server.
+  trap 'kill "$client_pid" 2>/dev/null' TERM INT
+  status=0
+  wait "$client_pid" || status=$?
+  if [ "$status" -gt 128 ]; then
+    status=0
+    wait "$client_pid" || status=$?
+  fi
+  exit "$status"
+fi
 echo "Stop the server with Ctrl+C."
 exec "$server" -rs

@@ -7,13 +7,13 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 cd "$top"
 
 packages=(
-  build-essential cmake ninja-build pkg-config python3 openssl
+  build-essential cmake ninja-build lld pkg-config python3 openssl
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   zlib1g-dev libdeflate-dev libssl-dev libsqlite3-dev sqlite3 libzip-dev libcurl4-openssl-dev
   libxlsxwriter-dev qt6-base-dev libgl-dev
   fonts-liberation libxml2-utils qpdf poppler-utils locales systemd
   clang-14 libclang-rt-14-dev libpugixml-dev liblua5.4-dev lua5.4 python3-pil
-  libfreetype-dev libfontconfig-dev libharfbuzz-dev python3-fonttools python3-stdnum iso-codes
+  libfreetype-dev libfontconfig-dev libharfbuzz-dev python3-fonttools python3-reportlab python3-stdnum iso-codes
 )
 
 # The spreadsheet bridge (.xls and .xlt workbooks through a headless
@@ -57,6 +57,40 @@ build=${RV_BUILD_DIR:-"$top/build"}
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" -j "$(nproc)" | grep -vE '^\[[0-9]+/[0-9]+\] ' || true
-# A failed build must stop the caller.
-cmake --build "$build" -j "$(nproc)" >/dev/null
+
+# Shows ninja's "[done/total] what" lines as one line: rewritten in place on
+# a terminal, a line every tenth of the build otherwise (a CI log).  Every
+# other line (a compiler's error or warning, a failed command) passes in
+# full.  CMake's own steps (the check of the globbed folders, which runs
+# every time, and a new configuration) are not shown, so nothing is said
+# when the build is up to date.
+show_progress() {
+  local line done total step=0 shown=0 width
+  width=$(( ${COLUMNS:-$(tput cols 2>/dev/null || echo 80)} - 1 ))
+  while IFS= read -r line; do
+    if [[ $line =~ ^\[([0-9]+)/([0-9]+)\]\ (.*)$ ]]; then
+      done=${BASH_REMATCH[1]} total=${BASH_REMATCH[2]}
+      if (( done == 0 )) || [[ ${BASH_REMATCH[3]} == Re-running\ CMake* || ${BASH_REMATCH[3]} == Re-checking\ globbed* ]]; then
+        continue
+      elif [ -t 1 ]; then
+        line="setup: building [$done/$total] ${BASH_REMATCH[3]}"
+        printf '\r%s\033[K' "${line:0:$width}"
+        shown=1
+      elif (( done * 10 >= (step + 1) * total )); then
+        step=$(( done * 10 / total ))
+        echo "setup: building $done/$total ($(( done * 100 / total ))%)"
+      fi
+    elif [[ $line != "ninja: no work to do." && $line != "-- "* ]]; then
+      (( shown )) && printf '\n'
+      shown=0
+      printf '%s\n' "$line"
+    fi
+  done
+  (( shown )) && printf '\n'
+  return 0
+}
+# A failed build stops the caller.
+if ! NINJA_STATUS="[%f/%t] " cmake --build "$build" -j "$(nproc)" 2>&1 | show_progress; then
+  echo "setup: the build failed" >&2
+  exit 1
+fi

@@ -7,7 +7,6 @@
 #include <cinttypes>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 
 #include "core/base/FileCopy.h"
 #include "core/data/RVConstants.h"
@@ -139,7 +138,7 @@ void TRVEngineBinding::ShutdownRVSystem(bool force) {
   };
   if (!force)
     for (int step = 1; busy(); ++step) {
-      std::this_thread::sleep_for(kWaitStep);
+      clock_->SleepFor(kWaitStep);
       if (step % kStepsBetweenWaitLines != 0) continue;
       const int inside = std::max(gate_.load(), GetCallsInSystem());
       if (OnWaiting) OnWaiting(inside);

@@ -20,6 +20,7 @@
 #include "engine/protocol/UserID.h"
 #include "core/codes/RequestTable.h"
 #include "platform/stream/Stream.h"
+#include "platform/win/WaitClock.h"
 
 namespace rv {
 
@@ -59,6 +60,9 @@ public:
   // Told every 10 s of a stop's wait how many requests are still inside
   // (the server reports it in its log).
   std::function<void(int requests)> OnWaiting;
+  // What a stop's wait sleeps on (the system's clock unless a test moves
+  // one of its own); set before the binding is used.
+  void SetWaitClock(TWaitClock& clock) { clock_ = &clock; }
 
   // Unless force, waits (in 250 ms steps, saying so every 10 s) until no
   // request is inside the gate or the engine; then ends the engine and
@@ -97,6 +101,7 @@ private:
   RVShutdownFunc shutdown_ = nullptr;
   std::atomic<int> gate_{0};
   std::string hostToken_;
+  TWaitClock* clock_ = &TWaitClock::System();
 };
 
 }  // namespace rv

@@ -1,6 +1,7 @@
-// A web server on the loopback interface for the tests of HTTP clients:
-// python3's http.server serving a folder on a free port, its request log
-// kept in a file.
+// Loopback ports for the tests of network clients: a web server (python3's
+// http.server serving a folder, its request log kept in a file) that binds
+// a port of the system's choice and reports it, and a port that refuses
+// every connection.
 #pragma once
 
 #include <arpa/inet.h>
@@ -12,61 +13,77 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <iterator>
+#include <regex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 
 extern char** environ;
 
 namespace rv::test {
 
-inline int FreeLoopbackPort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(s);
-  return ntohs(addr.sin_port);
-}
+// A loopback port bound for the object's life but never listened on:
+// every connection to it is refused, and no other program can take it.
+class TRefusingLoopbackPort {
+public:
+  TRefusingLoopbackPort() : socket_(::socket(AF_INET, SOCK_STREAM, 0)) {
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof addr;
+    if (socket_ < 0 || ::bind(socket_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+        ::getsockname(socket_, reinterpret_cast<sockaddr*>(&addr), &len) != 0)
+      throw std::runtime_error("no loopback port to bind");
+    port_ = ntohs(addr.sin_port);
+  }
+  ~TRefusingLoopbackPort() { ::close(socket_); }
+  TRefusingLoopbackPort(const TRefusingLoopbackPort&) = delete;
+  TRefusingLoopbackPort& operator=(const TRefusingLoopbackPort&) = delete;
 
-inline bool LoopbackAccepts(int port) {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<std::uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  ::close(s);
-  return ok;
-}
+  int Port() const { return port_; }
+
+private:
+  int socket_;
+  int port_ = 0;
+};
 
 class LocalWebServer {
 public:
-  // Serves folder; the request log goes to logFile.
-  LocalWebServer(const std::string& folder, const std::string& logFile) : port_(FreeLoopbackPort()), log_(logFile) {
-    const std::string portText = std::to_string(port_);
-    const char* argv[] = {"python3", "-m", "http.server", portText.c_str(), "--bind", "127.0.0.1",
+  // Serves folder on a port the system picks; the request log goes to
+  // logFile.  Constructed, the server listens.
+  LocalWebServer(const std::string& folder, const std::string& logFile) : log_(logFile) {
+    int out[2];
+    if (::pipe(out) != 0) throw std::runtime_error("pipe");
+    // Unbuffered, so that its first line ("Serving HTTP on ... port N")
+    // comes as soon as it listens.
+    const char* argv[] = {"python3", "-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
                           "--directory", folder.c_str(), nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addopen(&actions, 2, logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
     const int rc = posix_spawnp(&pid_, "python3", &actions, nullptr, const_cast<char**>(argv), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0) throw std::runtime_error("cannot start python3 -m http.server");
-    for (int i = 0; i < 100 && !LoopbackAccepts(port_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (!LoopbackAccepts(port_)) throw std::runtime_error("the local web server did not start");
+    ::close(out[1]);
+    if (rc != 0) {
+      ::close(out[0]);
+      throw std::runtime_error("cannot start python3 -m http.server");
+    }
+    // Kept open for the server's life: it may write to it again.
+    output_ = out[0];
+    static const std::regex kServing("port (\\d+)");
+    std::string line;
+    std::smatch m;
+    for (char c; ::read(output_, &c, 1) == 1 && c != '\n';) line += c;
+    if (!std::regex_search(line, m, kServing)) {
+      Stop();
+      throw std::runtime_error("the local web server did not start: " + line);
+    }
+    port_ = std::stoi(m[1].str());
   }
-  ~LocalWebServer() {
-    ::kill(pid_, SIGTERM);
-    ::waitpid(pid_, nullptr, 0);
-  }
+  ~LocalWebServer() { Stop(); }
   LocalWebServer(const LocalWebServer&) = delete;
   LocalWebServer& operator=(const LocalWebServer&) = delete;
 
@@ -79,9 +96,20 @@ public:
   }
 
 private:
-  int port_;
+  void Stop() {
+    if (pid_ > 0) {
+      ::kill(pid_, SIGTERM);
+      ::waitpid(pid_, nullptr, 0);
+      pid_ = 0;
+    }
+    if (output_ >= 0) ::close(output_);
+    output_ = -1;
+  }
+
+  int port_ = 0;
   std::string log_;
   pid_t pid_ = 0;
+  int output_ = -1;
 };
 
 }  // namespace rv::test

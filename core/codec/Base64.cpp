@@ -96,21 +96,43 @@ std::string Base64Encode(std::string_view bytes, std::size_t lineLength, std::st
 }
 
 std::string Base64Decode(std::string_view text, std::size_t maxBytes) {
-  std::string out;
+  // Written into a buffer sized for the whole text, cut to what it holds.
+  std::string out(std::min(text.size() / 4 * 3 + 3, maxBytes), '\0');
+  std::size_t size = 0;
   unsigned acc = 0;
   int bits = 0;
-  for (char c : text) {
-    if (c == '=') break;
-    const int v = kDecode[static_cast<unsigned char>(c)];
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while (p < end) {
+    // Four alphabet characters in a row, on a group boundary, are three
+    // bytes at once: the run between two line breaks of a picture's text.
+    if (bits == 0 && end - p >= 4 && size + 3 <= out.size()) {
+      const int a = kDecode[static_cast<unsigned char>(p[0])], b = kDecode[static_cast<unsigned char>(p[1])];
+      const int c = kDecode[static_cast<unsigned char>(p[2])], d = kDecode[static_cast<unsigned char>(p[3])];
+      if ((a | b | c | d) >= 0) {
+        const unsigned v = static_cast<unsigned>(a) << 18 | static_cast<unsigned>(b) << 12 |
+                           static_cast<unsigned>(c) << 6 | static_cast<unsigned>(d);
+        out[size] = static_cast<char>(v >> 16);
+        out[size + 1] = static_cast<char>(v >> 8);
+        out[size + 2] = static_cast<char>(v);
+        size += 3;
+        p += 4;
+        continue;
+      }
+    }
+    const char ch = *p++;
+    if (ch == '=') break;
+    const int v = kDecode[static_cast<unsigned char>(ch)];
     if (v < 0) continue;
     acc = (acc << 6) | static_cast<unsigned>(v);
     bits += 6;
     if (bits >= 8) {
       bits -= 8;
-      if (out.size() >= maxBytes) throw std::length_error("Base64 data exceeds its size limit");
-      out += static_cast<char>((acc >> bits) & 0xFF);
+      if (size >= maxBytes) throw std::length_error("Base64 data exceeds its size limit");
+      out[size++] = static_cast<char>((acc >> bits) & 0xFF);
     }
   }
+  out.resize(size);
   return out;
 }
 

@@ -161,14 +161,14 @@ void TRVDataGrid::UnpackRow(const std::string& buffer) {
   const int n = ColumnCount();
   int pos = 0;
   std::size_t start = 0;
-  for (std::size_t i = 0; i < buffer.size() && pos < n; ++i) {
-    const char ch = buffer[i];
-    if (ch == kValueEnd) {
-      columns_.AtPosition(pos++)->value_.assign(buffer, start, i - start);
-      start = i + 1;
-    } else if (ch == kRowEnd) {
-      break;
-    }
+  // Values hold neither mark (CheckCellValue), so each ends at the next
+  // $1F before the row's $1E; both are found a block at a time.
+  const std::size_t rowEnd = std::min(buffer.find(kRowEnd), buffer.size());
+  while (pos < n) {
+    const std::size_t end = buffer.find(kValueEnd, start);
+    if (end >= rowEnd) break;
+    columns_.AtPosition(pos++)->value_.assign(buffer, start, end - start);
+    start = end + 1;
   }
   // A row cut short: a last stretch without its $1F is still a value.
   if (pos < n) {

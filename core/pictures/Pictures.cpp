@@ -21,9 +21,14 @@ namespace rv {
 
 namespace {
 
+thread_local TPictureDecodeMemo* currentMemo = nullptr;
+
 // Decodes with an explicit allocation limit, so a small file that claims a
 // huge size cannot exhaust memory.
 TRVPicture DecodeImage(const std::string& bytes, const std::string& what) {
+  TPictureDecodeMemo* memo = TPictureDecodeMemo::Current();
+  if (memo)
+    if (const TRVPicture* known = memo->Find(bytes)) return *known;
   QByteArray raw = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
   QBuffer buffer(&raw);
   buffer.open(QIODevice::ReadOnly);
@@ -35,6 +40,7 @@ TRVPicture DecodeImage(const std::string& bytes, const std::string& what) {
   picture.Graphic = reader.read();
   if (picture.Graphic.isNull()) throw ERVPictureError("The picture " + what + " cannot be decoded.");
   if (picture.Format == "JPEG") picture.Encoded = bytes;
+  if (memo) memo->Keep(bytes, picture);
   return picture;
 }
 
@@ -87,6 +93,27 @@ Unpacked Unpack(const std::string& packed) {
 
 }  // namespace
 
+TPictureDecodeMemo::TPictureDecodeMemo() : outer_(currentMemo) { currentMemo = this; }
+
+TPictureDecodeMemo::~TPictureDecodeMemo() { currentMemo = outer_; }
+
+TPictureDecodeMemo* TPictureDecodeMemo::Current() { return currentMemo; }
+
+const TRVPicture* TPictureDecodeMemo::Find(const std::string& bytes) const {
+  for (const TEntry& entry : entries_)
+    if (entry.Bytes == bytes) return &entry.Picture;
+  return nullptr;
+}
+
+const TPictureDecodeMemo::TUnpacked* TPictureDecodeMemo::FindUnpacked(const std::string& packed) const {
+  return !unpacked_.Packed.empty() && unpacked_.Packed == packed ? &unpacked_ : nullptr;
+}
+
+void TPictureDecodeMemo::Keep(const std::string& bytes, const TRVPicture& picture) {
+  if (entries_.size() >= kEntries) entries_.pop_back();
+  entries_.push_front(TEntry{bytes, picture});
+}
+
 int LoadPictureFile(const std::string& fileName, TRVPicture& picture, TRVPictureInfo* info) {
   std::error_code ec;
   if (Trim(fileName).empty() || !std::filesystem::is_regular_file(fileName, ec)) return -4;
@@ -101,8 +128,23 @@ int LoadPictureFile(const std::string& fileName, TRVPicture& picture, TRVPicture
   return 0;
 }
 
-int LoadPictureFromPackedData(const std::string& packed, TRVPicture& picture, TRVPictureInfo* info) {
+namespace {
+
+// Unpack, or what the thread's memo kept of the same text.
+Unpacked UnpackRemembered(const std::string& packed) {
+  TPictureDecodeMemo* memo = TPictureDecodeMemo::Current();
+  if (memo)
+    if (const TPictureDecodeMemo::TUnpacked* known = memo->FindUnpacked(packed))
+      return Unpacked{known->Result, known->Info, known->Image};
   Unpacked u = Unpack(packed);
+  if (memo) memo->KeepUnpacked({packed, u.result, u.info, u.image});
+  return u;
+}
+
+}  // namespace
+
+int LoadPictureFromPackedData(const std::string& packed, TRVPicture& picture, TRVPictureInfo* info) {
+  Unpacked u = UnpackRemembered(packed);
   if (info && (u.result == 0 || u.result == -3)) *info = u.info;
   if (u.result != 0) return u.result;
   picture = DecodeImage(u.image, "data of " + u.info.RelativeName);

@@ -14,6 +14,7 @@
 
 #include <QImage>
 #include <cstdint>
+#include <deque>
 #include <stdexcept>
 #include <string>
 
@@ -36,6 +37,47 @@ struct TRVPicture {
   QImage Graphic;
   std::string Format;
   std::string Encoded;
+};
+
+// While one lives, the pictures decoded on its thread are remembered, the
+// last few by their bytes: the same bytes decoded again give the same
+// image (sharing its pixels, QImage's cacheKey included) without decoding.
+// A job that fills a sheet for product after product holds one, so that a
+// picture the products share is decoded once however many places show it.
+// Memos nest; the innermost is used.
+class TPictureDecodeMemo {
+public:
+  TPictureDecodeMemo();
+  ~TPictureDecodeMemo();
+  TPictureDecodeMemo(const TPictureDecodeMemo&) = delete;
+  TPictureDecodeMemo& operator=(const TPictureDecodeMemo&) = delete;
+
+  // The picture decoded from bytes, or null.
+  const TRVPicture* Find(const std::string& bytes) const;
+  void Keep(const std::string& bytes, const TRVPicture& picture);
+  // The last packed text taken apart (a slot and the page drawing it read
+  // the same text in turn): its header's result, the header and the image
+  // bytes.
+  struct TUnpacked {
+    std::string Packed;
+    int Result = 0;
+    TRVPictureInfo Info;
+    std::string Image;
+  };
+  const TUnpacked* FindUnpacked(const std::string& packed) const;
+  void KeepUnpacked(TUnpacked unpacked) { unpacked_ = std::move(unpacked); }
+  // The memo of this thread, or null.
+  static TPictureDecodeMemo* Current();
+
+private:
+  static constexpr std::size_t kEntries = 4;
+  struct TEntry {
+    std::string Bytes;
+    TRVPicture Picture;
+  };
+  std::deque<TEntry> entries_;  // the most recent first
+  TUnpacked unpacked_;
+  TPictureDecodeMemo* outer_;
 };
 
 // Packed texts larger than this are refused before decoding.

@@ -30,11 +30,33 @@ TNorvProgressBar::TNorvProgressBar(QWidget* parent)
   BuildGradient();
 }
 
+namespace {
+
+// What a report can change in the bar's picture.
+struct TShownProgress {
+  bool Activated;
+  int MainWidth, SubWidth;
+  bool SubStrip;
+  std::string Text;
+  friend bool operator==(const TShownProgress&, const TShownProgress&) = default;
+};
+
+TShownProgress Shown(const TProgressState& state, int width) {
+  return {state.Activated, state.MainBarWidth(width), state.SubBarWidth(width), state.MaxPosition2 > 0,
+          state.DisplayText()};
+}
+
+}  // namespace
+
 void TNorvProgressBar::UpdateProgress(const TProgressArgs& args) {
+  const int width = BarArea().width();
+  const TShownProgress before = Shown(state_, width);
   state_.Update(args);
   SyncAnimation();
   pump_(QEventLoop::AllEvents | QEventLoop::ExcludeUserInputEvents);
-  repaint();
+  // Painted at once only when the picture changes: a long loop reports far
+  // more often than the bar moves by a pixel.
+  if (Shown(state_, width) != before) repaint();
 }
 
 void TNorvProgressBar::UpdateProgress(int position, int maxPosition, std::uint8_t state, const std::string& title,

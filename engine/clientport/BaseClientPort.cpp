@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <thread>
 
 #include "core/base/DebugTrace.h"
 #include "core/base/PackedStrings.h"
@@ -210,7 +209,7 @@ void TRVBaseClientPort::SendReceiveRemote() {
     try {
       const bool retry = ExchangeOnce(retryInfo);
       if (retry && retryAgain) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(RetryDelay));
+        RetryClock->SleepFor(std::chrono::milliseconds(RetryDelay));
         ++retries;
         Norv_DebugStr("BaseClientPort.SendReceive Retry = " + std::to_string(retries));
         if (OnRetry)

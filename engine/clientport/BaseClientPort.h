@@ -33,6 +33,7 @@
 #include "engine/protocol/UserID.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/DateTime.h"
+#include "platform/win/WaitClock.h"
 
 namespace rv {
 
@@ -82,6 +83,7 @@ public:
   std::string InstanceID;
   bool ShowCursor = true;                 // the busy cursor belongs to the program's window
   unsigned RetryDelay = 1000;             // milliseconds before a retry
+  TWaitClock* RetryClock = &TWaitClock::System();  // what the retries sleep on
   unsigned RetryCount = 10;               // retries without an OnRetry handler
   TRVFrameLimits Limits;                  // the largest reply accepted
 

@@ -22,6 +22,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/codes/RequestCodes.h"
@@ -108,6 +109,10 @@ public:
   int CreateDatabase(const std::string& name);
   // remaining receives what could not be removed (then 3001).
   int DeleteDatabase(const std::string& name, std::string& remaining);
+  // Removes a database's folder in place of std::filesystem::remove_all: a
+  // test puts in one that fails part-way, as a file that cannot be removed
+  // makes the removal fail.
+  std::function<void(const std::string& folder, std::error_code& error)> RemoveDatabaseFolder;
   int OptimizeDatabase(const TRVUserID& id, const std::string& name, std::vector<std::string>& errors);
   int DeleteQuotes(const TRVUserID& id, const std::string& name, std::uint8_t flags);
   // Whether the caller's definition may reach the named database (2000,

@@ -66,7 +66,10 @@ int TRVEngine::DeleteDatabase(const std::string& name, std::string& remaining) {
   const std::string folder = databases_.FolderOf(name);
   std::error_code error;
   if (fs::exists(folder, error)) {
-    fs::remove_all(folder, error);
+    if (RemoveDatabaseFolder)
+      RemoveDatabaseFolder(folder, error);
+    else
+      fs::remove_all(folder, error);
     if (fs::exists(folder)) {
       for (const auto& entry : fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied,
                                                                  error))

@@ -312,9 +312,14 @@ int RetrieveUserPrefs(TRVEngine& engine, const TRVUserID& id, const std::string&
                       std::int32_t clientVersion, std::string& data) {
   data.clear();
   if (!engine.Users().FindUser(id, id.Origin()) && !TRVEngine::IsServerAccount(id)) return ERROR_USER_NOTLOGGEDON;
-  const std::optional<std::string> path = ResolveRequestName(engine.SystemFolder() + "Preferences/", fileName);
-  if (!path) return ERROR_INVALIDFILENAME;
+  const std::string folder = engine.SystemFolder() + "Preferences/";
+  if (!IsOnePathComponent(fileName)) return ERROR_INVALIDFILENAME;
   std::error_code error;
+  // A root that has no preferences folder yet holds no file of that name:
+  // the client keeps its own copy.
+  if (!fs::is_directory(folder, error)) return RESULT_USERPREFS_INVALIDFILE;
+  const std::optional<std::string> path = ResolveRequestName(folder, fileName);
+  if (!path) return ERROR_INVALIDFILENAME;
   if (!fs::is_regular_file(*path, error)) return RESULT_USERPREFS_INVALIDFILE;
   TIniFile ini(*path);
   const std::int32_t version = ini.ReadInteger("INCREMENTING_VERSION", "VERSION_NUMBER", 0);

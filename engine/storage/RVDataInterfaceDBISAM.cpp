@@ -232,6 +232,10 @@ int TRVDBISAMDataInterface::SetColumnKinds(TRVDataGrid& grid) {
 }
 
 std::int32_t TRVDBISAMDataInterface::ReplaceCategory(const TGUID& oldID, const TGUID& newID) {
+  // Master tables made from a master sheet without the category field file
+  // no product under a category: there is nothing to replace.
+  if (!database_.TableExists("Master_General") || database_.Describe("Master_General").IndexOfField("RVCategory") < 0)
+    return RESULT_OK;
   database_.Execute(
       "UPDATE \"Master_General\"\n"
       "SET \"RVCategory\" = ?, \"stdLastRevised\" = ?\n"

@@ -149,7 +149,7 @@ public:
   // for a dynamic table (one with Dyn_Position), 1 for a static one.
   int SetColumnKinds(TRVDataGrid& grid) override;
   // Replaces a category in every product of Master_General, stamping the
-  // revised date; 2000.
+  // revised date; 2000, also when the table has no category field.
   std::int32_t ReplaceCategory(const TGUID& oldID, const TGUID& newID) override;
   // Runs the statement (reading only) into Grid: one column per result
   // field (table "SQL" and the index in four digits), one row per record.

@@ -64,12 +64,38 @@ std::string GridSafeText(std::string text) {
   return text;
 }
 
+namespace {
+
+// The trimmed text as a view: most texts are stored whole, so a trimmed
+// copy is made only where it is stored.
+std::string_view TrimmedView(std::string_view text) {
+  while (!text.empty() && IsTrimmedByte(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsTrimmedByte(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool IsNumberColumn(TRVDataType dataType) {
+  return dataType == dtInteger || dataType == dtFloat || dataType == dtCurrency || dataType == dtInt64;
+}
+
+}  // namespace
+
+bool TextFitsField(const db::FieldDesc& field, TRVDataType dataType, std::string_view text) {
+  if (!db::IsTextType(field.type) || !db::HasSize(field.type) || field.size <= 0) return true;
+  const std::string_view trimmed = TrimmedView(text);
+  if (trimmed.empty() || (trimmed.size() == 1 && trimmed[0] == kNullMark)) return true;
+  // What SetFieldFromText stores as text: a number's trimmed text, the text
+  // itself for the types it takes as they are.
+  std::size_t stored = text.size();
+  if (IsNumberColumn(dataType))
+    stored = trimmed.size();
+  else if (dataType == dtDateTime || dataType == dtGUID || (dataType == dtBoolean && text == "~"))
+    return true;
+  return stored <= static_cast<std::size_t>(field.size);
+}
+
 void SetFieldFromText(db::Table& table, int field, TRVDataType dataType, const std::string& text) {
-  // The trimmed text as a view: most texts are stored whole, so a trimmed
-  // copy is made only where it is stored.
-  std::string_view trimmed(text);
-  while (!trimmed.empty() && IsTrimmedByte(trimmed.front())) trimmed.remove_prefix(1);
-  while (!trimmed.empty() && IsTrimmedByte(trimmed.back())) trimmed.remove_suffix(1);
+  const std::string_view trimmed = TrimmedView(text);
   if (trimmed.size() == 1 && trimmed[0] == kNullMark) return;
   if (trimmed.empty()) {
     table.Clear(field);

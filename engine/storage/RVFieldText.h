@@ -40,6 +40,11 @@ const std::string* StoredTextAsIs(const db::FieldDesc& field, const db::Value& v
 // (the all-zero GUID when it is none); other types take the text as it is.
 // A text the field refuses clears it.
 void SetFieldFromText(db::Table& table, int field, TRVDataType dataType, const std::string& text);
+// Whether the text that SetFieldFromText stores for the cell fits the
+// field: a sized text field takes at most its size in bytes (the table
+// layer would cut a longer text).  The null mark and a blank text store no
+// text and always fit.
+bool TextFitsField(const db::FieldDesc& field, TRVDataType dataType, std::string_view text);
 
 // The grid's date form of an import or batch value: '' for a blank text,
 // the current local date-time for "now" (any case), else the date of a

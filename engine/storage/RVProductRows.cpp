@@ -454,7 +454,13 @@ std::int32_t TRVDBISAMDataInterface::SaveProducts(TRVProductDataGrid& grid, bool
             for (int c = 2; c < part.ColumnCount(); ++c) {
               int f = target.fieldOf[static_cast<std::size_t>(c)];
               if (f < 0) throw PostFailure{"Field '" + part.GetColumn(c).FieldName() + "' not found"};
-              SetFieldFromText(table, f, target.types[static_cast<std::size_t>(c)], rows.Cell(c, k));
+              const TRVDataType type = target.types[static_cast<std::size_t>(c)];
+              const std::string& cell = rows.Cell(c, k);
+              // A text cut to the field's size would be lost without a word.
+              if (!TextFitsField(table.Field(f), type, cell))
+                throw PostFailure{"The text of field '" + part.GetColumn(c).FieldName() + "' is longer than its size of " +
+                                  std::to_string(table.Field(f).size) + " characters"};
+              SetFieldFromText(table, f, type, cell);
             }
             if (isMain) {
               step = 10;

@@ -77,6 +77,8 @@ public:
 
   // Requests currently inside ExecuteRequest.
   int CallCount() const { return callCount_.load(); }
+  // Whether an exclusive request waits for the shared ones running.
+  bool ExclusiveWaiting() const { return lock_.WriterWaiting(); }
 
 private:
   struct THolder {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <system_error>
+#include <vector>
 
 #include "core/data/PictureInfo.h"
 #include "core/data/ProductDataGrid.h"
@@ -80,6 +81,22 @@ void LoadDemoProducts(const std::string& file, const std::string& pictureFolder,
   if (products.RowCount() == 0) throw EDemoQuoteError(file + " holds no product");
 }
 
+// The first product again, numbered after its model number, until there
+// are copies rows.
+void CopyFirstProduct(TRVProductDataGrid& products, int copies) {
+  const std::string model = products.GetModelNumber(0);
+  const std::string dash = products.GetDashCode(0);
+  std::vector<std::string> values;
+  for (int col = 0; col < products.ColumnCount(); ++col) values.push_back(products.GetCell(col, 0));
+  products.BeginUpdate();
+  for (int k = 2; k <= copies; ++k) {
+    const int row = products.AddKeyRow(model + "-" + std::to_string(k), dash, false);
+    for (int col = products.KeyCount(); col < products.ColumnCount(); ++col)
+      products.SetCell(col, row, values[static_cast<std::size_t>(col)]);
+  }
+  products.EndUpdate();
+}
+
 // Every product gets the drawn picture as its main picture.
 void AddDemoPictures(TRVProductDataGrid& products) {
   const std::string jpeg = EncodeJPEG(DrawDemoPicture());
@@ -136,22 +153,47 @@ QImage DrawDemoPicture() {
   return image;
 }
 
-TDemoQuoteResult WriteDemoQuote(const std::string& demoFolder, const std::string& outFile) {
-  CheckOutput(outFile);
+namespace {
+
+std::shared_ptr<SheetEnvironment> EnvironmentIn(const TDemoRoot& root) {
+  auto env = std::make_shared<SheetEnvironment>();
+  env->PictureFolder = root.Pictures();
+  return env;
+}
+
+}  // namespace
+
+// The root is made first and removed last.
+struct TDemoQuoteInput::TState {
+  TDemoRoot Root;
+  TRVForm Sheet;
+  TRVProductDataGrid Products;
+  TState() : Sheet(EnvironmentIn(Root)) {}
+};
+
+TDemoQuoteInput::TDemoQuoteInput(const std::string& demoFolder, int copies) {
   const std::string sheetFile = (fs::path(demoFolder) / kDemoSheet).string();
   const std::string productFile = (fs::path(demoFolder) / kDemoProducts).string();
   for (const std::string& file : {sheetFile, productFile})
     if (!fs::is_regular_file(file)) throw EDemoQuoteError("cannot read " + file + ": no such file");
-
-  TDemoRoot root;
   RegisterSheetControlClasses();
-  auto env = std::make_shared<SheetEnvironment>();
-  env->PictureFolder = root.Pictures();
-  TRVForm sheet(env);
-  sheet.LoadFromFile(sheetFile);
-  TRVProductDataGrid products;
-  LoadDemoProducts(productFile, root.Pictures(), products);
-  AddDemoPictures(products);
+  state_ = std::make_unique<TState>();
+  state_->Sheet.LoadFromFile(sheetFile);
+  LoadDemoProducts(productFile, state_->Root.Pictures(), state_->Products);
+  AddDemoPictures(state_->Products);
+  CopyFirstProduct(state_->Products, copies);
+}
+
+TDemoQuoteInput::~TDemoQuoteInput() = default;
+
+TRVForm& TDemoQuoteInput::Sheet() { return state_->Sheet; }
+TRVProductDataGrid& TDemoQuoteInput::Products() { return state_->Products; }
+
+TDemoQuoteResult WriteDemoQuote(const std::string& demoFolder, const std::string& outFile) {
+  CheckOutput(outFile);
+  TDemoQuoteInput input(demoFolder);
+  TRVForm& sheet = input.Sheet();
+  TRVProductDataGrid& products = input.Products();
 
   TDemoQuoteResult result;
   result.FileName = outFile;

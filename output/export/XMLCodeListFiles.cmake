@@ -17,7 +17,9 @@ add_custom_command(
 add_custom_target(output_export_codelists ALL
   DEPENDS "${RV_SYSTEM_BIN_DIR}/ISO3166.csv" "${RV_SYSTEM_BIN_DIR}/GPC.csv")
 add_dependencies(output_export output_export_codelists)
-if(TARGET output_export_XMLCodeListsTest)
-  target_compile_definitions(output_export_XMLCodeListsTest PRIVATE RV_SYSTEM_BIN_DIR="${RV_SYSTEM_BIN_DIR}")
-  add_dependencies(output_export_XMLCodeListsTest output_export_codelists)
+if(TARGET output_export_tests)
+  target_compile_definitions(output_export_tests PRIVATE RV_SYSTEM_BIN_DIR="${RV_SYSTEM_BIN_DIR}")
+  add_dependencies(output_export_tests output_export_codelists)
 endif()
+# An install's root keeps them in its System/bin folder.
+install(FILES "${RV_SYSTEM_BIN_DIR}/ISO3166.csv" "${RV_SYSTEM_BIN_DIR}/GPC.csv" DESTINATION System/bin)

@@ -6,6 +6,7 @@
 #include "core/pagemodel/NgText.h"
 #include "core/pagemodel/PdfNumbers.h"
 #include "output/pdf/PdfImages.h"
+#include "output/pdf/PdfShownCodes.h"
 #include "output/pdf/PdfStrings.h"
 
 namespace rv {
@@ -24,6 +25,7 @@ int TNorvGfxPDFConvertor::Convert(TNgGraphicsPage& page, TRVFontList& fonts) {
   if (fonts.Count() == 0) fonts.AddFont("Arial", 0);
   Lines.clear();
   Lines.push_back("/F0 12 Tf");
+  font_ = 0;
   for (int n = 0; n < page.LayerCount(); ++n) {
     DebugTrace("TNorvGfxPDFConvertor.Convert List " + std::to_string(n), 7, TraceThreshold);
     const TNgGraphicsList& layer = page.GetLayer(n);
@@ -128,6 +130,13 @@ void TNorvGfxPDFConvertor::ConvertBitmap(const TNgBitmap& bitmap) {
   if (bitmap.Picture.Empty()) return;
   const TPDFImagePlacement placement{bitmap.Width() * 72, bitmap.Height() * 72, bitmap.Left * 72,
                                      (PageHeight - (bitmap.Top + bitmap.Height())) * 72};
+  if (Pictures) {
+    AppendImagePlacement(Lines, placement, &bitmap.Description);
+    Pictures(Lines.size(), bitmap.Picture);
+    Lines.emplace_back();
+    Lines.push_back("Q");
+    return;
+  }
   const bool jpeg = bitmap.Picture.Format() == "JPEG";
   AppendInlineImage(Lines, placement, &bitmap.Description, bitmap.Picture.Image(),
                     jpeg ? &bitmap.Picture.Data() : nullptr);
@@ -180,13 +189,21 @@ void TNorvGfxPDFConvertor::ConvertText(TNgText& text) {
 
 void TNorvGfxPDFConvertor::ConvertChar(char ch, double x, double y, bool keepsFont, const TNgFont& font) {
   if (!keepsFont) {
-    const int i = fonts_->AddFont(font.Name, font.Style & (fsBold | fsItalic));
-    Lines.push_back("/F" + std::to_string(i) + " " + FormatTruncated(2, font.Size) + " Tf");
+    font_ = fonts_->AddFont(font.Name, font.Style & (fsBold | fsItalic));
+    Lines.push_back("/F" + std::to_string(font_) + " " + FormatTruncated(2, font.Size) + " Tf");
     // A colour set in the caption's mark-up shows as on paper.
     SetFillColor(font.Color);
   }
-  Lines.push_back(FormatTruncated(2, (x - prevX_) * 72) + " " + FormatTruncated(2, -(y - prevY_) * 72) + " Td");
-  Lines.push_back(PDFString(std::string_view(&ch, 1)) + " Tj");
+  // Two lines per character: each is made in place.
+  std::string& move = Lines.emplace_back();
+  AppendTruncated(move, 2, (x - prevX_) * 72);
+  move += ' ';
+  AppendTruncated(move, 2, -(y - prevY_) * 72);
+  move += " Td";
+  std::string& show = Lines.emplace_back();
+  AppendPDFString(show, std::string_view(&ch, 1));
+  show += " Tj";
+  if (Shown) Shown->Note(font_, static_cast<unsigned char>(ch));
   prevX_ = x;
   prevY_ = y;
 }

@@ -3,10 +3,13 @@
 // become points from the bottom-left corner (y up); only what differs from
 // the graphics state already written (line width, stroke and fill colour)
 // is written again; text goes out one character at a time with relative
-// moves, pictures as inline images.  Every layer is converted, whatever its
-// visibility, as printing does.
+// moves, pictures as inline images (or as the document decides, see
+// Pictures).  Every layer is converted, whatever its visibility, as
+// printing does.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,13 @@ class TNgBitmap;
 class TNgCorelShape;
 class TNgText;
 struct TNgFont;
+class TNgPicture;
+class TPDFShownCodes;
+
+// Told of each picture of a page, for a document that decides how each is
+// written: the line of the stream that is to hold the image (left empty
+// between the placement and "Q") and the picture.
+using TPDFPictureSink = std::function<void(std::size_t line, const TNgPicture& picture)>;
 
 // What one contents stream has set so far.  The colours start black, as a
 // reader's state does; the line width starts unknown (a reader starts at one
@@ -46,6 +56,11 @@ public:
   TPDFState State;
   double PageHeight = 11;  // inches
   int TraceThreshold = kDefaultTraceThreshold;
+  // Unset: every picture is written inline where it stands.
+  TPDFPictureSink Pictures;
+  // When set, every character shown is noted there with its font, so that
+  // the document need not read the lines for it.
+  TPDFShownCodes* Shown = nullptr;
 
   // Converts the page into Lines (replacing them), registering the fonts
   // of its texts in fonts.  Raises ENgError "Unknown Graphics Object
@@ -74,6 +89,7 @@ private:
   void ConvertChar(char ch, double x, double y, bool keepsFont, const TNgFont& font);
 
   TRVFontList* fonts_ = nullptr;
+  int font_ = 0;  // the font the last "Tf" selected
   double prevX_ = 0, prevY_ = 0;
 };
 

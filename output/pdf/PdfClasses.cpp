@@ -1,14 +1,17 @@
 #include "output/pdf/PdfClasses.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "core/base/LocalTime.h"
 #include "core/base/TextTrim.h"
 #include "core/base/Zlib.h"
 #include "core/pagemodel/PdfNumbers.h"
 #include "output/pdf/NorvGraphicsPdf.h"
+#include "output/pdf/PdfDeflater.h"
 #include "output/pdf/PdfFontSubset.h"
 #include "output/pdf/PdfFonts.h"
 #include "output/pdf/PdfImages.h"
@@ -91,9 +94,10 @@ std::int64_t TPDFContentsStream::GetLength() const {
 }
 
 std::int64_t TPDFContentsStream::LoadFromGraphicsPage(TNgGraphicsPage& page, TRVFontList& fonts,
-                                                      double pageHeightInches) {
+                                                      double pageHeightInches, const TPDFPictureSink& pictures) {
   TNorvGfxPDFConvertor convertor;
   convertor.PageHeight = pageHeightInches;
+  convertor.Pictures = pictures;
   convertor.Convert(page, fonts);
   Lines = std::move(convertor.Lines);
   return GetLength();
@@ -156,6 +160,12 @@ int TPDFDocument::BeginDoc(const std::string& fileName) {
   position_ = 0;
   offsets_.clear();
   shown_.Clear();
+  graphicsPages_ = 0;
+  pictures_.Clear();
+  held_.clear();
+  imageResources_.clear();
+  deflater_.reset();
+  linesPerPage_ = 0;
   open_ = true;
   if (Fonts.Count() == 0) Fonts.AddFont("Arial", 0);
   Emit("%PDF-1.2\r\n%\xDF\xDE\xD3\xD2\r\n\r\n");
@@ -198,9 +208,7 @@ TPDFPageSize TPDFDocument::AddGraphicsPage(int pageIndex, TNgGraphicsPage& page,
   const auto h = static_cast<std::int32_t>(std::nearbyint(hpt));
   target->MediaBox = TPDFBox{0, 0, w, -h};
   MediaBox = target->MediaBox;
-  TPDFContentsStream stream;
-  stream.LoadFromGraphicsPage(page, Fonts, heightInches);
-  const std::int32_t n = WriteContentsStream(stream);
+  const std::int32_t n = WriteGraphicsContents(page, heightInches);
   target->Contents.push_back(n);
   target->Title = title;
   if (storeOnly) StoredContents.push_back(n);
@@ -215,38 +223,162 @@ int TPDFDocument::AddStoredContents(int pageIndex, int storedIndex) {
 }
 
 std::int32_t TPDFDocument::WriteContentsStream(const TPDFContentsStream& stream) {
-  shown_.BeginStream();
-  if (stream.IsText)
-    for (const std::string& line : stream.Lines) shown_.Scan(line);
-  else
-    shown_.Scan(stream.Data);
-  std::vector<std::string> lines;
-  lines.reserve(stream.Lines.size() + 8);
-  stream.WriteTextObject(lines);
-  return WriteObject(lines);
+  const std::int32_t n = ReserveObjectNumber();
+  WriteContentsStreamAs(n, stream);
+  return n;
+}
+
+void TPDFDocument::WriteContentsStreamAs(std::int32_t n, const TPDFContentsStream& stream, bool noted) {
+  // The lines as the file holds them, made in one piece.
+  std::size_t size = 0;
+  for (const std::string& line : stream.Lines) size += line.size() + 2;
+  std::string body;
+  body.reserve(size);
+  for (const std::string& line : stream.Lines) AppendWrittenLine(body, line);
+  WriteContentsBodyAs(n, body, stream.Entries, noted);
+}
+
+std::int32_t TPDFDocument::WriteGraphicsContents(TNgGraphicsPage& page, double heightInches) {
+  ++graphicsPages_;
+  if (PictureWindow <= 0) {
+    TPDFContentsStream stream;
+    stream.LoadFromGraphicsPage(page, Fonts, heightInches);
+    return WriteContentsStream(stream);
+  }
+  // A picture not shown within the window before this page is no longer
+  // looked for.
+  pictures_.Expire(graphicsPages_, PictureWindow);
+  THeldContents held;
+  held.Number = ReserveObjectNumber();
+  TNorvGfxPDFConvertor convertor;
+  convertor.PageHeight = heightInches;
+  convertor.Shown = &shown_;
+  convertor.Lines.reserve(linesPerPage_);
+  convertor.Pictures = [&](std::size_t line, const TNgPicture& picture) {
+    TPDFPictureRef shown = pictures_.Show(picture, graphicsPages_);
+    if (shown->Showings > 1 && shown->Object < 0) ShareImage(*shown);
+    held.Pictures.emplace_back(line, std::move(shown));
+  };
+  convertor.Convert(page, Fonts);
+  linesPerPage_ = std::max(linesPerPage_, convertor.Lines.size());
+  held.Stream.Lines = std::move(convertor.Lines);
+  held.Noted = true;
+  const std::int32_t n = held.Number;
+  held_.push_back(std::move(held));
+  WriteDecidedContents();
+  return n;
+}
+
+void TPDFDocument::ShareImage(TPDFPicture& picture) {
+  picture.Name = static_cast<int>(imageResources_.size());
+  picture.Object = WriteStreamObject(ImageObjectBody(picture.Image));
+  imageResources_.push_back("/Im" + std::to_string(picture.Name) + " " + Ref(picture.Object));
+}
+
+namespace {
+
+// The line of a decided picture: its image object drawn by name, or the
+// image inline (one line holding the inline image's lines).  False while
+// the picture waits.
+bool FillPictureLine(std::string& line, const TPDFPicture& picture) {
+  if (picture.Object >= 0) {
+    line = "/Im" + std::to_string(picture.Name) + " Do";
+    return true;
+  }
+  if (!picture.Inline) return false;
+  std::vector<std::string> image;
+  AppendInlineImageData(image, picture.Image);
+  line.clear();
+  for (const std::string& part : image) {
+    if (!line.empty()) line += "\r\n";
+    line += part;
+  }
+  return true;
+}
+
+}  // namespace
+
+void TPDFDocument::WriteDecidedContents() {
+  std::vector<THeldContents> waiting;
+  for (THeldContents& held : held_) {
+    std::vector<std::pair<std::size_t, TPDFPictureRef>> open;
+    for (auto& use : held.Pictures)
+      if (!FillPictureLine(held.Stream.Lines[use.first], *use.second)) open.push_back(std::move(use));
+    held.Pictures = std::move(open);
+    if (held.Pictures.empty()) WriteContentsStreamAs(held.Number, held.Stream, held.Noted);
+    else waiting.push_back(std::move(held));
+  }
+  held_ = std::move(waiting);
 }
 
 std::int32_t TPDFDocument::WriteContentsBody(std::string_view body) {
-  shown_.BeginStream();
-  shown_.Scan(body);
-  const std::int32_t n = NewObjectNumber();
+  const std::int32_t n = ReserveObjectNumber();
+  WriteContentsBodyAs(n, body);
+  return n;
+}
+
+void TPDFDocument::WriteContentsBodyAs(std::int32_t n, std::string_view body,
+                                       const std::vector<std::pair<std::string, std::string>>& entries, bool noted) {
+  if (!noted) {
+    shown_.BeginStream();
+    shown_.Scan(body);
+  }
+  if (!CompressContents) {
+    WriteStreamBodyAs(n, body, entries, false);
+    return;
+  }
+  if (!entries.empty()) {
+    WriteStreamBodyAs(n, ZlibCompress(body), entries, true);
+    return;
+  }
+  // Deflated on the worker while the next pages are made.
+  if (!deflater_) deflater_ = std::make_unique<TPDFDeflater>();
+  for (const TPDFDeflater::TDone& done : deflater_->Add(n, std::string(body)))
+    WriteStreamBodyAs(done.Number, done.Data, {}, true);
+}
+
+void TPDFDocument::WriteDeflatedContents() {
+  if (!deflater_) return;
+  for (const TPDFDeflater::TDone& done : deflater_->Finish()) WriteStreamBodyAs(done.Number, done.Data, {}, true);
+  deflater_.reset();
+}
+
+void TPDFDocument::WriteStreamBodyAs(std::int32_t n, std::string_view data,
+                                     const std::vector<std::pair<std::string, std::string>>& entries, bool deflated) {
+  RV_ASSERT(n >= 1 && n <= static_cast<std::int32_t>(offsets_.size()) && offsets_[static_cast<std::size_t>(n - 1)] < 0);
+  offsets_[static_cast<std::size_t>(n - 1)] = position_;
   std::string head = std::to_string(n);
   head += " 0 obj\r\n<<\r\n/Length ";
-  head += std::to_string(body.size());
-  head += "\r\n>>\r\nstream\r\n";
+  head += std::to_string(data.size());
+  head += "\r\n";
+  if (deflated) head += "/Filter /FlateDecode\r\n";
+  for (const auto& [name, value] : entries) head += "/" + name + " " + value + "\r\n";
+  head += ">>\r\nstream\r\n";
   Emit(head);
-  Emit(body);
-  Emit("endstream\r\nendobj\r\n");
-  return n;
+  Emit(data);
+  // Deflated data ends anywhere: the line break before "endstream" is not
+  // part of it.
+  Emit(deflated ? "\r\nendstream\r\nendobj\r\n" : "endstream\r\nendobj\r\n");
 }
 
 std::int32_t TPDFDocument::WriteObject(const std::vector<std::string>& lines) {
   if (lines.empty()) return -1;
-  const std::int32_t n = NewObjectNumber();
+  const std::int32_t n = ReserveObjectNumber();
+  WriteObjectAs(n, lines);
+  return n;
+}
+
+std::int32_t TPDFDocument::ReserveObjectNumber() {
+  offsets_.push_back(-1);
+  return static_cast<std::int32_t>(offsets_.size());
+}
+
+void TPDFDocument::WriteObjectAs(std::int32_t n, const std::vector<std::string>& lines) {
+  RV_ASSERT(n >= 1 && n <= static_cast<std::int32_t>(offsets_.size()) && offsets_[static_cast<std::size_t>(n - 1)] < 0);
+  offsets_[static_cast<std::size_t>(n - 1)] = position_;
   WriteLines({std::to_string(n) + " 0 obj"});
   WriteLines(lines);
   WriteLines({"endobj"});
-  return n;
 }
 
 std::int32_t TPDFDocument::WriteStreamObject(const std::string& bytes) {
@@ -297,10 +429,16 @@ void TPDFDocument::EmbedData(const std::string& data, const std::string& comment
 
 int TPDFDocument::EndDoc() {
   if (!open_) return -1;
+  // No page comes to show a held picture again.
+  pictures_.DecideAll();
+  WriteDecidedContents();
+  RV_ASSERT(held_.empty());
+  WriteDeflatedContents();
   WriteFonts();
   WritePageTree();
   const std::int64_t xref = position_;
   const std::size_t m = offsets_.size();
+  RV_ASSERT(std::none_of(offsets_.begin(), offsets_.end(), [](std::int64_t at) { return at < 0; }));
   std::vector<std::string> lines;
   lines.reserve(m + 12);
   lines.push_back("xref");
@@ -392,6 +530,11 @@ void TPDFDocument::WritePageTree() {
     PageTree.Resources.insert(PageTree.Resources.end(), FontResources.begin(), FontResources.end());
     PageTree.Resources.push_back(">>");
   }
+  if (!imageResources_.empty()) {
+    PageTree.Resources.push_back("/XObject <<");
+    PageTree.Resources.insert(PageTree.Resources.end(), imageResources_.begin(), imageResources_.end());
+    PageTree.Resources.push_back(">>");
+  }
   PageTree.MediaBox = MediaBox;
   const auto n0 = static_cast<std::int32_t>(offsets_.size());
   const auto p = static_cast<std::int32_t>(Pages.size());
@@ -467,6 +610,12 @@ void TPDFDocument::WriteOutlines() {
 }
 
 void AppendWrittenLine(std::string& body, std::string_view line) {
+  // Most lines hold no line break: they are copied whole.
+  if (std::memchr(line.data(), '\n', line.size()) == nullptr && std::memchr(line.data(), '\r', line.size()) == nullptr) {
+    body.append(line);
+    body.append("\r\n", 2);
+    return;
+  }
   WalkWrittenLine(line, [&body](std::string_view piece) { body.append(piece); });
 }
 

@@ -1,10 +1,12 @@
 // The PDF document writer: PDF 1.2, every line ended by CR LF, TrueType fonts
 // with WinAnsiEncoding, each embedded as a subset of the glyphs its pages
-// show, pictures as inline images.
+// show, pictures as inline images (or, with a PictureWindow, a picture that
+// several pages show as one image object they all draw).
 //
 // The writer streams: a contents stream or a data object is written the
-// moment it is made; only the fonts, the page tree, the outlines, the
-// catalog and the cross-reference table wait for EndDoc.  A file goes into
+// moment it is made (a page-model page that shows a picture first may wait
+// for the pages of its PictureWindow); only the fonts, the page tree, the
+// outlines, the catalog and the cross-reference table wait for EndDoc.  A file goes into
 // a temporary file beside its target and replaces the target only when
 // EndDoc has completed it, so a failed or abandoned document leaves any
 // older file as it was.
@@ -23,6 +25,8 @@
 #include <vector>
 
 #include "core/pagemodel/RVFontList.h"
+#include "output/pdf/NorvGraphicsPdf.h"
+#include "output/pdf/PdfPictures.h"
 #include "output/pdf/PdfShownCodes.h"
 #include "platform/text/DateTime.h"
 
@@ -30,6 +34,7 @@ namespace rv {
 
 class TAtomicFile;
 class TNgGraphicsPage;
+class TPDFDeflater;
 
 }  // namespace rv
 
@@ -77,7 +82,9 @@ public:
   // The bytes Lines take in the file, a CR LF after every line.
   std::int64_t GetLength() const;
   // Replaces Lines by the page converted into operators; returns GetLength.
-  std::int64_t LoadFromGraphicsPage(TNgGraphicsPage& page, TRVFontList& fonts, double pageHeightInches);
+  // With pictures set, each picture's line is left for the sink to fill.
+  std::int64_t LoadFromGraphicsPage(TNgGraphicsPage& page, TRVFontList& fonts, double pageHeightInches,
+                                    const TPDFPictureSink& pictures = {});
   // The object's dictionary and stream, appended to lines or to bytes.
   void WriteTextObject(std::vector<std::string>& lines) const;
   void WriteBinaryObject(std::string& bytes) const;
@@ -145,7 +152,16 @@ public:
   TPDFBox MediaBox{0, 0, 612, 792};
   TPDFCatalog Catalog;
   TPDFPages PageTree;
-  bool CompressContents = false;  // nothing sets it: streams are written plain
+  // Contents streams deflated (/FlateDecode, zlib's default level), on a
+  // worker thread while the next pages are made; plain when false.
+  bool CompressContents = false;
+  // Pages a page-model page that shows a picture for the first time waits
+  // for another to show it (set before the first page): shown again, the
+  // picture becomes one image object that both draw, else the page is
+  // written with it inline.  A producer repeating a sheet of n pages sets
+  // n, the distance between one product's page and the next one's.  0
+  // writes every picture inline at once.
+  int PictureWindow = 0;
 
   bool IsOpen() const { return open_; }
   std::int64_t Position() const { return position_; }
@@ -205,9 +221,32 @@ public:
   void WritePageTree();
 
 private:
+  // A page's contents stream held back until the pictures it shows first
+  // are decided.
+  struct THeldContents {
+    std::int32_t Number = -1;
+    TPDFContentsStream Stream;
+    std::vector<std::pair<std::size_t, TPDFPictureRef>> Pictures;  // lines to fill
+    bool Noted = false;  // what it shows is in shown_ already
+  };
+
   void Emit(std::string_view bytes);
   void Flush();
   std::int32_t NewObjectNumber();
+  // A number whose object is written later, with WriteObjectAs.
+  std::int32_t ReserveObjectNumber();
+  void WriteObjectAs(std::int32_t n, const std::vector<std::string>& lines);
+  // noted: what the stream shows is in shown_ already.
+  void WriteContentsStreamAs(std::int32_t n, const TPDFContentsStream& stream, bool noted = false);
+  void WriteContentsBodyAs(std::int32_t n, std::string_view body,
+                           const std::vector<std::pair<std::string, std::string>>& entries = {}, bool noted = false);
+  void WriteStreamBodyAs(std::int32_t n, std::string_view data,
+                         const std::vector<std::pair<std::string, std::string>>& entries, bool deflated);
+  // The bodies still on the deflater's worker.
+  void WriteDeflatedContents();
+  std::int32_t WriteGraphicsContents(TNgGraphicsPage& page, double heightInches);
+  void ShareImage(TPDFPicture& picture);
+  void WriteDecidedContents();
   void WriteInfo();
   void WritePagesNode(const TPDFPages& node);
   void WriteOutlines();
@@ -223,6 +262,12 @@ private:
   std::string memory_;
   std::string buffer_;  // bytes not yet handed to the file
   TPDFShownCodes shown_;
+  long graphicsPages_ = 0;  // page-model pages converted
+  TPDFPictureTable pictures_;
+  std::vector<THeldContents> held_;
+  std::vector<std::string> imageResources_;  // "/Im<k> <n> 0 R"
+  std::unique_ptr<TPDFDeflater> deflater_;   // with CompressContents, from the first stream
+  std::size_t linesPerPage_ = 0;             // the most a page-model page has taken
 };
 
 // Appends the line as a contents body holds it: every line break inside

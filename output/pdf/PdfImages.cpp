@@ -39,20 +39,23 @@ std::string RawRgbBytes(const QImage& rgb) {
   return bytes;
 }
 
-void AppendDictionary(std::vector<std::string>& lines, int width, int height, const char* colourSpace,
-                      const char* filter) {
-  lines.push_back("BI");
-  lines.push_back("/W " + std::to_string(width));
-  lines.push_back("/H " + std::to_string(height));
-  lines.push_back("/BPC 8");
-  lines.push_back(std::string("/CS ") + colourSpace);
-  lines.push_back(filter);
+const char* ColourSpaceName(int components) {
+  return components == 1 ? "/G" : components == 4 ? "/CMYK" : "/RGB";
 }
 
-void AppendJpeg(std::vector<std::string>& lines, const TJpegInfo& info) {
-  const char* space = info.Components == 1 ? "/G" : info.Components == 4 ? "/CMYK" : "/RGB";
-  AppendDictionary(lines, info.Width, info.Height, space, "/F [/A85 /DCT]");
-  if (info.Components == 4 && info.Adobe) lines.push_back("/Decode [1 0 1 0 1 0 1 0]");
+const char* DeviceSpaceName(int components) {
+  return components == 1 ? "/DeviceGray" : components == 4 ? "/DeviceCMYK" : "/DeviceRGB";
+}
+
+TPDFImage JpegImage(const TJpegInfo& info, std::string bytes) {
+  TPDFImage image;
+  image.Width = info.Width;
+  image.Height = info.Height;
+  image.Components = info.Components;
+  image.Jpeg = true;
+  image.InvertedCmyk = info.Components == 4 && info.Adobe;
+  image.Bytes = std::move(bytes);
+  return image;
 }
 
 }  // namespace
@@ -93,38 +96,66 @@ TPDFImagePlacement PlacementFromRect(double x1, double y1, double x2, double y2)
   return TPDFImagePlacement{(x2 - x1) * 72, std::fabs(y2 - y1) * 72, x1 * 72, y1 * 72};
 }
 
-void AppendInlineImage(std::vector<std::string>& lines, const TPDFImagePlacement& placement,
-                       const std::string* caption, const QImage& image, const std::string* jpeg) {
+TPDFImage PDFImageOf(const QImage& image, const std::string* jpeg) {
+  if (jpeg)
+    if (const auto info = ReadJpegInfo(*jpeg)) return JpegImage(*info, *jpeg);
+  if (image.isNull()) throw ERVPictureError("The picture cannot be converted into a 24-bit bitmap");
+  if (static_cast<long long>(image.width()) * image.height() < kRawImagePixelLimit) {
+    const QImage rgb = AsRgb(image);
+    if (rgb.isNull()) throw ERVPictureError("The picture cannot be converted into a 24-bit bitmap");
+    TPDFImage raw;
+    raw.Width = rgb.width();
+    raw.Height = rgb.height();
+    raw.Bytes = RawRgbBytes(rgb);
+    return raw;
+  }
+  // The encoder reads the picture as it is (laid on white when it is
+  // transparent): a 24-bit copy first would only be converted back.
+  std::string encoded = EncodeJPEG(image, 90);
+  const auto info = ReadJpegInfo(encoded);
+  if (!info) throw ERVPictureError("The picture cannot be encoded as JPEG");
+  return JpegImage(*info, std::move(encoded));
+}
+
+void AppendImagePlacement(std::vector<std::string>& lines, const TPDFImagePlacement& placement,
+                          const std::string* caption) {
   lines.push_back("% Bitmap");
   if (caption) lines.push_back("% Caption = " + CommentText(*caption));
   lines.push_back("q");
   lines.push_back(FormatTruncated(2, placement.Width) + " 0 0 " + FormatTruncated(2, placement.Height) + " " +
                   FormatTruncated(2, placement.X) + " " + FormatTruncated(2, placement.Y) + " cm");
-  std::string data;
-  std::optional<TJpegInfo> info;
-  if (jpeg) info = ReadJpegInfo(*jpeg);
-  if (info) {
-    AppendJpeg(lines, *info);
-    data = Ascii85Encode(jpeg->data(), jpeg->size(), 80);
-  } else {
-    const QImage rgb = AsRgb(image);
-    if (rgb.isNull()) throw ERVPictureError("The picture cannot be converted into a 24-bit bitmap");
-    if (static_cast<long long>(rgb.width()) * rgb.height() < kRawImagePixelLimit) {
-      AppendDictionary(lines, rgb.width(), rgb.height(), "/RGB", "/F [/A85]");
-      const std::string raw = RawRgbBytes(rgb);
-      data = Ascii85Encode(raw.data(), raw.size(), 80);
-    } else {
-      const std::string encoded = EncodeJPEG(rgb, 90);
-      const auto encodedInfo = ReadJpegInfo(encoded);
-      if (!encodedInfo) throw ERVPictureError("The picture cannot be encoded as JPEG");
-      AppendJpeg(lines, *encodedInfo);
-      data = Ascii85Encode(encoded.data(), encoded.size(), 80);
-    }
-  }
+}
+
+void AppendInlineImageData(std::vector<std::string>& lines, const TPDFImage& image) {
+  lines.push_back("BI");
+  lines.push_back("/W " + std::to_string(image.Width));
+  lines.push_back("/H " + std::to_string(image.Height));
+  lines.push_back("/BPC 8");
+  lines.push_back(std::string("/CS ") + ColourSpaceName(image.Components));
+  lines.push_back(image.Jpeg ? "/F [/A85 /DCT]" : "/F [/A85]");
+  if (image.InvertedCmyk) lines.push_back("/Decode [1 0 1 0 1 0 1 0]");
   lines.push_back("ID");
-  lines.push_back(std::move(data));
+  lines.push_back(Ascii85Encode(image.Bytes.data(), image.Bytes.size(), 80));
   lines.push_back("EI");
+}
+
+void AppendInlineImage(std::vector<std::string>& lines, const TPDFImagePlacement& placement,
+                       const std::string* caption, const QImage& image, const std::string* jpeg) {
+  AppendImagePlacement(lines, placement, caption);
+  AppendInlineImageData(lines, PDFImageOf(image, jpeg));
   lines.push_back("Q");
+}
+
+std::string ImageObjectBody(const TPDFImage& image) {
+  std::string body = "<<\r\n/Type /XObject\r\n/Subtype /Image\r\n/Width " + std::to_string(image.Width) +
+                     "\r\n/Height " + std::to_string(image.Height) + "\r\n/BitsPerComponent 8\r\n/ColorSpace " +
+                     DeviceSpaceName(image.Components) + "\r\n";
+  if (image.Jpeg) body += "/Filter /DCTDecode\r\n";
+  if (image.InvertedCmyk) body += "/Decode [1 0 1 0 1 0 1 0]\r\n";
+  body += "/Length " + std::to_string(image.Bytes.size()) + "\r\n>>\r\nstream\r\n";
+  body += image.Bytes;
+  body += "\r\nendstream\r\n";
+  return body;
 }
 
 }  // namespace rv

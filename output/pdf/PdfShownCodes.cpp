@@ -1,16 +1,28 @@
 #include "output/pdf/PdfShownCodes.h"
 
+#include <array>
 #include <cstring>
 
 namespace rv {
 
 namespace {
 
-bool IsWhite(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t' || c == '\f' || c == '\0'; }
-bool IsDelimiter(char c) { return c != '\0' && std::strchr("()<>[]{}/%", c) != nullptr; }
+// What each byte is to the operator syntax, looked up once per byte.
+enum TByteClass : unsigned char { kRegular, kWhite, kDelimiter };
+
+constexpr std::array<TByteClass, 256> MakeByteClasses() {
+  std::array<TByteClass, 256> classes{};
+  for (const char c : {' ', '\r', '\n', '\t', '\f', '\0'}) classes[static_cast<unsigned char>(c)] = kWhite;
+  for (const char c : std::string_view("()<>[]{}/%")) classes[static_cast<unsigned char>(c)] = kDelimiter;
+  return classes;
+}
+constexpr std::array<TByteClass, 256> kByteClasses = MakeByteClasses();
+
+bool IsWhite(char c) { return kByteClasses[static_cast<unsigned char>(c)] == kWhite; }
+bool IsDelimiter(char c) { return kByteClasses[static_cast<unsigned char>(c)] == kDelimiter; }
 
 std::size_t TokenEnd(std::string_view piece, std::size_t at) {
-  while (at < piece.size() && !IsWhite(piece[at]) && !IsDelimiter(piece[at])) ++at;
+  while (at < piece.size() && kByteClasses[static_cast<unsigned char>(piece[at])] == kRegular) ++at;
   return at;
 }
 
@@ -55,12 +67,14 @@ TPDFCodeSet TPDFShownCodes::Of(int font) const {
   return shown_[static_cast<std::size_t>(font)];
 }
 
-void TPDFShownCodes::Mark(unsigned char code) {
+void TPDFShownCodes::Mark(unsigned char code) { Note(font_, code); }
+
+void TPDFShownCodes::Note(int font, unsigned char code) {
   // Control codes have no glyph in WinAnsiEncoding.
-  if (font_ < 0 || code < 32) return;
-  const auto font = static_cast<std::size_t>(font_);
-  if (font >= shown_.size()) shown_.resize(font + 1);
-  shown_[font].set(code);
+  if (font < 0 || code < 32) return;
+  const auto index = static_cast<std::size_t>(font);
+  if (index >= shown_.size()) shown_.resize(index + 1);
+  shown_[index].set(code);
 }
 
 void TPDFShownCodes::Scan(std::string_view piece) {

@@ -28,6 +28,8 @@ public:
   // of the stream, never inside a token.
   void Scan(std::string_view piece);
 
+  // A code shown with font i, noted by a producer that knows it.
+  void Note(int font, unsigned char code);
   // The codes shown with font i (none for a font never selected).
   TPDFCodeSet Of(int font) const;
   void Clear();

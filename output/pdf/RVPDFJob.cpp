@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "core/base/FolderUtils.h"
 #include "core/base/TextFields.h"
@@ -11,8 +12,10 @@
 #include "core/data/GridXml.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/data/Products.h"
+#include "core/pictures/Pictures.h"
 #include "core/pagemodel/NgGraphicsDocument.h"
 #include "output/pdf/PdfClasses.h"
+#include "output/render/RenderPictures.h"
 #include "output/render/SheetRender.h"
 #include "platform/text/PathGuard.h"
 #include "platform/text/WinPath.h"
@@ -55,6 +58,8 @@ std::string TRVPDFJob::Execute(TRVForm& form, TRVProductDataGrid& products, cons
                                std::uint8_t options, TRVProductDataGrid* attachmentProducts) {
   written_.clear();
   cancelled_ = false;
+  // Each picture is decoded once for the whole job, every file included.
+  TPictureDecodeMemo decoded;
   TRVModelDashList models;
   GridToModelDashList(products, models);
   AppendedReports.clear();
@@ -79,8 +84,15 @@ std::string TRVPDFJob::Execute(TRVForm& form, TRVProductDataGrid& products, cons
 
 void TRVPDFJob::ExportProducts(TRVForm& form, TRVProductDataGrid& products, const TRVModelDashList& models,
                                const std::string& fileName, std::uint8_t options) {
+  std::optional<TPictureDecodeMemo> decoded;
+  if (!TPictureDecodeMemo::Current()) decoded.emplace();
   TNgGraphicsDocument pages;
   TPDFDocument pdf;
+  // A picture the next product shows again (the same page, a sheet later)
+  // is written once, as an image object.
+  pdf.PictureWindow = form.PageCount();
+  pdf.CompressContents = true;
+  TRenderPictureCache pictures;
   const TValueScope document(Document, &pdf);
   pdf.BeginDoc(fileName);
 
@@ -112,7 +124,7 @@ void TRVPDFJob::ExportProducts(TRVForm& form, TRVProductDataGrid& products, cons
     if (OnBeforeProduct) OnBeforeProduct(*this, pair.ModelNumber, pair.DashCode);
     form.SetQuoteData(products, nullptr, nullptr, row);
     pages.Clear();
-    RenderSheet(form, pages, dataFlags, 0, 0, false);
+    RenderSheet(form, pages, dataFlags, 0, 0, false, nullptr, &pictures);
     for (int p = 0; p < form.PageCount(); ++p) {
       const TRVPage& sheetPage = form.GetPage(p);
       const int index = pdf.AddPage();

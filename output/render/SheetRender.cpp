@@ -14,6 +14,7 @@
 #include "core/pagemodel/NgShape.h"
 #include "core/pagemodel/NgText.h"
 #include "output/render/OutputScriptObjects.h"
+#include "output/render/RenderPictures.h"
 #include "output/render/RenderParts.h"
 #include "platform/text/AsciiCase.h"
 #include "sheets/controls/RVAddressControls.h"
@@ -107,45 +108,21 @@ void RenderCheckMark(TRvcDraw& mark, TNgGraphicsList& layer, const std::string& 
   }
 }
 
-// The picture a packed text holds, or the file its header names, read
-// only inside the sheet's picture folder.  False when there is none or it
-// cannot be read.
-bool LoadRenderPicture(const std::string& text, const SheetEnvironment& env, TRVPicture& picture,
-                       TRVPictureInfo& info) {
-  try {
-    int result = LoadPictureFromPackedData(text, picture, &info);
-    if (result == -3) {
-      std::string jpeg;
-      if (LoadJPEGFromPackedData(text, jpeg, env.PictureFolder, env.PictureDatabase) != 0 || jpeg.empty())
-        return false;
-      picture.Graphic = QImage::fromData(reinterpret_cast<const uchar*>(jpeg.data()), static_cast<int>(jpeg.size()));
-      picture.Format = "JPEG";
-      picture.Encoded = std::move(jpeg);
-      result = picture.Graphic.isNull() ? -1 : 0;
-    }
-    return result == 0 && !picture.Graphic.isNull();
-  } catch (const std::exception&) {
-    return false;  // unreadable pictures are left out
-  }
-}
-
 void RenderPicture(TrvcPicture& slot, TNgGraphicsList& layer, const std::string& text, const std::string& prefix,
-                   const TNgRect& r) {
-  TRVPicture picture;
-  TRVPictureInfo info;
-  if (!LoadRenderPicture(text, slot.Environment(), picture, info)) return;
+                   const TNgRect& r, TRenderPictureCache* pictures) {
   const int side = std::min(kMaxPicturePixels, std::max(static_cast<int>(std::lround((r.Right - r.Left) * kPicturePixelsPerInch)),
                                                         static_cast<int>(std::lround((r.Bottom - r.Top) * kPicturePixelsPerInch))));
-  const QSize before = picture.Graphic.size();
-  LimitGraphicSize(picture.Graphic, side, side);
-  const bool unchanged = picture.Graphic.size() == before && picture.Format == "JPEG" && !picture.Encoded.empty();
+  TSlotPicture loaded;
+  const TSlotPicture& picture =
+      pictures ? pictures->Get(text, slot.Environment(), side) : (loaded = LoadSlotPicture(text, slot.Environment(), side));
+  if (!picture.Found) return;
   const TNgScreenResolution ppi = GetScreenResolution(slot.Environment());
   auto bitmap = std::make_unique<TNgBitmap>();
-  bitmap->Picture.SetImage(picture.Graphic, unchanged ? picture.Encoded : std::string());
+  bitmap->Picture.SetImage(picture.Graphic, picture.Jpeg);
   bitmap->SetBoundsRect(FitRectKeepAspect(r, static_cast<double>(picture.Graphic.width()) / ppi.X,
                                           static_cast<double>(picture.Graphic.height()) / ppi.Y));
-  bitmap->Description =
-      prefix + FormatCaptionWithNote(info.ModelNumber, info.DashCode, "") + " - " + slot.RVLink().DataName();
+  bitmap->Description = prefix + FormatCaptionWithNote(picture.Info.ModelNumber, picture.Info.DashCode, "") + " - " +
+                        slot.RVLink().DataName();
   layer.Add(std::move(bitmap));
 }
 
@@ -182,7 +159,8 @@ void RenderBackground(TRVForm& sheet, TNgGraphicsDocument& document) {
 }
 
 void RenderDataPage(TRVForm& sheet, int index, TNgGraphicsList& layer, int flags, const TRenderPlacement& at,
-                    bool markRequired, TRVOutputScripter* scripter, const std::string& prefix) {
+                    bool markRequired, TRVOutputScripter* scripter, const std::string& prefix,
+                    TRenderPictureCache* pictures) {
   const TRVPage& page = sheet.GetPage(index);
   for (int c = 0; c < page.RVControlCount(); ++c) {
     TComponent* control = page.GetRVControl(c);
@@ -195,7 +173,7 @@ void RenderDataPage(TRVForm& sheet, int index, TNgGraphicsList& layer, int flags
                     at, flags);
     } else if (auto* picture = dynamic_cast<TrvcPicture*>(control)) {
       RenderControl(*picture, layer, GetControlOutputText(*picture, picture->RVLink(), scripter, index), prefix,
-                    markRequired, at, flags);
+                    markRequired, at, flags, pictures);
     } else if (auto* grid = dynamic_cast<TrvcGrid*>(control)) {
       RenderGridData(*grid, layer, at);
     } else if (auto* address = dynamic_cast<TrvcAddressGrid*>(control)) {
@@ -261,7 +239,7 @@ std::string GetControlOutputText(TRvcControl& control, TRVLink& link, TRVOutputS
 }
 
 void RenderControl(TRvcControl& control, TNgGraphicsList& layer, const std::string& text, const std::string& prefix,
-                   bool markRequired, const TRenderPlacement& at, int flags) {
+                   bool markRequired, const TRenderPlacement& at, int flags, TRenderPictureCache* pictures) {
   // The frame lies where the control's value is drawn, offsets included.
   const TNgRect r = Offset(ControlRect(control, at), at);
   if (auto* edit = dynamic_cast<TRvcEdit*>(&control)) {
@@ -273,12 +251,12 @@ void RenderControl(TRvcControl& control, TNgGraphicsList& layer, const std::stri
   } else if (auto* picture = dynamic_cast<TrvcPicture*>(&control)) {
     if (markRequired) AddRequiredFrame(layer, r, picture->RVLink());
     if (HasFlag(flags, rfPictures) && Selected(*picture, picture->MultilineControl, flags))
-      RenderPicture(*picture, layer, text, prefix, r);
+      RenderPicture(*picture, layer, text, prefix, r, pictures);
   }
 }
 
 void RenderSheet(TRVForm& sheet, TNgGraphicsDocument& document, int flags, double offsetX, double offsetY,
-                 bool markRequired, TRVOutputScripter* scripter) {
+                 bool markRequired, TRVOutputScripter* scripter, TRenderPictureCache* pictures) {
   if (HasFlag(flags, rfBackground)) RenderBackground(sheet, document);
   if (flags <= rfBackground) return;
   if (scripter) DeclareOutputScriptNames(*scripter, sheet);
@@ -292,7 +270,7 @@ void RenderSheet(TRVForm& sheet, TNgGraphicsDocument& document, int flags, doubl
     TNgGraphicsPage& target = document.GetPage(i);
     TNgGraphicsList& layer = target.GetLayer(target.AddLayer(kDataLayerName));
     RenderDataPage(sheet, i, layer, flags, PagePlacement(sheet.GetPage(i), offsetX, offsetY), markRequired,
-                   scripter, prefix);
+                   scripter, prefix, pictures);
   }
 }
 

@@ -6,7 +6,8 @@
 // Positions are the controls' model rectangles (unscrolled: the scroll box's
 // positions are added back) over the sheet environment's pixels per inch,
 // so the output is the same on every machine and in every program.  Nothing
-// here keeps state between calls; the objects made belong to the document.
+// here keeps state between calls (a picture cache, RenderPictures.h, is the
+// caller's); the objects made belong to the document.
 #pragma once
 
 #include <string>
@@ -21,6 +22,7 @@ class TComponent;
 class TRVForm;
 class TRVLink;
 class TRVOutputScripter;
+class TRenderPictureCache;
 class TRvcControl;
 class TrvcGrid;
 class TrvcAddressGrid;
@@ -43,8 +45,10 @@ inline constexpr const char* kDataLayerName = "Data";
 // value-bearing control, filled yellow for a required field.  With a
 // scripter, each value is first asked of its page's "OnGetData_Page<n>"
 // routine; a script error passes to the caller, and what was added stays.
+// With pictures, a picture met lately is not decoded again (a caller
+// rendering the sheet for many products keeps one cache for all).
 void RenderSheet(TRVForm& sheet, TNgGraphicsDocument& document, int flags, double offsetX, double offsetY,
-                 bool markRequired, TRVOutputScripter* scripter = nullptr);
+                 bool markRequired, TRVOutputScripter* scripter = nullptr, TRenderPictureCache* pictures = nullptr);
 
 // The position of a control's rectangle: its scroll box's scroll positions
 // (pixels) and the offsets (inches) of the data layer.
@@ -56,7 +60,7 @@ struct TRenderPlacement {
 // The objects of one edit, check mark or picture slot on layer.  prefix
 // leads a picture's description.
 void RenderControl(TRvcControl& control, TNgGraphicsList& layer, const std::string& text, const std::string& prefix,
-                   bool markRequired, const TRenderPlacement& at, int flags);
+                   bool markRequired, const TRenderPlacement& at, int flags, TRenderPictureCache* pictures = nullptr);
 
 // The text a control puts out: the scripter's answer when its page routine
 // handles it, else the link's value.  pageIndex picks the routine.

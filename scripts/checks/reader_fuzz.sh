@@ -13,25 +13,26 @@
 # on any crash, sanitizer report, unexpected exception or broken round trip.
 set -euo pipefail
 top=${RV_TOP:-$(cd "$(dirname "$0")/../.." && pwd)}
+source "$top/scripts/checks/lib/test_files.sh"
 build="$top/build-checks/reader-fuzz"
 seconds=${RV_READER_FUZZ_SECONDS:-30}
 parallel=${RV_READER_FUZZ_JOBS:-4}
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -g -O1"
 
-# fuzzer program | corpus | test program that seeds it
+# fuzzer program | corpus | test file that seeds it
 targets=(
-  "core/base/core_base_PackedFuzz|packed|core/base/core_base_PackedTest"
-  "core/data/core_data_GridStreamFuzz|grid|core/data/core_data_DataGridStreamTest"
-  "engine/users/engine_users_UsersFuzz|users|engine/users/engine_users_UserDefsTest"
-  "core/codec/core_codec_ArchiveFuzz|archive|core/codec/core_codec_RVCompressionTest"
-  "core/codec/core_codec_QuickCompressFuzz|qcmp|core/codec/core_codec_QuickCompressTest"
-  "core/codec/core_codec_RleFuzz|rle|core/codec/core_codec_NorvRLETest"
-  "engine/protocol/engine_protocol_RequestFuzz|request|engine/protocol/engine_protocol_FramingTest"
-  "platform/win/platform_win_IniFuzz|ini|platform/win/platform_win_IniFileTest"
-  "core/settings/core_settings_RegistryValueFuzz|registryvalue|core/settings/core_settings_FolderRegistryTest"
-  "core/data/core_data_ProductXmlFuzz|productxml|core/data/core_data_ProductXmlTest"
-  "core/pagemodel/pagemodel_PageModelFuzz|pagemodel|core/pagemodel/pagemodel_XmlFormsTest"
-  "core/data/core_data_SheetHeaderFuzz|sheetheader|core/data/core_data_QuoteInfoTest"
+  "core/base/core_base_PackedFuzz|packed|core_base_PackedTest"
+  "core/data/core_data_GridStreamFuzz|grid|core_data_DataGridStreamTest"
+  "engine/users/engine_users_UsersFuzz|users|engine_users_UserDefsTest"
+  "core/codec/core_codec_ArchiveFuzz|archive|core_codec_RVCompressionTest"
+  "core/codec/core_codec_QuickCompressFuzz|qcmp|core_codec_QuickCompressTest"
+  "core/codec/core_codec_RleFuzz|rle|core_codec_NorvRLETest"
+  "engine/protocol/engine_protocol_RequestFuzz|request|engine_protocol_FramingTest"
+  "platform/win/platform_win_IniFuzz|ini|platform_win_IniFileTest"
+  "core/settings/core_settings_RegistryValueFuzz|registryvalue|core_settings_FolderRegistryTest"
+  "core/data/core_data_ProductXmlFuzz|productxml|core_data_ProductXmlTest"
+  "core/pagemodel/pagemodel_PageModelFuzz|pagemodel|pagemodel_XmlFormsTest"
+  "core/data/core_data_SheetHeaderFuzz|sheetheader|core_data_QuoteInfoTest"
 )
 
 if [ ! -f "$build/build.ninja" ] || ! grep -q '^RV_FUZZ:.*=ON' "$build/CMakeCache.txt" 2>/dev/null; then
@@ -49,7 +50,7 @@ fi
 programs=()
 for t in "${targets[@]}"; do
   IFS='|' read -r fuzzer _ test <<<"$t"
-  programs+=("$(basename "$fuzzer")" "$(basename "$test")")
+  programs+=("$(basename "$fuzzer")" "$(rv_test_program "$test")")
 done
 cmake --build "$build" -j "${RV_CHECK_JOBS:-$(nproc)}" --target "${programs[@]}" >"$build/build.log" 2>&1 ||
   { echo "reader_fuzz: the build failed:"; grep -m20 -B2 -A8 'error' "$build/build.log" || tail -30 "$build/build.log"; exit 1; }
@@ -65,9 +66,9 @@ for t in "${targets[@]}"; do
   IFS='|' read -r _ name test <<<"$t"
   [ -n "${seeded[$test]:-}" ] && continue
   seeded[$test]=1
-  log="$build/$(basename "$test").log"
-  (cd "$build/$(dirname "$test")" && RV_FUZZ_CORPUS="$corpus" "./$(basename "$test")" --gtest_brief=1 >"$log" 2>&1) ||
-    { echo "reader_fuzz: $(basename "$test") failed under the sanitizers:"; tail -40 "$log"; exit 1; }
+  log="$build/$test.log"
+  RV_FUZZ_CORPUS="$corpus" rv_run_test_file "$build" "$test" "$log" -j "${RV_CHECK_JOBS:-$(nproc)}" ||
+    { echo "reader_fuzz: $test failed under the sanitizers:"; tail -40 "$log"; exit 1; }
 done
 for t in "${targets[@]}"; do
   IFS='|' read -r _ name _ <<<"$t"

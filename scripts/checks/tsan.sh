@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Test programs under ThreadSanitizer, in a build of their own
-# (build-checks/tsan), each run once.
-#   tsan.sh                  the programs listed below
-#   tsan.sh <program>...     just those
-# Exits non-zero when the build fails or any program reports a race.
+# Tests under ThreadSanitizer, in a build of their own (build-checks/tsan):
+# the tests of each file listed below, each test in its own process.
+#   tsan.sh                  the files listed below
+#   tsan.sh <file>...        just those (core_base_ZlibTest), or whole
+#                            programs (core_base_tests)
+# Exits non-zero when the build fails or any test reports a race.
 # RV_JOBS bounds the build's parallel jobs (default: every processor).
 set -euo pipefail
 
@@ -16,9 +17,10 @@ set -euo pipefail
 # and two calculators run side by side), the engine's open sheets
 # (sessions opening sheets and changing databases at once), two request
 # threads writing client variables of one session, the server's
-# connection threads beside its main loop, and the server program itself
-# under many clients at once (its own races end it, which fails the test).
-default_targets=(
+# connection threads beside its main loop, the PDF writer's deflating
+# worker, and the server program itself under many clients at once (its
+# own races end it, which fails the test).
+default_files=(
   core_base_ReadWriteLockTest
   core_base_ThreadListTest
   core_base_ZlibTest
@@ -32,12 +34,16 @@ default_targets=(
   engine_core_EngineSheetThreadsTest
   engine_core_EngineVariablesTest
   server_core_ServerModuleTest
+  output_pdf_PdfPicturesTest
   server_core_ServerLoadTest
 )
 
 top=${RV_TOP:-$(cd "$(dirname "$0")/../.." && pwd)}
+source "$top/scripts/checks/lib/test_files.sh"
 build="$top/build-checks/tsan"
-if [ $# -gt 0 ]; then targets=("$@"); else targets=("${default_targets[@]}"); fi
+jobs=${RV_JOBS:-$(nproc)}
+if [ $# -gt 0 ]; then files=("$@"); else files=("${default_files[@]}"); fi
+mapfile -t targets < <(for f in "${files[@]}"; do rv_test_program "$f"; done | sort -u)
 
 mkdir -p "$build"
 log="$build/build.log"
@@ -49,26 +55,24 @@ if [ ! -f "$build/build.ninja" ]; then
     exit 1
   fi
 fi
-if ! cmake --build "$build" --target "${targets[@]}" -j "${RV_JOBS:-$(nproc)}" >"$log" 2>&1; then
+if ! cmake --build "$build" --target "${targets[@]}" -j "$jobs" >"$log" 2>&1; then
   tail -n 40 "$log"
   exit 1
 fi
 
 # Older ThreadSanitizer runtimes refuse the address layout of kernels with
 # more randomisation; running without it is what their documentation advises.
-run=()
 if command -v setarch >/dev/null 2>&1 && setarch "$(uname -m)" -R true 2>/dev/null; then
-  run=(setarch "$(uname -m)" -R)
+  rv_runner=(setarch "$(uname -m)" -R)
 fi
 export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1"
 failed=0
-for t in "${targets[@]}"; do
-  exe=$(find "$build" -name "$t" -type f -perm -u+x | head -n1)
-  if "${run[@]}" "$exe" --gtest_brief=1 >"$build/$t.log" 2>&1; then
-    echo "tsan: $t passed"
+for f in "${files[@]}"; do
+  if rv_run_test_file "$build" "$f" "$build/$f.log" -j "$jobs"; then
+    echo "tsan: $f passed"
   else
-    echo "tsan: $t FAILED"
-    tail -n 40 "$build/$t.log"
+    echo "tsan: $f FAILED"
+    tail -n 40 "$build/$f.log"
     failed=1
   fi
 done

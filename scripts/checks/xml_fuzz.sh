@@ -10,6 +10,7 @@
 # exception.
 set -euo pipefail
 top=${RV_TOP:-$(cd "$(dirname "$0")/../.." && pwd)}
+source "$top/scripts/checks/lib/test_files.sh"
 build="$top/build-checks/xml-fuzz"
 seconds=${RV_XML_FUZZ_SECONDS:-10}
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -g -O1"
@@ -22,7 +23,7 @@ if [ ! -f "$build/build.ninja" ] || ! grep -q RavlenXmlFuzz "$build/CMakeCache.t
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
 fi
 tests=(core_xml_XmlWriterTest core_xml_XmlReaderTest core_xml_XmlDomTest core_xml_ComponentTest core_xml_NodeArenaTest core_xml_TreeNodeTest)
-cmake --build "$build" -j "$(nproc)" --target core_xml_ReaderFuzz core_xml_DomBlockFuzz core_xml_ComponentFuzz "${tests[@]}" >"$build/build.log" 2>&1 ||
+cmake --build "$build" -j "$(nproc)" --target core_xml_ReaderFuzz core_xml_DomBlockFuzz core_xml_ComponentFuzz core_xml_tests >"$build/build.log" 2>&1 ||
   { echo "xml_fuzz: the build failed:"; tail -30 "$build/build.log"; exit 1; }
 
 corpus="$build/corpus"
@@ -31,7 +32,7 @@ mkdir -p "$corpus/reader" "$corpus/block" "$corpus/component"
 export ASAN_OPTIONS=detect_leaks=1
 for t in "${tests[@]}"; do
   RV_XML_CORPUS="$corpus/reader" RV_XML_BLOCK_CORPUS="$corpus/block" \
-    "$build/core/xml/$t" --gtest_brief=1 >"$build/$t.log" 2>&1 ||
+    rv_run_test_file "$build" "$t" "$build/$t.log" -j "$(nproc)" ||
     { echo "xml_fuzz: $t failed under the sanitizers:"; tail -40 "$build/$t.log"; exit 1; }
 done
 echo "xml_fuzz: seeded $(ls "$corpus/reader" | wc -l) documents and $(ls "$corpus/block" | wc -l) blocks"

@@ -32,7 +32,7 @@
 #include "engine/protocol/Connection.h"
 #include "platform/stream/SystemError.h"
 #include "platform/win/TraceSink.h"
-#include "server/InstallRoot.h"
+#include "core/settings/InstallRoot.h"
 #include "server/base/MainLoop.h"
 #include "server/ServerModule.h"
 #include "server/ServiceUnit.h"

@@ -24,6 +24,8 @@
 #include "testsupport/ShellCommand.h"
 #include "testsupport/SignedSiteList.h"
 #include "testsupport/TempFolder.h"
+#include "testsupport/TestClock.h"
+#include "testsupport/WaitUntil.h"
 
 namespace rv {
 namespace {
@@ -198,7 +200,7 @@ TEST_F(BindingTest, AStopWaitsForTheRequestInsideAndRefusesNewOnes) {
     EXPECT_EQ(binding_.ClientCommand({}, 1002, in, out, suspended), RESULT_OK);
     returned = true;
   });
-  while (binding_.GetCallsInSystem() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(test::WaitUntil([&] { return binding_.GetCallsInSystem() == 1; }));
   suspended = true;
   TMemoryStream in, out;
   EXPECT_EQ(binding_.ClientCommand({}, 1002, in, out, suspended), ERROR_SYSTEM_SUSPENDED);
@@ -210,19 +212,29 @@ TEST_F(BindingTest, AStopWaitsForTheRequestInsideAndRefusesNewOnes) {
 
 TEST_F(BindingTest, ALongStopSaysEveryTenSecondsWhatItWaitsFor) {
   PlaceSleepy(Installed(), 1);
+  test::TTestClock clock;
+  binding_.SetWaitClock(clock);
   ASSERT_EQ(binding_.InitRVSystem(Folders()), TRVBindResult::brBound);
   std::vector<int> waits;
   binding_.OnWaiting = [&](int requests) { waits.push_back(requests); };
   std::atomic<bool> suspended{false};
   std::thread request([&] {
     TMemoryStream in, out;
-    in.WriteI32(10600);
+    in.WriteI32(2000);
     binding_.ClientCommand({}, 1002, in, out, suspended);
   });
-  while (binding_.GetCallsInSystem() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_TRUE(test::WaitUntil([&] { return binding_.GetCallsInSystem() == 1; }));
+  // The stop's clock runs past ten seconds at once; at 15 s it waits for
+  // the request to leave, which it does before the stop's twentieth second.
+  clock.OnSleep = [&](std::chrono::milliseconds elapsed) {
+    if (elapsed == std::chrono::seconds(15)) {
+      EXPECT_TRUE(test::WaitUntil([&] { return binding_.GetCallsInSystem() == 0; }));
+    }
+  };
   suspended = true;
   binding_.ShutdownRVSystem(false);
   EXPECT_EQ(waits, std::vector<int>{1});
+  EXPECT_FALSE(binding_.Bound());
   request.join();
 }
 

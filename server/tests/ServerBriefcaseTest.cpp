@@ -19,7 +19,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/tests/SqliteShell.h"
 #include "platform/stream/AtomicFile.h"
-#include "server/tests/ServerProcess.h"
+#include "testsupport/ServerProcess.h"
 #include "sheets/form/RVForm.h"
 #include "sheets/controls/RVNumberEdits.h"
 #include "sheets/form/RVPage.h"

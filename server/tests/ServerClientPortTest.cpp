@@ -11,7 +11,7 @@
 #include "engine/clientport/ClientPort.h"
 #include "engine/users/UserDefs.h"
 #include "platform/stream/AtomicFile.h"
-#include "server/tests/ServerProcess.h"
+#include "testsupport/ServerProcess.h"
 #include "testsupport/TempFolder.h"
 
 namespace rv {

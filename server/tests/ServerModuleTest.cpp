@@ -4,6 +4,7 @@
 // that lets the request still inside the engine answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <regex>
@@ -14,6 +15,7 @@
 #include "engine/protocol/Framing.h"
 #include "server/ServerModule.h"
 #include "testsupport/TempFolder.h"
+#include "testsupport/WaitUntil.h"
 
 namespace rv {
 namespace {
@@ -75,11 +77,11 @@ TEST_F(ServerModuleTest, ShutdownLetsTheRequestInsideAnswer) {
   auto socket = Connect();
   int result = 0;
   std::thread client([&] { result = Sleep(*socket, 700); });
-  while (module_->Binding().GetCallsInSystem() < 1) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(test::WaitUntil([&] { return module_->Binding().GetCallsInSystem() == 1; }));
   module_->Shutdown(std::chrono::seconds(10));
-  EXPECT_GT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
   client.join();
+  // The shutdown waited for the request, which was answered.
+  EXPECT_NE(std::find(messages_.begin(), messages_.end(), "Waiting for 1 requests in progress"), messages_.end());
   EXPECT_EQ(result, RESULT_OK);
   EXPECT_FALSE(module_->Binding().Bound());
   // The listener is closed.
@@ -106,7 +108,9 @@ TEST_F(ServerModuleTest, ServerRequestsRunOnTheMainLoopWhileEngineRequestsGoOn) 
       }
       ++done;
     });
-  loop_.Run([&] { return done.load() == 8; }, std::chrono::milliseconds(5));
+  const test::TDeadline deadline;
+  loop_.Run([&] { return done.load() == 8 || deadline.Passed(); }, std::chrono::milliseconds(5));
+  EXPECT_EQ(done.load(), 8) << "the clients were not served in time";
   for (auto& t : clients) t.join();
   EXPECT_EQ(wrong.load(), 0);
 }

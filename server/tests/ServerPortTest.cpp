@@ -4,15 +4,16 @@
 // and the server's own request 1100.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <filesystem>
 #include <thread>
 
 #include "core/data/RVConstants.h"
 #include "engine/clientport/BaseClientPort.h"
 #include "engine/users/UserDefs.h"
-#include "server/tests/ServerProcess.h"
+#include "testsupport/ServerProcess.h"
 #include "testsupport/TempFolder.h"
+#include "testsupport/WaitUntil.h"
 
 namespace rv {
 namespace {
@@ -64,6 +65,10 @@ TEST_F(ServerPortTest, AStoppedServerHoldsTheClientUntilItStartsAgain) {
   ASSERT_EQ(boss->GetResultCode(), RESULT_OK);
 
   std::atomic<bool> answered{false};
+  std::atomic<int> refusals{0};
+  clerk->OnRetry = [&](TRVBaseClientPort&, int, int result, const std::string&, int number, bool&) {
+    if (number > 0 && result == ERROR_SYSTEM_SUSPENDED) ++refusals;
+  };
   int clerkResult = 0;
   std::thread waiting([&] {
     clerk->BeginRequest(REQUEST_GETAVAILABLEDBS);
@@ -71,7 +76,8 @@ TEST_F(ServerPortTest, AStoppedServerHoldsTheClientUntilItStartsAgain) {
     clerkResult = clerk->GetResultCode();
     answered = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  // The stopped server has refused the request twice: the port holds it.
+  EXPECT_TRUE(test::WaitUntil([&] { return refusals >= 2; }));
   EXPECT_FALSE(answered.load()) << "the request was answered while the server was stopped";
 
   boss->BeginRequest(REQUEST_START_RVSYSTEM);

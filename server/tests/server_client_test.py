@@ -19,7 +19,7 @@ import time
 import unittest
 
 import rvwire
-from server_fixture import LISTENING, Server, test_environment, wait_until
+from server_fixture import LISTENING, Server, test_environment, unread_bytes, wait_until
 
 PROGRAM = USERS_TOOL = TREE = None
 
@@ -183,7 +183,9 @@ class Requests(ServerFixture):
         # A large body that never comes is not allocated ahead either.
         conn = self.connect()
         conn.send_raw(rvwire.request_header(200 << 20, 1002) + b"x" * 1000)
-        time.sleep(0.3)
+        client_port = conn.sock.getsockname()[1]
+        self.assertTrue(wait_until(lambda: unread_bytes(self.server.port, client_port) == 0),
+                        "the server has not read what was sent")
         self.assertLess(self.server.rss_kib() - before, 64 * 1024)
         conn.close()
         # The server still serves.

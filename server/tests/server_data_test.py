@@ -20,7 +20,7 @@ import unittest
 import rvdata
 import rvwire
 from rvdata import DT_GUID, DT_STRING, Reader
-from server_fixture import Server
+from server_fixture import Server, connect, database_sql
 
 PROGRAM = USERS_TOOL = SHEET_TOOL = None
 OK, UP_TO_DATE, CATEGORY_EXISTS = 2000, 2002, 2010
@@ -72,19 +72,10 @@ def answered(result):
 
 class Client(unittest.TestCase):
     def connect(self, user=None, database=DATABASE):
-        conn = rvwire.Connection(SERVER.port)
-        self.addCleanup(conn.close)
-        if user:
-            conn.user = user
-            self.assertEqual(conn.request(1003, rvwire.packed_string(PASSWORDS[user]))[0], OK)
-            if database:
-                self.assertEqual(conn.request(1017, rvwire.packed_string(database))[0], OK)
-        return conn
+        return connect(self, SERVER.port, user, PASSWORDS.get(user), database)
 
     def sql(self, query):
-        path = os.path.join(ROOT, "Databases", DATABASE + ".RV5", "Tables.sqlite")
-        return subprocess.run(["sqlite3", "-separator", "|", path, query], capture_output=True, text=True,
-                              check=True).stdout
+        return database_sql(ROOT, DATABASE, query)
 
 
 # -- products

@@ -10,6 +10,8 @@ import tempfile
 import threading
 import time
 
+import rvwire
+
 LISTENING = re.compile(r"RVEnterpriseServer listening on port (\d+), root (.*)")
 
 
@@ -88,6 +90,39 @@ class Server:
             return []
         with open(path, "rb") as f:
             return [line.decode("cp1252")[22:] for line in f.read().split(b"\r\n") if line]
+
+
+def connect(test, port, user=None, password=None, database=None):
+    """A connection, closed when the test ends; logged on as user (and on
+    the database) when one is given."""
+    conn = rvwire.Connection(port)
+    test.addCleanup(conn.close)
+    if user:
+        conn.user = user
+        test.assertEqual(conn.request(1003, rvwire.packed_string(password))[0], 2000)
+        if database:
+            test.assertEqual(conn.request(1017, rvwire.packed_string(database))[0], 2000)
+    return conn
+
+
+def database_sql(root, database, query):
+    """The sqlite3 shell's answer to query on the database's table file."""
+    path = os.path.join(root, "Databases", database + ".RV5", "Tables.sqlite")
+    return subprocess.run(["sqlite3", "-separator", "|", path, query], capture_output=True, text=True,
+                          check=True).stdout
+
+
+def unread_bytes(server_port, client_port):
+    """The bytes a loopback connection's server side has received and not
+    yet read (None when no such connection is open), from /proc/net/tcp."""
+    local, remote = ":%04X" % server_port, ":%04X" % client_port
+    with open("/proc/net/tcp") as table:
+        next(table)
+        for line in table:
+            fields = line.split()
+            if fields[1].endswith(local) and fields[2].endswith(remote):
+                return int(fields[4].split(":")[1], 16)
+    return None
 
 
 def wait_until(condition, timeout=10.0, step=0.05):

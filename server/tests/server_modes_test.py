@@ -6,11 +6,11 @@ desktop, and the systemd unit it writes."""
 
 import os
 import shutil
+import signal
 import struct
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -138,16 +138,31 @@ class ModesTest(unittest.TestCase):
         proc = subprocess.Popen([PROGRAM, "/rs", "--root", server.root, "--port", "0", "--bind", "127.0.0.1"],
                                 env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         try:
-            # The message box waits for its OK: the server never starts.
-            self.assertTrue(wait_until(lambda: "libQt6Widgets" in open("/proc/%d/maps" % proc.pid).read(), 30))
-            time.sleep(1)
+            # The message box waits for its OK in the window's event loop:
+            # the main thread sleeps in poll with the widgets loaded, and the
+            # server never starts.
+            self.assertTrue(wait_until(lambda: waits_in_event_loop(proc.pid), 30))
             self.assertIsNone(proc.poll())
             with open("/proc/%d/maps" % proc.pid) as f:
                 self.assertNotIn("libRVSystem.so", f.read())
         finally:
             proc.terminate()
             out = proc.communicate(timeout=60)[0]
+        self.assertEqual(proc.returncode, -signal.SIGTERM, "the program ended before it was stopped:\n" + out)
         self.assertNotIn("listening", out)
+
+
+def waits_in_event_loop(pid):
+    """Whether the program's main thread sleeps in poll with Qt Widgets
+    loaded."""
+    try:
+        with open("/proc/%d/maps" % pid) as f:
+            if "libQt6Widgets" not in f.read():
+                return False
+        with open("/proc/%d/wchan" % pid) as f:
+            return "poll" in f.read()
+    except OSError:
+        return False
 
 
 def set_server_enabled(root, enabled):

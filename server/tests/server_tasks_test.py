@@ -15,7 +15,6 @@ import struct
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 import rvwire
@@ -135,8 +134,9 @@ class TaskRequests(unittest.TestCase):
         self.assertEqual(boss.request(1093, words("Test Task"))[0], OK)
         self.assertEqual(boss.request(1093, words("Test Task"))[0], DELAYED)
         self.assertEqual(self.running(boss)[0].upper(), "TEST TASK")
+        # Cancelling another task asks nothing of the running one.
         self.assertEqual(boss.request(1096, words("Another Task"))[0], OK)
-        time.sleep(0.3)
+        self.assertNotIn("cancel requested", self.task_log(boss, "Test Task"))
         self.assertEqual(self.running(boss)[0].upper(), "TEST TASK")
         self.assertEqual(boss.request(1096, words("  test task "))[0], OK)
         self.wait_for_end(boss)

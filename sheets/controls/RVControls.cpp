@@ -316,9 +316,20 @@ void TRvcEdit::DoExit() {
   // exit (the dialog taking the focus) must not start another commit.
   if (committing_) return;
   const TValueScope committing(committing_, true);
-
-  if (OnExit) OnExit(this);
   bool offered = false;
+  try {
+    CommitOnExit(offered);
+  } catch (...) {
+    // A calculation the commit ran failed: the value is in the field
+    // already, and the leave ends as any other before the error goes on.
+    EndExit(false);
+    throw;
+  }
+  EndExit(offered);
+}
+
+void TRvcEdit::CommitOnExit(bool& offered) {
+  if (OnExit) OnExit(this);
   if (modified_) {
     const std::string value = UnformatText(text_);
     if (Environment().AutoDefaults > 0) {
@@ -336,18 +347,32 @@ void TRvcEdit::DoExit() {
       OnChangeData(this, link_.DataName(), link_.DataPosition(), value);
     else
       text_ = FormatText(link_.GetDataString());
-    modified_ = false;
   } else {
     if (!link_.CalcProc.empty() && OnChangeData)
       OnChangeData(this, link_.DataName(), link_.DataPosition(), UnformatText(text_));
     text_ = FormatText(link_.GetDataString());
   }
+}
+
+void TRvcEdit::EndExit(bool offered) {
+  modified_ = false;
   SetSelection(0, 0);
   focused_ = false;
   if (offered && OnRequestFocus) OnRequestFocus(this);
 }
 
-void TRvcEdit::Click(int, int) {}
+void TRvcEdit::Click(int, int) {
+  if (locked_ && OnLockedClick) OnLockedClick(this, 0);
+}
+
+void TRvcEdit::PopupMenuPopup() {
+  CommitEdit();
+  popupMenu_.OnGetClipboardText = OnPasteText;
+  bool handled = false;
+  if (OnBuildPopupMenu) OnBuildPopupMenu(this, popupMenu_, handled);
+  if (!handled) popupMenu_.BuildFor(this, &link_, 0);
+}
+
 
 int TRvcEdit::Ask(const TPromptRequest& request) const {
   const SheetEnvironment& env = Environment();
@@ -373,13 +398,22 @@ void TRvcEdit::OfferAsDefault(const std::string& value) {
 }
 
 void TRvcEdit::CommitEdit() {
-  DoExit();
+  // The edit keeps the focus, also when the commit's calculation fails.
+  try {
+    DoExit();
+  } catch (...) {
+    DoEnter();
+    throw;
+  }
   DoEnter();
 }
 
 // --- the link's notifications ------------------------------------------------
 
-void TRvcEdit::LinkDataChanged(TRVLink*, const std::string& value) { text_ = FormatText(value); }
+void TRvcEdit::LinkDataChanged(TRVLink*, const std::string& value) {
+  text_ = FormatText(value);
+  Repaint();
+}
 
 void TRvcEdit::ValidateLinkData(TRVLink*, std::string&) {}
 
@@ -409,6 +443,7 @@ void TRvcEdit::CompareStateChanged(TRVLink*, std::uint8_t state) {
     const bool keeps = color == kStateRed || color == kStatePaleYellow;
     if ((locked_ || ReadOnly) && !keeps) color = kStateGrey;
     Color = color;
+    Repaint();
   }
   if (OnRequiredChange) OnRequiredChange(this);
 }

@@ -16,6 +16,7 @@
 #include "sheets/controls/RVControlBase.h"
 #include "sheets/controls/RVControlInterfaces.h"
 #include "sheets/controls/RVLink.h"
+#include "sheets/controls/RVPopupMenu.h"
 #include "sheets/controls/RVPopupRequest.h"
 
 namespace rv {
@@ -131,6 +132,9 @@ public:
   std::function<void(TRVLink*, const std::string& value, const std::string& text)> OnApplyDefault;
   std::function<void(TRvcEdit*, int kind, bool& allow)> OnAllowDefault;
   std::function<void(TRvcEdit*)> OnRequiredChange;
+  // Lets a container build the context menu instead (a grid for the cell
+  // its editor stands on); handled true keeps the edit from building it.
+  std::function<void(TRvcEdit*, TRVPopupMenu& menu, bool& handled)> OnBuildPopupMenu;
   std::function<void(TRvcEdit*, int key, unsigned shift)> OnKeyDown;
   std::function<void(TRvcEdit*)> OnExit;
   // For the view: repaint, take the focus back, the clipboard, and open a
@@ -151,8 +155,12 @@ public:
   virtual void DoEnter();
   virtual void DoExit();
   // A click of the mouse at that screen point (after the view's own
-  // handling of the click).
+  // handling of the click).  On a locked edit it is the locked click.
   virtual void Click(int screenX, int screenY);
+  // The context menu opens: what was typed is committed first, then the
+  // menu is built (by OnBuildPopupMenu, or for the own link at index 0).
+  virtual void PopupMenuPopup();
+  TRVPopupMenu& PopupMenu() { return popupMenu_; }
   // The view's cancel mode: another window was activated or the grid parks
   // its editors.  Edits with a pop-up commit what it holds.
   virtual void CancelMode() {}
@@ -243,11 +251,16 @@ protected:
 
 private:
   void OfferAsDefault(const std::string& value);
+  // The leaving step's commit, and what ends every leave (also one whose
+  // commit failed).
+  void CommitOnExit(bool& offered);
+  void EndExit(bool offered);
   void ReplaceSelection(const std::string& with);
   int ClientWidth() const;
   int ClientHeight() const;
 
   TRVLink link_;
+  TRVPopupMenu popupMenu_;
   std::string formatting_;
   bool formatWhileTyping_ = false;
   std::uint32_t options_ = soVisible;

@@ -6,6 +6,7 @@
 #include "platform/text/AsciiCase.h"
 #include "sheets/calc/RVCalcLibrary.h"
 #include "sheets/calc/RVCalculator.h"
+#include "sheets/controls/RVControlInterfaces.h"
 #include "sheets/controls/RVLinkList.h"
 #include "sheets/form/RVForm.h"
 #include "sheets/form/ScriptProperties.h"
@@ -64,8 +65,11 @@ void RegisterFormScriptClass(TRVInternalCalculator& calculator) {
               [&lib](CallContext& c) {
                 const std::string path = Text(c, 1);
                 EachNamedControl(c.Self<TRVForm>(), Text(c, 0), [&](TComponent& control) {
-                  if (WriteScriptProperty(control, path, c.Arg(2), c.engine.Formats()))
+                  if (WriteScriptProperty(control, path, c.Arg(2), c.engine.Formats())) {
                     RefreshCompareStates(lib.Host ? lib.Host->CalcLinks() : nullptr);
+                    // A property changes silently: the control shows it anew.
+                    if (IRvcControlInterface* shown = GetRvcControlInterface(&control)) shown->Repaint();
+                  }
                   return true;
                 });
                 return Value();

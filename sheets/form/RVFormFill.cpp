@@ -117,8 +117,10 @@ void TRVFormFilling::FillFromGrid(TRVDataGrid& grid, int row, bool master) {
   for (int i = 0; i < form_.links_.Count(); ++i) {
     TRVLinkList* list = form_.links_.GetLinkList(i);
     const TRVLink* first = list->GetLink(0);
+    // A local look-up: the list's ColumnIndex is the column cached in the
+    // grid a sheet is written into (CacheLinkColumns), which the grid the
+    // sheet is filled from must not change.
     const int col = grid.IndexOfColumn(first->DataTable(), first->DataName());
-    list->ColumnIndex = col;
     if (col < 0) continue;
     const std::string value = CellValue(grid, col, row, first->DataPosition());
     if (master) list->SetMasterData(value);

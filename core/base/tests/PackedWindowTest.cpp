@@ -16,24 +16,13 @@
 
 #include "core/base/NorvError.h"
 #include "platform/stream/AtomicFile.h"
+#include "testsupport/NoWindowStream.h"
 #include "testsupport/TempFolder.h"
 
 namespace rv {
 namespace {
 
-// A memory stream that offers no window: the byte-by-byte reference.
-class TNoWindowStream : public TStream {
-public:
-  explicit TNoWindowStream(std::string bytes) : inner_(std::move(bytes)) {}
-  std::size_t Read(void* buffer, std::size_t count) override { return inner_.Read(buffer, count); }
-  std::size_t Write(const void* buffer, std::size_t count) override { return inner_.Write(buffer, count); }
-  std::int64_t Seek(std::int64_t offset, TSeekOrigin origin) override { return inner_.Seek(offset, origin); }
-  std::int64_t Size() override { return inner_.Size(); }
-  void SetSize(std::int64_t newSize) override { inner_.SetSize(newSize); }
-
-private:
-  TMemoryStream inner_;
-};
+using test::TNoWindowStream;
 
 // The same bytes as a memory stream, a file stream and a stream without a
 // window.
@@ -74,19 +63,31 @@ TEST(PackedWindow, ItemsAcrossAFileBufferReadAlike) {
   }
 }
 
+// Each bad item stands at the end of its stream and, where it stays bad,
+// with bytes after it: only then does a read window hold the eight bytes
+// that the in-place readers take at once.
 TEST(PackedWindow, BadInputsRaiseAlikeWhereverTheyStand) {
   const std::string pad(65533, 'x');  // puts the item across a file buffer's end
+  const std::string ends(16, '\x80');  // end bytes after the item
+  const auto number = [](TStream& s) { ReadPackedFloat(s); };
+  const auto string = [](TStream& s) { Norv_ReadPackedStr(s); };
   const struct {
     const char* name;
     std::string bytes;
     std::function<void(TStream&)> read;
   } cases[] = {
-      {"no end byte in five bytes", "\x01\x02\x03\x04\x05\x86", [](TStream& s) { ReadPackedFloat(s); }},
-      {"stream ends inside a number", "\x01\x02", [](TStream& s) { ReadPackedFloat(s); }},
-      {"empty stream", "", [](TStream& s) { ReadPackedFloat(s); }},
-      {"length beyond the stream", "\x98" "ab", [](TStream& s) { Norv_ReadPackedStr(s); }},
-      {"negative length", "\x9C" "abc", [](TStream& s) { Norv_ReadPackedStr(s); }},
-      {"length larger than any stream", std::string("\x78\x7F\x7F\xFF", 4), [](TStream& s) { Norv_ReadPackedStr(s); }},
+      {"no end byte in five bytes", "\x01\x02\x03\x04\x05\x86", number},
+      {"no end byte in five bytes, end bytes after it", "\x01\x02\x03\x04\x05\x86" + ends, number},
+      {"no end byte in seven bytes, end bytes after it", "\x01\x02\x03\x04\x05\x06\x07" + ends, number},
+      {"stream ends inside a number", "\x01\x02", number},
+      {"empty stream", "", number},
+      {"length beyond the stream", "\x98" "ab", string},
+      {"length one beyond the bytes after it", "\x00\x81" + std::string(15, 'b'), string},
+      {"negative length", "\x9C" "abc", string},
+      {"negative length, bytes after it", "\x9C" "abcdefghijklmnop", string},
+      {"negative two-byte length, bytes after it", "\x04\x81" + std::string(40, 'c'), string},
+      {"length larger than any stream", std::string("\x78\x7F\x7F\xFF", 4), string},
+      {"length larger than any stream, bytes after it", std::string("\x78\x7F\x7F\xFF", 4) + ends, string},
   };
   for (const auto& c : cases) {
     for (const bool padded : {false, true}) {

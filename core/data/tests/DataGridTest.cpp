@@ -96,7 +96,7 @@ TEST_F(ThreeColumns, DuplicateKeysAreKeptAndFoundFirst) {
   int count = 0;
   for (int r = 0; r < g.RowCount(); ++r) count += g.GetCell(0, r) == "dup";
   EXPECT_EQ(count, 3);
-  EXPECT_EQ(g.FindRow({"dup", "2"}), g.FindRow({"dup", "2"}));
+  EXPECT_EQ(g.FindRow({"dup", "2"}), 2);
   EXPECT_EQ(g.GetCell(1, g.FindRow({"dup", "2"})), "2");
 }
 
@@ -122,6 +122,7 @@ TEST_F(ThreeColumns, SeparatorBytesInValuesAreRefused) {
     EXPECT_THROW(g.SetCell(1, 0, bad), EDataGridError);
     EXPECT_THROW(g.SetDataInCol(1, 0, bad, 2), EDataGridError);
     EXPECT_THROW(g.AddRow({bad}, true), EDataGridError);
+    EXPECT_THROW(g.AddRow({"k", "v", "w", bad}, true), EDataGridError) << "a value beyond the columns";
     EXPECT_THROW(g.GetRows().SetRowField(0, 1, bad), EDataGridError);
   }
   EXPECT_EQ(g.RowCount(), 1);

@@ -1,22 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "testsupport/LocalWebServer.h"
 #include "testsupport/TempFolder.h"
-
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QImage>
 #include <chrono>
 #include <filesystem>
 #include <memory>
 #include <fstream>
-#include <thread>
 
 #include "core/data/ProductDataGrid.h"
 #include "core/data/ProductXmlImport.h"
@@ -24,35 +15,10 @@
 #include "core/pictures/PictureDownload.h"
 #include "core/pictures/Pictures.h"
 
-extern char** environ;
-
 namespace rv {
 namespace {
 
 namespace fs = std::filesystem;
-
-int FreePort() {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-  socklen_t len = sizeof addr;
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &len);
-  ::close(s);
-  return ntohs(addr.sin_port);
-}
-
-bool Accepts(int port) {
-  const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in addr{};
-  addr.sin_family = AF_INET;
-  addr.sin_port = htons(static_cast<std::uint16_t>(port));
-  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = ::connect(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0;
-  ::close(s);
-  return ok;
-}
 
 // A local web server (python3 -m http.server on 127.0.0.1) serving a
 // folder of pictures for the whole suite.
@@ -66,25 +32,11 @@ protected:
     image.fill(qRgb(0, 128, 255));
     ASSERT_TRUE(image.save(QString::fromStdString((dir_ / "www" / "bear.png").string()), "PNG"));
     std::ofstream(dir_ / "www" / "big.bin", std::ios::binary) << std::string(300000, 'x');
-    port_ = FreePort();
-    const std::string portText = std::to_string(port_);
-    const std::string www = (dir_ / "www").string();
-    const char* argv[] = {"python3", "-m", "http.server", portText.c_str(), "--bind", "127.0.0.1",
-                          "--directory", www.c_str(), nullptr};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    ASSERT_EQ(posix_spawnp(&server_, "python3", &actions, nullptr, const_cast<char**>(argv), environ), 0);
-    posix_spawn_file_actions_destroy(&actions);
-    for (int i = 0; i < 100 && !Accepts(port_); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    ASSERT_TRUE(Accepts(port_)) << "the local web server did not start";
+    server_ = std::make_unique<test::LocalWebServer>((dir_ / "www").string(), "/dev/null");
+    port_ = server_->Port();
   }
   static void TearDownTestSuite() {
-    if (server_ > 0) {
-      ::kill(server_, SIGTERM);
-      ::waitpid(server_, nullptr, 0);
-    }
+    server_.reset();
     folder_.reset();
   }
   static std::string Url(const std::string& name) { return "http://127.0.0.1:" + std::to_string(port_) + "/" + name; }
@@ -92,7 +44,7 @@ protected:
   static inline std::unique_ptr<test::TempFolder> folder_;
   static inline fs::path dir_;
   static inline int port_ = 0;
-  static inline pid_t server_ = 0;
+  static inline std::unique_ptr<test::LocalWebServer> server_;
 };
 
 TEST_F(WebPictures, FetchesOnlyHttpWithinTheLimits) {
@@ -118,12 +70,13 @@ TEST_F(WebPictures, FetchesOnlyHttpWithinTheLimits) {
   off.Enabled = false;
   EXPECT_FALSE(TRVPictureDownloader(off).Fetch(Url("bear.png"), &why));
 
-  // Nothing listens on a fresh port: the connect fails within its time-out.
+  // Nothing listens on the port: the connect fails within its time-out.
   TRVDownloadOptions quick;
   quick.ConnectTimeoutMs = 500;
   quick.TotalTimeoutMs = 1000;
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(TRVPictureDownloader(quick).Fetch("http://127.0.0.1:" + std::to_string(FreePort()) + "/x.png"));
+  const test::TRefusingLoopbackPort nobody;
+  EXPECT_FALSE(TRVPictureDownloader(quick).Fetch("http://127.0.0.1:" + std::to_string(nobody.Port()) + "/x.png"));
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
 }
 

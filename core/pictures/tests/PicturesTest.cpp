@@ -150,5 +150,39 @@ TEST(Graphics, ShrinkLimitRotate) {
   EXPECT_FALSE(IsMainPictureField("Picture_01"));
 }
 
+// A job holds a memo: the same picture bytes, under whatever header, are
+// decoded once and come out as the very same image; a few are kept.
+TEST(PictureDecodeMemo, SameBytesDecodedOnce) {
+  const auto packed = [](const std::string& model, QRgb colour) {
+    QImage image(40, 30, QImage::Format_RGB32);
+    image.fill(colour);
+    TRVPictureInfo info;
+    info.ModelNumber = model;
+    return PackPicture(info, EncodeJPEG(image));
+  };
+  const auto key = [](const std::string& text) {
+    TRVPicture picture;
+    TRVPictureInfo info;
+    EXPECT_EQ(LoadPictureFromPackedData(text, picture, &info), 0);
+    return picture.Graphic.cacheKey();
+  };
+  const std::string red1 = packed("M1", qRgb(200, 0, 0)), red2 = packed("M2", qRgb(200, 0, 0));
+  EXPECT_NE(key(red1), key(red1)) << "without a memo every load decodes";
+  {
+    TPictureDecodeMemo memo;
+    EXPECT_EQ(TPictureDecodeMemo::Current(), &memo);
+    const long long first = key(red1);
+    EXPECT_EQ(key(red1), first);
+    EXPECT_EQ(key(red2), first) << "another header, the same image bytes";
+    TRVPicture picture;
+    TRVPictureInfo info;
+    LoadPictureFromPackedData(red2, picture, &info);
+    EXPECT_EQ(info.ModelNumber, "M2") << "each text keeps its own header";
+    for (int i = 1; i <= 4; ++i) key(packed("M1", qRgb(0, 40 * i, 0)));
+    EXPECT_NE(key(red1), first) << "only the last few pictures are kept";
+  }
+  EXPECT_EQ(TPictureDecodeMemo::Current(), nullptr);
+}
+
 }  // namespace
 }  // namespace rv

@@ -14,9 +14,9 @@
 namespace rv {
 namespace {
 
-class ButtonRow : public ::testing::Test, public test::TAppFirst {};
+class CheckListButtonRow : public ::testing::Test, public test::TAppFirst {};
 
-TEST_F(ButtonRow, WidestCaptionSetsEveryWidthAndTheRightEdge) {
+TEST_F(CheckListButtonRow, WidestCaptionSetsEveryWidthAndTheRightEdge) {
   struct Case {
     TAlignment align;
     std::vector<std::string> captions;

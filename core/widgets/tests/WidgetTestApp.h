@@ -1,13 +1,12 @@
 // Shared set-up of the widget tests: one QApplication per test program
-// (offscreen, as the test runner sets it), and screenshots written to the
-// build folder so a person can look at them.
+// (offscreen, as the test runner sets it), and the screenshots of
+// testsupport/Screenshot.h.
 #pragma once
 
 #include <QApplication>
-#include <QDir>
-#include <QWidget>
 #include <cstdlib>
-#include <string>
+
+#include "testsupport/Screenshot.h"
 
 namespace rv::test {
 
@@ -25,14 +24,5 @@ inline QApplication& App() {
 struct TAppFirst {
   TAppFirst() { App(); }
 };
-
-// Writes the widget's picture to screenshots/<name>.png in the working
-// folder (the test's build folder); answers the path.
-inline QString SaveScreenshot(QWidget& widget, const std::string& name) {
-  QDir().mkpath("screenshots");
-  const QString path = QDir::current().absoluteFilePath("screenshots/" + QString::fromStdString(name) + ".png");
-  widget.grab().save(path);
-  return path;
-}
 
 }  // namespace rv::test

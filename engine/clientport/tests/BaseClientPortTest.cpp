@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <set>
+#include <sstream>
 #include <vector>
 
 #include "LoopbackServer.h"
@@ -13,12 +16,31 @@
 #include "engine/protocol/ServerError.h"
 #include "engine/system/EntryPoints.h"
 #include "platform/win/TraceSink.h"
+#include "testsupport/TestClock.h"
+#include "testsupport/WaitUntil.h"
 
 namespace rv {
 namespace {
 
 using namespace std::chrono_literals;
 using test::TLoopbackServer;
+
+// Whether a loopback connection to the port has received its server's
+// close (a socket of this machine in CLOSE_WAIT towards the port).
+bool ClosedByTheServer(int port) {
+  std::ifstream table("/proc/net/tcp");
+  std::string line;
+  std::getline(table, line);  // the column names
+  char remote[16];
+  std::snprintf(remote, sizeof remote, ":%04X", port);
+  while (std::getline(table, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, peer, state;
+    fields >> slot >> local >> peer >> state;
+    if (peer.size() > 5 && peer.compare(peer.size() - 5, 5, remote) == 0 && state == "08") return true;
+  }
+  return false;
+}
 
 // An in-process engine with scripted handlers behind a loopback server.
 class ClientPortTest : public ::testing::Test {
@@ -159,7 +181,7 @@ TEST_F(ClientPortTest, LockedServerIsRetriedUntilItAnswers) {
     TMemoryStream request, reply;
     return RVSystemCommand(bob, REQUEST_CREATEDATABASE, request, reply);
   });
-  ASSERT_EQ(entered.get_future().wait_for(5s), std::future_status::ready);
+  ASSERT_EQ(entered.get_future().wait_for(test::kWaitLimit), std::future_status::ready);
 
   std::vector<int> numbers;
   std::vector<std::string> infos;
@@ -195,15 +217,19 @@ TEST_F(ClientPortTest, RetryCountBoundsTheWaits) {
     int sends;
   } cases[] = {{0, 2}, {2, 4}, {10, 12}};
   for (const auto& c : cases) {
+    test::TTestClock clock;
+    port.RetryClock = &clock;
     server->Suspended = true;
     port.RetryCount = c.retryCount;
-    port.RetryDelay = 1;
+    port.RetryDelay = 1000;
     const int before = server->Requests;
-    const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(Send(REQUEST_GETSERVERTIME), ERROR_SYSTEM_SUSPENDED);
     EXPECT_EQ(server->Requests - before, c.sends) << "RetryCount " << c.retryCount;
-    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(c.sends - 1));
+    // A wait of the retry delay before every send but the first.
+    EXPECT_EQ(clock.Sleeps(), std::vector<std::chrono::milliseconds>(static_cast<std::size_t>(c.sends - 1), 1000ms))
+        << "RetryCount " << c.retryCount;
     EXPECT_THROW(port.CheckResult(), ERVServerError);
+    port.RetryClock = &TWaitClock::System();
   }
 }
 
@@ -289,11 +315,9 @@ TEST_F(ClientPortTest, ConnectionClosedWhileIdleIsReopenedBeforeSending) {
   Script(REQUEST_SETPRODUCTS, {RESULT_OK});
   server->CloseAfterReply = 1;
   EXPECT_EQ(Send(REQUEST_SETPRODUCTS), RESULT_OK);
-  // The server's close must have happened before the next send; on a busy
-  // machine its thread may take a while to get there.
-  for (int i = 0; i < 500 && server->ClosedAfterReply == 0; ++i) std::this_thread::sleep_for(10ms);
-  ASSERT_EQ(server->ClosedAfterReply, 1);
-  std::this_thread::sleep_for(20ms);  // the close reaches the client
+  // The server's close must have reached the client before the next send.
+  ASSERT_TRUE(test::WaitUntil([&] { return server->ClosedAfterReply == 1; }));
+  ASSERT_TRUE(test::WaitUntil([&] { return ClosedByTheServer(server->Port()); }));
   EXPECT_EQ(Send(REQUEST_SETPRODUCTS), RESULT_OK);
   EXPECT_EQ(Count(REQUEST_SETPRODUCTS), 2);
   EXPECT_EQ(server->Connections, 2);

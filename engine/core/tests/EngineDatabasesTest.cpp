@@ -1,7 +1,5 @@
 #include "EngineFixture.h"
 
-#include <unistd.h>
-
 #include "core/base/PackedStrings.h"
 #include "core/data/RVConstants.h"
 #include "core/codes/RequestCodes.h"
@@ -61,18 +59,21 @@ TEST_F(EngineDatabasesTest, CreateAndDeleteFollowTheNameRuleAndUse) {
 }
 
 TEST_F(EngineDatabasesTest, DeleteDatabaseNamesWhatRemains) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root removes anything";
   WriteUsersFile();
   TRVEngine& e = Start();
-  const std::string locked = Dbs() + "Beta.RV5/keep";
-  std::filesystem::create_directories(locked);
-  WriteFileAtomic(locked + "/file.dat", "x");
-  std::filesystem::permissions(locked, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  const std::string kept = Dbs() + "Beta.RV5/keep";
+  std::filesystem::create_directories(kept);
+  WriteFileAtomic(kept + "/file.dat", "x");
+  WriteFileAtomic(Dbs() + "Beta.RV5/gone.dat", "y");
+  // A removal that stops at a file it cannot remove, whoever runs the test.
+  e.RemoveDatabaseFolder = [&](const std::string& folder, std::error_code& error) {
+    std::filesystem::remove(folder + "/gone.dat");
+    error = std::make_error_code(std::errc::permission_denied);
+  };
   std::string remaining;
-  const int result = e.DeleteDatabase("Beta", remaining);
-  std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
-  EXPECT_EQ(result, ERROR_GENERICERROR);
+  EXPECT_EQ(e.DeleteDatabase("Beta", remaining), ERROR_GENERICERROR);
   EXPECT_NE(remaining.find("file.dat"), std::string::npos) << remaining;
+  EXPECT_EQ(remaining.find("gone.dat"), std::string::npos) << remaining;
 }
 
 TEST_F(EngineDatabasesTest, DeleteQuotesFlagsAgainstTheTables) {

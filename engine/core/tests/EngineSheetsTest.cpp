@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <fstream>
 #include <thread>
@@ -13,6 +12,7 @@
 #include "core/base/TextTrim.h"
 #include "engine/core/tests/EngineFixture.h"
 #include "core/codes/RequestCodes.h"
+#include "platform/stream/AtomicFile.h"
 #include "sheets/form/RVForm.h"
 #include "sheets/controls/RVNumberEdits.h"
 #include "testsupport/ShellCommand.h"
@@ -199,9 +199,9 @@ TEST_F(EngineSheets, DatabaseRatesFollowTheSheet) {
   ASSERT_EQ(e.OpenQuoteSheet(clerk_, "Quote1"), RESULT_OK);
   EXPECT_EQ(Rates(), "Quote1|Duty|Duty rate|5.0\nQuote1|Freight|Freight|2.5\n");
 
-  // Unchanged: nothing is saved, so the change stamps stay.
+  // Unchanged: nothing is saved, so the change stamps stay (a save would
+  // stamp a later time than any before).
   const std::string dates = RateDates();
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_EQ(e.OpenQuoteSheet(boss_, "Quote1"), RESULT_OK);
   auto database = e.Databases().FindDatabase("Alpha");
   ASSERT_TRUE(database);
@@ -369,9 +369,13 @@ TEST_F(EngineSheets, HeaderUpdatesKeepNilTextsAndStampTheVersion) {
   e.OpenForms().CreateCustomSheet("Catalogue", "ACME", "Spring", "For buyers", file, "");
   TRVQuoteInfo before;
   before.LoadFromFile(Forms() + file);
+  // An old version in place of the one just stamped: any stamp now differs.
+  std::string text = ReadAll(Forms() + file);
   const std::string version = OwnVersion(Forms() + file);
   ASSERT_NE(version, "");
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  text.replace(text.find("<FileVersion>" + version) + 13, version.size(), "00010001");
+  WriteFileAtomic(Forms() + file, text);
+  ASSERT_EQ(OwnVersion(Forms() + file), "00010001");
 
   ASSERT_EQ(e.UpdateCustomSheet(file, "nil", "NIL", "Nil"), RESULT_OK);
   TRVQuoteInfo after;
@@ -381,7 +385,7 @@ TEST_F(EngineSheets, HeaderUpdatesKeepNilTextsAndStampTheVersion) {
   EXPECT_EQ(after.Description, "For buyers");
   EXPECT_EQ(after.Template, "Catalogue.rvt");
   EXPECT_EQ(after.MainTable, before.MainTable);
-  EXPECT_NE(OwnVersion(Forms() + file), version);
+  EXPECT_NE(OwnVersion(Forms() + file), "00010001");
 
   ASSERT_EQ(e.UpdateCustomSheet(SheetBaseName(file), "Other Co", "nil", ""),
             RESULT_OK);

@@ -12,6 +12,7 @@
 #include "engine/system/SystemManager.h"
 #include "platform/win/TraceSink.h"
 #include "platform/win/VersionStamp.h"
+#include "testsupport/WaitUntil.h"
 
 namespace rv {
 namespace {
@@ -56,7 +57,7 @@ public:
       return result;
     };
   }
-  bool WaitEntered(std::chrono::milliseconds d = 2s) {
+  bool WaitEntered(std::chrono::milliseconds d = test::kWaitLimit) {
     return enteredFuture_.wait_for(d) == std::future_status::ready;
   }
   void Release() { releasePromise_.set_value(); }
@@ -226,7 +227,7 @@ TEST(SystemManagerTest, ExclusiveRequestWaitsForRunningSharedOnes) {
   auto shared = std::async(std::launch::async, [&] { return Execute(m, REQUEST_RETRIEVEPRODUCTS); });
   ASSERT_TRUE(products.WaitEntered());
   auto exclusive = std::async(std::launch::async, [&] { return Execute(m, REQUEST_CREATEDATABASE); });
-  EXPECT_EQ(exclusive.wait_for(200ms), std::future_status::timeout);
+  ASSERT_TRUE(test::WaitUntil([&] { return m.ExclusiveWaiting(); }));
   EXPECT_FALSE(createRan);
   EXPECT_EQ(m.CallCount(), 2);
   products.Release();
@@ -242,7 +243,9 @@ TEST(SystemManagerTest, ManySharedRequestsRunTogether) {
   m.SetHandler(REQUEST_RETRIEVEPRODUCTS, [&](const TRVUserID&, TStream&, TStream&) {
     const int now = ++inside;
     for (int seen = most; now > seen && !most.compare_exchange_weak(seen, now);) {}
-    std::this_thread::sleep_for(50ms);
+    // Held until a second one is inside with it: run one at a time, they
+    // would wait here until the limit.
+    test::WaitUntil([&] { return most.load() > 1; });
     --inside;
     return RESULT_OK;
   });

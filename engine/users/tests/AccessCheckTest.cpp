@@ -17,14 +17,19 @@ TEST(AccessCheck, RightsAsATable) {
   TRVUserDefList defs;
   defs.AddUser("Admin", "pw");
   defs.FindName("admin")->Administrator = true;
+  // An administrator may use the database functions whatever this says.
+  defs.FindName("admin")->AllowDatabaseFuncs = false;
   defs.AddUser("Clerk", "pw");
   auto clerk = defs.FindName("clerk");
+  clerk->AllowDatabaseFuncs = false;
   clerk->Rights.AddDatabase("Garden");
   clerk->Rights.AddDatabase("Closed");
   clerk->Rights.GetItem(1).Access = 0;
+  defs.AddUser("Keeper", "pw");
   TRVUserList users;
   users.Add(dir.string(), "admin", "a", "h", TRVCallerOrigin{7, false});
   users.Add(dir.string(), "clerk", "c", "h", TRVCallerOrigin{8, false});
+  users.Add(dir.string(), "keeper", "k", "h", TRVCallerOrigin{6, false});
   users.Get(1)->OpenDatabase("Garden", nullptr);
 
   auto caller = [](const char* name, const char* instance, std::uint64_t connection) {
@@ -48,6 +53,9 @@ TEST(AccessCheck, RightsAsATable) {
       {caller("clerk", "c", 8), R::rrAdministrator, 3012},
       {caller("clerk", "c", 8), R::rrDatabase, 2000},
       {caller("admin", "a", 7), R::rrDatabase, 3015},  // no database open: what the handlers answer
+      {caller("admin", "a", 7), R::rrDatabaseFuncs, 2000},
+      {caller("keeper", "k", 6), R::rrDatabaseFuncs, 2000},
+      {caller("clerk", "c", 8), R::rrDatabaseFuncs, 3012},
   };
   for (const auto& c : cases) EXPECT_EQ(CheckRequestRight(users, defs, c.id, c.right), c.expected) << c.id.UserName;
   users.Get(1)->OpenDatabase("Closed", nullptr);

@@ -34,7 +34,8 @@ TEST(PasswordHash, CountsOutsideTheRangeAreDamagedHashes) {
   for (const std::string& count :
        {std::string("0"), std::to_string(kMaxPasswordHashIterations + 1), std::string("999999999"),
         std::string("1000000000"), std::string("2147483647"), std::string("4294968296"),
-        std::string("99999999999999999999"), cap + "0", std::string(""), std::string("-5"), std::string("1e3")}) {
+        std::string("99999999999999999999"), cap + "0", std::string(""), std::string("-5"), std::string("1e3"),
+        std::string("1/0"), std::string("1:0")}) {
     SCOPED_TRACE(count);
     const std::string damaged = WithCount(stored, count);
     ASSERT_FALSE(IsPasswordHash(damaged));

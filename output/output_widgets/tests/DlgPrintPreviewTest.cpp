@@ -57,8 +57,8 @@ TEST_F(PreviewWindow, ZoomListAtAHighResolution) {
   window.SelectZoom(0);
   window.resize(1000, 800);
   window.show();
-  const QString shot = test::SaveScreenshot(window, "print-preview");
-  EXPECT_TRUE(QFileInfo(shot).size() > 0);
+  const QImage shot = test::SaveScreenshot(window, "print-preview");
+  EXPECT_FALSE(shot.isNull());
 
   // 96 per inch is among the items: nothing is inserted.
   TdlgPrintPreview screen;

@@ -52,6 +52,17 @@ protected:
     const int row = products.AddKeyRow(model, dash, false);
     products.SetCell(products.IndexOfColumn("Products", "stdProductName"), row, name);
   }
+  // A picture slot 2 by 1 inches on the first page and the grid's column
+  // it shows.
+  int AddPictureSlot() {
+    auto slot = std::make_unique<TrvcPicture>();
+    slot->Left = 96, slot->Top = 300, slot->Width = 192, slot->Height = 96;
+    slot->RVLink().SetDataName("MainPicture");
+    slot->RVLink().SetDataTable("Picture");
+    sheet.GetPage(0).AddControl(std::move(slot));
+    sheet.PrepareAfterLoad(true, false);
+    return products.AddPictureColumn("MainPicture");
+  }
   static int Pages(const std::string& path) { return std::stoi(Tool("qpdf --show-npages", path)); }
   static void CheckClean(const std::string& path) {
     const std::string check = Tool("qpdf --check", path);
@@ -229,13 +240,7 @@ TEST_F(PdfJob, MultiLineSheetsAreRefused) {
 }
 
 TEST_F(PdfJob, PicturesOnlyWithTheirOption) {
-  auto slot = std::make_unique<TrvcPicture>();
-  slot->Left = 96, slot->Top = 300, slot->Width = 192, slot->Height = 96;
-  slot->RVLink().SetDataName("MainPicture");
-  slot->RVLink().SetDataTable("Picture");
-  sheet.GetPage(0).AddControl(std::move(slot));
-  sheet.PrepareAfterLoad(true, false);
-  const int col = products.AddPictureColumn("MainPicture");
+  const int col = AddPictureSlot();
   AddProduct("RVD-100", "A", "Kettle");
   TRVPictureInfo info;
   info.ModelNumber = "RVD-100";
@@ -252,6 +257,50 @@ TEST_F(PdfJob, PicturesOnlyWithTheirOption) {
     int images = 0;
     for (std::size_t at = list.find(" jpeg "); at != std::string::npos; at = list.find(" jpeg ", at + 1)) ++images;
     EXPECT_EQ(images, c.images) << list;
+  }
+}
+
+TEST_F(PdfJob, APictureSeveralProductsShowIsWrittenOnce) {
+  const int col = AddPictureSlot();
+  struct Case {
+    const char* name;
+    std::vector<QRgb> pictures;  // one product each
+    int width, height;           // the picture's pixels
+    bool shared;
+  } cases[] = {
+      {"one product: inline", {qRgb(200, 0, 0)}, 300, 150, false},
+      {"three products, one picture: one image object", {qRgb(200, 0, 0), qRgb(200, 0, 0), qRgb(200, 0, 0)}, 300, 150,
+       true},
+      {"a picture shrunk to its slot: one image object too", {qRgb(0, 0, 200), qRgb(0, 0, 200)}, 1600, 800, true},
+      {"different pictures: each inline", {qRgb(200, 0, 0), qRgb(0, 200, 0), qRgb(0, 0, 200)}, 300, 150, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    products.ClearRows();
+    for (std::size_t i = 0; i < c.pictures.size(); ++i) {
+      const std::string model = "RVD-" + std::to_string(100 + i);
+      AddProduct(model, "", "Kettle");
+      TRVPictureInfo info;
+      info.ModelNumber = model;  // every product's picture names its product
+      products.SetCell(col, products.FindProduct(model, ""),
+                       PackPicture(info, EncodeJPEG(test::FilledImage(c.width, c.height, c.pictures[i]))));
+    }
+    const std::string path = folder / "shared.pdf";
+    job.Execute(sheet, products, path, pdoPictures);
+    CheckClean(path);
+    const std::vector<std::string> objects = test::ImageObjects(path);
+    ASSERT_EQ(objects.size(), c.pictures.size());
+    for (const std::string& object : objects) {
+      if (c.shared) {
+        EXPECT_NE(object, "inline");
+        EXPECT_EQ(object, objects[0]) << "every page draws the one object";
+      } else {
+        EXPECT_EQ(object, "inline");
+      }
+    }
+    // The contents are deflated and read back as they were drawn.
+    EXPECT_NE(test::ReadFileBytes(path).find("/Filter /FlateDecode"), std::string::npos);
+    EXPECT_NE(Tool("pdftotext", path, "-").find("Kettle"), std::string::npos);
   }
 }
 

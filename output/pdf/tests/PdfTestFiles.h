@@ -7,9 +7,11 @@
 #include <QImage>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/pagemodel/NgGraphicsDocument.h"
 #include "output/pdf/PdfClasses.h"
@@ -91,6 +93,26 @@ inline std::unique_ptr<TNgGraphicsPage> PageOf(std::vector<std::unique_ptr<TNgGr
 inline void AddPageModelPage(TPDFDocument& doc, TNgGraphicsPage& page, const std::string& title = "") {
   const int index = doc.AddPage();
   doc.AddGraphicsPage(index, page, page.Width, page.Height, title, false);
+}
+
+// One entry per image the pages draw, in page order, as pdfimages -list
+// gives them: "inline" or the image object's number.
+inline std::vector<std::string> ImageObjects(const std::string& path) {
+  std::istringstream list(Tool("pdfimages -list", path));
+  std::vector<std::string> objects;
+  std::string line;
+  for (int header = 0; header < 2 && std::getline(list, line);) ++header;
+  while (std::getline(list, line)) {
+    if (line.find("[inline]") != std::string::npos) {
+      objects.push_back("inline");
+      continue;
+    }
+    // page num type width height color comp bpc enc interp object ...
+    std::istringstream words(line);
+    const std::vector<std::string> w{std::istream_iterator<std::string>(words), std::istream_iterator<std::string>()};
+    objects.push_back(w.size() > 10 ? w[10] : "?");
+  }
+  return objects;
 }
 
 inline QImage FilledImage(int width, int height, QRgb colour) {

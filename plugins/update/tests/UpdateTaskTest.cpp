@@ -230,7 +230,8 @@ TEST_F(UpdateTask, ProxyPasswordNeverReachesTheLog) {
   TTaskParamList params = Params();
   params.AddParam("ProxyEnabled", "True", tptBoolean, true);
   params.AddParam("ProxyAddress", "127.0.0.1", tptString, true);
-  params.AddParam("ProxyPort", std::to_string(test::FreeLoopbackPort()), tptInteger, true);
+  const test::TRefusingLoopbackPort nobody;
+  params.AddParam("ProxyPort", std::to_string(nobody.Port()), tptInteger, true);
   params.AddParam("ProxyUserID", "proxyuser", tptString, true);
   params.AddParam("ProxyPassword", "pr0xy-s3cret", tptString, true);
   params.AddParam("IncludeDebugInfoInLog", "True", tptBoolean, true);

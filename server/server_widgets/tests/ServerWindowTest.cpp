@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <atomic>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <regex>
 #include <thread>
 
@@ -26,6 +28,7 @@
 #include "server/ServerModule.h"
 #include "server/server_widgets/ServerWindow.h"
 #include "testsupport/TempFolder.h"
+#include "testsupport/WaitUntil.h"
 
 namespace rv {
 namespace {
@@ -59,15 +62,26 @@ protected:
     EXPECT_EQ(ReadReply(*socket, 10000, {}, reply).Result, RESULT_OK);
     return socket;
   }
-  // The message box shown next is checked and answered with OK.
+  // The message box shown next is checked and answered with OK, once it is
+  // there: a timer looks for it within the tests' limit.
   void AnswerNextMessageBox(QString& text, QString& title) {
-    QTimer::singleShot(50, [&text, &title] {
+    auto* poll = new QTimer(QApplication::instance());
+    auto deadline = std::make_shared<test::TDeadline>();
+    QObject::connect(poll, &QTimer::timeout, [poll, deadline, &text, &title] {
       auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-      ASSERT_NE(box, nullptr);
+      if (!box && !deadline->Passed()) return;
+      poll->stop();
+      poll->deleteLater();
+      ASSERT_NE(box, nullptr) << "no message box was shown";
       text = box->text();
       title = box->windowTitle();
       box->button(QMessageBox::Ok)->click();
     });
+    poll->start(5);
+  }
+  // Waits, serving the window's events, until condition holds.
+  static bool WaitShowing(const std::function<bool()>& condition) {
+    return test::WaitUntil(condition, test::kWaitLimit, [] { QTest::qWait(5); });
   }
 
   test::TempFolder temp_{"rv_window_"};
@@ -90,8 +104,7 @@ TEST_F(ServerWindowTest, MessagesConnectionsAndClearing) {
 
   // The list is refreshed by the window's own timer.
   auto socket = ConnectAndAsk();
-  QTest::qWait(1300);
-  ASSERT_EQ(window.Connections().count(), 1);
+  ASSERT_TRUE(WaitShowing([&] { return window.Connections().count() == 1; }));
   const std::string line = FromQString(window.Connections().item(0)->text());
   EXPECT_TRUE(std::regex_match(line, std::regex("127\\.0\\.0\\.1  Last Accessed: .+"))) << line;
   test::SaveScreenshot(window, "server_window");
@@ -131,12 +144,13 @@ TEST_F(ServerWindowTest, WindowLoopServesTheServerLoopUntilStopped) {
     listening = true;
   };
   std::thread worker([&] {
-    while (!listening) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    loop_.Synchronize([&] {
-      ranOn = std::this_thread::get_id();
-      module_->ServerMessage("From the main thread");
-    });
-    while (ticks < 3) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // Stopped whatever happens, so the window's loop ends.
+    if (test::WaitUntil([&] { return listening.load(); }))
+      loop_.Synchronize([&] {
+        ranOn = std::this_thread::get_id();
+        module_->ServerMessage("From the main thread");
+      });
+    test::WaitUntil([&] { return ticks >= 3; });
     stop_ = true;
   });
   EXPECT_EQ(RunServerWindowLoop(host_), 0);

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
-#include <thread>
 
 #include "core/base/FileCopy.h"
 #include "platform/win/Digest.h"
@@ -19,6 +19,7 @@
 #include "testsupport/ShellCommand.h"
 #include "testsupport/SignedSiteList.h"
 #include "testsupport/TempFolder.h"
+#include "testsupport/WaitUntil.h"
 
 namespace rv {
 namespace {
@@ -47,10 +48,12 @@ protected:
   }
 
   // Serves the task thread until the run has ended.
-  void WaitForEnd() {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    loop_.ServeUntil([&] { return manager_.RunningTask().empty() || std::chrono::steady_clock::now() > until; });
-    ASSERT_TRUE(manager_.RunningTask().empty()) << "the task did not end";
+  void WaitForEnd() { ServeUntil([&] { return manager_.RunningTask().empty(); }, "the task did not end"); }
+  // Serves the task thread until done answers true, within the tests' limit.
+  void ServeUntil(const std::function<bool()>& done, const char* what) {
+    const test::TDeadline deadline;
+    loop_.ServeUntil([&] { return done() || deadline.Passed(); });
+    ASSERT_TRUE(done()) << what;
   }
 
   TTraceCapture quiet_{[](std::string_view) {}};
@@ -76,7 +79,7 @@ TEST_F(TaskManagerTest, ListsCompletePluginsAndRunsOneAtATime) {
   EXPECT_EQ(manager_.RunningTask(), "Test Task");
   EXPECT_EQ(manager_.RunTask(0, "", TTaskPriority::Normal, ""), -1);
   // Let it report, then stop it: the next question is answered "no".
-  loop_.ServeUntil([&] { return logs_.size() >= 2; });
+  ServeUntil([&] { return logs_.size() >= 2; }, "the task did not report");
   manager_.Cancel();
   WaitForEnd();
   EXPECT_EQ(logs_, (std::vector<std::string>{"1/2 line 1 #3", "2/2 line 2 #3", "-1/-1 stopped #1"}));
@@ -115,10 +118,13 @@ TEST(TaskManagerShutdown, DestroyStopsAWaitingTaskWithoutCompletion) {
     TTaskManager manager(loop, "");
     manager.OnTaskComplete = [&](const std::string& task, std::int32_t) { completed.push_back(task); };
     manager.SetProgramsDir(temp.path(), temp / "nothing");
+    // Work queued for the main thread wakes it.
+    std::atomic<bool> asked{false};
+    loop.SetWakeHook([&] { asked = true; });
     ASSERT_EQ(manager.RunTask(0, "wait", TTaskPriority::Normal, ""), 0);
     // The task thread now waits for the main thread to answer its question,
     // which only the destructor's wait will serve.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(test::WaitUntil([&] { return asked.load(); }));
     capture.emplace([&](std::string_view line) { debug.emplace_back(line); });
   }
   capture.reset();

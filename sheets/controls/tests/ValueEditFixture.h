@@ -25,6 +25,15 @@ public:
   }
 };
 
+// The value, master and default of a link, set in the order a fill sets them.
+inline void SetValues(TRVLink& link, const std::string& value, const std::string& master,
+                      const std::string& defaultValue) {
+  link.SetDefaultString(defaultValue);
+  link.SetMasterData(master);
+  link.SetData(value);
+  link.RefreshCompareState(link.GetDataString());
+}
+
 struct TValueEditFixture {
   std::shared_ptr<TRecordingPrompts> Prompts = std::make_shared<TRecordingPrompts>();
   SheetEnvironment Env;

@@ -180,6 +180,25 @@ TEST_F(SheetGridTest, CachedColumnsWriteWhatTheLookUpWrites) {
   EXPECT_EQ(looked.RowCount(), 1);
 }
 
+// Filling the sheet from another grid (an import's work row, whose column
+// of a field the sheet lacks sorts before the sheet's fields) leaves the
+// columns cached for the collecting grid as they were.
+TEST_F(SheetGridTest, FillingTheSheetKeepsTheCachedColumns) {
+  TRVProductDataGrid collection, work;
+  FormToProductGrid(collection, *sheet, {.Mode = 0});
+  CacheLinkColumns(sheet->GetLinks(), collection);
+  FormToProductGrid(work, *sheet, {.Mode = 0});
+  work.AddColumn(kTable, "Cost", dtCurrency);
+  const int row = work.AddKeyRow("M-1", "A", true);
+  work.SetCell(work.IndexOfColumn(kTable, "Notes"), row, "filled");
+  work.SetCell(work.IndexOfColumn(kTable, "Price"), row, "3.5");
+  sheet->SetQuoteData(work, nullptr, nullptr, row);
+  FormToProductGrid(collection, *sheet, {.Mode = 1, .UseCachedColumns = true});
+  EXPECT_EQ(Cell(collection, kTable, "Notes"), "filled");
+  EXPECT_EQ(Cell(collection, kTable, "Price"), "3.5");
+  EXPECT_EQ(collection.IndexOfColumn(kTable, "Cost"), -1);
+}
+
 TEST_F(SheetGridTest, DefaultsWithAndWithoutOnlyEmpty) {
   TRVProductDataGrid grid;
   grid.AddColumn(kTable, "Price", dtString);

@@ -170,7 +170,8 @@ TEST_F(UpdateSite, ProxyValuesTakeEffectWhenAnnouncedEnabled) {
   TProxyInfo proxy;
   proxy.Enabled = true;
   proxy.Host = "127.0.0.1";
-  proxy.Port = test::FreeLoopbackPort();  // nobody listens there
+  const test::TRefusingLoopbackPort nobody;
+  proxy.Port = nobody.Port();  // nobody listens there
   proxy.UserID = "user";
   proxy.Password = "secret";
   // Set without Assign: nothing is announced, the transfer goes direct.

@@ -1,8 +1,8 @@
-// The root folder a server runs on: the one given, else the registered
-// one, else the per-user default (registered once it holds an install).  A
-// root without an install is made from the default root that the server
-// program carries in its resource section "rvres.ROOT.DEFAULT" (an archive
-// of a demo install made at build time).
+// The root folder a server or client works on: the one given, else the
+// registered one, else the per-user default (registered once it holds an
+// install).  A root without an install is made from the default root that
+// the program carries in its resource section "rvres.ROOT.DEFAULT" (an
+// archive of a demo install made at build time).
 #pragma once
 
 #include <functional>

@@ -1,4 +1,4 @@
-#include "server/InstallRoot.h"
+#include "core/settings/InstallRoot.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,0 +1,49 @@
+// TClientMainWindow: the client's main window.  For now the shell: the menu
+// bar with its top-level menus, the status bar, the event log's entries of
+// closing, and the progress routine that long operations report to.
+#pragma once
+
+#include <QMainWindow>
+
+#include "core/widgets/ProgressState.h"
+
+namespace rv {
+
+class TClientSession;
+class TDialogPrompts;
+class TdlgClientProgress;
+
+class TClientMainWindow : public QMainWindow {
+  Q_OBJECT
+public:
+  // Every message goes through prompts.
+  TClientMainWindow(TClientSession& session, TDialogPrompts& prompts, QWidget* parent = nullptr);
+  ~TClientMainWindow() override;
+
+  TClientSession& Session() { return session_; }
+  TDialogPrompts& Prompts() { return prompts_; }
+  // Where long operations report: nothing until a database is loaded, the
+  // progress window while one shows it.
+  TProgressProc Progress;
+  TdlgClientProgress& ProgressWindow();
+
+  // The window's hourglass (the session's busy routine).
+  void SetBusy(bool busy);
+
+signals:
+  // Once, when the window has painted itself for the first time.
+  void FirstPainted();
+
+protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool event(QEvent* event) override;
+
+private:
+  TClientSession& session_;
+  TDialogPrompts& prompts_;
+  TdlgClientProgress* progressWindow_ = nullptr;
+  int busy_ = 0;
+  bool painted_ = false;
+};
+
+}  // namespace rv

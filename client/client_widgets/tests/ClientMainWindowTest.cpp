@@ -1,0 +1,89 @@
+// The main window's shell: its menus, the output hooks a program with
+// windows installs, and what closing does with the event log before and
+// after a user is known.
+#include <gtest/gtest.h>
+
+#include <QMenuBar>
+#include <filesystem>
+
+#include "client/ClientSession.h"
+#include "client/client_widgets/ClientMainWindow.h"
+#include "client/client_widgets/ClientOutputHooks.h"
+#include "core/settings/Prefs.h"
+#include "core/widgets/DialogPrompts.h"
+#include "core/widgets/tests/WidgetTestApp.h"
+#include "output/output_widgets/ReportOutputDialogs.h"
+#include "output/reports/RVReportOutputUI.h"
+#include "testsupport/TempFolder.h"
+
+namespace rv {
+namespace {
+
+class TRecordingPrompts : public TDialogPrompts {
+public:
+  void ShowError(QWidget*, const std::string& text) override { errors.push_back(text); }
+  std::vector<std::string> errors;
+};
+
+class ClientMainWindowTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    std::filesystem::create_directories(temp_ / "root/Admin");
+    prefs_.Dirs.SetRootDir(temp_ / "root");
+  }
+  test::TAppFirst app_;
+  test::TempFolder temp_{"rv_clientwindow_"};
+  TRVPrefs prefs_;
+  TRecordingPrompts prompts_;
+};
+
+TEST_F(ClientMainWindowTest, TheShellHasTheTopMenusWithDebugHidden) {
+  TClientSession session(prefs_);
+  TClientMainWindow window(session, prompts_);
+  QStringList shown, hidden;
+  for (QAction* action : window.menuBar()->actions()) (action->isVisible() ? shown : hidden) << action->text();
+  EXPECT_EQ(shown, (QStringList{"&File", "&Edit", "&View", "F&ormat", "&Reports", "&Tools", "&Help"}));
+  EXPECT_EQ(hidden, QStringList{"&Debug"});
+}
+
+TEST_F(ClientMainWindowTest, TheOutputHooksAreInstalled) {
+  TClientSession session(prefs_);
+  TClientMainWindow window(session, prompts_);
+  SetReportOutputUI(nullptr);
+  SetReportExcelOutput({});
+  InstallClientOutputHooks(&window);
+  EXPECT_NE(dynamic_cast<TWidgetReportOutputUI*>(&ReportOutputUI()), nullptr);
+  EXPECT_TRUE(HasReportExcelOutput());
+}
+
+TEST_F(ClientMainWindowTest, ClosingSavesTheLogOfAUserAndReportsAFailure) {
+  const std::string logs = temp_ / "root/Admin/UserEventLogs";
+  {
+    TClientSession session(prefs_);
+    TClientMainWindow window(session, prompts_);
+    window.show();
+    window.close();  // no user yet: nothing to save
+    EXPECT_FALSE(std::filesystem::exists(logs));
+  }
+  {
+    TClientSession session(prefs_);
+    session.EventLog.UserName = "pat";
+    TClientMainWindow window(session, prompts_);
+    window.show();
+    window.close();
+    EXPECT_TRUE(std::filesystem::exists(logs + "/pat.log"));
+    EXPECT_TRUE(prompts_.errors.empty());
+  }
+  {
+    TClientSession session(prefs_);
+    session.EventLog.UserName = "../pat";
+    TClientMainWindow window(session, prompts_);
+    window.show();
+    window.close();
+    ASSERT_EQ(prompts_.errors.size(), 1u);
+    EXPECT_NE(prompts_.errors[0].find("cannot name an event log file"), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace rv

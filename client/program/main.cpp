@@ -1,0 +1,178 @@
+// RVClient: the desktop client.
+//
+//   RVClient [--root <folder>] [--stand-alone | --server <host>:<port>] [--trace]
+//
+// The client works on the install at --root (else the registered one, else
+// the per-user default); a folder without an install is made from the demo
+// install the program carries.  The communication mode is the preferences'
+// unless --stand-alone (the engine in this process) or --server (the
+// server at that address) chooses one for this run.  The trace goes to
+// stderr with --trace only.  SIGINT and SIGTERM close the window and end the
+// program with 0.
+#include <signal.h>
+
+#include <QApplication>
+#include <QScreen>
+#include <QTimer>
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+
+#include "client/ClientSession.h"
+#include "client/ClientStartUp.h"
+#include "client/client_widgets/ClientMainWindow.h"
+#include "client/client_widgets/ClientOutputHooks.h"
+#include "core/settings/InstallRoot.h"
+#include "core/settings/Prefs.h"
+#include "core/widgets/DialogPrompts.h"
+#include "platform/win/TraceSink.h"
+
+namespace {
+
+std::atomic<bool> gStopRequested{false};
+
+void OnStopSignal(int) { gStopRequested = true; }
+
+struct TArguments {
+  std::string Root;
+  bool StandAlone = false;
+  std::string Host;
+  int Port = 0;
+  bool Trace = false;
+};
+
+const char* const kUsage = "usage: RVClient [--root <folder>] [--stand-alone | --server <host>:<port>] [--trace]\n";
+
+bool ParseServer(const std::string& text, TArguments& args) {
+  const std::size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) return false;
+  char* end = nullptr;
+  const long port = std::strtol(text.c_str() + colon + 1, &end, 10);
+  if (*end != '\0' || port <= 0 || port > 65535) return false;
+  args.Host = text.substr(0, colon);
+  args.Port = static_cast<int>(port);
+  return true;
+}
+
+bool ParseArguments(const QStringList& list, TArguments& args, std::string& error) {
+  for (int i = 1; i < list.size(); ++i) {
+    const std::string a = list[i].toStdString();
+    if (a == "--root" && i + 1 < list.size()) {
+      args.Root = list[++i].toStdString();
+    } else if (a == "--trace") {
+      args.Trace = true;
+    } else if (a == "--stand-alone") {
+      args.StandAlone = true;
+    } else if (a == "--server" && i + 1 < list.size()) {
+      if (!ParseServer(list[++i].toStdString(), args)) {
+        error = "--server wants <host>:<port>";
+        return false;
+      }
+    } else {
+      error = "unknown argument \"" + a + "\"";
+      return false;
+    }
+  }
+  if (args.StandAlone && args.Port) {
+    error = "--stand-alone and --server exclude each other";
+    return false;
+  }
+  return true;
+}
+
+int Fail(const std::string& message) {
+  std::cerr << "RVClient: " << message << std::endl;
+  return 1;
+}
+
+// The install to work on; a new or empty folder is made from the demo
+// install.  A demo made for a stand-alone client has no server on this
+// computer, so its log-on does not turn to one.
+std::string PrepareRoot(const TArguments& args, bool& made) {
+  std::error_code ec;
+  const std::string program = std::filesystem::read_symlink("/proc/self/exe", ec).string();
+  return rv::OpenInstallRoot(args.Root, program, [&made](const std::string& folder) {
+    made = true;
+    std::cout << "Making a new install in " << folder << " from the demo install" << std::endl;
+  });
+}
+
+void ApplyArguments(const TArguments& args, bool madeRoot, rv::TRVPrefs& prefs) {
+  if (args.StandAlone) {
+    prefs.ClientPrefs.CommunicationMode = rv::cmStandAlone;
+    if (madeRoot) {
+      prefs.ServerPrefs.ServerEnabled = false;
+      prefs.ServerPrefs.Save();
+    }
+  } else if (args.Port) {
+    prefs.ClientPrefs.CommunicationMode = rv::cmRemote;
+    prefs.ClientPrefs.HostName = args.Host;
+    prefs.ClientPrefs.HostPort = args.Port;
+  }
+}
+
+void WatchStopSignals(QApplication& app) {
+  struct sigaction action {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+  auto* timer = new QTimer(&app);
+  QObject::connect(timer, &QTimer::timeout, &app, [] {
+    if (gStopRequested) QApplication::closeAllWindows();
+  });
+  timer->start(100);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace rv;
+  // First: the screen, the fonts and the locale come with it.
+  QApplication app(argc, argv);
+  TArguments args;
+  if (std::string error; !ParseArguments(app.arguments(), args, error)) {
+    std::cerr << "RVClient: " << error << "\n" << kUsage;
+    return 2;
+  }
+  if (!args.Trace) SetTraceSink([](std::string_view) {});
+  bool madeRoot = false;
+  TClientStartEnvironment environment;
+  try {
+    environment.Root = PrepareRoot(args, madeRoot);
+  } catch (const std::exception& e) {
+    return Fail("the root folder cannot be used: " + std::string(e.what()));
+  }
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    environment.PixelsPerInchX = static_cast<int>(screen->logicalDotsPerInchX());
+    environment.PixelsPerInchY = static_cast<int>(screen->logicalDotsPerInchY());
+  }
+  TDialogPrompts& prompts = UserPrompts();
+  const bool started = RunClientStartUnits(ClientStartUnits(environment), [&](const std::string& message) {
+    std::cerr << "RVClient: " << message << std::endl;
+    prompts.ShowError(nullptr, message);
+  });
+  if (!started) return 1;
+  TRVPrefs* prefs = RVPrefs();
+  if (!prefs) return Fail("the root folder " + environment.Root + " holds no settings");
+  ApplyArguments(args, madeRoot, *prefs);
+
+  TClientSession session(*prefs);
+  TClientMainWindow window(session, prompts);
+  InstallClientOutputHooks(&window);
+  try {
+    session.Open([&window](bool busy) { window.SetBusy(busy); });
+  } catch (const std::exception& e) {
+    prompts.ShowError(nullptr, e.what());
+    return Fail(e.what());
+  }
+  WatchStopSignals(app);
+  const std::string road = session.Road() == cmStandAlone ? "stand-alone" : "connected";
+  QObject::connect(&window, &TClientMainWindow::FirstPainted, [&environment, road] {
+    std::cout << "RVClient started on " << environment.Root << " (" << road << ")" << std::endl;
+  });
+  window.show();
+  return app.exec();
+}

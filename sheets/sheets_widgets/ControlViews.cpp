@@ -1,0 +1,15 @@
+#include "sheets/sheets_widgets/ControlViews.h"
+
+#include "sheets/controls/RVControls.h"
+#include "sheets/sheets_widgets/RvcEditView.h"
+
+namespace rv {
+
+QWidget* MakeControlView(TComponent& control, QWidget* parent) {
+  if (auto* edit = dynamic_cast<TRvcEdit*>(&control)) return new TRvcEditView(*edit, parent);
+  return nullptr;
+}
+
+IRvcControlView* AsControlView(QWidget* widget) { return dynamic_cast<IRvcControlView*>(widget); }
+
+}  // namespace rv

@@ -21,7 +21,7 @@
 #include "engine/protocol/Framing.h"
 #include "engine/protocol/Socket.h"
 #include "engine/users/UserDefs.h"
-#include "server/tests/ServerProcess.h"
+#include "testsupport/ServerProcess.h"
 #include "testsupport/TempFolder.h"
 
 namespace rv {

@@ -16,6 +16,7 @@
 
 #include "bench/BenchGoals.h"
 #include "bench/fixtures/BenchFolders.h"
+#include "bench/fixtures/BenchImport.h"
 #include "bench/fixtures/BenchRoot.h"
 #include "core/base/PackedStrings.h"
 #include "core/base/Zlib.h"
@@ -28,9 +29,6 @@
 #include "core/codes/RequestCodes.h"
 #include "platform/db/Database.h"
 #include "platform/stream/AtomicFile.h"
-#include "sheets/form/RVForm.h"
-#include "sheets/controls/RVNumberEdits.h"
-#include "sheets/form/RVPage.h"
 
 namespace {
 
@@ -40,38 +38,6 @@ using namespace rv;
 constexpr int kBlobRows = 200000;  // 200,000 rows of 1,000 characters: 200 MB
 constexpr int kExportProducts = 20000;
 
-void MasterSheet(const std::string& forms) {
-  TRVForm sheet;
-  sheet.QuoteInfo().Name = "RVMaster";
-  sheet.QuoteInfo().MainTable = "Master_General";
-  TRVPage& page = sheet.AddPage("Page");
-  int top = 10;
-  for (const char* field : {"Price", "Cost", "Weight", "Length", "Width"}) {
-    auto edit = std::make_unique<TRvcFloatEdit>();
-    edit->Name = std::string("ed") + field;
-    edit->Top = top += 30;
-    edit->RVLink().SetDataName(field);
-    edit->RVLink().SetDataTable("Master_General");
-    page.AddControl(std::move(edit));
-  }
-  fs::create_directories(forms);
-  sheet.SaveToFile(forms + "RVMaster.rvx", false, true);
-}
-
-void Rows(TRVProductDataGrid& grid, int count, const std::string& prefix) {
-  grid.Clear();
-  grid.SetNullValue(kNullText);
-  std::vector<int> cols;
-  for (const char* field : {"Price", "Cost", "Weight", "Length", "Width"})
-    cols.push_back(grid.AddColumn("Master_General", field, dtFloat));
-  grid.BeginUpdate();
-  for (int i = 0; i < count; ++i) {
-    const int row = grid.AddKeyRow(prefix + std::to_string(100000 + i), "", false);
-    for (std::size_t c = 0; c < cols.size(); ++c) grid.SetCell(cols[c], row, std::to_string(i % 97 + c));
-  }
-  grid.EndUpdate();
-}
-
 struct TRoot {
   bench::TBenchRoot fixture{"rvmaintbench"};
   TRVEngine* engine = nullptr;
@@ -79,7 +45,7 @@ struct TRoot {
   int importRun = 0;
 
   TRoot() {
-    MasterSheet(fixture.Dirs().GetFormsDir());
+    bench::WriteImportMasterSheet(fixture.Dirs().GetFormsDir());
     engine = &fixture.StartEngine();
     for (const char* name : {"Big", "Export", "Import"}) engine->CreateDatabase(name);
     fixture.LogOnServerAccount();
@@ -98,7 +64,7 @@ struct TRoot {
     // The export's products, saved through the engine.
     engine->ChangeDatabase(server, "Export");
     TRVProductDataGrid grid;
-    Rows(grid, kExportProducts, "E");
+    bench::FillImportRows(grid, kExportProducts, "E");
     grid.AddColumn("Master_General", "stdLastRevised", dtDateTime);
     std::vector<std::string> revised;
     if (!IsResultCode(SetProducts(*engine, server, true, false, true, grid, revised)))
@@ -176,7 +142,7 @@ void BM_Export(benchmark::State& state) {
 
 void BM_XmlWriter(benchmark::State& state) {
   TRVProductDataGrid grid;
-  Rows(grid, kExportProducts, "E");
+  bench::FillImportRows(grid, kExportProducts, "E");
   for (auto _ : state) {
     TRVXMLExporter exporter;
     std::vector<std::string> lines;
@@ -197,7 +163,7 @@ void BM_Import(benchmark::State& state) {
   TMemoryStream reply;
   for (auto _ : state) {
     state.PauseTiming();
-    Rows(grid, rows, "I" + std::to_string(r.importRun++) + "-");
+    bench::FillImportRows(grid, rows, "I" + std::to_string(r.importRun++) + "-");
     state.ResumeTiming();
     Check(r.Request(REQUEST_IMPORT_DATA, [&](TStream& s) {
       Norv_WritePackedStr("Import", s);
@@ -214,7 +180,7 @@ void BM_Save(benchmark::State& state) {
   r.engine->ChangeDatabase(r.server, "Import");
   for (auto _ : state) {
     state.PauseTiming();
-    Rows(grid, rows, "S" + std::to_string(r.importRun++) + "-");
+    bench::FillImportRows(grid, rows, "S" + std::to_string(r.importRun++) + "-");
     grid.AddColumn("Master_General", "stdLastRevised", dtDateTime);
     state.ResumeTiming();
     std::vector<std::string> revised;

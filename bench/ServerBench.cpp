@@ -1,7 +1,9 @@
 // bench-deps: engine_protocol core_data platform_win
 // The real server program against a raw TCP echo server with the same
 // threads (one per connection) and the same bytes, in the same run: round
-// trips of request 1002 with 1, 64 and 256 clients at once; then a 50 MB
+// trips of request 1002 with 1, 16, 64 and 256 clients at once, and the
+// server's throughput at 16 clients against one (requests that share no
+// data run side by side on the machine's cores); then a 50 MB
 // request body handed to a stand-in engine library that discards it,
 // against the raw transfer of the same body.
 #include <benchmark/benchmark.h>
@@ -192,8 +194,8 @@ void BM_RawLargeBody(benchmark::State& state) { LargeBody(state, Setup().rawSink
 
 void Repeat(benchmark::internal::Benchmark* b) { rv::bench::MedianOfRuns(b->UseRealTime()); }
 
-BENCHMARK(BM_ServerClients)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(1)->Arg(64)->Arg(256)->Apply(Repeat);
-BENCHMARK(BM_EchoClients)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(1)->Arg(64)->Arg(256)->Apply(Repeat);
+BENCHMARK(BM_ServerClients)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(1)->Arg(16)->Arg(64)->Arg(256)->Apply(Repeat);
+BENCHMARK(BM_EchoClients)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(1)->Arg(16)->Arg(64)->Arg(256)->Apply(Repeat);
 BENCHMARK(BM_ServerLargeBody)->Unit(benchmark::kMillisecond)->Iterations(3)->Apply(Repeat);
 BENCHMARK(BM_RawLargeBody)->Unit(benchmark::kMillisecond)->Iterations(3)->Apply(Repeat);
 
@@ -209,13 +211,16 @@ int main(int argc, char** argv) {
   TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto rate = [&](const std::string& name) { return reporter.Counter(name, "items_per_second"); };
-  for (const auto& [clients, target] : {std::pair{1, 0.5}, std::pair{64, 0.4}, std::pair{256, 0.3}}) {
+  for (const auto& [clients, target] : {std::pair{1, 0.5}, std::pair{64, 0.5}, std::pair{256, 0.5}}) {
     const std::string n = std::to_string(clients);
     const double server = rate("BM_ServerClients/" + n + "/real_time"), echo = rate("BM_EchoClients/" + n + "/real_time");
     if (server > 0 && echo > 0)
       PrintRatioGoal("server-" + n + (clients == 1 ? "-client" : "-clients") + "-vs-echo", server / echo,
                      TGoalBound::kAtLeast, target);
   }
+  if (const double one = rate("BM_ServerClients/1/real_time"), sixteen = rate("BM_ServerClients/16/real_time");
+      one > 0 && sixteen > 0)
+    PrintRatioGoal("server-16-clients-vs-one", sixteen / one, TGoalBound::kAtLeast, 8);
   PrintTimeGoal(reporter, "server-50mb-body-vs-raw", "BM_ServerLargeBody/real_time", "BM_RawLargeBody/real_time",
                 TGoalBound::kAtLeast, 0.7);
   benchmark::Shutdown();

@@ -50,7 +50,7 @@ extern "C" int32_t RVInit(const char* rootFolder, int32_t hostKind, RVTraceCallb
         trace(traceContext, line.data(), static_cast<int32_t>(line.size()));
       });
     else
-      SetTraceSink([](std::string_view) {});
+      DiscardTrace();
     Norv_DebugStr("Starting RVSystem.dll");
     if (const std::string error = InitRVPrefsAt({}, rootFolder ? rootFolder : ""); !error.empty()) {
       Stop();

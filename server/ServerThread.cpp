@@ -27,7 +27,14 @@ const char* const kObsoleteText =
 TRVServerThread::TRVServerThread(TdmSockets& module, std::unique_ptr<TRVSocket> socket, std::uint64_t connectionID)
     : module_(module), socket_(std::move(socket)), connectionID_(connectionID), lastAccessed_(UtcNow()) {
   address_ = socket_->PeerAddress();
-  fromThisProcess_ = socket_->PeerInThisProcess();
+}
+
+bool TRVServerThread::FromThisProcess() {
+  // Only a log-on asks, and finding the peer's socket reads the kernel's
+  // table of every socket: it is looked up once, on the connection's own
+  // thread, when the first log-on arrives.
+  if (!fromThisProcess_) fromThisProcess_ = socket_->PeerInThisProcess();
+  return *fromThisProcess_;
 }
 
 TRVServerThread::~TRVServerThread() {
@@ -55,7 +62,8 @@ void TRVServerThread::ClientExecute() {
     if (read == TRVRequestRead::rrRequest) {
       request_.UserID.Address = address_;
       request_.UserID.ConnectionID = connectionID_;
-      request_.UserID.FromHostProcess = fromThisProcess_;
+      request_.UserID.FromHostProcess =
+          request_.Code == REQUEST_LOGON ? FromThisProcess() : fromThisProcess_.value_or(false);
       busy_ = true;
       try {
         result = ProcessRequest(request_.Code);

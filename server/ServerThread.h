@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -61,7 +62,8 @@ private:
   std::string address_;
   // The peer is a socket of this process (a task plug-in): only such a
   // connection may log the built-in account on with the per-run token.
-  bool fromThisProcess_ = false;
+  bool FromThisProcess();
+  std::optional<bool> fromThisProcess_;
   std::atomic<double> lastAccessed_;
   std::atomic<bool> finished_{false}, busy_{false};
   // Set once this connection's caller passed the administrator check, so

@@ -63,6 +63,7 @@ public:
   TServerProcess& operator=(const TServerProcess&) = delete;
 
   int Port() const { return port_; }
+  pid_t Pid() const { return pid_; }
   // Ends the program with SIGTERM; its exit status (-1 when it did not exit).
   int Stop() {
     if (pid_ <= 0) return status_;

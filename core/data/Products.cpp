@@ -237,7 +237,7 @@ void TRVProductList::MoveToTopLocked(int index, std::shared_ptr<TRVProduct> entr
 int TRVProductList::Add(const std::string& modelNumber, const std::string& dashCode, const std::string& productName) {
   TWriteLock lock(Sync());
   if (Trim(modelNumber).empty()) return -2;
-  if (IndexOfLocked(modelNumber, dashCode) >= 0) return -1;
+  if (EntryLocked(modelNumber, dashCode)) return -1;
   return InsertNewLocked(std::make_shared<TRVProduct>(modelNumber, dashCode, productName));
 }
 
@@ -324,51 +324,74 @@ bool TRVProductList::AddOrUpdateAll(const std::vector<TUpdate>& updates) {
   TWriteLock lock(Sync());
   // The list is read, not changed, until the end, so that its key index
   // answers every look-up; what the updates have made so far is kept
-  // beside it: per key the newest entry, the entries that went to the top
-  // (in turn) and those a new product appended.
-  const auto& items = std::as_const(*this).Items();
-  std::unordered_map<std::string, std::shared_ptr<TRVProduct>> newest;
+  // beside it: per key the newest entry (and whether it replaced one of the
+  // list), the entries that went to the top (in turn) and those a new
+  // product appended.
+  struct TMade {
+    std::shared_ptr<TRVProduct> Entry;
+    bool ReplacedOne = false;
+  };
+  std::unordered_map<std::string, TMade> newest;
   std::unordered_set<const TRVProduct*> replaced;
   std::vector<std::shared_ptr<TRVProduct>> toTop, appended;
   bool changed = false;
   for (const TUpdate& u : updates) {
     const std::string key = PairKey(Trim(u.ModelNumber), Trim(u.DashCode));
     const TRVProduct* current = nullptr;
+    bool replacesOne = false;
     if (const auto made = newest.find(key); made != newest.end()) {
-      current = made->second.get();
+      current = made->second.Entry.get();
+      replacesOne = made->second.ReplacedOne;
     } else if ((current = EntryLocked(u.ModelNumber, u.DashCode))) {
       replaced.insert(current);
+      replacesOne = true;
     }
     if (!current) {
       changed = true;  // as AddOrUpdate answers, also for a pair Add refuses
       if (Trim(u.ModelNumber).empty()) continue;
       auto entry = std::make_shared<TRVProduct>(u.ModelNumber, u.DashCode, u.ProductName);
       TakeNewFields(*entry, u);
-      newest[key] = entry;
+      newest[key] = {entry, false};
       (sortOptions_.Has(psLastChange) ? toTop : appended).push_back(std::move(entry));
       continue;
     }
     auto entry = std::make_shared<TRVProduct>(*current);
     changed = TakeUpdate(*entry, u) || changed;
-    newest[key] = entry;
+    newest[key] = {entry, replacesOne};
     toTop.push_back(std::move(entry));
   }
+  if (updates.empty()) return changed;
   // The order AddOrUpdate would have left: the last to go to the top first,
   // then the entries no update touched in their order, then the appended
   // entries no later update replaced.  An entry a later update replaced by
   // a newer copy is gone.
   const auto isNewest = [&](const std::shared_ptr<TRVProduct>& e) {
-    return newest.at(PairKey(Trim(e->ModelNumber), Trim(e->DashCode))) == e;
+    return newest.at(PairKey(Trim(e->ModelNumber), Trim(e->DashCode))).Entry == e;
   };
+  std::lock_guard guard(keysMutex_);
+  const bool inStep = keysAt_ == Changes();
+  auto& list = Items();
   std::vector<std::shared_ptr<TRVProduct>> order;
-  order.reserve(items.size() + appended.size());
+  order.reserve(list.size() + toTop.size() + appended.size());
   for (auto it = toTop.rbegin(); it != toTop.rend(); ++it)
     if (isNewest(*it)) order.push_back(*it);
-  for (const auto& item : items)
-    if (!replaced.count(item.get())) order.push_back(item);
+  // The untouched entries move over; the replaced ones stay behind in the
+  // old vector (alive until the end, for the index below).
+  for (auto& item : list)
+    if (replaced.empty() || !replaced.count(item.get())) order.push_back(std::move(item));
   for (const auto& entry : appended)
     if (isNewest(entry)) order.push_back(entry);
-  if (!updates.empty()) Items().swap(order);  // counts as a change: the key index is rebuilt when next asked
+  list.swap(order);
+  if (!inStep) return changed;
+  // The index follows the change, key by key: each key the updates touched
+  // holds its newest entry in place of the one it replaced, or one entry
+  // more.
+  for (const auto& [key, made] : newest) {
+    TKeySlot& slot = keys_[key];
+    if (!made.ReplacedOne) ++slot.Count;
+    if (slot.Count == 1 || !slot.Entry || replaced.count(slot.Entry)) slot.Entry = made.Entry.get();
+  }
+  keysAt_ = Changes();
   return changed;
 }
 

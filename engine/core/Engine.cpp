@@ -231,12 +231,19 @@ void TRVEngine::LoadObsoleteLists() {
     }
 }
 
+// Read once: the file of loaded code does not change under it (an update
+// replaces the file before the library is loaded again), and reading it
+// for every version request would queue all connections on the loader's
+// lock and the file system.
 std::uint64_t TRVEngine::GetEngineFileVersion() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&TRVEngine::GetEngineFileVersion), &info) != 0 && info.dli_fname &&
-      *info.dli_fname)
-    return Norv_GetFileVersion(info.dli_fname);
-  return Norv_GetFileVersion(std::filesystem::read_symlink("/proc/self/exe").string());
+  static const std::uint64_t version = [] {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&TRVEngine::GetEngineFileVersion), &info) != 0 && info.dli_fname &&
+        *info.dli_fname)
+      return Norv_GetFileVersion(info.dli_fname);
+    return Norv_GetFileVersion(std::filesystem::read_symlink("/proc/self/exe").string());
+  }();
+  return version;
 }
 
 std::string TRVEngine::GetEngineVersionText(std::uint64_t version) {

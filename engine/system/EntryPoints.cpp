@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <mutex>
+#include <shared_mutex>
 #include <thread>
 
 #include "core/base/DebugTrace.h"
@@ -10,7 +11,8 @@
 namespace rv {
 namespace {
 
-std::mutex gMutex;
+// Every request reads gManager; only the start and the end change it.
+std::shared_mutex gMutex;
 std::shared_ptr<TRVSystemManager> gManager;
 int gUsers = 0;
 TRVEngineFactory gFactory;
@@ -18,7 +20,7 @@ TRVEngineFactory gFactory;
 }  // namespace
 
 std::shared_ptr<TRVSystemManager> CurrentSystemManager() {
-  std::lock_guard guard(gMutex);
+  std::shared_lock guard(gMutex);
   return gManager;
 }
 

@@ -10,6 +10,7 @@
 #include "core/base/FileCopy.h"
 #include "core/base/PackedStrings.h"
 #include "core/data/RVConstants.h"
+#include "platform/win/TraceSink.h"
 
 namespace rv {
 namespace {
@@ -67,12 +68,14 @@ int TRVSystemManager::LockRequest(const std::string& holder, int code, bool ente
         lock_.BeginWrite();
         std::lock_guard guard(holderMutex_);
         exclusive_ = THolder{holder, code};
+        exclusiveCode_.store(code);
       } else {
         // Only the request that took the write lock gives it back.
         RV_ASSERT(lock_.IsWriter());
         {
           std::lock_guard guard(holderMutex_);
           exclusive_ = THolder{};
+          exclusiveCode_.store(-1);
         }
         lock_.EndWrite();
       }
@@ -89,7 +92,7 @@ int TRVSystemManager::LockRequest(const std::string& holder, int code, bool ente
   }
   // A shared request that arrives while an exclusive one waits for its
   // write lock is not refused: it queues on the lock.
-  if (Exclusive().Code != -1) {
+  if (exclusiveCode_.load() != -1) {
     Norv_DebugStr(holder + " USER_LOCKED");
     return ERROR_USER_LOCKED;
   }
@@ -147,8 +150,12 @@ int TRVSystemManager::ExecuteRequest(const TRVUserID& userID, std::uint16_t code
     ~TCountGuard() { --count; }
   } countGuard{callCount_};
 
-  Norv_DebugStr("S (" + user.Address + ") " + user.UserName + " " + RequestCodeToStr(code) + " (" + user.SheetName +
-                ")" + " Size: " + std::to_string(request ? request->Size() : 0));
+  // Lines that go nowhere are not made: most requests are short, and
+  // their text would cost more than the work.
+  const bool tracing = TraceWanted();
+  if (tracing)
+    Norv_DebugStr("S (" + user.Address + ") " + user.UserName + " " + RequestCodeToStr(code) + " (" +
+                  user.SheetName + ")" + " Size: " + std::to_string(request ? request->Size() : 0));
 
   if (const int refused = CheckClientVersion(user, code); refused != RESULT_OK) {
     reply.SetSize(0);
@@ -184,6 +191,7 @@ int TRVSystemManager::ExecuteRequest(const TRVUserID& userID, std::uint16_t code
     Norv_DebugStr("Exception: (" + user.Address + ") " + user.UserName + " " + RequestCodeToStr(code) + " " + e.what());
   }
 
+  if (!tracing) return result;
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   char elapsed[32];
   std::snprintf(elapsed, sizeof elapsed, "%.3f", seconds);

@@ -95,6 +95,8 @@ private:
   std::atomic<std::int64_t> clientExe_{-1};
   mutable std::mutex holderMutex_;  // guards exclusive_
   THolder exclusive_;
+  // exclusive_.Code, read by every shared request without the mutex.
+  std::atomic<int> exclusiveCode_{-1};
   std::array<THandler, 4096> handlers_;  // by the code's low 12 bits
   TAccessCheck accessCheck_;
   TUserTouch userTouch_;

@@ -1,5 +1,6 @@
 #include "platform/win/TraceSink.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -21,6 +22,9 @@ TTraceSink& CurrentSink() {
   return sink;
 }
 
+// Set only under the sink's lock; read without it.
+std::atomic<bool> gDiscarding{false};
+
 constexpr const char* kTraceSwitch = "RV_TRACE";
 
 bool ProcessTraceOff() {
@@ -33,6 +37,7 @@ bool ProcessTraceOff() {
 void SetProcessTrace(bool on) { ::setenv(kTraceSwitch, on ? "1" : "0", 1); }
 
 void TraceWrite(std::string_view line) {
+  if (gDiscarding.load(std::memory_order_relaxed)) return;
   std::lock_guard lock(SinkMutex());
   if (const auto& sink = CurrentSink()) {
     sink(line);
@@ -59,8 +64,19 @@ void TraceDroppedException(std::string_view where) {
 TTraceSink SetTraceSink(TTraceSink sink) {
   std::lock_guard lock(SinkMutex());
   TTraceSink previous = std::move(CurrentSink());
+  if (gDiscarding.exchange(false, std::memory_order_relaxed)) previous = [](std::string_view) {};
   CurrentSink() = std::move(sink);
   return previous;
 }
+
+TTraceSink DiscardTrace() {
+  std::lock_guard lock(SinkMutex());
+  TTraceSink previous = std::move(CurrentSink());
+  if (gDiscarding.exchange(true, std::memory_order_relaxed)) previous = [](std::string_view) {};
+  CurrentSink() = nullptr;
+  return previous;
+}
+
+bool TraceWanted() { return !gDiscarding.load(std::memory_order_relaxed); }
 
 }  // namespace rv

@@ -28,6 +28,15 @@ void TraceDroppedException(std::string_view where);
 // replaces.
 TTraceSink SetTraceSink(TTraceSink sink);
 
+// Drops every line from now on until a sink is installed, without the
+// sink's lock: a server that traces nothing serves requests on many threads
+// that would otherwise queue on that lock for every line.  Returns the sink
+// it replaces.
+TTraceSink DiscardTrace();
+// False while lines are dropped: a caller skips making lines that would go
+// nowhere.
+bool TraceWanted();
+
 // Switches the trace of this process, and of the processes it starts, on or
 // off.  The switch lives in the environment (RV_TRACE=0 is off) because a
 // task plug-in carries its own copy of this unit, which no sink installed

@@ -17,8 +17,9 @@ set -euo pipefail
 # and two calculators run side by side), the engine's open sheets
 # (sessions opening sheets and changing databases at once), two request
 # threads writing client variables of one session, the server's
-# connection threads beside its main loop, and the PDF writer's deflating
-# worker.
+# connection threads beside its main loop, the PDF writer's deflating
+# worker, and the server program itself under many clients at once (its
+# own races end it, which fails the test).
 default_files=(
   core_base_ReadWriteLockTest
   core_base_ThreadListTest
@@ -34,6 +35,7 @@ default_files=(
   engine_core_EngineVariablesTest
   server_core_ServerModuleTest
   output_pdf_PdfPicturesTest
+  server_core_ServerLoadTest
 )
 
 top=${RV_TOP:-$(cd "$(dirname "$0")/../.." && pwd)}

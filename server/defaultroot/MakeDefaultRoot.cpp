@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
                                "Temp"})
       fs::create_directories(root + folder);
     // The engine's trace would drown the build's output.
-    SetTraceSink([](std::string_view) {});
+    DiscardTrace();
     // The tool's own registry: nothing of the machine's is read or written.
     ::setenv("RAVLEN_REGISTRY", (work / "registry.ini").c_str(), 1);
 

@@ -248,8 +248,10 @@ int main(int argc, char** argv) {
   // list under this application type.
   RVVersionInfo().AppType = "RVServer";
   // Without --trace the trace goes nowhere, the task plug-ins' included;
-  // with it, to stderr.
+  // with it, to stderr.  Off, this process drops its lines before the
+  // trace's lock.
   SetProcessTrace(args.Trace);
+  if (!args.Trace) DiscardTrace();
   auto trace = [](const std::string& line) { TraceWrite(line); };
 
   const std::string program = RunningProgram();

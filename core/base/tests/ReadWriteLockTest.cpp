@@ -63,6 +63,43 @@ TEST(ReadWriteLock, TheHolderTakesItAgainInEveryCombination) {
   EXPECT_TRUE(FinishesWithin(5s, [&] { TWriteLock w(lock); }));
 }
 
+// A thread counts its holds of each lock apart: giving one lock back in
+// any order leaves its holds of the others as they were.
+TEST(ReadWriteLock, HoldsOfSeveralLocksAreCountedApart) {
+  TRVReadWriteLock a, b, c;
+  a.BeginRead();
+  b.BeginRead();
+  b.BeginRead();
+  c.BeginRead();
+  b.EndRead();
+  b.EndRead();  // the middle one first
+  EXPECT_EQ(a.ReadDepth(), 1);
+  EXPECT_EQ(b.ReadDepth(), 0);
+  EXPECT_EQ(c.ReadDepth(), 1);
+  EXPECT_THROW(b.EndRead(), std::logic_error);
+  // b is free for a writer while a and c are still read.
+  EXPECT_TRUE(FinishesWithin(5s, [&] { TWriteLock w(b); }));
+  a.EndRead();
+  EXPECT_EQ(c.ReadDepth(), 1);
+  c.EndRead();
+  EXPECT_TRUE(FinishesWithin(5s, [&] {
+    TWriteLock wa(a);
+    TWriteLock wc(c);
+  }));
+
+  // More locks than a thread keeps room for in place.
+  std::vector<std::unique_ptr<TRVReadWriteLock>> many;
+  for (int i = 0; i < 80; ++i) many.push_back(std::make_unique<TRVReadWriteLock>());
+  for (int i = 0; i < 80; ++i)
+    for (int d = 0; d <= i % 3; ++d) many[i]->BeginRead();
+  for (int i = 0; i < 80; i += 2)
+    for (int d = 0; d <= i % 3; ++d) many[i]->EndRead();
+  for (int i = 0; i < 80; ++i) EXPECT_EQ(many[i]->ReadDepth(), i % 2 ? i % 3 + 1 : 0) << i;
+  for (int i = 79; i > 0; i -= 2)
+    for (int d = 0; d <= i % 3; ++d) many[i]->EndRead();
+  for (auto& lock : many) EXPECT_EQ(lock->ReadDepth(), 0);
+}
+
 TEST(ReadWriteLock, MisuseIsRefused) {
   TRVReadWriteLock lock;
   EXPECT_THROW(lock.EndRead(), std::logic_error);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "core/base/TextTrim.h"
@@ -526,6 +527,66 @@ TEST(ProductList, AddOrUpdateAllEqualsOneUpdateAfterAnother) {
       // The key index follows the new order.
       for (const TUpdate& u : c.updates)
         EXPECT_EQ(all.IndexOf(u.ModelNumber, u.DashCode), one.IndexOf(u.ModelNumber, u.DashCode)) << c.what;
+    }
+  }
+}
+
+// The key index follows each change rather than being built again: after
+// every step of a run of saves, adds and deletions, the list holds what the
+// same steps leave with each save's rows taken one after another, and each
+// pair is found in the same place.
+TEST(ProductList, TheKeyIndexFollowsEveryChange) {
+  using TUpdate = TRVProductList::TUpdate;
+  const auto save = [](std::initializer_list<const char*> models, double revised) {
+    std::vector<TUpdate> updates;
+    for (const char* m : models)
+      updates.push_back(TUpdate{m, "", std::string("name ") + m, "", "Ann", "", 0, revised, 0, false, false, 0, ""});
+    return updates;
+  };
+  const auto entries = [](const TRVProductList& list) {
+    std::vector<std::string> out;
+    for (const auto& p : list.Snapshot())
+      out.push_back(p->ModelNumber + "|" + p->ProductName + "|" + std::to_string(p->LastRevised) +
+                    (p->Active ? "" : "|inactive"));
+    return out;
+  };
+  const std::vector<std::string> pairs = {"A", "B", "C", "D", "E", "F", "N1", "N2", "N3"};
+  for (bool lastChange : {false, true}) {
+    TRVProductList batched, single;
+    for (TRVProductList* list : {&batched, &single}) {
+      list->SetSortOptions(lastChange ? TRVProductSortOptions::Of({psLastChange}) : TRVProductSortOptions{});
+      for (const char* m : {"A", "B", "C", "D", "D"}) list->AddCopy(TRVProduct(m, "", "x"));
+    }
+    struct TStep {
+      std::vector<TUpdate> saved;                   // a save of these rows, or
+      std::function<void(TRVProductList&)> other;  // another change
+    };
+    const TStep steps[] = {
+        {save({"N1", "B", "N2"}, 2), {}},
+        {save({"b", "N1", "n1", "E"}, 3), {}},
+        {{}, [](TRVProductList& l) { l.Add("F", "", "f"); }},
+        {save({"D", "F", "N3", "A"}, 4), {}},
+        {{}, [](TRVProductList& l) { l.MarkDeleted("N2", ""); }},
+        {save({"D", "E", "n3"}, 5), {}},
+        {{}, [](TRVProductList& l) { l.AddOrUpdate("C", "", "c", "", "", "", 0, 6, 0, false, false, 0, ""); }},
+        {save({"C", "A", "N2", "B", "b"}, 7), {}},
+    };
+    int step = 0;
+    for (const TStep& s : steps) {
+      ++step;
+      if (s.other) {
+        s.other(batched);
+        s.other(single);
+      } else {
+        batched.AddOrUpdateAll(s.saved);
+        for (const TUpdate& u : s.saved)
+          single.AddOrUpdate(u.ModelNumber, u.DashCode, u.ProductName, u.Category, u.LastAuthor, u.BatchNumber,
+                             u.Status, u.LastRevised, u.LastQuoted, u.NeedMasterReview, u.NeedRatesReview,
+                             u.HighlightColor, u.BrandName);
+      }
+      EXPECT_EQ(entries(batched), entries(single)) << "step " << step;
+      for (const std::string& pair : pairs)
+        EXPECT_EQ(batched.IndexOf(pair, ""), single.IndexOf(pair, "")) << "step " << step << ", " << pair;
     }
   }
 }

@@ -177,6 +177,7 @@ struct Engine::Impl {
   std::atomic<bool> haltRequested{false};
   RunHook* hook = nullptr;
   int hookSuspended = 0;
+  int callsRefused = 0;  // above 0 while EvaluateReading runs
   // debugger
   std::function<void(const PauseInfo&)> pauseHandler;
   std::set<int> breakpoints;

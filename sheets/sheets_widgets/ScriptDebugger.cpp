@@ -204,6 +204,7 @@ void TDebugForm::BuildMenus() {
   QToolBar* file = addToolBar(QStringLiteral("File"));
   file->setObjectName(QStringLiteral("FileToolBar"));
   add(file, {"actNew", "actOpen", "actSave", nullptr, "actCut", "actCopy", "actPaste", nullptr, "actUndo", "actRedo"});
+  addToolBarBreak();
   QToolBar* tools = addToolBar(QStringLiteral("Debug"));
   tools->setObjectName(QStringLiteral("DebugToolBar"));
   add(tools, {"actRun", "actPause", "actShowExecutionPoint", "actScriptReset", nullptr, "actStepOver", "actTraceInto",

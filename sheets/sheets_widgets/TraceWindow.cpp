@@ -72,7 +72,7 @@ TdlgTrace::TdlgTrace(QWidget* parent)
   tree_->setHeaderHidden(true);
   message_->setReadOnly(true);
   message_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  message_->setMaximumHeight(160);
+  message_->setMaximumHeight(110);
   splitter_->addWidget(editor_);
   splitter_->addWidget(tree_);
   splitter_->setChildrenCollapsible(false);
@@ -105,7 +105,7 @@ void TdlgTrace::SetTrace(const TScriptTracer& tracer, const std::string& message
   const bool any = tree_->topLevelItemCount() > 0;
   tree_->setVisible(any);
   // Without a trace the message takes the room the tree had.
-  message_->setMaximumHeight(any ? 160 : QWIDGETSIZE_MAX);
+  message_->setMaximumHeight(any ? 110 : QWIDGETSIZE_MAX);
   static_cast<QBoxLayout*>(layout())->setStretchFactor(message_, any ? 0 : 1);
   setUpdatesEnabled(true);
 }
@@ -114,9 +114,12 @@ void TdlgTrace::SetSource(const std::string& source, const std::vector<std::stri
   tree_->clear();
   tree_->setVisible(false);
   editor_->SetSourceText(source);
-  editor_->SetTopLine(topLine - 4);
   message_->setPlainText(ToQString(JoinLines(messages)));
-  message_->setMaximumHeight(160);
+  message_->setMaximumHeight(110);
+  static_cast<QBoxLayout*>(layout())->setStretchFactor(message_, 0);
+  // The editor's height decides how far it can scroll.
+  layout()->activate();
+  editor_->SetTopLine(topLine - 4);
 }
 
 void TdlgTrace::ShowTrace(const TScriptTracer& tracer, const std::string& message) {

@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QTest>
 #include <filesystem>
 #include <fstream>
@@ -326,9 +327,12 @@ TEST_F(ScriptDebuggerTest, ASheetRecalculatesUnderTheShownWindow) {
     } catch (const ERVCalculatorBusy& e) {
       refused = e.what();
     }
-    QWidget* price = view.ViewOf(test::Control<TComponent>(*sheet, "edPrice"));
+    auto* price = qobject_cast<QPlainTextEdit*>(view.ViewOf(test::Control<TComponent>(*sheet, "edPrice")));
+    ASSERT_NE(price, nullptr);
+    price->setFocus();
     QTest::keyClicks(price, "42");
-    priceAfterTyping = sheet->GetLinks().GetData("Price", 0);
+    QTest::keyClick(price, Qt::Key_Return);
+    priceAfterTyping = price->toPlainText().toStdString() + sheet->GetLinks().GetData("Price", 0);
     form_.Run();
   }};
   sheet->Recalculate(false);

@@ -140,6 +140,4 @@ std::vector<int> ShiftClickRange(int lastIndex, int clickedIndex) {
   return range;
 }
 
-bool ClickedItemNewState(bool currentState, int x) { return x <= kCheckBoxWidth ? currentState : !currentState; }
-
 }  // namespace rv

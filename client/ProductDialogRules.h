@@ -97,9 +97,5 @@ TSpaceCheck CheckBriefcaseSpace(const TRVDatabaseSizeList& sizes, const std::vec
 // clicked, all to be given the clicked item's new state; empty when there
 // is no last item or the two are the same.
 std::vector<int> ShiftClickRange(int lastIndex, int clickedIndex);
-// A click on the box (within 16 pixels of the left edge) already toggled
-// it; elsewhere the click toggles it: the item's state after the click.
-inline constexpr int kCheckBoxWidth = 16;
-bool ClickedItemNewState(bool currentState, int x);
 
 }  // namespace rv

@@ -2,13 +2,17 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHBoxLayout>
 #include <QMenuBar>
-#include <QStatusBar>
+#include <QScreen>
+#include <QVBoxLayout>
 
-#include "client/ClientMenus.h"
 #include "client/ClientSession.h"
+#include "client/client_widgets/ClientActionMap.h"
 #include "client/client_widgets/ClientProgressDlg.h"
+#include "core/datawidgets/ToolButton.h"
 #include "core/widgets/DialogPrompts.h"
+#include "core/widgets/ProgressBar.h"
 #include "core/widgets/QtText.h"
 #include "platform/check/Invariant.h"
 
@@ -18,12 +22,55 @@ TClientMainWindow::TClientMainWindow(TClientSession& session, TDialogPrompts& pr
     : QMainWindow(parent), session_(session), prompts_(prompts) {
   setWindowTitle("Ravlen Enterprise");
   setObjectName("FmRVClient");
-  for (const std::string_view caption : kClientMenuCaptions) {
-    QMenu* menu = menuBar()->addMenu(ToQString(caption));
-    if (caption == kClientDebugMenuCaption) menu->menuAction()->setVisible(false);
-  }
-  statusBar();
+  actions_ = new TClientActionMap(*this);
+  auto* central = new QWidget(this);
+  central->setObjectName("MainClientPanel");
+  auto* column = new QVBoxLayout(central);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(actions_->ToolbarPanel());
+  column->addStretch(1);
+  column->addWidget(BuildStatusPanel());
+  setCentralWidget(central);
   resize(800, 600);
+}
+
+QWidget* TClientMainWindow::BuildStatusPanel() {
+  statusPanel_ = new QWidget(this);
+  statusPanel_->setObjectName("MainStatusPanel");
+  statusPanel_->setFixedHeight(20);
+  auto* row = new QHBoxLayout(statusPanel_);
+  row->setContentsMargins(2, 0, 2, 0);
+  struct TStatusButton {
+    const char* Name;
+    TClientAction Action;
+    const char* Text;
+  };
+  for (const TStatusButton& b : {TStatusButton{"RVToolBtnStatus", TClientAction::SetProductStatus, "Status"},
+                                 TStatusButton{"RVToolBtnDecimalPrecision", TClientAction::SetDecimalPrecision,
+                                               "Decimals"},
+                                 TStatusButton{"RVToolBtnNetworkStatus", TClientAction::ConnectionStatus,
+                                               "Session"}}) {
+    auto* button = new TRVToolButton(statusPanel_);
+    button->setObjectName(b.Name);
+    button->SetText(b.Text);
+    button->SetAction(actions_->Action(b.Action));
+    button->setFixedSize(90, 20);
+    if (b.Action == TClientAction::SetProductStatus) button->SetPopupMenu(actions_->Popup("PopupProductStatus"));
+    row->addWidget(button);
+  }
+  row->addStretch(1);
+  auto* progress = new TNorvProgressBar(statusPanel_);
+  progress->setObjectName("ProgressClientStatus");
+  progress->setFixedSize(150, 14);
+  row->addWidget(progress);
+  return statusPanel_;
+}
+
+void TClientMainWindow::showEvent(QShowEvent* event) {
+  // The toolbar follows the screen the window opens on.
+  if (const QScreen* shown = screen()) actions_->Groups().ArrangeToolbar(shown->geometry().width());
+  QMainWindow::showEvent(event);
 }
 
 TClientMainWindow::~TClientMainWindow() {

@@ -1,6 +1,7 @@
-// TClientMainWindow: the client's main window.  For now the shell: the menu
-// bar with its top-level menus, the status bar, the event log's entries of
-// closing, and the progress routine that long operations report to.
+// TClientMainWindow: the client's main window.  For now the shell: the
+// action map (the commands, the menu bar, the pop-ups, the toolbar panel
+// and the groups), the status panel, the event log's entries of closing,
+// and the progress routine that long operations report to.
 #pragma once
 
 #include <QMainWindow>
@@ -9,6 +10,7 @@
 
 namespace rv {
 
+class TClientActionMap;
 class TClientSession;
 class TDialogPrompts;
 class TdlgClientProgress;
@@ -22,6 +24,8 @@ public:
 
   TClientSession& Session() { return session_; }
   TDialogPrompts& Prompts() { return prompts_; }
+  TClientActionMap& Actions() { return *actions_; }
+  QWidget* StatusPanel() const { return statusPanel_; }
   // Where long operations report: nothing until a database is loaded, the
   // progress window while one shows it.
   TProgressProc Progress;
@@ -35,12 +39,17 @@ signals:
   void FirstPainted();
 
 protected:
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
 
 private:
+  QWidget* BuildStatusPanel();
+
   TClientSession& session_;
   TDialogPrompts& prompts_;
+  TClientActionMap* actions_ = nullptr;
+  QWidget* statusPanel_ = nullptr;
   TdlgClientProgress* progressWindow_ = nullptr;
   int busy_ = 0;
   bool painted_ = false;

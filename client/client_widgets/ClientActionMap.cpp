@@ -1,0 +1,272 @@
+#include "client/client_widgets/ClientActionMap.h"
+
+#include <QActionGroup>
+#include <QComboBox>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+
+#include "client/ClientMenuLayout.h"
+#include "client/MenuSeparators.h"
+#include "client/ToolbarLayout.h"
+#include "client/client_widgets/ToolbarImages.h"
+#include "core/datawidgets/ToolButton.h"
+#include "core/widgets/QtText.h"
+#include "platform/check/Invariant.h"
+#include "platform/text/AsciiCase.h"
+
+namespace rv {
+namespace {
+
+QMenu* NewMenu(const QString& title, QWidget* parent) {
+  auto* menu = new QMenu(title, parent);
+  // UpdateSeparators alone decides which separators show.
+  menu->setSeparatorsCollapsible(false);
+  return menu;
+}
+
+std::string WithoutAmpersands(const QString& caption) {
+  std::string text = FromQString(caption);
+  std::erase(text, '&');
+  return text;
+}
+
+void DecideMenuSeparators(QMenu& menu) {
+  const QList<QAction*> entries = menu.actions();
+  std::vector<TMenuEntryState> states;
+  for (QAction* entry : entries) states.push_back({entry->isSeparator(), entry->isVisible()});
+  states = DecideSeparators(std::move(states));
+  for (qsizetype i = 0; i < entries.size(); ++i)
+    if (entries[i]->isSeparator()) entries[i]->setVisible(states[static_cast<std::size_t>(i)].Visible);
+}
+
+}  // namespace
+
+TClientActionMap::TClientActionMap(QMainWindow& window) : QObject(&window), window_(window), groups_(*this) {
+  CreateActions();
+  BuildMenuBar(*window.menuBar());
+  BuildPopups();
+  BuildToolbar();
+  // Commands in no menu keep their QAction shown so that their shortcut
+  // works (see the header).
+  for (std::size_t i = 0; i < kClientActionCount; ++i)
+    if (!inMenu_[i]) actions_[i]->setVisible(true);
+  groups_.BuildGroups();
+  SetMenuVisible(kDebugMenuName, false);
+  UpdateSeparators();
+  ArrangeToolbar(kToolbarWideScreen);
+}
+
+void TClientActionMap::CreateActions() {
+  std::array<QActionGroup*, 4> radios{};
+  for (std::size_t i = 0; i < kClientActionCount; ++i) {
+    const auto command = static_cast<TClientAction>(i);
+    const TClientActionInfo& info = kClientActions[i];
+    auto* action = new QAction(ToQString(info.Caption), &window_);
+    action->setObjectName(ToQString(ClientActionObjectName(command)));
+    if (!info.Shortcut.empty()) action->setShortcut(QKeySequence(ToQString(info.Shortcut), QKeySequence::PortableText));
+    action->setCheckable(info.Checkable);
+    action->setChecked(info.Checked);
+    action->setEnabled(info.Enabled);
+    action->setVisible(info.Visible);
+    if (info.Radio > 0) {
+      RV_ASSERT(info.Radio < static_cast<int>(radios.size()));
+      QActionGroup*& radio = radios[static_cast<std::size_t>(info.Radio)];
+      if (!radio) {
+        radio = new QActionGroup(&window_);
+        radio->setExclusive(true);
+      }
+      radio->addAction(action);
+    }
+    if (command >= TClientAction::ViewLastSheet1 && command <= TClientAction::ViewLastSheet10)
+      action->setData(static_cast<int>(command) - static_cast<int>(TClientAction::ViewLastSheet1) + 1);
+    connect(action, &QAction::triggered, this, [this, command, action] {
+      const int tag = action->data().isValid() ? action->data().toInt() : 0;
+      if (tag > 0) {
+        if (viewLastSheet_) viewLastSheet_(tag);
+      } else if (const auto& handler = handlers_[static_cast<std::size_t>(command)]) {
+        handler();
+      }
+    });
+    window_.addAction(action);
+    actions_[i] = action;
+  }
+}
+
+void TClientActionMap::BuildMenuBar(QMenuBar& bar) {
+  std::vector<QMenu*> open;
+  for (const TMenuEntry& entry : ClientMenuBarLayout()) {
+    QMenu* current = open.empty() ? nullptr : open.back();
+    switch (entry.Kind) {
+      case TMenuEntryKind::Menu: {
+        QMenu* menu = NewMenu(ToQString(entry.Caption), &bar);
+        bar.addMenu(menu);
+        open.push_back(menu);
+        break;
+      }
+      case TMenuEntryKind::SubMenu: {
+        QAction* action = Action(entry.Action);
+        QMenu* menu = NewMenu(action->text(), current);
+        action->setMenu(menu);
+        current->addAction(action);
+        inMenu_[static_cast<std::size_t>(entry.Action)] = true;
+        open.push_back(menu);
+        break;
+      }
+      case TMenuEntryKind::Holder: {
+        QMenu* menu = NewMenu(ToQString(entry.Caption), current);
+        current->addMenu(menu);
+        open.push_back(menu);
+        break;
+      }
+      case TMenuEntryKind::Item:
+        current->addAction(Action(entry.Action));
+        inMenu_[static_cast<std::size_t>(entry.Action)] = true;
+        break;
+      case TMenuEntryKind::Text:
+        current->addAction(ToQString(entry.Caption));
+        break;
+      case TMenuEntryKind::Separator:
+        current->addSeparator();
+        break;
+      case TMenuEntryKind::End:
+        open.pop_back();
+        break;
+      case TMenuEntryKind::Popup:
+        RV_NEVER(true);
+        break;
+    }
+  }
+  RV_ASSERT(open.empty());
+}
+
+void TClientActionMap::BuildPopups() {
+  std::vector<QMenu*> open;
+  for (const TMenuEntry& entry : ClientPopupLayout()) {
+    QMenu* current = open.empty() ? nullptr : open.back();
+    switch (entry.Kind) {
+      case TMenuEntryKind::Popup: {
+        QMenu* menu = NewMenu({}, &window_);
+        menu->setObjectName(ToQString(entry.Caption));
+        popups_.push_back(menu);
+        open.push_back(menu);
+        break;
+      }
+      case TMenuEntryKind::SubMenu: {
+        // The command's entry already carries the Tools menu's sub-menu;
+        // the pop-up gets an entry of its own that follows the command.
+        QAction* action = Action(entry.Action);
+        QMenu* menu = NewMenu(action->text(), current);
+        QAction* own = current->addMenu(menu);
+        own->setEnabled(action->isEnabled());
+        own->setVisible(action->isVisible());
+        connect(action, &QAction::changed, own, [own, action] {
+          own->setEnabled(action->isEnabled());
+          own->setVisible(action->isVisible());
+        });
+        open.push_back(menu);
+        break;
+      }
+      case TMenuEntryKind::Item:
+        current->addAction(Action(entry.Action));
+        inMenu_[static_cast<std::size_t>(entry.Action)] = true;
+        break;
+      case TMenuEntryKind::Text:
+        current->addAction(ToQString(entry.Caption));
+        break;
+      case TMenuEntryKind::Separator:
+        current->addSeparator();
+        break;
+      case TMenuEntryKind::End:
+        open.pop_back();
+        break;
+      case TMenuEntryKind::Menu:
+      case TMenuEntryKind::Holder:
+        RV_NEVER(true);
+        break;
+    }
+  }
+}
+
+void TClientActionMap::BuildToolbar() {
+  toolbar_ = new QWidget(&window_);
+  toolbar_->setObjectName("MainToolbarPanel");
+  toolbar_->setFixedHeight(kToolbarSecondRowTop + 24);
+  for (const TToolbarButtonInfo& info : ToolbarButtons()) {
+    auto* button = new TRVToolButton(toolbar_);
+    button->setObjectName(ToQString(info.Name));
+    button->SetImageList(info.Images == TToolbarImages::Find ? FindImageList() : ToolbarImageList());
+    button->SetImageIndex(info.Image);
+    button->SetAction(Action(info.Action));
+    button->setToolTip(ToQString(info.Hint));
+    const int size = info.SecondRow ? 22 : 36;
+    button->setGeometry(0, info.SecondRow ? kToolbarSecondRowTop : 1, size, size);
+    buttons_.push_back(button);
+  }
+  retailerCombo_ = new QComboBox(toolbar_);
+  retailerCombo_->setObjectName("RVRetailerCombo");
+  productCombo_ = new QComboBox(toolbar_);
+  productCombo_->setObjectName("RVProductCombo");
+  for (QComboBox* combo : {retailerCombo_, productCombo_}) {
+    combo->setContextMenuPolicy(Qt::CustomContextMenu);
+    QMenu* popup = Popup(combo == retailerCombo_ ? "PopupRetailerOptions" : "PopupProductOptions");
+    connect(combo, &QWidget::customContextMenuRequested, popup,
+            [combo, popup](const QPoint& at) { popup->popup(combo->mapToGlobal(at)); });
+  }
+}
+
+QMenu* TClientActionMap::Popup(std::string_view name) const {
+  for (QMenu* popup : popups_)
+    if (SameText(FromQString(popup->objectName()), name)) return popup;
+  return nullptr;
+}
+
+TRVToolButton* TClientActionMap::ToolButton(std::string_view name) const {
+  for (TRVToolButton* button : buttons_)
+    if (SameText(FromQString(button->objectName()), name)) return button;
+  return nullptr;
+}
+
+void TClientActionMap::Bind(TClientAction action, std::function<void()> handler) {
+  handlers_[static_cast<std::size_t>(action)] = std::move(handler);
+}
+
+void TClientActionMap::BindViewLastSheet(std::function<void(int tag)> handler) { viewLastSheet_ = std::move(handler); }
+
+void TClientActionMap::SetDebugMode(bool on) {
+  groups_.SetGroupEnabled("DebugMode", on);
+  groups_.SetGroupVisible("DebugMode", on);
+  SetMenuVisible(kDebugMenuName, on);
+}
+
+bool TClientActionMap::ActionEnabled(TClientAction action) const { return Action(action)->isEnabled(); }
+
+void TClientActionMap::SetActionEnabled(TClientAction action, bool enabled) { Action(action)->setEnabled(enabled); }
+
+void TClientActionMap::SetActionVisible(TClientAction action, bool visible) {
+  if (inMenu_[static_cast<std::size_t>(action)]) Action(action)->setVisible(visible);
+}
+
+void TClientActionMap::UpdateSeparators() {
+  for (QAction* top : window_.menuBar()->actions())
+    if (top->menu()) DecideMenuSeparators(*top->menu());
+  for (QMenu* popup : popups_) DecideMenuSeparators(*popup);
+}
+
+bool TClientActionMap::SetMenuVisible(std::string_view name, bool visible) {
+  for (QAction* top : window_.menuBar()->actions()) {
+    if (!SameText(WithoutAmpersands(top->text()), name)) continue;
+    top->setVisible(visible);
+    return true;
+  }
+  return false;
+}
+
+void TClientActionMap::ArrangeToolbar(int screenWidth) {
+  const TToolbarPlaces places = ArrangeToolbarPlaces(screenWidth);
+  for (std::size_t i = 0; i < buttons_.size(); ++i) buttons_[i]->move(places.ButtonLefts[i], buttons_[i]->y());
+  retailerCombo_->setGeometry(places.RetailerCombo.Left, kToolbarSecondRowTop, places.RetailerCombo.Width, 22);
+  productCombo_->setGeometry(places.ProductCombo.Left, kToolbarSecondRowTop, places.ProductCombo.Width, 22);
+}
+
+}  // namespace rv

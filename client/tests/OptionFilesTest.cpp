@@ -139,9 +139,9 @@ TEST_F(OptionFilesTest, SavingWritesEveryKeyKeepsTheExportNamesAndBacksUp) {
   files_.SaveUserOptions(options, {});
   WriteFileAtomic(Prefs("first.ini"), first);
   EXPECT_EQ(Cmp(Prefs("first.ini"), Prefs("ann_Options.bak")), 0);
-  const std::string options = "RVSystem\\System\\Preferences\\ann_Options.ini";
-  const std::string sheets = "RVSystem\\System\\Preferences\\ann_Sheets.ini";
-  EXPECT_EQ(SentFiles(), (std::vector<std::string>{options, sheets, options, sheets}))
+  const std::string optionsName = "RVSystem\\System\\Preferences\\ann_Options.ini";
+  const std::string sheetsName = "RVSystem\\System\\Preferences\\ann_Sheets.ini";
+  EXPECT_EQ(SentFiles(), (std::vector<std::string>{optionsName, sheetsName, optionsName, sheetsName}))
       << "no sheet had defaults, so no defaults file exists to go up";
 }
 

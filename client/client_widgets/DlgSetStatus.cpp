@@ -34,13 +34,13 @@ TDlgSetStatus::TDlgSetStatus(QWidget* parent) : QDialog(parent) {
   for (const TStatusOption& option : kOptions) {
     auto* panel = new QFrame(this);
     panel->setObjectName(QString("Panel") + QString(option.Caption).remove(' '));
-    panel->setGeometry(8, top, 344, 48);
+    panel->setGeometry(8, top, 404, 48);
     panel->setAutoFillBackground(true);
     auto* button = new QPushButton(option.Caption, panel);
     button->setGeometry(6, 10, 120, 28);
     auto* text = new QLabel(option.Text, panel);
     text->setWordWrap(true);
-    text->setGeometry(134, 4, 204, 40);
+    text->setGeometry(134, 2, 264, 44);
     connect(button, &QPushButton::clicked, this, [this, s = option.Status] { Choose(s); });
     panel->installEventFilter(this);
     text->installEventFilter(this);
@@ -52,7 +52,7 @@ TDlgSetStatus::TDlgSetStatus(QWidget* parent) : QDialog(parent) {
   cancel_ = new QPushButton("Cancel", this);
   connect(ok_, &QPushButton::clicked, this, &QDialog::accept);
   connect(cancel_, &QPushButton::clicked, this, &QDialog::reject);
-  setFixedWidth(360);
+  setFixedWidth(420);
 }
 
 QFrame* TDlgSetStatus::Panel(int status) const { return panels_.at(static_cast<std::size_t>(status - 1)); }
@@ -89,8 +89,8 @@ void TDlgSetStatus::Redraw() {
 
 void TDlgSetStatus::showEvent(QShowEvent* event) {
   const TSetStatusLayout layout = SetStatusLayout(HideQuoted);
-  ok_->setGeometry(120, layout.ButtonTop, 130, 28);
-  cancel_->setGeometry(258, layout.ButtonTop, 94, 28);
+  ok_->setGeometry(180, layout.ButtonTop, 130, 28);
+  cancel_->setGeometry(318, layout.ButtonTop, 94, 28);
   setFixedHeight(layout.Height);
   Redraw();
   QDialog::showEvent(event);

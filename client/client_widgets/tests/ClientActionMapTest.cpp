@@ -41,6 +41,7 @@ protected:
       if (top->text() == caption) return top->menu();
     return nullptr;
   }
+  static std::string WithoutMnemonic(QString caption) { return FromQString(caption.remove('&')); }
   // The visible entries of a menu, separators as "-".
   static QStringList Shown(QMenu* menu) {
     QStringList shown;
@@ -107,6 +108,21 @@ TEST_F(ClientActionMapTest, TheToolbarFollowsTheScreenWidth) {
 }
 
 TEST_F(ClientActionMapTest, TheMenusShowTheirEntriesAndGroupsHideThem) {
+  // Each top menu and a sub-menu, for a person to look at.
+  for (QAction* top : window_->menuBar()->actions()) {
+    QMenu* menu = top->menu();
+    menu->popup({0, 0});
+    QApplication::processEvents();
+    test::SaveScreenshot(*menu, "client_menu_" + WithoutMnemonic(top->text()));
+    menu->hide();
+  }
+  for (const char* name : {"PopupProductOptions", "PopupRetailerOptions", "PopupProductStatus"}) {
+    QMenu* popup = Map().Popup(name);
+    popup->popup({0, 0});
+    QApplication::processEvents();
+    test::SaveScreenshot(*popup, std::string("client_") + name);
+    popup->hide();
+  }
   QMenu* edit = TopMenu("&Edit");
   ASSERT_TRUE(edit);
   EXPECT_EQ(Shown(edit), (QStringList{"Create &New Product", "D&uplicate Product", "&Delete Products", "-",
@@ -125,14 +141,6 @@ TEST_F(ClientActionMapTest, TheMenusShowTheirEntriesAndGroupsHideThem) {
   EXPECT_TRUE(Map().Action(A::DebugLogProcesses)->isChecked());
   EXPECT_EQ(Shown(TopMenu("&View")).last(), "Zoom In") << "no separator before the hidden recent sheets";
 
-  // Each top menu and a sub-menu, for a person to look at.
-  for (QAction* top : window_->menuBar()->actions()) {
-    QMenu* menu = top->menu();
-    menu->popup({0, 0});
-    QApplication::processEvents();
-    test::SaveScreenshot(*menu, "client_menu_" + FromQString(top->text()).substr(0, 3));
-    menu->hide();
-  }
 }
 
 TEST_F(ClientActionMapTest, TheDebugMenuShowsOnlyInDebugMode) {

@@ -233,6 +233,53 @@ void TClientActionMap::Bind(TClientAction action, std::function<void()> handler)
 
 void TClientActionMap::BindViewLastSheet(std::function<void(int tag)> handler) { viewLastSheet_ = std::move(handler); }
 
+namespace {
+
+// The commands that stand for the option word's bits.
+struct TOptionCommand {
+  TClientAction Action;
+  TRVProductSortOption Option;
+};
+constexpr TOptionCommand kOptionCommands[] = {
+    {TClientAction::ProductSortModel, psSortModel},
+    {TClientAction::ProductSortName, psSortName},
+    {TClientAction::ProductSortDate, psSortDate},
+    {TClientAction::ProductGroupCategory, psGroupCategory},
+    {TClientAction::ProductGroupStatus, psGroupStatus},
+    {TClientAction::ProductGroupUser, psGroupUser},
+    {TClientAction::ProductGroupBatch, psGroupBatch},
+    {TClientAction::ProductArrangeCreated, psArrangeCreated},
+    {TClientAction::ProductArrangeUncreated, psArrangeUncreated},
+};
+
+bool HasAnyOf(const TRVProductSortOptions& options, std::initializer_list<TRVProductSortOption> list) {
+  for (TRVProductSortOption option : list)
+    if (options.Has(option)) return true;
+  return false;
+}
+
+}  // namespace
+
+void TClientActionMap::ApplyOptions(const TClientOptions& options) {
+  for (const TOptionCommand& command : kOptionCommands)
+    if (options.SortOptions.Has(command.Option)) Action(command.Action)->setChecked(true);
+  // No group or arrangement named: the options file read them as none.
+  if (!HasAnyOf(options.SortOptions, {psGroupCategory, psGroupStatus, psGroupUser, psGroupBatch}))
+    Action(TClientAction::ProductGroupNone)->setChecked(true);
+  if (!HasAnyOf(options.SortOptions, {psArrangeCreated, psArrangeUncreated}))
+    Action(TClientAction::ProductArrangeNone)->setChecked(true);
+  Action(TClientAction::ShowInactiveProducts)->setChecked(options.ShowInactiveProducts);
+  Action(TClientAction::ShowPictures)->setChecked(options.ViewPictures);
+}
+
+void TClientActionMap::CollectOptions(TClientOptions& options) const {
+  options.SortOptions = {};
+  for (const TOptionCommand& command : kOptionCommands)
+    if (Action(command.Action)->isChecked()) options.SortOptions.Include(command.Option);
+  options.ShowInactiveProducts = Action(TClientAction::ShowInactiveProducts)->isChecked();
+  options.ViewPictures = Action(TClientAction::ShowPictures)->isChecked();
+}
+
 void TClientActionMap::SetDebugMode(bool on) {
   groups_.SetGroupEnabled("DebugMode", on);
   groups_.SetGroupVisible("DebugMode", on);

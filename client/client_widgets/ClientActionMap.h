@@ -23,6 +23,7 @@
 #include <string_view>
 
 #include "client/ClientActions.h"
+#include "client/ClientOptions.h"
 #include "client/UIGroupManager.h"
 
 class QAction;
@@ -55,6 +56,12 @@ public:
 
   void Bind(TClientAction action, std::function<void()> handler);
   void BindViewLastSheet(std::function<void(int tag)> handler);
+
+  // The options file's product-list order and view switches onto the
+  // commands' check marks, and back.  A sort, group or arrangement the
+  // options do not name leaves its commands as they are.
+  void ApplyOptions(const TClientOptions& options);
+  void CollectOptions(TClientOptions& options) const;
 
   // The DebugMode group and the Debug menu together.
   void SetDebugMode(bool on);

@@ -9,6 +9,7 @@
 
 #include "client/ClientSession.h"
 #include "client/client_widgets/ClientActionMap.h"
+#include "core/settings/Prefs.h"
 #include "client/client_widgets/ClientProgressDlg.h"
 #include "core/datawidgets/ToolButton.h"
 #include "core/widgets/DialogPrompts.h"
@@ -23,6 +24,9 @@ TClientMainWindow::TClientMainWindow(TClientSession& session, TDialogPrompts& pr
   setWindowTitle("Ravlen Enterprise");
   setObjectName("FmRVClient");
   actions_ = new TClientActionMap(*this);
+  optionFiles_.Port = &session_.Port;
+  optionFiles_.Dirs = &session_.Prefs.Dirs;
+  optionFiles_.Log = &session_.EventLog;
   auto* central = new QWidget(this);
   central->setObjectName("MainClientPanel");
   auto* column = new QVBoxLayout(central);
@@ -67,6 +71,20 @@ QWidget* TClientMainWindow::BuildStatusPanel() {
   return statusPanel_;
 }
 
+void TClientMainWindow::LoadUserOptions() {
+  optionFiles_.UserName = session_.EventLog.UserName;
+  options_ = optionFiles_.LoadUserOptions();
+  actions_->ApplyOptions(options_);
+  optionsLoaded_ = true;
+}
+
+void TClientMainWindow::SaveUserOptions() {
+  if (!optionsLoaded_) return;
+  actions_->CollectOptions(options_);
+  // The sheets' defaults join once the window holds its sheets.
+  optionFiles_.SaveUserOptions(options_, {});
+}
+
 void TClientMainWindow::showEvent(QShowEvent* event) {
   // The toolbar follows the screen the window opens on.
   if (const QScreen* shown = screen()) actions_->Groups().ArrangeToolbar(shown->geometry().width());
@@ -105,6 +123,11 @@ bool TClientMainWindow::event(QEvent* event) {
 void TClientMainWindow::closeEvent(QCloseEvent* event) {
   TClientLogEvents& log = session_.EventLog;
   log.Add("Client Close", lkProcess);
+  try {
+    SaveUserOptions();
+  } catch (const std::exception& e) {
+    prompts_.ShowError(this, std::string("The options cannot be saved: ") + e.what());
+  }
   try {
     log.Save();
   } catch (const std::exception& e) {

@@ -6,6 +6,8 @@
 
 #include <QMainWindow>
 
+#include "client/ClientOptions.h"
+#include "client/OptionFiles.h"
 #include "core/widgets/ProgressState.h"
 
 namespace rv {
@@ -25,6 +27,14 @@ public:
   TClientSession& Session() { return session_; }
   TDialogPrompts& Prompts() { return prompts_; }
   TClientActionMap& Actions() { return *actions_; }
+
+  // The user's option files (named after the session's event-log user):
+  // opened and applied when a database is activated, saved when the window
+  // closes.  Options() holds what the commands do not show.
+  TClientOptionFiles& OptionFiles() { return optionFiles_; }
+  const TClientOptions& Options() const { return options_; }
+  void LoadUserOptions();
+  void SaveUserOptions();
   QWidget* StatusPanel() const { return statusPanel_; }
   // Where long operations report: nothing until a database is loaded, the
   // progress window while one shows it.
@@ -49,6 +59,9 @@ private:
   TClientSession& session_;
   TDialogPrompts& prompts_;
   TClientActionMap* actions_ = nullptr;
+  TClientOptionFiles optionFiles_;
+  TClientOptions options_;
+  bool optionsLoaded_ = false;
   QWidget* statusPanel_ = nullptr;
   TdlgClientProgress* progressWindow_ = nullptr;
   int busy_ = 0;

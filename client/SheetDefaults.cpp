@@ -1,5 +1,8 @@
 #include "client/SheetDefaults.h"
 
+#include <unordered_set>
+
+#include "platform/text/AsciiCase.h"
 #include "platform/win/IniFile.h"
 #include "sheets/controls/RVControlInterfaces.h"
 #include "sheets/controls/RVLink.h"
@@ -63,14 +66,25 @@ void ApplyStoredDefaults(TCustomIniFile& file, const std::string& section, TRVCo
 std::vector<TStoredDefault> StoreDefaults(TCustomIniFile& file, const std::string& section,
                                           const TRVControlLinkList& links) {
   std::vector<TStoredDefault> stored;
-  if (file.SectionExists(section)) file.EraseSection(section);
   for (int i = 0; i < links.Count(); ++i) {
     const TRVLink* first = FirstLink(*links.GetLinkList(i));
     if (!first || first->DefaultString().empty()) continue;
-    TStoredDefault entry{FieldDefaultKey(*first), DefaultToStored(first->DefaultString())};
-    file.WriteString(section, entry.Key, entry.Value);
-    stored.push_back(std::move(entry));
+    stored.push_back({FieldDefaultKey(*first), DefaultToStored(first->DefaultString())});
   }
+  // The section ends up holding exactly these keys.  Keys that stay are
+  // rewritten in place rather than the section erased and added again, so
+  // a save moves no section and rewrites no unchanged line.
+  if (stored.empty()) {
+    if (file.SectionExists(section)) file.EraseSection(section);
+    return stored;
+  }
+  std::unordered_set<std::string, TextHash, TextEqual> keep;
+  for (const TStoredDefault& entry : stored) keep.insert(entry.Key);
+  for (const std::string& key : file.ReadSection(section))
+    if (!keep.contains(key)) file.DeleteKey(section, key);
+  for (const TStoredDefault& entry : stored)
+    if (file.ReadString(section, entry.Key, {}) != entry.Value || !file.ValueExists(section, entry.Key))
+      file.WriteString(section, entry.Key, entry.Value);
   return stored;
 }
 

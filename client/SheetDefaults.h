@@ -24,8 +24,9 @@ std::string StoredToDefault(const std::string& stored);
 // missing); read-only controls keep theirs.  Nothing when the section does
 // not exist.
 void ApplyStoredDefaults(TCustomIniFile& file, const std::string& section, TRVControlLinkList& links);
-// Replaces the section by the fields that have a default; answers the
-// key and stored value of each, in field order.
+// Makes the section hold the fields that have a default, and only them
+// (no section when none has one); answers the key and stored value of
+// each, in field order.
 struct TStoredDefault {
   std::string Key, Value;
 };

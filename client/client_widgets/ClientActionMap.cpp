@@ -1,7 +1,6 @@
 #include "client/client_widgets/ClientActionMap.h"
 
 #include <QActionGroup>
-#include <QComboBox>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -11,6 +10,7 @@
 #include "client/ToolbarLayout.h"
 #include "client/client_widgets/ToolbarImages.h"
 #include "core/datawidgets/ToolButton.h"
+#include "core/datawidgets/TreeCombo.h"
 #include "core/widgets/QtText.h"
 #include "platform/check/Invariant.h"
 #include "platform/text/AsciiCase.h"
@@ -44,6 +44,10 @@ void DecideMenuSeparators(QMenu& menu) {
 
 TClientActionMap::TClientActionMap(QMainWindow& window) : QObject(&window), window_(window), groups_(*this) {
   CreateActions();
+  MarkMenuCommands();
+  // The groups switch the commands before any menu shows them, so no menu
+  // follows each switch.
+  groups_.BuildGroups();
   BuildMenuBar(*window.menuBar());
   BuildPopups();
   BuildToolbar();
@@ -51,7 +55,6 @@ TClientActionMap::TClientActionMap(QMainWindow& window) : QObject(&window), wind
   // works (see the header).
   for (std::size_t i = 0; i < kClientActionCount; ++i)
     if (!inMenu_[i]) actions_[i]->setVisible(true);
-  groups_.BuildGroups();
   SetMenuVisible(kDebugMenuName, false);
   UpdateSeparators();
   ArrangeToolbar(kToolbarWideScreen);
@@ -80,17 +83,17 @@ void TClientActionMap::CreateActions() {
     }
     if (command >= TClientAction::ViewLastSheet1 && command <= TClientAction::ViewLastSheet10)
       action->setData(static_cast<int>(command) - static_cast<int>(TClientAction::ViewLastSheet1) + 1);
-    connect(action, &QAction::triggered, this, [this, command, action] {
-      const int tag = action->data().isValid() ? action->data().toInt() : 0;
-      if (tag > 0) {
-        if (viewLastSheet_) viewLastSheet_(tag);
-      } else if (const auto& handler = handlers_[static_cast<std::size_t>(command)]) {
-        handler();
-      }
-    });
-    window_.addAction(action);
+    // The window carries the shortcuts, so that they work in hidden menus.
+    if (!info.Shortcut.empty()) window_.addAction(action);
     actions_[i] = action;
   }
+}
+
+void TClientActionMap::MarkMenuCommands() {
+  for (const auto layout : {ClientMenuBarLayout(), ClientPopupLayout()})
+    for (const TMenuEntry& entry : layout)
+      if (entry.Kind == TMenuEntryKind::Item || entry.Kind == TMenuEntryKind::SubMenu)
+        inMenu_[static_cast<std::size_t>(entry.Action)] = true;
 }
 
 void TClientActionMap::BuildMenuBar(QMenuBar& bar) {
@@ -109,7 +112,6 @@ void TClientActionMap::BuildMenuBar(QMenuBar& bar) {
         QMenu* menu = NewMenu(action->text(), current);
         action->setMenu(menu);
         current->addAction(action);
-        inMenu_[static_cast<std::size_t>(entry.Action)] = true;
         open.push_back(menu);
         break;
       }
@@ -121,7 +123,6 @@ void TClientActionMap::BuildMenuBar(QMenuBar& bar) {
       }
       case TMenuEntryKind::Item:
         current->addAction(Action(entry.Action));
-        inMenu_[static_cast<std::size_t>(entry.Action)] = true;
         break;
       case TMenuEntryKind::Text:
         current->addAction(ToQString(entry.Caption));
@@ -169,7 +170,6 @@ void TClientActionMap::BuildPopups() {
       }
       case TMenuEntryKind::Item:
         current->addAction(Action(entry.Action));
-        inMenu_[static_cast<std::size_t>(entry.Action)] = true;
         break;
       case TMenuEntryKind::Text:
         current->addAction(ToQString(entry.Caption));
@@ -203,13 +203,15 @@ void TClientActionMap::BuildToolbar() {
     button->setGeometry(0, info.SecondRow ? kToolbarSecondRowTop : 1, size, size);
     buttons_.push_back(button);
   }
-  retailerCombo_ = new QComboBox(toolbar_);
+  retailerCombo_ = new TRVRetailerCombo(toolbar_);
   retailerCombo_->setObjectName("RVRetailerCombo");
-  productCombo_ = new QComboBox(toolbar_);
+  productCombo_ = new TRVProductCombo(toolbar_);
   productCombo_->setObjectName("RVProductCombo");
-  for (QComboBox* combo : {retailerCombo_, productCombo_}) {
+  for (TRVTreeCombo* combo : std::initializer_list<TRVTreeCombo*>{retailerCombo_, productCombo_}) {
+    combo->SetImageList(DropArrowImageList());
     combo->setContextMenuPolicy(Qt::CustomContextMenu);
-    QMenu* popup = Popup(combo == retailerCombo_ ? "PopupRetailerOptions" : "PopupProductOptions");
+    QMenu* popup = Popup(combo == static_cast<TRVTreeCombo*>(retailerCombo_) ? "PopupRetailerOptions"
+                                                                              : "PopupProductOptions");
     connect(combo, &QWidget::customContextMenuRequested, popup,
             [combo, popup](const QPoint& at) { popup->popup(combo->mapToGlobal(at)); });
   }
@@ -227,11 +229,22 @@ TRVToolButton* TClientActionMap::ToolButton(std::string_view name) const {
   return nullptr;
 }
 
+// A command is connected when it gets its handler: one that has none costs
+// nothing and does nothing.
 void TClientActionMap::Bind(TClientAction action, std::function<void()> handler) {
-  handlers_[static_cast<std::size_t>(action)] = std::move(handler);
+  std::function<void()>& bound = handlers_[static_cast<std::size_t>(action)];
+  if (!bound) connect(Action(action), &QAction::triggered, this, [&bound] { bound(); });
+  bound = std::move(handler);
+  RV_ASSERT(bound);
 }
 
-void TClientActionMap::BindViewLastSheet(std::function<void(int tag)> handler) { viewLastSheet_ = std::move(handler); }
+void TClientActionMap::BindViewLastSheet(std::function<void(int tag)> handler) {
+  const bool first = !viewLastSheet_;
+  viewLastSheet_ = std::move(handler);
+  if (!first) return;
+  for (int tag = 1; tag <= kRecentSheetsMax; ++tag)
+    connect(Action(ViewLastSheetAction(tag)), &QAction::triggered, this, [this, tag] { viewLastSheet_(tag); });
+}
 
 namespace {
 

@@ -11,8 +11,8 @@
 // gets the command's tag (1-10): BindViewLastSheet.  A command without a
 // handler does nothing when triggered.
 //
-// Every action is also added to the window itself, so its shortcut works
-// while its menu is hidden (the Debug menu outside debug mode).  Commands
+// Every action with a shortcut is also added to the window itself, so its
+// shortcut works while its menu is hidden (the Debug menu outside debug mode).  Commands
 // that no menu shows keep their QAction visible: Qt drops the shortcut of
 // a hidden action, and a shortcut is all such a command has.
 #pragma once
@@ -27,7 +27,6 @@
 #include "client/UIGroupManager.h"
 
 class QAction;
-class QComboBox;
 class QMainWindow;
 class QMenu;
 class QMenuBar;
@@ -35,6 +34,8 @@ class QWidget;
 
 namespace rv {
 
+class TRVProductCombo;
+class TRVRetailerCombo;
 class TRVToolButton;
 
 class TClientActionMap : public QObject, public IClientActionStates {
@@ -50,8 +51,9 @@ public:
   QMenu* Popup(std::string_view name) const;
   QWidget* ToolbarPanel() const { return toolbar_; }
   TRVToolButton* ToolButton(std::string_view name) const;
-  QComboBox* RetailerCombo() const { return retailerCombo_; }
-  QComboBox* ProductCombo() const { return productCombo_; }
+  // Bound to their trees by the window's lists (later).
+  TRVRetailerCombo* RetailerCombo() const { return retailerCombo_; }
+  TRVProductCombo* ProductCombo() const { return productCombo_; }
   TRvUIGroupManager& Groups() { return groups_; }
 
   void Bind(TClientAction action, std::function<void()> handler);
@@ -76,6 +78,7 @@ public:
 
 private:
   void CreateActions();
+  void MarkMenuCommands();
   void BuildMenuBar(QMenuBar& bar);
   void BuildPopups();
   void BuildToolbar();
@@ -88,8 +91,8 @@ private:
   std::vector<QMenu*> popups_;
   QWidget* toolbar_ = nullptr;
   std::vector<TRVToolButton*> buttons_;  // as ToolbarButtons()
-  QComboBox* retailerCombo_ = nullptr;
-  QComboBox* productCombo_ = nullptr;
+  TRVRetailerCombo* retailerCombo_ = nullptr;
+  TRVProductCombo* productCombo_ = nullptr;
   TRvUIGroupManager groups_;
 };
 

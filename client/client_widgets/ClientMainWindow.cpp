@@ -24,6 +24,7 @@ TClientMainWindow::TClientMainWindow(TClientSession& session, TDialogPrompts& pr
   setWindowTitle("Ravlen Enterprise");
   setObjectName("FmRVClient");
   actions_ = new TClientActionMap(*this);
+  actions_->Bind(TClientAction::Exit, [this] { close(); });
   optionFiles_.Port = &session_.Port;
   optionFiles_.Dirs = &session_.Prefs.Dirs;
   optionFiles_.Log = &session_.EventLog;

@@ -49,7 +49,23 @@ QList<QPixmap> MakeList(TToolbarImages images, int size) {
   return list;
 }
 
+QPixmap Arrow(QColor color) {
+  QPixmap pixmap(16, 16);
+  pixmap.fill(Qt::transparent);
+  QPainter painter(&pixmap);
+  painter.setRenderHint(QPainter::Antialiasing);
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(color);
+  painter.drawPolygon(QPolygonF({QPointF(4, 6), QPointF(12, 6), QPointF(8, 11)}));
+  return pixmap;
+}
+
 }  // namespace
+
+const QList<QPixmap>& DropArrowImageList() {
+  static const QList<QPixmap> list = {Arrow(QColor(70, 70, 70)), Arrow(QColor(30, 90, 200))};
+  return list;
+}
 
 const QList<QPixmap>& ToolbarImageList() {
   static const QList<QPixmap> list = MakeList(TToolbarImages::Toolbar, 32);

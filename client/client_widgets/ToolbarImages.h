@@ -10,5 +10,7 @@ namespace rv {
 
 const QList<QPixmap>& ToolbarImageList();
 const QList<QPixmap>& FindImageList();
+// The combos' drop arrow: normal, lit.
+const QList<QPixmap>& DropArrowImageList();
 
 }  // namespace rv

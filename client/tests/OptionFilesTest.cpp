@@ -191,6 +191,12 @@ TEST_F(OptionFilesTest, DefaultsOfSeveralLinesAndPositionsAreStoredOnOneLine) {
   EXPECT_EQ(other.notes.RVLink().DefaultString(), "a\r\nb");
   EXPECT_EQ(other.price.RVLink().DefaultString(), "9.5");
   EXPECT_EQ(other.code.RVLink().DefaultString(), "kept");
+
+  // A default cleared since leaves the file; the others stay.
+  other.price.RVLink().SetDefaultString("");
+  files_.StoreSheetDefaults(other.Target());
+  TMemIniFile saved(file);
+  EXPECT_EQ(saved.ReadSection("Main>RetailerA"), (std::vector<std::string>{"Notes", "Code"}));
 }
 
 TEST_F(OptionFilesTest, CommonDefaultsGoToTheServerAndLeaveTheLocalFile) {

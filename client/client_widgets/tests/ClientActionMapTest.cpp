@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QComboBox>
+#include "core/datawidgets/TreeCombo.h"
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>

@@ -48,8 +48,8 @@ TClientActionMap::TClientActionMap(QMainWindow& window) : QObject(&window), wind
   // The groups switch the commands before any menu shows them, so no menu
   // follows each switch.
   groups_.BuildGroups();
-  BuildMenuBar(*window.menuBar());
-  BuildPopups();
+  BuildMenus(ClientMenuBarLayout(), window.menuBar());
+  BuildMenus(ClientPopupLayout(), nullptr);
   BuildToolbar();
   // Commands in no menu keep their QAction shown so that their shortcut
   // works (see the header).
@@ -96,25 +96,27 @@ void TClientActionMap::MarkMenuCommands() {
         inMenu_[static_cast<std::size_t>(entry.Action)] = true;
 }
 
-void TClientActionMap::BuildMenuBar(QMenuBar& bar) {
+void TClientActionMap::BuildMenus(std::span<const TMenuEntry> layout, QMenuBar* bar) {
   std::vector<QMenu*> open;
-  for (const TMenuEntry& entry : ClientMenuBarLayout()) {
+  for (const TMenuEntry& entry : layout) {
     QMenu* current = open.empty() ? nullptr : open.back();
     switch (entry.Kind) {
       case TMenuEntryKind::Menu: {
-        QMenu* menu = NewMenu(ToQString(entry.Caption), &bar);
-        bar.addMenu(menu);
+        QMenu* menu = NewMenu(ToQString(entry.Caption), bar);
+        if (RV_ALWAYS(bar)) bar->addMenu(menu);
         open.push_back(menu);
         break;
       }
-      case TMenuEntryKind::SubMenu: {
-        QAction* action = Action(entry.Action);
-        QMenu* menu = NewMenu(action->text(), current);
-        action->setMenu(menu);
-        current->addAction(action);
+      case TMenuEntryKind::Popup: {
+        QMenu* menu = NewMenu({}, &window_);
+        menu->setObjectName(ToQString(entry.Caption));
+        popups_.push_back(menu);
         open.push_back(menu);
         break;
       }
+      case TMenuEntryKind::SubMenu:
+        open.push_back(AddCommandSubMenu(*current, *Action(entry.Action)));
+        break;
       case TMenuEntryKind::Holder: {
         QMenu* menu = NewMenu(ToQString(entry.Caption), current);
         current->addMenu(menu);
@@ -133,59 +135,30 @@ void TClientActionMap::BuildMenuBar(QMenuBar& bar) {
       case TMenuEntryKind::End:
         open.pop_back();
         break;
-      case TMenuEntryKind::Popup:
-        RV_NEVER(true);
-        break;
     }
   }
   RV_ASSERT(open.empty());
 }
 
-void TClientActionMap::BuildPopups() {
-  std::vector<QMenu*> open;
-  for (const TMenuEntry& entry : ClientPopupLayout()) {
-    QMenu* current = open.empty() ? nullptr : open.back();
-    switch (entry.Kind) {
-      case TMenuEntryKind::Popup: {
-        QMenu* menu = NewMenu({}, &window_);
-        menu->setObjectName(ToQString(entry.Caption));
-        popups_.push_back(menu);
-        open.push_back(menu);
-        break;
-      }
-      case TMenuEntryKind::SubMenu: {
-        // The command's entry already carries the Tools menu's sub-menu;
-        // the pop-up gets an entry of its own that follows the command.
-        QAction* action = Action(entry.Action);
-        QMenu* menu = NewMenu(action->text(), current);
-        QAction* own = current->addMenu(menu);
-        own->setEnabled(action->isEnabled());
-        own->setVisible(action->isVisible());
-        connect(action, &QAction::changed, own, [own, action] {
-          own->setEnabled(action->isEnabled());
-          own->setVisible(action->isVisible());
-        });
-        open.push_back(menu);
-        break;
-      }
-      case TMenuEntryKind::Item:
-        current->addAction(Action(entry.Action));
-        break;
-      case TMenuEntryKind::Text:
-        current->addAction(ToQString(entry.Caption));
-        break;
-      case TMenuEntryKind::Separator:
-        current->addSeparator();
-        break;
-      case TMenuEntryKind::End:
-        open.pop_back();
-        break;
-      case TMenuEntryKind::Menu:
-      case TMenuEntryKind::Holder:
-        RV_NEVER(true);
-        break;
-    }
+QMenu* TClientActionMap::AddCommandSubMenu(QMenu& parent, QAction& action) {
+  QMenu* menu = NewMenu(action.text(), &parent);
+  if (!action.menu()) {
+    // The command's own entry opens the sub-menu: switching the command
+    // switches the entry.
+    action.setMenu(menu);
+    parent.addAction(&action);
+    return menu;
   }
+  // The command already opens the menu bar's sub-menu; this menu gets an
+  // entry of its own that follows the command.
+  QAction* own = parent.addMenu(menu);
+  const auto follow = [own, &action] {
+    own->setEnabled(action.isEnabled());
+    own->setVisible(action.isVisible());
+  };
+  follow();
+  connect(&action, &QAction::changed, own, follow);
+  return menu;
 }
 
 void TClientActionMap::BuildToolbar() {

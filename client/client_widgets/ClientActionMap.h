@@ -20,9 +20,11 @@
 #include <QObject>
 #include <array>
 #include <functional>
+#include <span>
 #include <string_view>
 
 #include "client/ClientActions.h"
+#include "client/ClientMenuLayout.h"
 #include "client/ClientOptions.h"
 #include "client/UIGroupManager.h"
 
@@ -79,8 +81,9 @@ public:
 private:
   void CreateActions();
   void MarkMenuCommands();
-  void BuildMenuBar(QMenuBar& bar);
-  void BuildPopups();
+  // The menus of a layout: top menus go into the bar, pop-ups into popups_.
+  void BuildMenus(std::span<const TMenuEntry> layout, QMenuBar* bar);
+  QMenu* AddCommandSubMenu(QMenu& parent, QAction& action);
   void BuildToolbar();
 
   QMainWindow& window_;

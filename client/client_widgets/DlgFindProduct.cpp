@@ -1,6 +1,7 @@
 #include "client/client_widgets/DlgFindProduct.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFormLayout>
@@ -10,6 +11,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include "client/client_widgets/DlgChecklist.h"
 
 namespace rv {
 
@@ -29,11 +32,26 @@ void FillCombo(QComboBox* combo, const char* any, const char* selected, const st
   combo->setCurrentIndex(0);
 }
 
-TFindChoice ChoiceOf(const QComboBox* combo) {
+TFindChoice ChoiceOf(const QComboBox* combo, const std::vector<std::string>& selected) {
   TFindChoice choice;
   choice.Item = std::max(combo->currentIndex(), 0);
   if (choice.Item >= 2) choice.Text = Bytes(combo->currentText());
+  if (choice.Item == 1) choice.Selected = selected;
   return choice;
+}
+
+bool RunChecklist(int mode, const std::vector<std::string>& items, std::vector<std::string>& selected) {
+  TDlgChecklist dialog;
+  dialog.Mode = mode;
+  dialog.SetItems(items);
+  for (int i = 0; i < static_cast<int>(items.size()); ++i)
+    dialog.SetChecked(i, std::find(selected.begin(), selected.end(), items[i]) != selected.end());
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const std::vector<bool> checked = dialog.Checked();
+  selected.clear();
+  for (int i = 0; i < static_cast<int>(items.size()); ++i)
+    if (checked[i]) selected.push_back(items[i]);
+  return true;
 }
 
 }  // namespace
@@ -90,7 +108,24 @@ TDlgFindProduct::TDlgFindProduct(QWidget* parent) : QDialog(parent) {
   for (QLineEdit* e : {editModel_, editDash_, editName_})
     connect(e, &QLineEdit::returnPressed, this, [this] { Find(); });
   connect(chkAdvanced_, &QCheckBox::toggled, this, [this] { ApplyAdvanced(); });
+  const std::pair<QComboBox*, int> combos[] = {
+      {comboCategory_, cmCategories}, {comboUser_, cmUsers}, {comboStatus_, cmStatus}, {comboBrand_, cmBrands}};
+  for (auto [combo, mode] : combos)
+    connect(combo, QOverload<int>::of(&QComboBox::activated), this,
+            [this, combo = combo, mode = mode](int item) {
+              if (item == 1) ComboChosen(combo, mode);
+            });
+  ChooseItems = RunChecklist;
   ApplyAdvanced();
+}
+
+std::vector<std::string>& TDlgFindProduct::Selected(QComboBox* combo) { return selected_[combo]; }
+
+void TDlgFindProduct::ComboChosen(QComboBox* combo, int mode) {
+  if (combo->count() <= 2) return;
+  std::vector<std::string> items;
+  for (int i = 2; i < combo->count(); ++i) items.push_back(Bytes(combo->itemText(i)));
+  if (!ChooseItems || !ChooseItems(mode, items, selected_[combo])) combo->setCurrentIndex(0);
 }
 
 void TDlgFindProduct::Prepare(const TRVProductList& products, bool resetCriteria, TDateTime today,
@@ -100,6 +135,7 @@ void TDlgFindProduct::Prepare(const TRVProductList& products, bool resetCriteria
   if (!resetCriteria) return;
   lblComments_->setText(QString::fromLatin1(kFindCommentsText));
   const TFindChoices choices = GatherFindChoices(products, today);
+  selected_.clear();
   FillCombo(comboCategory_, "Any Category", "Selected Categories...", choices.Categories);
   FillCombo(comboUser_, "Any User", "Selected Users...", choices.Users);
   FillCombo(comboBrand_, "Any Brand", "Selected Brands...", choices.Brands);
@@ -125,10 +161,17 @@ TFindCriteria TDlgFindProduct::Criteria() const {
   c.DashCode = Bytes(editDash_->text());
   c.ProductName = Bytes(editName_->text());
   c.Advanced = chkAdvanced_->isChecked() && !chkAdvanced_->isHidden();
-  c.Category = ChoiceOf(comboCategory_);
-  c.User = ChoiceOf(comboUser_);
-  c.Brand = ChoiceOf(comboBrand_);
+  auto selectedOf = [this](QComboBox* combo) {
+    auto it = selected_.find(combo);
+    return it == selected_.end() ? std::vector<std::string>{} : it->second;
+  };
+  c.Category = ChoiceOf(comboCategory_, selectedOf(comboCategory_));
+  c.User = ChoiceOf(comboUser_, selectedOf(comboUser_));
+  c.Brand = ChoiceOf(comboBrand_, selectedOf(comboBrand_));
   c.StatusItem = std::max(comboStatus_->currentIndex(), 0);
+  for (const std::string& name : selectedOf(comboStatus_))
+    for (int item = fsWorkInProgress; item <= fsUncreated; ++item)
+      if (name == kFindStatusNames[item]) c.SelectedStatuses.push_back(item);
   c.EarliestDate = FromQDate(dateFrom_->date());
   c.LatestDate = FromQDate(dateTo_->date());
   return c;

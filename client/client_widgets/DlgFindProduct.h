@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
+#include <map>
 #include <vector>
 
 #include "client/ProductFind.h"
@@ -39,9 +41,18 @@ public:
   QComboBox* ComboCategory() const { return comboCategory_; }
   QComboBox* ComboStatus() const { return comboStatus_; }
   QLabel* LblComments() const { return lblComments_; }
+  // The texts chosen through a combo's "Selected ..." item, per combo.
+  std::vector<std::string>& Selected(QComboBox* combo);
+  // Asks which items the combo's "Selected ..." stands for: the check list
+  // in the mode, items from index 2 on; another answer than OK puts the
+  // combo back on item 0.  Tests replace the dialog.
+  std::function<bool(int mode, const std::vector<std::string>& items, std::vector<std::string>& selected)>
+      ChooseItems;
 
 private:
   void ApplyAdvanced();
+  void ComboChosen(QComboBox* combo, int mode);
+  std::map<const QComboBox*, std::vector<std::string>> selected_;
 
   const TRVProductList* products_ = nullptr;
   std::vector<TRVProduct> found_;

@@ -101,6 +101,25 @@ TEST_F(ProductChoiceWidgetsTest, FindDialogKeepsOpenWhenNothingIsFound) {
   EXPECT_EQ(dialog.ComboCategory()->count(), 5);  // any, selected and three categories
   EXPECT_EQ(dialog.ComboStatus()->count(), 7);     // with created and uncreated
   test::SaveScreenshot(dialog, "find_product_advanced");
+  // "Selected Status..." asks the check list; Cancel there puts the combo back.
+  int askedMode = -1;
+  bool answer = true;
+  dialog.ChooseItems = [&](int mode, const std::vector<std::string>& items, std::vector<std::string>& selected) {
+    askedMode = mode;
+    EXPECT_EQ(items.front(), "Work In Progress");
+    selected = {"Locked"};
+    return answer;
+  };
+  dialog.EditModelNum()->clear();
+  dialog.ComboStatus()->setCurrentIndex(1);
+  emit dialog.ComboStatus()->activated(1);
+  EXPECT_EQ(askedMode, 4);
+  ASSERT_TRUE(dialog.Find());
+  ASSERT_EQ(dialog.FoundProducts().size(), 1u);
+  EXPECT_EQ(dialog.FoundProducts()[0].ModelNumber, "LA20");
+  answer = false;
+  emit dialog.ComboStatus()->activated(1);
+  EXPECT_EQ(dialog.ComboStatus()->currentIndex(), 0);
 }
 
 TEST_F(ProductChoiceWidgetsTest, SideBarPagesPinningAndNotes) {

@@ -109,8 +109,20 @@ std::vector<std::string> BuildPieces(std::string_view pattern) {
   return pieces;
 }
 
-int MatchPieces(std::string_view value, const std::vector<std::string>& pieces) {
-  const std::string text = UpperCase(Trim(value));
+namespace {
+
+// The text trimmed and upper-cased into out (reused between calls, so a
+// search over many products allocates once).
+void UpperTrimmedInto(std::string_view value, std::string& out) {
+  std::size_t first = 0, last = value.size();
+  while (first < last && static_cast<unsigned char>(value[first]) <= ' ') ++first;
+  while (last > first && static_cast<unsigned char>(value[last - 1]) <= ' ') --last;
+  out.assign(value.substr(first, last - first));
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+}
+
+int MatchUpper(std::string_view text, const std::vector<std::string>& pieces) {
   const int last = static_cast<int>(pieces.size()) - 1;
   int middle = 0;
   bool equalsMiddle = false;
@@ -123,7 +135,7 @@ int MatchPieces(std::string_view value, const std::vector<std::string>& pieces) 
     } else if (i == last) {
       ok = EndsWith(text, piece);
     } else {
-      ok = text.find(piece) != std::string::npos;
+      ok = text.find(piece) != std::string_view::npos;
       ++middle;
       equalsMiddle = piece == text;
     }
@@ -133,19 +145,56 @@ int MatchPieces(std::string_view value, const std::vector<std::string>& pieces) 
   return (middle == 1 && equalsMiddle && onlyMiddle) ? maExact : maMatch;
 }
 
-int MatchFindField(std::string_view editText, std::string_view value, TFindField field, bool* multiple) {
-  std::vector<std::string> alternatives;
-  Norv_StrToStrings(editText, "|", alternatives);
-  if (multiple) *multiple = alternatives.size() > 1;
-  const std::string compared = field == TFindField::Name ? std::string(value) : RemoveFindDelimiters(value);
-  int best = maNone;
-  for (std::string alternative : alternatives) {
-    if (field != TFindField::Name && alternatives.size() == 1 && alternative.find('*') == std::string::npos)
-      alternative += '*';
-    best = std::max(best, MatchPieces(compared, BuildPieces(alternative)));
-    if (best == maExact) break;
+// One edit's text made ready once for a whole search.
+class TFieldPattern {
+public:
+  TFieldPattern(std::string_view editText, TFindField field) : field_(field) {
+    std::vector<std::string> alternatives;
+    Norv_StrToStrings(editText, "|", alternatives);
+    multiple_ = alternatives.size() > 1;
+    for (std::string alternative : alternatives) {
+      if (field != TFindField::Name && alternatives.size() == 1 && alternative.find('*') == std::string::npos)
+        alternative += '*';
+      pieces_.push_back(BuildPieces(alternative));
+    }
   }
-  return best;
+  bool Multiple() const { return multiple_; }
+  int Match(std::string_view value) {
+    if (field_ == TFindField::Name) {
+      UpperTrimmedInto(value, text_);
+    } else {
+      stripped_.clear();
+      for (char c : value)
+        if (!IsDelimiter(c)) stripped_ += c;
+      UpperTrimmedInto(stripped_, text_);
+    }
+    int best = maNone;
+    for (const auto& pieces : pieces_) {
+      best = std::max(best, MatchUpper(text_, pieces));
+      if (best == maExact) break;
+    }
+    return best;
+  }
+
+private:
+  TFindField field_;
+  bool multiple_ = false;
+  std::vector<std::vector<std::string>> pieces_;
+  std::string text_, stripped_;
+};
+
+}  // namespace
+
+int MatchPieces(std::string_view value, const std::vector<std::string>& pieces) {
+  std::string text;
+  UpperTrimmedInto(value, text);
+  return MatchUpper(text, pieces);
+}
+
+int MatchFindField(std::string_view editText, std::string_view value, TFindField field, bool* multiple) {
+  TFieldPattern pattern(editText, field);
+  if (multiple) *multiple = pattern.Multiple();
+  return pattern.Match(value);
 }
 
 TDateTime FindDateOf(const TRVProduct& product) {
@@ -175,27 +224,28 @@ TFindChoices GatherFindChoices(const TRVProductList& products, TDateTime today) 
 
 std::vector<TRVProduct> FindProducts(const TRVProductList& products, const TFindCriteria& c) {
   std::vector<TRVProduct> found;
+  TFieldPattern model(c.ModelNumber, TFindField::Model), dash(c.DashCode, TFindField::Dash),
+      name(c.ProductName, TFindField::Name);
   for (const auto& entry : products.Snapshot()) {
     const TRVProduct& product = *entry;
     bool match = true, multiple = false, exact = false;
     if (!c.ModelNumber.empty()) {
-      const int answer = MatchFindField(c.ModelNumber, product.ModelNumber, TFindField::Model, &multiple);
+      const int answer = model.Match(product.ModelNumber);
+      multiple = model.Multiple();
       match = answer > maNone;
       exact = answer == maExact;
     }
     if (match && !c.DashCode.empty()) {
-      bool several = false;
-      const int answer = MatchFindField(c.DashCode, product.DashCode, TFindField::Dash, &several);
-      multiple = multiple || several;
+      const int answer = dash.Match(product.DashCode);
+      multiple = multiple || dash.Multiple();
       match = answer > maNone;
       if (answer != maExact) exact = false;
     } else if (match && !product.DashCode.empty()) {
       exact = false;
     }
     if (match && !c.ProductName.empty()) {
-      bool several = false;
-      const int answer = MatchFindField(c.ProductName, product.ProductName, TFindField::Name, &several);
-      multiple = multiple || several;
+      const int answer = name.Match(product.ProductName);
+      multiple = multiple || name.Multiple();
       match = answer > maNone;
       if (answer != maExact) exact = false;
     }

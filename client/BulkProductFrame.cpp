@@ -15,10 +15,6 @@ namespace {
 constexpr const char* kLoadingLead = "Please Wait.... Loading Products ";
 constexpr const char* kSavingLead = "Please Wait.... Saving Products ";
 
-std::string PairKey(const std::string& modelNumber, const std::string& dashCode) {
-  return UpperCase(modelNumber) + '\x1f' + UpperCase(dashCode) + '\x1f';
-}
-
 // Everything the frame changed in the main window, put back on every way
 // out: link notification, the sheet's Modified flag, the product on
 // screen, the progress routing and the cursor.
@@ -65,7 +61,7 @@ public:
   TBulkRun(TBulkFrameHost& host, const TBulkCommand& command, std::vector<TRVProduct>& selection)
       : host_(host), command_(command), selection_(selection) {
     for (int i = 0; i < static_cast<int>(selection_.size()); ++i)
-      index_.emplace(PairKey(selection_[i].ModelNumber, selection_[i].DashCode), i);
+      index_.emplace(ProductPairKey(selection_[i].ModelNumber, selection_[i].DashCode), i);
   }
 
   void Run() {
@@ -126,7 +122,7 @@ private:
       TRVProduct found;
       found.ModelNumber = modelCol >= 0 ? fetched.GetCell(modelCol, row) : fetched.GetModelNumber(row);
       found.DashCode = dashCol >= 0 ? fetched.GetCell(dashCol, row) : fetched.GetDashCode(row);
-      auto it = index_.find(PairKey(found.ModelNumber, found.DashCode));
+      auto it = index_.find(ProductPairKey(found.ModelNumber, found.DashCode));
       TRVProduct& product = it != index_.end() ? selection_[it->second] : found;
       const std::string label = ProductLabel(product);
       host_.Progress(row + 1, count, kBulkProgressUpdate, command_.ProductText + label);

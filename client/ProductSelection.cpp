@@ -94,6 +94,10 @@ bool IsSelectable(const TRVProduct& product, std::uint8_t options) {
   return product.InList ? !(options & soNoCreated) : !(options & soNoUncreated);
 }
 
+std::string ProductPairKey(const std::string& modelNumber, const std::string& dashCode) {
+  return UpperCase(modelNumber) + '\x1f' + UpperCase(dashCode) + '\x1f';
+}
+
 std::string ProductLabel(const TRVProduct& product) {
   if (product.DashCode.empty()) return product.ModelNumber + " : " + product.ProductName;
   return product.ModelNumber + " (" + product.DashCode + ") : " + product.ProductName;

@@ -47,6 +47,9 @@ std::string SelectInstructions(const TSelectPurpose& purpose, const std::string&
 std::uint8_t SelectOptionsFor(int purpose);
 bool IsSelectable(const TRVProduct& product, std::uint8_t options);
 
+// A product's pair as one key ignoring case: model, $1F, dash, $1F.
+std::string ProductPairKey(const std::string& modelNumber, const std::string& dashCode);
+
 // "Model (Dash) : Name", or "Model : Name" without a dash code.
 std::string ProductLabel(const TRVProduct& product);
 

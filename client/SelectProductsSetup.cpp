@@ -17,10 +17,6 @@ constexpr const char* kCostInternal = "Cost_Internal";
 constexpr const char* kDecimalsFloat = "stdDecimalPlacesFloat";
 constexpr const char* kDecimalsCurrency = "stdDecimalPlacesCurrency";
 
-std::string PairKey(const std::string& modelNumber, const std::string& dashCode) {
-  return UpperCase(modelNumber) + '\x1f' + UpperCase(dashCode) + '\x1f';
-}
-
 bool SamePair(const TRVProduct& a, const std::string& modelNumber, const std::string& dashCode) {
   return SameText(a.ModelNumber, modelNumber) && SameText(a.DashCode, dashCode);
 }
@@ -60,10 +56,10 @@ public:
       return position;
     if (!indexed_) {
       for (int row = 0; row < grid_.RowCount(); ++row)
-        index_.emplace(PairKey(grid_.GetCell(modelCol_, row), grid_.GetCell(dashCol_, row)), row);
+        index_.emplace(ProductPairKey(grid_.GetCell(modelCol_, row), grid_.GetCell(dashCol_, row)), row);
       indexed_ = true;
     }
-    auto it = index_.find(PairKey(product.ModelNumber, product.DashCode));
+    auto it = index_.find(ProductPairKey(product.ModelNumber, product.DashCode));
     return it == index_.end() ? -1 : it->second;
   }
   // False when the grid has no such column.

@@ -13,13 +13,11 @@
 #include <QVBoxLayout>
 
 #include "client/client_widgets/DlgChecklist.h"
+#include "core/widgets/QtText.h"
 
 namespace rv {
 
 namespace {
-
-QString Text(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
-std::string Bytes(const QString& s) { return s.toLatin1().toStdString(); }
 
 QDate ToQDate(TDateTime day) { return QDate(1899, 12, 30).addDays(static_cast<qint64>(day)); }
 TDateTime FromQDate(const QDate& date) { return static_cast<double>(QDate(1899, 12, 30).daysTo(date)); }
@@ -28,14 +26,14 @@ void FillCombo(QComboBox* combo, const char* any, const char* selected, const st
   combo->clear();
   combo->addItem(QString::fromLatin1(any));
   combo->addItem(QString::fromLatin1(selected));
-  for (const std::string& item : items) combo->addItem(Text(item));
+  for (const std::string& item : items) combo->addItem(ToQString(item));
   combo->setCurrentIndex(0);
 }
 
 TFindChoice ChoiceOf(const QComboBox* combo, const std::vector<std::string>& selected) {
   TFindChoice choice;
   choice.Item = std::max(combo->currentIndex(), 0);
-  if (choice.Item >= 2) choice.Text = Bytes(combo->currentText());
+  if (choice.Item >= 2) choice.Text = FromQString(combo->currentText());
   if (choice.Item == 1) choice.Selected = selected;
   return choice;
 }
@@ -124,7 +122,7 @@ std::vector<std::string>& TDlgFindProduct::Selected(QComboBox* combo) { return s
 void TDlgFindProduct::ComboChosen(QComboBox* combo, int mode) {
   if (combo->count() <= 2) return;
   std::vector<std::string> items;
-  for (int i = 2; i < combo->count(); ++i) items.push_back(Bytes(combo->itemText(i)));
+  for (int i = 2; i < combo->count(); ++i) items.push_back(FromQString(combo->itemText(i)));
   if (!ChooseItems || !ChooseItems(mode, items, selected_[combo])) combo->setCurrentIndex(0);
 }
 
@@ -157,9 +155,9 @@ void TDlgFindProduct::ApplyAdvanced() {
 
 TFindCriteria TDlgFindProduct::Criteria() const {
   TFindCriteria c;
-  c.ModelNumber = Bytes(editModel_->text());
-  c.DashCode = Bytes(editDash_->text());
-  c.ProductName = Bytes(editName_->text());
+  c.ModelNumber = FromQString(editModel_->text());
+  c.DashCode = FromQString(editDash_->text());
+  c.ProductName = FromQString(editName_->text());
   c.Advanced = chkAdvanced_->isChecked() && !chkAdvanced_->isHidden();
   auto selectedOf = [this](QComboBox* combo) {
     auto it = selected_.find(combo);

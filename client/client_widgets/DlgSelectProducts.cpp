@@ -11,12 +11,11 @@
 #include <QVBoxLayout>
 
 #include "client/ClientError.h"
+#include "core/widgets/QtText.h"
 
 namespace rv {
 
 namespace {
-
-QString Text(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
 
 constexpr QRgb kFixedColour = qRgb(0xED, 0xED, 0xE7);  // cells that cannot be edited
 constexpr QRgb kRangeColour = qRgb(0xF4, 0xFA, 0xFD);
@@ -88,9 +87,9 @@ public:
     const bool selectable = IsSelectable(product, model_.Options());
     switch (role) {
       case Qt::DisplayRole:
-        return Text(model_.CellDisplay(row, index.column()));
+        return ToQString(model_.CellDisplay(row, index.column()));
       case Qt::EditRole:
-        return Text(model_.CellText(row, index.column()));
+        return ToQString(model_.CellText(row, index.column()));
       case Qt::CheckStateRole:
         if (index.column() != 0 || !selectable) return {};
         return product.Checked ? Qt::Checked : Qt::Unchecked;
@@ -118,7 +117,7 @@ public:
   bool setData(const QModelIndex& index, const QVariant& value, int role) override {
     const int row = RowOf(index);
     if (role != Qt::EditRole || row < 0) return false;
-    if (!model_.SetCellText(row, index.column(), value.toString().trimmed().toLatin1().toStdString())) {
+    if (!model_.SetCellText(row, index.column(), FromQString(value.toString().trimmed()))) {
       QApplication::beep();
       return false;
     }
@@ -129,7 +128,7 @@ public:
 private:
   QVariant HeaderData(int group, int column, int role) const {
     if (column != 0) return {};
-    if (role == Qt::DisplayRole) return Text(model_.Groups()[group].Caption);
+    if (role == Qt::DisplayRole) return ToQString(model_.Groups()[group].Caption);
     if (role == Qt::BackgroundRole) return QBrush(QColor(kFixedColour));
     if (role == Qt::CheckStateRole) {
       switch (model_.GroupState(group)) {
@@ -211,9 +210,9 @@ void TDlgSelectProducts::Prepare(TRVProductList& products, int purpose, bool pla
   const TSelectPurpose* p = FindSelectPurpose(purpose);
   if (!p) throw ERVClientError(0, "The product selection has no purpose " + std::to_string(purpose) + ".");
   model_.Build(products, purpose, plainOrder, current);
-  setWindowTitle(Text(p->Caption));
-  lblInstructions_->setText(Text(SelectInstructions(*p, defaultText)));
-  btnOK_->setText(Text(p->OkCaption));
+  setWindowTitle(ToQString(p->Caption));
+  lblInstructions_->setText(ToQString(SelectInstructions(*p, defaultText)));
+  btnOK_->setText(ToQString(p->OkCaption));
   items_->Reset();
   view_->setRootIsDecorated(model_.Grouped());
   view_->header()->setSectionResizeMode(0, QHeaderView::Stretch);

@@ -8,19 +8,18 @@
 #include <QVBoxLayout>
 
 #include "client/ProductSelection.h"
+#include "core/widgets/QtText.h"
 #include "platform/text/DateText.h"
 
 namespace rv {
 
 namespace {
 
-QString Text(const std::string& s) { return QString::fromLatin1(s.data(), static_cast<int>(s.size())); }
-
 const char* const kTabCaptions[] = {"Review ", "Required Info", "Find", "Notes", "Changes"};
 
 void FillList(QListWidget* list, const std::vector<TRVProduct>& products) {
   list->clear();
-  for (const TRVProduct& p : products) list->addItem(Text(ProductLabel(p)));
+  for (const TRVProduct& p : products) list->addItem(ToQString(ProductLabel(p)));
 }
 
 }  // namespace
@@ -153,7 +152,7 @@ void TFrmFindResults::SetMissingInfo(const std::vector<std::string>& entries) {
   missingList_->clear();
   for (const std::string& e : entries) {
     const std::size_t bar = e.find('|');
-    missingList_->addItem(Text(bar == std::string::npos ? e : "    " + e.substr(bar + 1)));
+    missingList_->addItem(ToQString(bar == std::string::npos ? e : "    " + e.substr(bar + 1)));
   }
   UpdatePages();
 }
@@ -164,11 +163,11 @@ void TFrmFindResults::SetFindResults(const std::vector<TRVProduct>& products) {
 }
 
 void TFrmFindResults::SetNotes(const std::string& notes) {
-  memoNotes_->setPlainText(Text(notes));
+  memoNotes_->setPlainText(ToQString(notes));
   UpdatePages();
 }
 
-std::string TFrmFindResults::Notes() const { return memoNotes_->toPlainText().toLatin1().toStdString(); }
+std::string TFrmFindResults::Notes() const { return FromQString(memoNotes_->toPlainText()); }
 
 void TFrmFindResults::AddUserEntry() {
   TDateTime when;
@@ -180,7 +179,7 @@ void TFrmFindResults::AddUserEntry() {
   const std::string stamp = FormatDateTime("mm/dd/yyyy h:nn AM/PM", when);
   std::string text = Notes();
   text += "\n" + UserName + " on " + stamp + "\n->";
-  memoNotes_->setPlainText(Text(text));
+  memoNotes_->setPlainText(ToQString(text));
   memoNotes_->document()->setModified(true);
   UpdatePages();
 }

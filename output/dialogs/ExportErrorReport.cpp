@@ -1,0 +1,69 @@
+#include "output/dialogs/ExportErrorReport.h"
+
+
+#include "platform/stream/Stream.h"
+#include "platform/text/CodePage.h"
+
+namespace rv {
+
+namespace {
+
+// Bytes outside the unreserved set of RFC 3986 as %XX of their UTF-8 form.
+std::string PercentEncode(const std::string& win1252) {
+  static const char* const kHex = "0123456789ABCDEF";
+  std::string out;
+  for (unsigned char c : Win1252ToUtf8(win1252)) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+        c == '_' || c == '~') {
+      out += static_cast<char>(c);
+    } else {
+      out += '%';
+      out += kHex[c >> 4];
+      out += kHex[c & 15];
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> ReadDebugLines(const std::string& debugFile) {
+  TMemoryStream bytes;
+  bytes.LoadFromFile(debugFile);
+  const std::string text = bytes.Bytes();
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::size_t stop = end;
+    if (stop > start && text[stop - 1] == '\r') --stop;
+    lines.push_back(text.substr(start, stop - start));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::vector<std::string> ExportErrorLines(const std::vector<std::string>& errors,
+                                          const std::vector<std::string>& debugLines) {
+  std::vector<std::string> lines = errors;
+  lines.push_back(std::string("\r\n\r\n") + kDebugInfoSeparator + "\r\n\r\n");
+  lines.insert(lines.end(), debugLines.begin(), debugLines.end());
+  return lines;
+}
+
+std::string JoinReportLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::string SupportMailUrl(const std::string& address, const std::string& subject, const std::string& body,
+                           int bodyLimit) {
+  const std::string shown =
+      bodyLimit > 0 && body.size() > static_cast<std::size_t>(bodyLimit) ? body.substr(0, bodyLimit) : body;
+  return "mailto:" + address + "?subject=" + PercentEncode("Error Report: " + subject) + "&body=" +
+         PercentEncode(shown);
+}
+
+}  // namespace rv

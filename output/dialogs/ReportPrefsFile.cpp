@@ -29,6 +29,8 @@ std::string ReportPrefsFileName(const std::string& folder, const std::string& us
 }
 
 std::string FindReportPrefsFile(const std::string& folder, const std::string& userName, const std::string& title) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) return {};  // nothing saved yet
   const std::string flat = ReportPrefsFileName(folder, userName, title);
   if (IsFile(flat)) return flat;
   // Files written before the names were made flat: "\" in a title made a
@@ -56,6 +58,7 @@ void LoadReportPrefs(TTaskParamList& params, const std::string& folder, const st
 
 void SaveReportPrefs(TTaskParamList& params, const std::string& folder, const std::string& userName,
                      const std::string& title) {
+  std::filesystem::create_directories(folder);  // raises when it cannot be made
   const std::string file = ReportPrefsFileName(folder, userName, title);
   ++params.Version;
   TTaskParamList written;

@@ -26,7 +26,8 @@ std::string FindReportPrefsFile(const std::string& folder, const std::string& us
 void LoadReportPrefs(TTaskParamList& params, const std::string& folder, const std::string& userName,
                      const std::string& title);
 
-// Raises the list's Version by 1 and writes the file of the flat name.
+// Raises the list's Version by 1 and writes the file of the flat name
+// (the folder is made when missing).
 // Values of secret parameters are not written.
 void SaveReportPrefs(TTaskParamList& params, const std::string& folder, const std::string& userName,
                      const std::string& title);

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -21,7 +22,12 @@ namespace rv {
 
 TdlgExportErrors::TdlgExportErrors(std::string supportEmail, int mailBodyLimit, QWidget* parent)
     : TModalForm(parent),
-      OpenUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); }),
+      OpenUrl([](const QUrl& url) {
+        // Without a desktop session (offscreen, a bare X server) the
+        // platform opens nothing: the desktop's own opener is asked then.
+        return QDesktopServices::openUrl(url) ||
+               QProcess::startDetached("xdg-open", {url.toString(QUrl::FullyEncoded)});
+      }),
       supportEmail_(std::move(supportEmail)),
       mailBodyLimit_(mailBodyLimit) {
   setWindowTitle("Export Errors");

@@ -33,7 +33,7 @@ public:
   // Opens the mail link; a failure is told through the prompts.
   void SendReport(const std::string& subject);
 
-  // Opens a link; QDesktopServices::openUrl unless set.
+  // Opens a link: the desktop services, else xdg-open, unless set.
   std::function<bool(const QUrl&)> OpenUrl;
   TDialogPrompts* Prompts = nullptr;  // UserPrompts() when null
 

@@ -233,6 +233,7 @@ bool TSheetPickerForm::eventFilter(QObject* watched, QEvent* event) {
       // The selection moves while the typing stays in the filter box.
       QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers());
       QApplication::sendEvent(lbSheets, &copy);
+      edFilter->setFocus();  // the list takes the focus with the key
       return true;
     }
   }

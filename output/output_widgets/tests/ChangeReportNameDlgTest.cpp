@@ -27,11 +27,11 @@ TEST_F(ChangeReportNameDlgTest, NewNameMustDifferFromEveryReport) {
   Type("price list");
   EXPECT_FALSE(dialog_.BtnOK->isEnabled());
   EXPECT_TRUE(dialog_.RowClashesName(0)) << "painted red";
+  test::SaveScreenshot(dialog_, "change-report-name-create");
   EXPECT_FALSE(dialog_.RowClashesName(1));
   Type(" 2");
   EXPECT_TRUE(dialog_.BtnOK->isEnabled());
   EXPECT_FALSE(dialog_.RowClashesName(0));
-  test::SaveScreenshot(dialog_, "change-report-name-create");
 }
 
 TEST_F(ChangeReportNameDlgTest, TypingFilterAndLeadingBlanks) {

@@ -1,6 +1,7 @@
 #include "output/dialogs/ExportErrorReport.h"
 
 
+#include "core/base/TextLines.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/CodePage.h"
 
@@ -30,18 +31,7 @@ std::string PercentEncode(const std::string& win1252) {
 std::vector<std::string> ReadDebugLines(const std::string& debugFile) {
   TMemoryStream bytes;
   bytes.LoadFromFile(debugFile);
-  const std::string text = bytes.Bytes();
-  std::vector<std::string> lines;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::size_t stop = end;
-    if (stop > start && text[stop - 1] == '\r') --stop;
-    lines.push_back(text.substr(start, stop - start));
-    start = end + 1;
-  }
-  return lines;
+  return SplitTextLines(bytes.Bytes());
 }
 
 std::vector<std::string> ExportErrorLines(const std::vector<std::string>& errors,
@@ -50,12 +40,6 @@ std::vector<std::string> ExportErrorLines(const std::vector<std::string>& errors
   lines.push_back(std::string("\r\n\r\n") + kDebugInfoSeparator + "\r\n\r\n");
   lines.insert(lines.end(), debugLines.begin(), debugLines.end());
   return lines;
-}
-
-std::string JoinReportLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
 }
 
 std::string SupportMailUrl(const std::string& address, const std::string& subject, const std::string& body,

@@ -17,8 +17,6 @@ std::vector<std::string> ReadDebugLines(const std::string& debugFile);
 // separator and two line breaks, then the debug lines.
 std::vector<std::string> ExportErrorLines(const std::vector<std::string>& errors,
                                           const std::vector<std::string>& debugLines);
-// The lines joined with CR LF, as a memo holds them.
-std::string JoinReportLines(const std::vector<std::string>& lines);
 
 // "mailto:" + address + "?subject=Error Report: " + subject + "&body=" +
 // body, subject and body percent-encoded as UTF-8.  The body is cut to

@@ -64,18 +64,7 @@ TdlgCustomReportPrefs::TdlgCustomReportPrefs(QWidget* parent)
   excelLayout->addStretch(1);
   PageControl->addTab(excel, "Excel");
   layout->addWidget(PageControl, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  btnOK = new QPushButton("OK", this);
-  btnOK->setObjectName("btnOK");
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton("Cancel", this);
-  btnCancel->setObjectName("btnCancel");
-  buttons->addWidget(btnOK);
-  buttons->addSpacing(10);
-  buttons->addWidget(btnCancel);
-  buttons->addStretch(1);
-  layout->addLayout(buttons);
+  AddOkCancelRow(*this, *layout, /*centred=*/true, /*okCloses=*/true, btnOK, btnCancel);
   connect(cbHideBlankColumns, &QCheckBox::toggled, this, [this](bool on) { working_->HideBlankColumns = on; });
   connect(btnTemplate, &QPushButton::clicked, this, [this] {
     const std::string file = ChooseTemplate();
@@ -83,8 +72,6 @@ TdlgCustomReportPrefs::TdlgCustomReportPrefs(QWidget* parent)
     working_->ExcelTemplateFilename = file;
     RefreshTemplateLabel();
   });
-  connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
-  connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
   resize(483, 368);
 }
 

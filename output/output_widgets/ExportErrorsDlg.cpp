@@ -16,6 +16,7 @@
 #include "core/widgets/FontSubstitution.h"
 #include "core/widgets/MessageKinds.h"
 #include "core/widgets/QtText.h"
+#include "core/base/TextLines.h"
 #include "output/dialogs/ExportErrorReport.h"
 
 namespace rv {
@@ -70,7 +71,7 @@ void TdlgExportErrors::Prepare(const std::vector<std::string>& errors, const std
   // Read first: a missing log stops here, before the memo or the clipboard
   // change.
   const std::vector<std::string> debugLines = ReadDebugLines(debugFile);
-  std::string text = JoinReportLines(ExportErrorLines(errors, debugLines));
+  std::string text = JoinLinesCrLf(ExportErrorLines(errors, debugLines));
   text.erase(text.find_last_not_of("\r\n") + 1);
   QString shown = ToQString(text);
   shown.replace("\r\n", "\n");

@@ -46,19 +46,7 @@ TDlgOutputMultipleExcels::TDlgOutputMultipleExcels(QWidget* parent) : TModalForm
   texts->addWidget(LblFoldername);
   row->addLayout(texts, 1);
   layout->addWidget(box, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  btnOK = new QPushButton("OK", this);
-  btnOK->setObjectName("btnOK");
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton("Cancel", this);
-  btnCancel->setObjectName("btnCancel");
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-  buttons->addStretch(1);
-  layout->addLayout(buttons);
-  connect(btnOK, &QPushButton::clicked, this, [this] { done(mrOk); });
-  connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
+  AddOkCancelRow(*this, *layout, /*centred=*/true, /*okCloses=*/true, btnOK, btnCancel);
   resize(418, 176);
 }
 

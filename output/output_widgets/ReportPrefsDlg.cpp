@@ -42,22 +42,10 @@ TdlgReportPrefs::TdlgReportPrefs(std::string preferencesDir, std::string userNam
   pcPrefs = new QTabWidget(this);
   pcPrefs->setObjectName("pcPrefs");
   layout->addWidget(pcPrefs, 1);
-  auto* bottom = new QWidget(this);
-  bottom->setFixedHeight(42);
-  auto* buttons = new QHBoxLayout(bottom);
-  buttons->addStretch(1);
-  btnOK = new QPushButton("OK", bottom);
-  btnOK->setObjectName("btnOK");
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton("Cancel", bottom);
-  btnCancel->setObjectName("btnCancel");
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-  layout->addWidget(bottom);
+  AddOkCancelRow(*this, *layout, /*centred=*/false, /*okCloses=*/false, btnOK, btnCancel);
   connect(btnOK, &QPushButton::clicked, this, [this] {
     if (SaveAll()) done(mrOk);
   });
-  connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
   resize(356, 322);
 }
 

@@ -62,21 +62,11 @@ TdlgSelectAltDefaults::TdlgSelectAltDefaults(QWidget* parent) : TModalForm(paren
   sgUsers->setEditTriggers(QAbstractItemView::NoEditTriggers);
   sgUsers->setShowGrid(true);
   layout->addWidget(sgUsers, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch(1);
-  btnOK = new QPushButton("OK", this);
-  btnOK->setObjectName("btnOK");
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton("Cancel", this);
-  btnCancel->setObjectName("btnCancel");
-  buttons->addWidget(btnOK);
-  buttons->addWidget(btnCancel);
-  layout->addLayout(buttons);
+  AddOkCancelRow(*this, *layout, /*centred=*/false, /*okCloses=*/false, btnOK, btnCancel);
   connect(btnOK, &QPushButton::clicked, this, [this] {
     TakeSelection();
     done(mrOk);
   });
-  connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
   resize(360, 363);
 }
 

@@ -151,19 +151,9 @@ TSheetPickerForm::TSheetPickerForm(const char* caption, const char* checkCaption
   lbSheets->setModel(model_);
   lbSheets->setItemDelegate(new TSheetRowDelegate(rowHeight, checkable, this));
   layout->addWidget(lbSheets, 1);
-  auto* bottom = new QHBoxLayout;
-  bottom->addStretch(1);
-  btnOK = new QPushButton(okCaption, this);
-  btnOK->setObjectName("btnOK");
-  btnOK->setDefault(true);
-  btnCancel = new QPushButton("Cancel", this);
-  btnCancel->setObjectName("btnCancel");
-  bottom->addWidget(btnOK);
-  bottom->addWidget(btnCancel);
-  layout->addLayout(bottom);
+  AddOkCancelRow(*this, *layout, /*centred=*/false, /*okCloses=*/false, btnOK, btnCancel, okCaption);
   connect(edFilter, &QLineEdit::textChanged, this, [this] { FillList(); });
   connect(btnOK, &QPushButton::clicked, this, [this] { OkClicked(); });
-  connect(btnCancel, &QPushButton::clicked, this, [this] { done(mrCancel); });
   resize(649, 456);
 }
 

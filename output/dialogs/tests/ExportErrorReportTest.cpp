@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/base/TextLines.h"
 #include "platform/stream/AtomicFile.h"
 #include "testsupport/TempFolder.h"
 
@@ -13,7 +14,7 @@ TEST(ExportErrorReport, LinesAndMailLink) {
   const std::string debug = temp.path() + "/Debug.txt";
   WriteFileAtomic(debug, "step 1\r\nstep 2\n");
   const std::vector<std::string> lines = ExportErrorLines({"Sheet1: bad cell"}, ReadDebugLines(debug));
-  EXPECT_EQ(JoinReportLines(lines),
+  EXPECT_EQ(JoinLinesCrLf(lines),
             "Sheet1: bad cell\r\n\r\n\r\n---------------------- Debug Info ---------------------\r\n\r\n\r\n"
             "step 1\r\nstep 2\r\n");
   EXPECT_ANY_THROW(ReadDebugLines(temp.path() + "/missing.txt"));

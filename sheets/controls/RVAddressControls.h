@@ -20,6 +20,7 @@
 #include "sheets/controls/RVControlBase.h"
 #include "sheets/controls/RVControlInterfaces.h"
 #include "sheets/controls/RVLink.h"
+#include "sheets/controls/RVPopupMenu.h"
 
 namespace rv {
 
@@ -98,6 +99,16 @@ public:
   // and for the contact row a valid company).
   bool RowOpensPopup(int row);
 
+  // --- the context menu ------------------------------------------------------
+  // Builds the field menu for the row's link (the company link with index 0
+  // on company rows, the contact link with index 1 on the others) and adds
+  // the copy items: the row's value, its block, the full address.
+  void BuildPopupMenu(int row);
+  TRVPopupMenu& PopupMenu() { return popupMenu_; }
+  int MenuRow() const { return menuRow_; }
+  // The text a copy item of the last menu copies; empty for other commands.
+  std::string CopyText(TRVPopupCommand command) const;
+
   // --- painting as numbers --------------------------------------------------
   TColor ValueCellColor(int row) const;
   // Caption + ":", or empty for an empty caption.
@@ -138,6 +149,7 @@ protected:
 
 private:
   void FetchLists();
+  std::string BlockText(int from, int to) const;
   void FireChange(const TRVLink& link, const std::string& value);
   void EmptyRows(int from, int to);
   void FillRows(int from, const TRVAddressInfo& address, int count);
@@ -149,6 +161,8 @@ private:
   bool locked_ = false;
   std::vector<std::string> captions_, values_;
   TAddressListPtr companies_, contacts_;
+  TRVPopupMenu popupMenu_;
+  int menuRow_ = -1;
 };
 
 class TrvcEnterpriseAddressGrid : public TrvcAddressGrid {

@@ -521,6 +521,16 @@ void TRVAddressDialogModel::Remove(const TGUID& id) {
   Selected = std::min(Selected, static_cast<int>(entries_.size()) - 1);
 }
 
+void TRVAddressDialogModel::Update(const TRVAddressInfo& edited) {
+  for (const TAddressPtr& a : own_)
+    if (a->ID == edited.ID) *a = edited;
+}
+
+void TRVAddressDialogModel::Add(const TRVAddressInfo& added) {
+  own_.push_back(std::make_shared<TRVAddressInfo>(added));
+  Fill();
+}
+
 // --- the address editor --------------------------------------------------------------
 
 void TRVEditAddressModel::ShowFor(const TRVAddressInfo& address, const std::string& verb) {

@@ -83,6 +83,9 @@ public:
   const TAddressListPtr& CompanyList() const { return companies_; }
   const TAddressListPtr& ContactList() const { return contacts_; }
   void ClearAddressLists();
+  // Asks the sheet for its lists (OnNeedAddressLists); without the event the
+  // lists stay as they are.
+  void FetchLists();
   bool IsValidCompany(const TGUID& id);
   bool IsValidCompanyText(const std::string& text);
   bool RowShowsDefault(int row) const;
@@ -148,7 +151,6 @@ protected:
   void ContactLinkChanged(const std::string& value);
 
 private:
-  void FetchLists();
   std::string BlockText(int from, int to) const;
   void FireChange(const TRVLink& link, const std::string& value);
   void EmptyRows(int from, int to);
@@ -200,6 +202,11 @@ public:
   std::string DeleteQuestion() const;
   // Removes the entry of that ID (after a confirmed delete).
   void Remove(const TGUID& id);
+  // After an edit: the pop-up's own copy of that ID becomes the record.
+  void Update(const TRVAddressInfo& edited);
+  // After an addition: a copy of the new record joins the list.
+  void Add(const TRVAddressInfo& added);
+  const TAddressPtr& Blank() const { return blank_; }
   void Close() { entries_.clear(), own_.clear(), Selected = -1; }
 
 private:

@@ -107,6 +107,9 @@ TRVAddressDlg::TRVAddressDlg(const SheetEnvironment& env, QWidget* parent)
   setObjectName(QStringLiteral("RVAddressDlg"));
   setWindowTitle(QStringLiteral("Address Selection"));
   setFixedSize(kWidth, kHeight);
+  QFont small = font();
+  small.setPointSize(8);
+  setFont(small);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(1, 1, 1, 1);
   layout->setSpacing(0);
@@ -301,6 +304,14 @@ void TRVAddressDlg::ShowCard(int index) {
 
 void TRVAddressDlg::HideCard() { card_->hide(); }
 
+void TRVAddressDlg::paintEvent(QPaintEvent* event) {
+  QWidget::paintEvent(event);
+  // A window without a border of its own: a black line marks its edge.
+  QPainter painter(this);
+  painter.setPen(Qt::black);
+  painter.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
 void TRVAddressDlg::hideEvent(QHideEvent* event) {
   QWidget::hideEvent(event);
   HideCard();
@@ -339,6 +350,12 @@ void TRVEditAddressDlg::Build() {
   for (QLineEdit* edit : edits_) delete edit;
   labels_.clear();
   edits_.clear();
+  // The edits start at 90 pixels, further right when a label needs it.
+  int editLeft = kEditLeft;
+  for (std::size_t i = 0; i < model_.Edits.size(); ++i) {
+    const std::string label = i == 0 ? model_.Edits[i].Label + ": " : model_.Edits[i].Label;
+    editLeft = std::max(editLeft, fontMetrics().horizontalAdvance(ToQString(label)) + 12);
+  }
   int top = kEditTop, widest = 0;
   for (std::size_t i = 0; i < model_.Edits.size(); ++i) {
     const TRVEditAddressModel::TEdit& e = model_.Edits[i];
@@ -346,11 +363,11 @@ void TRVEditAddressDlg::Build() {
     edit->setObjectName(QStringLiteral("Edit%1").arg(i));
     if (e.MaxLength > 0) edit->setMaxLength(e.MaxLength);
     const int height = edit->sizeHint().height();
-    edit->setGeometry(kEditLeft, top, std::max(e.Width, 24), height);
+    edit->setGeometry(editLeft, top, std::max(e.Width, 24), height);
     auto* label = new QLabel(ToQString(i == 0 ? e.Label + ": " : e.Label), this);
     label->setTextFormat(Qt::PlainText);
     label->adjustSize();
-    label->move(kEditLeft - label->width() - 4, top + (height - label->height()) / 2);
+    label->move(editLeft - label->width() - 4, top + (height - label->height()) / 2);
     const int index = static_cast<int>(i);
     connect(edit, &QLineEdit::textEdited, this, [this, index] { EditChanged(index); });
     if (e.IsGLN) {
@@ -367,7 +384,7 @@ void TRVEditAddressDlg::Build() {
     top += height + kEditGap;
   }
   const int bottom = top - kEditGap;
-  setFixedSize(widest + kEditLeft + 10, bottom + 48);
+  setFixedSize(widest + editLeft + 10, bottom + 48);
   const int centre = width() / 2;
   okBtn_->adjustSize();
   cancelBtn_->adjustSize();

@@ -111,6 +111,7 @@ public:
 
 protected:
   void hideEvent(QHideEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
 private:
   void Refill();

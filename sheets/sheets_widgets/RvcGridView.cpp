@@ -232,7 +232,7 @@ void TrvcGridView::PaintHeader(QPainter& painter, int column) {
   const QRect cell = CellRect(column, 0);
   painter.fillRect(cell, Shown(model_.FixedColor));
   painter.setPen(Qt::black);
-  painter.setFont(font());
+  painter.setFont(SheetFont(model_.Font, model_.Environment().PixelsPerInchY));
   // Each line centred, the block of lines centred vertically.
   painter.drawText(cell, Qt::AlignCenter, CaptionText(model_.RVColumnHdrs().GetColumnCaption(column)));
 }

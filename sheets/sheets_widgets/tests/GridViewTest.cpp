@@ -257,6 +257,7 @@ TEST_F(GridViewTest, AGrid) {
   Set(colCode, 0, "0614141000012");
   Set(colGift, 0, "T");
   Set(colNote, 1, "two\r\nlines");
+  grid.HeaderHeight = 32;
   Show();
   Click(colQty, 2);
   test::SaveScreenshot(window.Window, "linked-grid");

@@ -160,6 +160,7 @@ TEST_F(PictureViewTest, LoadingGoesThroughTheFileDialogAndABadFileLeavesTheSlot)
 }
 
 TEST_F(PictureViewTest, APressOpensTheModelsMenuAndRunsTheChoice) {
+  QApplication::clipboard()->clear();  // nothing to paste
   slot.SetGraphic(Filled(2000, 1000, Qt::red));
   slot.SheetMainTable = "SheetTable";
   slot.GetPictureInfo().TableName = "SheetTable";

@@ -9,6 +9,7 @@
 
 #include "core/widgets/BGRColor.h"
 #include "core/widgets/QtText.h"
+#include "sheets/sheets_widgets/ControlPaint.h"
 #include "sheets/sheets_widgets/ModelErrors.h"
 #include "sheets/sheets_widgets/PopupMenuView.h"
 #include "sheets/sheets_widgets/SheetFonts.h"
@@ -17,10 +18,7 @@ namespace rv {
 
 namespace {
 
-constexpr int kMarkerSize = 6;
 constexpr int kTextInset = 2;
-
-QColor Shown(TColor color) { return ColorFromBGR(static_cast<std::uint32_t>(ColorToRGB(color))); }
 
 QRect PrimaryScreenArea() {
   const QScreen* screen = QGuiApplication::primaryScreen();
@@ -49,14 +47,10 @@ TrvcAddressGridView::TrvcAddressGridView(TrvcAddressGrid& model, QWidget* parent
 TrvcAddressGridView::~TrvcAddressGridView() { model_.OnRepaint = nullptr; }
 
 void TrvcAddressGridView::Refresh() {
-  const QRect bounds(model_.Left, model_.Top, model_.Width, model_.Height);
-  if (geometry() != bounds) setGeometry(bounds);
+  ShowPlacement(*this, model_);
   const QFont shownFont = SheetFont(model_.Font, model_.Environment().PixelsPerInchY);
   if (font() != shownFont) setFont(shownFont);
-  const QString tip = model_.ShowHint ? ToQString(model_.Hint) : QString();
-  if (toolTip() != tip) setToolTip(tip);
   setEnabled(model_.Enabled);
-  if (isHidden() == model_.Visible) setVisible(model_.Visible);
   update();
 }
 
@@ -76,7 +70,7 @@ void TrvcAddressGridView::PaintRow(QPainter& painter, int row) {
   const int height = std::max(model_.RowHeight, 1);
   const int top = row * height;
   const QRect caption(0, top, model_.LabelWidth, height);
-  painter.fillRect(caption, Shown(clMoneyGreen));
+  painter.fillRect(caption, ShownColor(clMoneyGreen));
   painter.setPen(Qt::black);
   const std::string captionText = model_.CaptionCellText(row);
   if (!captionText.empty())
@@ -84,7 +78,7 @@ void TrvcAddressGridView::PaintRow(QPainter& painter, int row) {
                      ToQString(captionText));
   const QRect value(model_.LabelWidth + 1, top, width() - model_.LabelWidth - 1, height);
   const TColor background = model_.ValueCellColor(row);
-  painter.fillRect(value, Shown(background));
+  painter.fillRect(value, ShownColor(background));
   // Values are text, never markup.
   painter.drawText(value.adjusted(kTextInset, kTextInset, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                    ToQString(model_.ValueCellText(row)));
@@ -93,14 +87,7 @@ void TrvcAddressGridView::PaintRow(QPainter& painter, int row) {
 }
 
 void TrvcAddressGridView::PaintMarker(QPainter& painter, int left, int top, TColor background) {
-  const QColor base = Shown(background);
-  auto darker = [](int c) { return std::max(c - 0x1F, 0); };
-  painter.save();
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(darker(base.red()), darker(base.green()), darker(base.blue())));
-  const QPoint corners[] = {QPoint(left, top), QPoint(left + kMarkerSize, top), QPoint(left + kMarkerSize / 2, top + kMarkerSize)};
-  painter.drawPolygon(corners, 3);
-  painter.restore();
+  PaintPopupMarker(painter, QPoint(left, top), ShownColor(background));
 }
 
 void TrvcAddressGridView::mousePressEvent(QMouseEvent* event) {
@@ -207,7 +194,7 @@ TrvcAddressLabelView::TrvcAddressLabelView(TrvcEnterpriseAddressLabel& model, QW
 
 void TrvcAddressLabelView::PaintContent(QPainter& painter) {
   auto& label = static_cast<TrvcEnterpriseAddressLabel&>(Model());
-  painter.fillRect(rect(), ColorFromBGR(static_cast<std::uint32_t>(ColorToRGB(label.BackgroundColor()))));
+  painter.fillRect(rect(), ShownColor(label.BackgroundColor()));
   if (!label.FixedData()) PaintMarker(painter, width() - 8, 2, label.BackgroundColor());
   painter.setPen(Qt::black);
   painter.drawText(rect().adjusted(kTextInset, kTextInset, -10, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,

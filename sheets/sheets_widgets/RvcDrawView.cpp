@@ -7,6 +7,7 @@
 
 #include "core/widgets/BGRColor.h"
 #include "core/widgets/QtText.h"
+#include "sheets/sheets_widgets/ControlPaint.h"
 #include "sheets/sheets_widgets/ModelErrors.h"
 #include "sheets/sheets_widgets/PopupMenuView.h"
 
@@ -14,11 +15,9 @@ namespace rv {
 
 namespace {
 
-QColor Shown(TColor color) { return ColorFromBGR(static_cast<std::uint32_t>(ColorToRGB(color))); }
-
 QPen MarkPen(TColor color, int width) {
   // Wide pens end and join round, as the platform's solid pens do.
-  QPen pen(Shown(color), width, Qt::SolidLine, width > 1 ? Qt::RoundCap : Qt::FlatCap, Qt::RoundJoin);
+  QPen pen(ShownColor(color), width, Qt::SolidLine, width > 1 ? Qt::RoundCap : Qt::FlatCap, Qt::RoundJoin);
   return pen;
 }
 
@@ -29,7 +28,7 @@ QPoint At(const TPoint& p) { return QPoint(p.X, p.Y); }
 void PaintCheckMark(QPainter& painter, const TCheckMarkPaint& paint, int width, int height) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
-  if (paint.FillBackground) painter.fillRect(QRect(0, 0, width, height), Shown(paint.BackgroundColor));
+  if (paint.FillBackground) painter.fillRect(QRect(0, 0, width, height), ShownColor(paint.BackgroundColor));
   painter.setBrush(Qt::NoBrush);
   if (paint.Frame && paint.FramePath.size() > 1) {
     painter.setPen(MarkPen(paint.PenColor, paint.FrameWidth));
@@ -66,11 +65,7 @@ TRvcDrawView::TRvcDrawView(TRvcDraw& model, QWidget* parent) : QWidget(parent), 
 TRvcDrawView::~TRvcDrawView() { model_.OnRepaint = nullptr; }
 
 void TRvcDrawView::Refresh() {
-  const QRect bounds(model_.Left, model_.Top, model_.Width, model_.Height);
-  if (geometry() != bounds) setGeometry(bounds);
-  const QString tip = model_.ShowHint ? ToQString(model_.Hint) : QString();
-  if (toolTip() != tip) setToolTip(tip);
-  if (isHidden() == model_.Visible) setVisible(model_.Visible);
+  ShowPlacement(*this, model_);
   update();
 }
 

@@ -17,6 +17,7 @@
 #include "sheets/controls/RVCheckMark.h"
 #include "sheets/controls/RVControls.h"
 #include "sheets/sheets_widgets/AddressViews.h"
+#include "sheets/sheets_widgets/ControlPaint.h"
 #include "sheets/sheets_widgets/ModelErrors.h"
 #include "sheets/sheets_widgets/PopupMenuView.h"
 #include "sheets/sheets_widgets/RVPageView.h"
@@ -28,12 +29,9 @@ namespace rv {
 
 namespace {
 
-constexpr int kMarkerSize = 6;
 constexpr int kMarkerInset = 2;
 constexpr int kTextMargin = 2;
 const QColor kGridLineColor(0xA0, 0xA0, 0xA0);
-
-QColor Shown(TColor color) { return ColorFromBGR(static_cast<std::uint32_t>(ColorToRGB(color))); }
 
 QRect ToRect(const TGridRect& r) { return QRect(r.Left, r.Top, r.Width, r.Height); }
 
@@ -43,25 +41,9 @@ QString ShownText(const std::string& text) { return ToQString(text).replace(QStr
 // A header caption: the two characters "\" and "n" break the line.
 QString CaptionText(const std::string& caption) { return ToQString(caption).replace(QStringLiteral("\\n"), QStringLiteral("\n")); }
 
-Qt::Alignment TextAlignment(TRvcAlignment alignment) {
-  switch (alignment) {
-    case TRvcAlignment::RightJustify: return Qt::AlignRight;
-    case TRvcAlignment::Center: return Qt::AlignHCenter;
-    case TRvcAlignment::LeftJustify: break;
-  }
-  return Qt::AlignLeft;
-}
-
 void PaintMarker(QPainter& painter, const QRect& cell, bool onLeft, const QColor& background) {
-  auto darker = [](int c) { return std::max(c - 0x1F, 0); };
-  const int left = onLeft ? cell.left() + kMarkerInset : cell.right() + 1 - kMarkerInset - kMarkerSize;
-  const int top = cell.top() + kMarkerInset;
-  painter.save();
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(QColor(darker(background.red()), darker(background.green()), darker(background.blue())));
-  const QPoint corners[] = {QPoint(left, top), QPoint(left + kMarkerSize, top), QPoint(left + kMarkerSize / 2, top + kMarkerSize)};
-  painter.drawPolygon(corners, 3);
-  painter.restore();
+  const int left = onLeft ? cell.left() + kMarkerInset : cell.right() + 1 - kMarkerInset - kPopupMarkerSize;
+  PaintPopupMarker(painter, QPoint(left, cell.top() + kMarkerInset), background);
 }
 
 // The repaint notices of an editor's model, off while the grid paints with
@@ -230,7 +212,7 @@ void TrvcGridView::PaintCells(QPainter& painter, const QRect& area) {
 
 void TrvcGridView::PaintHeader(QPainter& painter, int column) {
   const QRect cell = CellRect(column, 0);
-  painter.fillRect(cell, Shown(model_.FixedColor));
+  painter.fillRect(cell, ShownColor(model_.FixedColor));
   painter.setPen(Qt::black);
   painter.setFont(SheetFont(model_.Font, model_.Environment().PixelsPerInchY));
   // Each line centred, the block of lines centred vertically.
@@ -241,7 +223,7 @@ void TrvcGridView::PaintCell(QPainter& painter, int column, int gridRow) {
   TRvcControl* editor = model_.RVColumnHdrs().GetColumnControl(column);
   TRVLink* link = model_.RVColumnHdrs().GetColumnLink(column);
   const QRect cell = CellRect(column, gridRow);
-  const QColor background = Shown(model_.CellBackground(column));
+  const QColor background = ShownColor(model_.CellBackground(column));
   painter.fillRect(cell, background);
   if (!editor) return;
   auto* edit = dynamic_cast<TRvcEdit*>(editor);
@@ -261,9 +243,9 @@ void TrvcGridView::PaintCell(QPainter& painter, int column, int gridRow) {
     // cells of its column are drawn from their formatted values.
     TRVLink* value = model_.GetCellLink(column, gridRow - 1);
     painter.setFont(SheetFont(edit->Font, model_.Environment().PixelsPerInchY));
-    painter.setPen(Shown(edit->Font.Color));
+    painter.setPen(ShownColor(edit->Font.Color));
     painter.drawText(ToRect(model_.PlaceEditor(column, gridRow, false)).adjusted(kTextMargin, 0, -kTextMargin, 0),
-                     TextAlignment(edit->Alignment) | Qt::AlignVCenter | Qt::TextSingleLine,
+                     ShownAlignment(edit->Alignment) | Qt::AlignVCenter | Qt::TextSingleLine,
                      value ? ShownText(edit->FormatText(value->GetDataString())) : QString());
     return;
   }
@@ -277,13 +259,13 @@ void TrvcGridView::PaintCell(QPainter& painter, int column, int gridRow) {
     model_.LoadEditorFromCell(column, gridRow);
     const QRect place = ToRect(model_.PlaceEditor(column, gridRow, false));
     // The editor's colour after loading (its compare state), unless locked.
-    const QColor shown = model_.Locked() || model_.IsReadOnly() ? background : Shown(model_.CellBackground(column));
+    const QColor shown = model_.Locked() || model_.IsReadOnly() ? background : ShownColor(model_.CellBackground(column));
     painter.fillRect(cell, shown);
     if (edit) {
       painter.setFont(SheetFont(edit->Font, model_.Environment().PixelsPerInchY));
-      painter.setPen(Shown(edit->Font.Color));
+      painter.setPen(ShownColor(edit->Font.Color));
       painter.drawText(place.adjusted(kTextMargin, 0, -kTextMargin, 0),
-                       TextAlignment(edit->Alignment) | Qt::AlignVCenter | Qt::TextSingleLine, ShownText(edit->Text()));
+                       ShownAlignment(edit->Alignment) | Qt::AlignVCenter | Qt::TextSingleLine, ShownText(edit->Text()));
       if (edit->ShowPopupMarker) PaintMarker(painter, cell, edit->Alignment == TRvcAlignment::RightJustify, shown);
     } else if (auto* mark = dynamic_cast<TRvcDraw*>(editor)) {
       painter.save();

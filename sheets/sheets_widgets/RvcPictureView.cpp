@@ -11,6 +11,7 @@
 
 #include "core/widgets/BGRColor.h"
 #include "core/widgets/QtText.h"
+#include "sheets/sheets_widgets/ControlPaint.h"
 #include "sheets/sheets_widgets/ModelErrors.h"
 
 namespace rv {
@@ -21,8 +22,6 @@ const char* const TrvcPictureView::kOpenFilter =
     "PNG Images (*.png) (*.PNG *.png);;All files (*.*) (*)";
 
 namespace {
-
-QColor Shown(TColor color) { return ColorFromBGR(static_cast<std::uint32_t>(ColorToRGB(color))); }
 
 std::string ChooseWithDialog(QWidget* parent) {
   QFileDialog dialog(parent, QStringLiteral("Change Picture"), QString(), QString::fromLatin1(TrvcPictureView::kOpenFilter));
@@ -59,17 +58,13 @@ bool TrvcPictureView::Run(const std::function<void()>& operation) {
 }
 
 void TrvcPictureView::Refresh() {
-  const QRect bounds(model_.Left, model_.Top, model_.Width, model_.Height);
-  if (geometry() != bounds) setGeometry(bounds);
-  const QString tip = model_.ShowHint ? ToQString(model_.Hint) : QString();
-  if (toolTip() != tip) setToolTip(tip);
-  if (isHidden() == model_.Visible) setVisible(model_.Visible);
+  ShowPlacement(*this, model_);
   update();
 }
 
 void TrvcPictureView::paintEvent(QPaintEvent*) {
   QPainter painter(this);
-  painter.fillRect(rect(), Shown(model_.Color));
+  painter.fillRect(rect(), ShownColor(model_.Color));
   const QImage& image = model_.GetGraphic();
   if (!model_.ShowPicture() || image.isNull() || image.width() == 0 || image.height() == 0) return;
   // Centred; a picture larger than the slot shrinks to fit, keeping its

@@ -45,8 +45,17 @@ TFrmFindResults::TFrmFindResults(int sideBarWidth, QWidget* parent)
   reviewLayout->addWidget(reviewList_, 1);
   reviewLayout->addWidget(lblReviewComplete_);
   reviewLayout->addWidget(btnReviewContinue_);
-  reviewLayout->addWidget(new QPushButton(QStringLiteral("Reselect Products")));
-  reviewLayout->addWidget(new QPushButton(QStringLiteral("Cancel Review")));
+  auto* reselect = new QPushButton(QStringLiteral("Reselect Products"));
+  auto* cancelReview = new QPushButton(QStringLiteral("Cancel Review"));
+  reviewLayout->addWidget(reselect);
+  reviewLayout->addWidget(cancelReview);
+  connect(reselect, &QPushButton::clicked, this, [this] {
+    if (OnReselectProducts) OnReselectProducts(outputKind_);
+  });
+  connect(btnReviewContinue_, &QPushButton::clicked, this, [this] {
+    if (OnContinueOutput) OnContinueOutput(outputKind_);
+  });
+  connect(cancelReview, &QPushButton::clicked, this, &TFrmFindResults::CancelReview);
   MakePage(pgReview, "Click on a product listed below to review:", review);
   missingList_ = new QListWidget;
   MakePage(pgMissingInfo, "The following required information is missing:", missingList_);
@@ -181,6 +190,12 @@ void TFrmFindResults::AddUserEntry() {
   text += "\n" + UserName + " on " + stamp + "\n->";
   memoNotes_->setPlainText(ToQString(text));
   memoNotes_->document()->setModified(true);
+  UpdatePages();
+}
+
+void TFrmFindResults::CancelReview() {
+  reviewList_->clear();
+  ShowTab(pgReview, false);
   UpdatePages();
 }
 

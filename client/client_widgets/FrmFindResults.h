@@ -35,6 +35,12 @@ public:
   void UpdatePages();
   bool PageShown(int page) const;
 
+  // "Cancel Review": the review page hides and its list empties.
+  void CancelReview();
+  // The main window's answers to "Reselect Products" and "Continue Output",
+  // with the output kind that filled the review.
+  std::function<void(int outputKind)> OnReselectProducts, OnContinueOutput;
+
   void SetReviewProducts(const std::vector<TRVProduct>& products, int outputKind);
   void SetMissingInfo(const std::vector<std::string>& entries);
   void SetFindResults(const std::vector<TRVProduct>& products);

@@ -123,6 +123,14 @@ TEST_F(ProductChoiceWidgetsTest, FindDialogKeepsOpenWhenNothingIsFound) {
 }
 
 TEST_F(ProductChoiceWidgetsTest, SideBarPagesPinningAndNotes) {
+  {
+    // The bar hides with its last page.
+    TFrmFindResults lone(383);
+    lone.SetFindResults({TRVProduct("CH100", "", "Oak Chair")});
+    EXPECT_TRUE(lone.isVisible());
+    lone.SetFindResults({});
+    EXPECT_TRUE(lone.isHidden());
+  }
   TFrmFindResults bar(383);
   bar.resize(383, 600);
   EXPECT_TRUE(bar.isHidden());
@@ -139,6 +147,10 @@ TEST_F(ProductChoiceWidgetsTest, SideBarPagesPinningAndNotes) {
   test::SaveScreenshot(bar, "sidebar_required_info");
   bar.SetFindResults({});
   EXPECT_FALSE(bar.PageShown(TFrmFindResults::pgFind));
+  int continued = -1;
+  bar.OnContinueOutput = [&](int kind) { continued = kind; };
+  bar.BtnReviewContinue()->click();
+  EXPECT_EQ(continued, 0);
 
   // Notes: the server's time, or the local time when it cannot answer.
   bar.UserName = "ANNA";
@@ -158,6 +170,9 @@ TEST_F(ProductChoiceWidgetsTest, SideBarPagesPinningAndNotes) {
   bar.SetUnpinned(true);
   EXPECT_EQ(bar.width(), TFrmFindResults::kCollapsedWidth);
   bar.SetUnpinned(false);
+  bar.CancelReview();
+  EXPECT_FALSE(bar.PageShown(TFrmFindResults::pgReview));
+  EXPECT_TRUE(bar.isVisible());
 
   // A second change report while one runs answers -2.
   int inner = 0;

@@ -227,7 +227,14 @@ void TRvcEditView::keyPressEvent(QKeyEvent* event) {
   Run([&] { swallowed = model_.KeyDown(key, shift); });
   if (!self) return;
   Refresh();
-  if (swallowed) return;
+  if (swallowed) {
+    // The key is the model's, yet its character still reaches the model's
+    // key press, as both arrive on the platform: an edit the user does not
+    // type into takes a quick key or opens its pop-up there.  A locked
+    // edit has reported its click already; a shortcut types nothing.
+    if (!model_.Locked() && !(shift & ssCtrl)) FilterCharacter(event, shift, key);
+    return;
+  }
   // Text is pasted through the model's menu only.
   if (event->matches(QKeySequence::Paste) || (key == 'V' && (shift & ssCtrl))) return;
   if (key == kKeyReturn) {

@@ -11,6 +11,7 @@
 
 #include "core/widgets/BGRColor.h"
 #include "core/widgets/QtText.h"
+#include "sheets/controls/RVCodeEdits.h"
 #include "sheets/controls/RVNumberEdits.h"
 #include "sheets/sheets_widgets/ModelErrors.h"
 #include "sheets/sheets_widgets/PlatformKeys.h"
@@ -316,9 +317,21 @@ void TRvcEditView::Leave() {
   leaving_ = false;
   Refresh();
   if (!focusRequested_) return;
-  // After the question the user goes on where they were going, once.
   focusRequested_ = false;
+  // A code the leaving check corrected or emptied is for the user to look
+  // at: its edit takes the focus back, once (entered again, the code is
+  // the one it holds, and leaving asks nothing more).
+  if (ReturnsAfterItsMessage()) {
+    setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  // After any other question the user goes on where they were going, once.
   if (next && next != this && next->isVisible()) next->setFocus(Qt::OtherFocusReason);
+}
+
+bool TRvcEditView::ReturnsAfterItsMessage() const {
+  return dynamic_cast<const TRvcCodeEditBase*>(&model_) != nullptr ||
+         dynamic_cast<const TRvcSKNEdit*>(&model_) != nullptr;
 }
 
 void TRvcEditView::FocusRequested() {

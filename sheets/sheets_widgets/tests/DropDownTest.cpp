@@ -9,7 +9,6 @@
 #include "core/widgets/CalendarDlg.h"
 #include "core/widgets/CategoryDlg.h"
 #include "core/widgets/ColorButton.h"
-#include "core/widgets/DialogPrompts.h"
 #include "platform/text/NumberText.h"
 #include "sheets/controls/RVCalendarEdits.h"
 #include "sheets/controls/RVCategoryEdit.h"
@@ -135,30 +134,11 @@ TEST_F(CalendarPopupTest, TheCalendarKeepsInsideEachEdgeOfTheScreen) {
 
 // --- the categories ----------------------------------------------------------------------
 
-// Answers the category pop-up's own questions: names typed and a yes.
-class TScriptedPrompts : public TDialogPrompts {
-public:
-  std::vector<std::string> Names;
-  int Questions = 0;
-  int Message(const TMessageDlgOptions&) override {
-    ++Questions;
-    return mrYes;
-  }
-  bool InputQuery(QWidget*, const std::string&, const std::string&, std::string& value) override {
-    ++Questions;
-    if (Names.empty()) return false;
-    value = Names.front();
-    Names.erase(Names.begin());
-    return true;
-  }
-  void ShowError(QWidget*, const std::string&) override { ++Questions; }
-};
-
 class CategoryPopupTest : public test::TPopupTest {
 protected:
   TRVCategoryList categories_;
   TGUID garden_ = CreateGUID(), winter_ = CreateGUID();
-  TScriptedPrompts prompts_;
+  test::TScriptedPrompts prompts_;
   std::vector<std::string> requests_;
 
   CategoryPopupTest() {

@@ -10,6 +10,7 @@
 #include "core/widgets/FontSubstitution.h"
 #include "core/widgets/QtText.h"
 #include "sheets/controls/RVXmlFragmentEdits.h"
+#include "sheets/sheets_widgets/DialogPopup.h"
 
 namespace rv {
 
@@ -118,7 +119,8 @@ void TRVKWXFabricDlgView::FinishEditing() {
   if (state() == QAbstractItemView::EditingState) setCurrentIndex(QModelIndex());
 }
 
-void TRVKWXFabricDlgView::Store(TRVKWXFabricDlg& model) const {
+void TRVKWXFabricDlgView::Store(TRVKWXFabricDlg& model) {
+  FinishEditing();
   auto& rows = model.Rows();
   rows.resize(static_cast<std::size_t>(rowCount()));
   for (int r = 0; r < rowCount(); ++r)
@@ -138,41 +140,8 @@ void TRVKWXFabricDlgView::keyPressEvent(QKeyEvent* event) {
   QTableWidget::keyPressEvent(event);
 }
 
-namespace {
-
-class TFabricPopup : public IEditPopup {
-public:
-  TFabricPopup(TRvcKWXFabricEdit& model, QWidget& edit) : model_(model), view_(new TRVKWXFabricDlgView(&edit)) {
-    view_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
-    view_->OnCloseRequested = [this] {
-      if (OnCloseRequested) OnCloseRequested();
-    };
-  }
-
-  QWidget* Prepare(const TRvcPopupRequest&) override {
-    view_->Load(model_.Dialog());
-    return view_;
-  }
-
-  void Show(QWidget& window) override {
-    window.show();
-    view_->setFocus(Qt::PopupFocusReason);
-  }
-
-  void ReadBack() override {
-    view_->FinishEditing();
-    view_->Store(model_.Dialog());
-  }
-
-private:
-  TRvcKWXFabricEdit& model_;
-  TRVKWXFabricDlgView* view_;
-};
-
-}  // namespace
-
 std::unique_ptr<IEditPopup> MakeFabricPopup(TRvcKWXFabricEdit& model, QWidget& edit) {
-  return std::make_unique<TFabricPopup>(model, edit);
+  return std::make_unique<TDialogPopup<TRVKWXFabricDlgView, TRvcKWXFabricEdit>>(model, edit);
 }
 
 }  // namespace rv

@@ -31,8 +31,9 @@ public:
   // Ends the editing of a cell: a value the cell takes is kept, a refused
   // one dropped.
   void FinishEditing();
-  // Writes every row into the model.
-  void Store(TRVKWXFabricDlg& model) const;
+  // Ends the editing of a cell, then writes every row into the model.
+  void Store(TRVKWXFabricDlg& model);
+  QWidget* FocusTarget() { return this; }
 
   // Enter or Escape outside a cell's editor: the owner closes the grid.
   std::function<void()> OnCloseRequested;

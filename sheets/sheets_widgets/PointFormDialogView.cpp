@@ -10,6 +10,7 @@
 #include "core/widgets/FontSubstitution.h"
 #include "core/widgets/QtText.h"
 #include "sheets/controls/RVXmlFragmentEdits.h"
+#include "sheets/sheets_widgets/DialogPopup.h"
 
 namespace rv {
 
@@ -103,37 +104,8 @@ bool TPointFormDialogView::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-namespace {
-
-class TPointFormPopup : public IEditPopup {
-public:
-  TPointFormPopup(TRvcPointFormEdit& model, QWidget& edit) : model_(model), view_(new TPointFormDialogView(&edit)) {
-    view_->OnCloseRequested = [this] {
-      if (OnCloseRequested) OnCloseRequested();
-    };
-  }
-
-  QWidget* Prepare(const TRvcPopupRequest&) override {
-    view_->Load(model_.Dialog());
-    return view_;
-  }
-
-  void Show(QWidget& window) override {
-    window.show();
-    view_->Memo()->setFocus(Qt::PopupFocusReason);
-  }
-
-  void ReadBack() override { view_->Store(model_.Dialog()); }
-
-private:
-  TRvcPointFormEdit& model_;
-  TPointFormDialogView* view_;
-};
-
-}  // namespace
-
 std::unique_ptr<IEditPopup> MakePointFormPopup(TRvcPointFormEdit& model, QWidget& edit) {
-  return std::make_unique<TPointFormPopup>(model, edit);
+  return std::make_unique<TDialogPopup<TPointFormDialogView, TRvcPointFormEdit>>(model, edit);
 }
 
 }  // namespace rv

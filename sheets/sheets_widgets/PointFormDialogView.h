@@ -28,6 +28,7 @@ public:
   void Store(TPointFormDialog& model) const;
 
   QPlainTextEdit* Memo() const { return memo_; }
+  QWidget* FocusTarget() const { return memo_; }
   // The tops of the bullets, in the memo's viewport: one per paragraph
   // that shows, at its first line.
   std::vector<int> BulletTops() const;

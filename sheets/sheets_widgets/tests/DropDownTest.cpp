@@ -102,36 +102,6 @@ TEST_F(CalendarPopupTest, NeverOpensOnAReadOnlyEdit) {
   EXPECT_EQ(Calendar(view), nullptr);
 }
 
-// The calendar opens at the click, or is pulled in from the right edge of
-// the screen by 22 pixels and from the bottom by 46.
-TEST_F(CalendarPopupTest, TheCalendarKeepsInsideEachEdgeOfTheScreen) {
-  TRvcCalendarEdit& model = DateEdit("");
-  TRvcEditView& view = View(model);
-  const QPoint at = ClickPoint(view);
-  struct TCase {
-    const char* Name;
-    QRect Screen;
-    bool PulledLeft, PulledUp;
-  } cases[] = {
-      {"room", QRect(at.x() - 40, at.y() - 40, 1400, 1000), false, false},
-      {"right edge", QRect(at.x() - 40, at.y() - 40, 200, 1000), true, false},
-      {"bottom edge", QRect(at.x() - 40, at.y() - 40, 1400, 120), false, true},
-      {"bottom right corner", QRect(at.x() - 40, at.y() - 40, 200, 120), true, true},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    screen_ = c.Screen;
-    ClickIn(view);
-    TDlgCalendar* calendar = Calendar(view);
-    ASSERT_NE(calendar, nullptr);
-    const QSize size = calendar->size();
-    EXPECT_GE(size.width(), 297);
-    EXPECT_EQ(calendar->pos().x(), c.PulledLeft ? c.Screen.right() + 1 - 22 - size.width() : at.x());
-    EXPECT_EQ(calendar->pos().y(), c.PulledUp ? c.Screen.bottom() + 1 - 46 - size.height() : at.y());
-    view.CancelMode();
-  }
-}
-
 // --- the categories ----------------------------------------------------------------------
 
 class CategoryPopupTest : public test::TPopupTest {

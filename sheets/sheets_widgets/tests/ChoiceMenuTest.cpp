@@ -33,7 +33,9 @@ void ChooseIn(QMenu* menu, const std::vector<std::string>& path) {
     QMenu* sub = action->menu();
     QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
     QApplication::processEvents();
-    if (sub) EXPECT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000));
+    if (sub) {
+      EXPECT_TRUE(QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000));
+    }
     menu = sub;
   }
 }

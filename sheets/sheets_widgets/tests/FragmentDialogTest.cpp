@@ -115,7 +115,9 @@ TEST_F(FabricDialogTest, APercentThatIsNoPositiveNumberIsRefusedInItsCell) {
     QLineEdit* open = TypePercent(*grid, 0, typed);
     EXPECT_EQ(grid->isVisible(), true);
     // Refused: either the editor keeps it, or the characters never got in.
-    if (open) EXPECT_FALSE(open->hasAcceptableInput());
+    if (open) {
+      EXPECT_FALSE(open->hasAcceptableInput());
+    }
     grid->FinishEditing();
     EXPECT_EQ(grid->item(0, TRVKWXFabricDlg::colPercent)->text(), "");
     view.CancelMode();
@@ -136,7 +138,9 @@ TEST_F(FabricDialogTest, PercentTextTakesOnlyPositiveNumbers) {
     SCOPED_TRACE(c.Typed);
     QString stored;
     EXPECT_EQ(FabricPercentText(c.Typed, stored), c.Taken);
-    if (c.Taken) EXPECT_EQ(stored, c.Stored);
+    if (c.Taken) {
+      EXPECT_EQ(stored, c.Stored);
+    }
   }
 }
 

@@ -23,6 +23,7 @@ namespace {
 constexpr const char* kDateFormat = "mmm d, yyyy h:nn am/pm";
 constexpr int kFirstSizedColumn = 2, kLastSizedColumn = 6;
 constexpr int kMinColumnPixels = 96;
+constexpr double kMaxColumnCharacters = 255;
 
 std::string TextOf(const db::Value& v) {
   if (v.kind() == db::Value::Kind::kText || v.kind() == db::Value::Kind::kBytes) return v.Str();
@@ -143,7 +144,8 @@ private:
     for (int c = kFirstSizedColumn; c <= kLastSizedColumn; ++c) {
       const int pixels = std::max(widths_[static_cast<std::size_t>(c - kFirstSizedColumn)], kMinColumnPixels);
       const double units = std::round((pixels + 15) * 256.0 / 7.0);
-      book_.SetColumnWidth(sheet_, c, units / 256.0);
+      // A very long text would ask for more than a column can be.
+      book_.SetColumnWidth(sheet_, c, std::min(units / 256.0, kMaxColumnCharacters));
     }
   }
 

@@ -25,13 +25,6 @@ constexpr int kFirstSizedColumn = 2, kLastSizedColumn = 6;
 constexpr int kMinColumnPixels = 96;
 constexpr double kMaxColumnCharacters = 255;
 
-std::string TextOf(const db::Value& v) {
-  if (v.kind() == db::Value::Kind::kText || v.kind() == db::Value::Kind::kBytes) return v.Str();
-  if (v.kind() == db::Value::Kind::kInteger) return std::to_string(v.AsInteger());
-  if (v.kind() == db::Value::Kind::kFloat) return std::to_string(v.AsFloat());
-  return {};
-}
-
 // The query's columns by name, found once.
 struct TReportColumns {
   int UserName, Database, QuoteSheet, Product, ModelNumber, DashCode, ProductName, MasterLastRevised,
@@ -67,9 +60,9 @@ public:
   TUserWorkbook(const std::vector<db::Value>& row, const TReportColumns& cols, bool sortByUser)
       : sortByUser_(sortByUser), face_(FontFaceOrFallback("Arial", false, false)),
         pixelHeight_(PixelHeightFor(10, 96)) {
-    user_.User = TextOf(row[static_cast<std::size_t>(cols.UserName)]);
-    user_.FullName = TextOf(row[static_cast<std::size_t>(cols.UserFullName)]);
-    user_.Email = TextOf(row[static_cast<std::size_t>(cols.UserEmail)]);
+    user_.User = ChangeText(row[static_cast<std::size_t>(cols.UserName)]);
+    user_.FullName = ChangeText(row[static_cast<std::size_t>(cols.UserFullName)]);
+    user_.Email = ChangeText(row[static_cast<std::size_t>(cols.UserEmail)]);
     book_.Open(BlankWorkbookBytes("Sheet1"), user_.User + ".xlsx");
     TCellStyle bold;
     bold.Bold = true;
@@ -100,7 +93,7 @@ public:
 
   void NewProduct(const std::vector<db::Value>& row, const TReportColumns& cols) {
     int column = 2;
-    auto text = [&](int col) { Write(column++, TextOf(row[static_cast<std::size_t>(col)]), -1); };
+    auto text = [&](int col) { Write(column++, ChangeText(row[static_cast<std::size_t>(col)]), -1); };
     if (sortByUser_) {
       text(cols.ModelNumber), text(cols.DashCode), text(cols.ProductName);
     } else {
@@ -195,10 +188,10 @@ void TChangeReportAdministrator::ExportToExcel(const std::string& folder, bool s
   const int count = RecordCount();
   for (int r = 0; r < count; ++r) {
     const auto& row = rows_.rows[static_cast<std::size_t>(r)];
-    const std::array<std::string, 4> now = {TextOf(row[static_cast<std::size_t>(cols.UserName)]),
-                                            TextOf(row[static_cast<std::size_t>(cols.Database)]),
-                                            TextOf(row[static_cast<std::size_t>(cols.QuoteSheet)]),
-                                            TextOf(row[static_cast<std::size_t>(cols.Product)])};
+    const std::array<std::string, 4> now = {ChangeText(row[static_cast<std::size_t>(cols.UserName)]),
+                                            ChangeText(row[static_cast<std::size_t>(cols.Database)]),
+                                            ChangeText(row[static_cast<std::size_t>(cols.QuoteSheet)]),
+                                            ChangeText(row[static_cast<std::size_t>(cols.Product)])};
     std::size_t level = 0;
     while (!first && level < now.size() && now[level] == previous[level]) ++level;
     if (level < now.size() && row[static_cast<std::size_t>(cols.MasterLastRevised)].AsFloat() >= since) {

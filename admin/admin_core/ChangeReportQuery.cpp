@@ -13,6 +13,17 @@ const char* const kChangeUsersSql =
     "SELECT DISTINCT d.UserID, u.UserName, u.UserFullName, u.UserEmail FROM changes_data d \r\n"
     "JOIN changes_users u ON d.UserID = u.UserID";
 
+std::string ChangeText(const db::Value& v) {
+  switch (v.kind()) {
+    case db::Value::Kind::kText:
+    case db::Value::Kind::kBytes: return v.Str();
+    case db::Value::Kind::kInteger: return std::to_string(v.AsInteger());
+    case db::Value::Kind::kFloat: return std::to_string(v.AsFloat());
+    case db::Value::Kind::kNull: break;
+  }
+  return {};
+}
+
 namespace {
 
 std::string Placeholders(std::size_t n) {

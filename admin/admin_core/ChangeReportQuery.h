@@ -35,6 +35,9 @@ struct TChangeQueryText {
 // EChangeReportError(kNoDatabaseSelected).
 TChangeQueryText ChangeReportQueryText(const TChangeReportPrefs& prefs, bool sortByUser, TDateTime since);
 
+// A column of the report as text ("" for NULL).
+std::string ChangeText(const db::Value& value);
+
 // The per-database count query and the users query, as the report keeps them.
 extern const char* const kChangeCountsSql;
 extern const char* const kChangeUsersSql;

@@ -4,23 +4,13 @@
 #include <regex>
 
 #include "admin/admin_core/ChangeReportPrefs.h"
+#include "admin/admin_core/ChangeReportQuery.h"
 #include "platform/check/Invariant.h"
 #include "platform/text/AsciiCase.h"
 
 namespace rv {
 
 namespace {
-
-std::string TextOf(const db::Value& v) {
-  switch (v.kind()) {
-    case db::Value::Kind::kText:
-    case db::Value::Kind::kBytes: return v.Str();
-    case db::Value::Kind::kInteger: return std::to_string(v.AsInteger());
-    case db::Value::Kind::kFloat: return std::to_string(v.AsFloat());
-    case db::Value::Kind::kNull: break;
-  }
-  return {};
-}
 
 int ColumnIndex(const db::QueryResult& r, std::string_view name) {
   for (std::size_t i = 0; i < r.columns.size(); ++i)
@@ -32,8 +22,8 @@ std::string Grey(const std::string& text) { return "<FONT color=\"clGray\">" + t
 std::string Red(const std::string& text) { return "<FONT color=\"clRed\">" + text + "</FONT>"; }
 
 std::string UserAnnotation(const std::vector<db::Value>& row, int fullName, int email) {
-  return " " + Grey("(Name: " + EscapeChangeMarkup(TextOf(row[static_cast<std::size_t>(fullName)])) +
-                    "   Email: " + EscapeChangeMarkup(TextOf(row[static_cast<std::size_t>(email)])) + ")");
+  return " " + Grey("(Name: " + EscapeChangeMarkup(ChangeText(row[static_cast<std::size_t>(fullName)])) +
+                    "   Email: " + EscapeChangeMarkup(ChangeText(row[static_cast<std::size_t>(email)])) + ")");
 }
 
 // Appends "(n Products)" to every node with children; levelNames[d] names
@@ -73,7 +63,7 @@ TChangeSummary ChangeSummaryText(const TChangeReportPrefs& prefs, const db::Quer
     const std::string name = prefs.DatabaseName(i);
     std::int64_t n = 0;
     for (const auto& row : counts.rows)
-      if (SameText(TextOf(row[static_cast<std::size_t>(nameCol)]), name)) n = row[static_cast<std::size_t>(countCol)].AsInteger();
+      if (SameText(ChangeText(row[static_cast<std::size_t>(nameCol)]), name)) n = row[static_cast<std::size_t>(countCol)].AsInteger();
     if (n > 0) ++changed;
     s.Body += std::string("<IMG src=\"idx:") + (n > 0 ? "0" : "1") + "\"> <B>" + EscapeChangeMarkup(name) + "</B>: ";
     s.Body += n > 0 ? "<Font color=\"clRed\">" + std::to_string(n) + " changes</Font><BR>" : std::to_string(n) + " changes<BR>";
@@ -97,7 +87,7 @@ void FillChangeTree(TChangeTreeNode& root, const db::QueryResult& rows, bool sor
   for (const auto& row : rows.rows) {
     bool restart = false;
     for (std::size_t l = 0; l < levels.size(); ++l) {
-      const std::string v = TextOf(row[static_cast<std::size_t>(cols[l])]);
+      const std::string v = ChangeText(row[static_cast<std::size_t>(cols[l])]);
       if (!restart && current[l] && v == values[l]) continue;
       restart = true;
       TChangeTreeNode& parent = l == 0 ? root : *current[l - 1];

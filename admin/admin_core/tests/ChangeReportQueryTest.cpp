@@ -154,3 +154,22 @@ TEST(ChangeMarkupTest, BecomesRichTextWithReportTextsEscaped) {
 
 }  // namespace
 }  // namespace rv
+
+namespace rv {
+namespace {
+
+TEST(ChangeReportNameTest, ShowsTheTimeItsNameCarries) {
+  struct {
+    const char* Name;
+    const char* Shown;
+  } const cases[] = {
+      {"Changes_20261228_171500.zip", "December 28, 2026 5:15 pm"},
+      {"Changes_20260301_000509.zip", "March 1, 2026 12:05 am"},
+      {"Changes_2026.zip", "Changes_2026.zip"},             // too short
+      {"Changes_20261399_171500.zip", "Changes_20261399_171500.zip"},  // no such date
+  };
+  for (const auto& c : cases) EXPECT_EQ(FormatChangeReportName(c.Name), c.Shown) << c.Name;
+}
+
+}  // namespace
+}  // namespace rv

@@ -171,7 +171,7 @@ void BM_SqliteExecQuery(benchmark::State& state) {
       "JOIN changes_tables t ON d.TableID = t.TableID JOIN changes_users u ON d.UserID = u.UserID "
       "WHERE (t.TableDatabase in ('Hardware')) OR ((t.TableDatabase = 'Lighting') AND "
       "((UPPER(d.ChangeFieldName) in ('PRICE')) OR (d.ChangeFieldType = 'A'))) "
-      "GROUP BY Database, QuoteSheet, Product ORDER BY u.UserName, Database, QuoteSheet, Product";
+      "GROUP BY u.UserName, Database, QuoteSheet, Product ORDER BY u.UserName, Database, QuoteSheet, Product";
   sqlite3* db = nullptr;
   sqlite3_open_v2((Folder() + "/Changes.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
   for (auto _ : state) {

@@ -93,7 +93,10 @@ TChangeQueryText ChangeReportQueryText(const TChangeReportPrefs& prefs, bool sor
        "JOIN changes_tables t ON d.TableID = t.TableID\r\n"
        "JOIN changes_users u ON d.UserID = u.UserID\r\n";
   s += where + "\r\n";
-  s += "GROUP BY Database, QuoteSheet, Product";
+  // By user, the user is a level of its own: grouping without it would
+  // fold two users' changes of one product into one row, and the second
+  // user would never see theirs.
+  s += std::string("GROUP BY ") + (sortByUser ? "u.UserName, " : "") + "Database, QuoteSheet, Product";
   if (sortByUser) s += "\r\nORDER BY u.UserName, Database, QuoteSheet, Product";
   return q;
 }

@@ -76,8 +76,9 @@ inline void MakeChangeReport(const std::string& folder, const std::vector<TChang
   ASSERT_EQ(r.exitCode, 0) << r.output;
 }
 
-// The report most tests share: three users, four quote sheets in three
-// databases (one named with a quote), changes today - 5 and today - 60.
+// The report most tests share: three users (alice and bob both changed
+// Bolt), four quote sheets in three databases (one named with a quote),
+// changes today - 5 and today - 60.
 inline void MakeStandardReport(const std::string& folder, double today) {
   const double recent = today - 5 + 0.75, old = today - 60 + 0.25;
   MakeChangeReport(
@@ -92,6 +93,7 @@ inline void MakeStandardReport(const std::string& folder, double today) {
        {1, 11, "M3", "03", "Washer", old, old, "Price", "F"},
        {1, 20, "L1", "01", "Lamp", recent, recent, "COLOR", "F"},
        {2, 10, "M4", "04", "Screw", recent, recent, "PRICE", "F"},
+       {2, 10, "M1", "01", "Bolt", recent, recent, "PRICE", "F"},
        {3, 20, "L2", "02", "Shade", recent, recent, "BillTo", "A"},
        {3, 20, "L3", "03", "Bulb", recent, recent, "PRICE", "F"},
        {3, 20, "L4", "04", "Base", old, old, "WEIGHT", "F"},

@@ -20,7 +20,7 @@ protected:
     const std::string sql =
         "SELECT COUNT(*) FROM (SELECT 1 FROM changes_data d JOIN changes_tables t ON d.TableID = t.TableID "
         "JOIN changes_users u ON d.UserID = u.UserID WHERE " + condition +
-        " GROUP BY t.TableDatabase, t.TableDescription, d.ModelNumber, d.DashCode, d.ProductName);";
+        " GROUP BY u.UserName, t.TableDatabase, t.TableDescription, d.ModelNumber, d.DashCode, d.ProductName);";
     const test::TCommandResult r =
         test::RunCommand("sqlite3 " + test::ShellQuote(folder_ / "Changes.db") + " " + test::ShellQuote(sql) + " 2>&1");
     EXPECT_EQ(r.exitCode, 0) << r.output;
@@ -119,7 +119,8 @@ TEST_F(ChangeReportQueryTest, TreeLevelsCountsAndAnnotations) {
             "      L1 (01) - Lamp\n"
             "bob " + grey + "(Name: Bob Baker   Email: )" + end + " " + red + "(1 Database)" + end + "\n"
             "  Hardware " + red + "(1 QuoteSheet)" + end + "\n"
-            "    Spring Quote " + red + "(1 Product)" + end + "\n"
+            "    Spring Quote " + red + "(2 Products)" + end + "\n"
+            "      M1 (01) - Bolt\n"  // alice changed it too: each user sees their own change
             "      M4 (04) - Screw\n"
             "carol " + grey + "(Name: Carol Cole   Email: carol@example.com)" + end + " " + red + "(1 Database)" + end + "\n"
             "  Lighting " + red + "(1 QuoteSheet)" + end + "\n"

@@ -62,9 +62,6 @@ void TNorvRLE::Start(TStream& target, TStream& source, std::int64_t inputCount) 
   written_ = 0;
   writeLimit_ = -1;
   readSum_ = writtenSum_ = 0;
-  previous_ = 0;
-  runCount_ = 0;
-  inRun_ = false;
 }
 
 bool TNorvRLE::NextIn(std::uint8_t& c) {
@@ -102,21 +99,11 @@ void TNorvRLE::OutRun(std::uint8_t c, std::size_t count) {
   }
 }
 
-void TNorvRLE::Literal(std::uint8_t c) {
-  Out(c);
-  if (c == kMarker) Out(0);
-}
-
-void TNorvRLE::EndRun() {
-  if (runCount_ == 2) {
-    Out(previous_);
-  } else {
-    Out(kMarker);
-    Out(static_cast<std::uint8_t>(runCount_));
-  }
-  inRun_ = false;
-}
-
+// Packs the bytes a buffer at a time with the state in locals: literals are
+// copied while they neither repeat the byte before them nor are the marker,
+// and a run is counted by a scan, so that a database file of hundreds of
+// megabytes packs in about the time of reading it.  The body is the same,
+// byte for byte, as packing one byte at a time by the rules in the header.
 void TNorvRLE::CompressStream(TStream& target, TStream& source) {
   const std::int64_t count = source.Remaining();
   if (source.Size() < kHeaderSize) {
@@ -130,34 +117,68 @@ void TNorvRLE::CompressStream(TStream& target, TStream& source) {
   WriteHeader(target, "RLE", static_cast<std::int32_t>(count), 0);
 
   bool first = true;
-  std::uint8_t c;
-  while (NextIn(c)) {
-    if (inRun_) {
-      if (c == previous_ && runCount_ < 255) {
-        ++runCount_;
-      } else {
-        EndRun();
-        previous_ = c;
-        Literal(c);
-      }
+  bool inRun = false;
+  int runCount = 0;
+  std::uint8_t previous = 0;
+  // Each of these writes at most three bytes, after making room for them.
+  const auto literal = [this](std::uint8_t c) {
+    if (outLen_ + 3 > kBufferSize) FlushPacked();
+    out_[outLen_++] = c;
+    if (c == kMarker) out_[outLen_++] = 0;  // 94 is written as 94 00
+  };
+  const auto endRun = [&] {
+    if (outLen_ + 3 > kBufferSize) FlushPacked();
+    if (runCount == 2) {
+      out_[outLen_++] = previous;
     } else {
-      if (c == kMarker || first || c != previous_) {
-        Literal(c);  // runs of the marker are never packed
-      } else {
-        inRun_ = true;
-        runCount_ = 2;
-      }
-      previous_ = c;
+      out_[outLen_++] = kMarker;
+      out_[outLen_++] = static_cast<std::uint8_t>(runCount);
     }
-    first = false;
+    inRun = false;
+  };
+  while (inputLeft_ > 0) {
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(inputLeft_, kBufferSize));
+    source_->ReadBuffer(in_, want);
+    inputLeft_ -= static_cast<std::int64_t>(want);
+    for (std::size_t i = 0; i < want; ++i) readSum_ += in_[i];
+    const std::uint8_t* p = in_;
+    const std::uint8_t* const end = in_ + want;
+    while (p < end) {
+      if (inRun) {
+        while (p < end && *p == previous && runCount < 255) {
+          ++runCount;
+          ++p;
+        }
+        if (p == end) break;
+        endRun();
+        previous = *p++;
+        literal(previous);
+        continue;
+      }
+      const std::uint8_t c = *p++;
+      if (c == kMarker || first || c != previous) {
+        literal(c);  // runs of the marker are never packed
+      } else {
+        inRun = true;
+        runCount = 2;
+      }
+      previous = c;
+      first = false;
+    }
   }
-  if (inRun_) EndRun();
-  FlushOut();
+  if (inRun) endRun();
+  FlushPacked();
 
   const std::int64_t end = target.Position();
   target.SetPosition(headerPos);
   WriteHeader(target, "RLE", static_cast<std::int32_t>(count), readSum_);
   target.SetPosition(end);
+}
+
+void TNorvRLE::FlushPacked() {
+  written_ += static_cast<std::int64_t>(outLen_);
+  for (std::size_t i = 0; i < outLen_; ++i) writtenSum_ += out_[i];
+  FlushOut();
 }
 
 void TNorvRLE::ExpandStream(TStream& target, TStream& source) {

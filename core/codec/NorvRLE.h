@@ -46,10 +46,9 @@ public:
 private:
   bool NextIn(std::uint8_t& c);
   void Out(std::uint8_t c);
-  void Literal(std::uint8_t c);  // 94 is written as 94 00
   void OutRun(std::uint8_t c, std::size_t count);
   void FlushOut();
-  void EndRun();
+  void FlushPacked();  // FlushOut, counting what packing wrote
   void Start(TStream& target, TStream& source, std::int64_t inputCount);
 
   TStream* source_ = nullptr;
@@ -61,9 +60,6 @@ private:
   std::int64_t written_ = 0;     // bytes written to the target by this run
   std::int64_t writeLimit_ = -1; // expansion: the announced size; -1 none
   std::uint32_t readSum_ = 0, writtenSum_ = 0;
-  std::uint8_t previous_ = 0;
-  int runCount_ = 0;
-  bool inRun_ = false;
 };
 
 void RLECompressStream(TNorvRLE& rle, TStream& target, TStream& source);

@@ -112,6 +112,46 @@ TEST(NorvRLE, RoundTripsAcrossBufferBoundaries) {
   }
 }
 
+// The body as the format's rules give it, one byte at a time: the packer
+// works a buffer at a time and must write exactly these bytes, which stored
+// archives hold.
+std::string ReferenceBody(const std::string& input) {
+  std::string body;
+  std::size_t i = 0;
+  while (i < input.size()) {
+    const char c = input[i];
+    std::size_t n = 1;
+    while (c != '\x94' && i + n < input.size() && input[i + n] == c && n < 255) ++n;
+    if (c == '\x94') body += "\x94\x00"s;
+    else if (n == 1) body += c;
+    else if (n == 2) body += std::string(2, c);
+    else body += std::string(1, c) + '\x94' + static_cast<char>(n);
+    i += n;
+  }
+  return body;
+}
+
+TEST(NorvRLE, BodiesMatchTheByteRulesAcrossBufferBoundaries) {
+  std::mt19937 rng(5);
+  std::string data;
+  // Runs of every length up to past 255, markers alone and in runs, and
+  // literals, so that runs and escapes straddle the 8,192-byte buffers.
+  while (data.size() < 60000) {
+    const int kind = static_cast<int>(rng() % 5);
+    const std::size_t n = kind == 1 ? 250 + rng() % 20 : 1 + rng() % 12;
+    const char c = kind == 0 ? '\x94' : static_cast<char>('A' + rng() % 3);
+    data.append(kind == 4 ? 1 : n, c);
+  }
+  for (std::size_t size : {std::size_t(21), std::size_t(8191), std::size_t(8192), std::size_t(8193),
+                           std::size_t(16385), data.size()}) {
+    const std::string input = data.substr(0, size);
+    const std::string packed = Pack(input);
+    ASSERT_GE(packed.size(), 21u);
+    EXPECT_EQ(packed.substr(21), ReferenceBody(input)) << size;
+    EXPECT_EQ(packed.substr(0, 21), Header("RLE", static_cast<std::int32_t>(size), Sum(input))) << size;
+  }
+}
+
 TEST(NorvRLE, StoredBodiesAreCheckedOnlyWithAChecksum) {
   const std::string body = "stored bytes as they are";
   EXPECT_EQ(Expand(Header("NON", 24, 0) + body), body);

@@ -362,6 +362,14 @@ void DeflatePiece(std::string_view data, std::size_t from, std::size_t to, int l
   }
 }
 
+}  // namespace
+
+void RunOnDeflateWorkers(std::size_t count, const std::function<void(std::size_t)>& job) {
+  DeflateWorkers().RunAll(count, job);
+}
+
+namespace {
+
 // A large buffer in pieces deflated at once, joined behind the level's
 // header, with the Adler-32 of the whole joined from the pieces' own.
 std::string ZlibCompressInPieces(std::string_view data, int level) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 #include "platform/stream/Stream.h"
 
@@ -48,7 +49,9 @@ private:
   void Out(std::uint8_t c);
   void OutRun(std::uint8_t c, std::size_t count);
   void FlushOut();
-  void FlushPacked();  // FlushOut, counting what packing wrote
+  void PackStreaming();
+  void PackInPieces(TMemoryStream& source);
+  void WritePacked(std::string& bytes);  // counts, writes and empties bytes
   void Start(TStream& target, TStream& source, std::int64_t inputCount);
 
   TStream* source_ = nullptr;

@@ -152,6 +152,27 @@ TEST(NorvRLE, BodiesMatchTheByteRulesAcrossBufferBoundaries) {
   }
 }
 
+TEST(NorvRLE, LargeInputsPackedInPiecesMatchTheByteRules) {
+  // Over 4 MB in memory is packed in pieces of about 1 MB: runs, markers
+  // and a run longer than a piece lie across where pieces would start.
+  std::mt19937 rng(9);
+  std::string data;
+  while (data.size() < (5u << 20)) {
+    const std::size_t near = (data.size() >> 20 << 20) + (1u << 20);
+    if (near - data.size() < 300) {
+      data.append(near - data.size() + 5, static_cast<char>('a' + rng() % 2));
+      data += "\x94\x94";
+    }
+    data += static_cast<char>('A' + rng() % 4);
+  }
+  data.append(3u << 20, 'Z');  // one run across three pieces
+  data += "end";
+  const std::string packed = Pack(data);
+  EXPECT_EQ(packed.substr(0, 21), Header("RLE", static_cast<std::int32_t>(data.size()), Sum(data)));
+  EXPECT_TRUE(packed.compare(21, std::string::npos, ReferenceBody(data)) == 0);
+  EXPECT_EQ(Expand(packed), data);
+}
+
 TEST(NorvRLE, StoredBodiesAreCheckedOnlyWithAChecksum) {
   const std::string body = "stored bytes as they are";
   EXPECT_EQ(Expand(Header("NON", 24, 0) + body), body);

@@ -5,7 +5,7 @@
 // zlib of the snapshot; the XML export of 20,000 products against the
 // product XML writer on grids in memory; the import of 5,000 rows through
 // the master sheet against the product save alone, and the import's time
-// per row at 20,000 rows against 1,000.
+// per row at 20,000 rows against 1,000, each run into an empty database.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -47,7 +47,7 @@ struct TRoot {
   TRoot() {
     bench::WriteImportMasterSheet(fixture.Dirs().GetFormsDir());
     engine = &fixture.StartEngine();
-    for (const char* name : {"Big", "Export", "Import"}) engine->CreateDatabase(name);
+    for (const char* name : {"Big", "Export"}) engine->CreateDatabase(name);
     fixture.LogOnServerAccount();
     engine->ChangeDatabase(server, "Big");
     {
@@ -156,6 +156,24 @@ void BM_XmlWriter(benchmark::State& state) {
   }
 }
 
+// The database an import or save run writes into: made empty just before
+// the run and removed after it, so that every run does the same work.
+class TFreshDatabase {
+public:
+  explicit TFreshDatabase(TRoot& root) : root_(root), name_("Import" + std::to_string(root.importRun++)) {
+    if (root_.engine->CreateDatabase(name_) != RESULT_OK) bench::BenchFail("the import's database was not made");
+  }
+  ~TFreshDatabase() {
+    std::string remaining;
+    root_.engine->DeleteDatabase(name_, remaining);
+  }
+  const std::string& Name() const { return name_; }
+
+private:
+  TRoot& root_;
+  std::string name_;
+};
+
 void BM_Import(benchmark::State& state) {
   TRoot& r = Root();
   const int rows = static_cast<int>(state.range(0));
@@ -163,13 +181,17 @@ void BM_Import(benchmark::State& state) {
   TMemoryStream reply;
   for (auto _ : state) {
     state.PauseTiming();
-    bench::FillImportRows(grid, rows, "I" + std::to_string(r.importRun++) + "-");
+    auto database = std::make_unique<TFreshDatabase>(r);
+    bench::FillImportRows(grid, rows, "I-");
     state.ResumeTiming();
     Check(r.Request(REQUEST_IMPORT_DATA, [&](TStream& s) {
-      Norv_WritePackedStr("Import", s);
+      Norv_WritePackedStr(database->Name(), s);
       s.WriteU8(0);
       grid.SaveToStream(s);
     }, reply), reply, state);
+    state.PauseTiming();
+    database.reset();
+    state.ResumeTiming();
   }
 }
 
@@ -177,16 +199,20 @@ void BM_Save(benchmark::State& state) {
   TRoot& r = Root();
   const int rows = static_cast<int>(state.range(0));
   TRVProductDataGrid grid;
-  r.engine->ChangeDatabase(r.server, "Import");
   for (auto _ : state) {
     state.PauseTiming();
-    bench::FillImportRows(grid, rows, "S" + std::to_string(r.importRun++) + "-");
+    auto database = std::make_unique<TFreshDatabase>(r);
+    r.engine->ChangeDatabase(r.server, database->Name());
+    bench::FillImportRows(grid, rows, "S-");
     grid.AddColumn("Master_General", "stdLastRevised", dtDateTime);
     state.ResumeTiming();
     std::vector<std::string> revised;
     if (!IsResultCode(SetProducts(*r.engine, r.server, true, true, true, grid, revised))) state.SkipWithError("save");
+    state.PauseTiming();
+    r.engine->ChangeDatabase(r.server, "");
+    database.reset();
+    state.ResumeTiming();
   }
-  r.engine->ChangeDatabase(r.server, "");
 }
 
 void Setup(benchmark::internal::Benchmark* b) { rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)); }

@@ -40,11 +40,16 @@ inline void KeepFreedMemory(std::size_t largest) {
 }
 
 // Repetitions of every benchmark whose goals compare medians: at least five,
-// interleaved by InitializeShortRun, only the aggregates shown.
+// interleaved by InitializeShortRun, only the aggregates shown.  Goals are
+// judged in wall clock, every benchmark timed with UseRealTime, so that work
+// a side hands to other threads counts.
 template <typename TBenchmark>
 void MedianOfRuns(TBenchmark* b, int repetitions = 5) {
   b->Repetitions(std::max(repetitions, 5))->ReportAggregatesOnly(true);
 }
+
+// MedianOfRuns with its five repetitions, for Apply.
+inline void ApplyMedianOfRuns(benchmark::internal::Benchmark* b) { MedianOfRuns(b); }
 
 // Initialises Google Benchmark.  Unless the command line sets
 // --benchmark_min_time itself, each benchmark without a fixed iteration count
@@ -82,7 +87,7 @@ inline bool TakeFlag(int& argc, char** argv, const char* flag) {
 // Which time of a run the goals compare.
 enum class TGoalTime {
   kReal,  // wall-clock time
-  kCpu,   // the process's CPU time: less disturbed by others on a busy machine
+  kCpu,   // the main thread's CPU time: blind to work on other threads
 };
 
 // Which runs count.
@@ -132,20 +137,27 @@ public:
   }
 
   // The benchmark's time in seconds per iteration, or 0 when it did not run.
+  // A benchmark timed in wall clock may be named without "/real_time".
   double Seconds(const std::string& name) const {
-    const auto it = seconds_.find(name);
+    const auto it = Find(seconds_, name);
     return it == seconds_.end() ? 0 : it->second;
   }
 
   // The largest value the counter reached, or 0 when it did not run.
   double Counter(const std::string& name, const std::string& counter) const {
-    const auto it = counters_.find(name);
+    const auto it = Find(counters_, name);
     if (it == counters_.end()) return 0;
     const auto c = it->second.find(counter);
     return c == it->second.end() ? 0 : c->second;
   }
 
 private:
+  template <typename TMap>
+  static typename TMap::const_iterator Find(const TMap& map, const std::string& name) {
+    const auto it = map.find(name);
+    return it != map.end() ? it : map.find(name + "/real_time");
+  }
+
   static std::string GoalName(const Run& r) {
     std::string name = r.run_name.str();
     for (const char* part : {"/iterations:", "/repeats:", "/min_time:"})

@@ -146,8 +146,8 @@ void BM_Queries(benchmark::State& state) {
 
 void Setup(benchmark::internal::Benchmark* b) { rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)); }
 
-BENCHMARK(BM_Compare)->Apply(Setup);
-BENCHMARK(BM_Queries)->Apply(Setup);
+BENCHMARK(BM_Compare)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_Queries)->UseRealTime()->Apply(Setup);
 
 }  // namespace
 

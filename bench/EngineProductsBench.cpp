@@ -188,12 +188,12 @@ void BM_ListAndStat(benchmark::State& state) {
 
 void Setup(benchmark::internal::Benchmark* b) { rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)); }
 
-BENCHMARK(BM_EngineLoad)->Apply(Setup);
-BENCHMARK(BM_StorageLoad)->Apply(Setup);
-BENCHMARK(BM_EngineSave)->Apply(Setup);
-BENCHMARK(BM_StorageSave)->Apply(Setup);
-BENCHMARK(BM_SystemList)->Apply(Setup);
-BENCHMARK(BM_ListAndStat)->Apply(Setup);
+BENCHMARK(BM_EngineLoad)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_StorageLoad)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_EngineSave)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_StorageSave)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_SystemList)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_ListAndStat)->UseRealTime()->Apply(Setup);
 
 }  // namespace
 

@@ -185,12 +185,12 @@ void Setup(benchmark::internal::Benchmark* b) {
   rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)->Iterations(1));
 }
 
-BENCHMARK(BM_LoadState)->Apply(Setup);
-BENCHMARK(BM_OpenRequests)->Apply(Setup);
-BENCHMARK(BM_UsersListRequest)->Apply([](benchmark::internal::Benchmark* b) {
+BENCHMARK(BM_LoadState)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_OpenRequests)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_UsersListRequest)->UseRealTime()->Apply([](benchmark::internal::Benchmark* b) {
   rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond));
 });
-BENCHMARK(BM_UsersListDirect)->Apply([](benchmark::internal::Benchmark* b) {
+BENCHMARK(BM_UsersListDirect)->UseRealTime()->Apply([](benchmark::internal::Benchmark* b) {
   rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond));
 });
 

@@ -65,7 +65,7 @@ void BM_ImportFresh(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * rows);
 }
 
-BENCHMARK(BM_ImportFresh)
+BENCHMARK(BM_ImportFresh)->UseRealTime()
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)

@@ -29,6 +29,7 @@
 #include "core/codes/RequestCodes.h"
 #include "platform/db/Database.h"
 #include "platform/stream/AtomicFile.h"
+#include "platform/win/TraceSink.h"
 
 namespace {
 
@@ -217,20 +218,23 @@ void BM_Save(benchmark::State& state) {
 
 void Setup(benchmark::internal::Benchmark* b) { rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)); }
 
-BENCHMARK(BM_Backup)->Apply(Setup)->Iterations(1);
-BENCHMARK(BM_SqliteBackupZlib)->Apply(Setup)->Iterations(1);
-BENCHMARK(BM_Export)->Apply(Setup)->Iterations(1);
-BENCHMARK(BM_XmlWriter)->Apply(Setup)->Iterations(1);
-BENCHMARK(BM_Import)->Arg(5000)->Apply(Setup)->Iterations(1);
-BENCHMARK(BM_Save)->Arg(5000)->Apply(Setup)->Iterations(1);
-BENCHMARK(BM_Import)->Arg(1000)->Apply(Setup)->Iterations(1);
-BENCHMARK(BM_Import)->Arg(20000)->Apply(Setup)->Iterations(1);
+BENCHMARK(BM_Backup)->UseRealTime()->Apply(Setup)->Iterations(1);
+BENCHMARK(BM_SqliteBackupZlib)->UseRealTime()->Apply(Setup)->Iterations(1);
+BENCHMARK(BM_Export)->UseRealTime()->Apply(Setup)->Iterations(1);
+BENCHMARK(BM_XmlWriter)->UseRealTime()->Apply(Setup)->Iterations(1);
+BENCHMARK(BM_Import)->UseRealTime()->Arg(5000)->Apply(Setup)->Iterations(1);
+BENCHMARK(BM_Save)->UseRealTime()->Arg(5000)->Apply(Setup)->Iterations(1);
+BENCHMARK(BM_Import)->UseRealTime()->Arg(1000)->Apply(Setup)->Iterations(1);
+BENCHMARK(BM_Import)->UseRealTime()->Arg(20000)->Apply(Setup)->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
   if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
+  // The export and the import trace lines for every product: written
+  // inside the timed part, so they go nowhere.
+  rv::DiscardTrace();
   Root();
   TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -153,8 +153,8 @@ void Setup(benchmark::internal::Benchmark* b) {
   rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime());
 }
 
-BENCHMARK(BM_Merge)->Apply(Setup);
-BENCHMARK(BM_Save)->Apply(Setup);
+BENCHMARK(BM_Merge)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_Save)->UseRealTime()->Apply(Setup);
 
 }  // namespace
 

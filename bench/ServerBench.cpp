@@ -1,4 +1,4 @@
-// bench-deps: engine_protocol core_data platform_win
+// bench-deps: bench_fixtures engine_protocol core_data platform_win
 // The real server program against a raw TCP echo server with the same
 // threads (one per connection) and the same bytes, in the same run: round
 // trips of request 1002 with 1, 16, 64 and 256 clients at once, and the
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "bench/BenchGoals.h"
+#include "bench/fixtures/BenchSockets.h"
 #include "core/data/RVConstants.h"
 #include "engine/protocol/Framing.h"
 #include "engine/protocol/Socket.h"
@@ -34,6 +35,8 @@ namespace rv {
 namespace {
 
 namespace fs = std::filesystem;
+using bench::ConnectLoopback;
+using bench::RoundTrip;
 
 // Round trips per client in one iteration: about 4000 in all, so that one
 // client's run is long enough to measure and 256 clients' stays short.
@@ -70,45 +73,6 @@ private:
   TRVListenSocket listener_;
   std::thread accept_;
 };
-
-int Connect(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) throw std::runtime_error("connect");
-  int one = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-  return fd;
-}
-
-void WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-    if (n <= 0) throw std::runtime_error("send");
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
-
-// One round trip: the request out, the whole reply in; answers its result.
-int RoundTrip(int fd, const std::string& request, std::string& reply) {
-  WriteAll(fd, request.data(), request.size());
-  std::size_t got = 0, want = kReplyHeaderSize;
-  reply.resize(want);
-  while (got < want) {
-    const ssize_t n = ::recv(fd, reply.data() + got, want - got, 0);
-    if (n <= 0) throw std::runtime_error("recv");
-    got += static_cast<std::size_t>(n);
-    if (got == kReplyHeaderSize) {
-      const TReplyHeader header = TReplyHeader::Decode(reply);
-      want = static_cast<std::size_t>(header.Total);
-      reply.resize(want);
-    }
-  }
-  return TReplyHeader::Decode(reply).Result;
-}
 
 std::string VersionRequest() {
   TRequestHeader header;
@@ -159,7 +123,7 @@ void Clients(benchmark::State& state, int port) {
   const int count = static_cast<int>(state.range(0));
   const int trips = RoundTripsPerClient(count);
   std::vector<int> fds;
-  for (int i = 0; i < count; ++i) fds.push_back(Connect(port));
+  for (int i = 0; i < count; ++i) fds.push_back(ConnectLoopback(port));
   const std::string request = VersionRequest();
   std::atomic<int> failures{0};
   for (auto _ : state) {
@@ -181,7 +145,7 @@ void BM_ServerClients(benchmark::State& state) { Clients(state, Setup().server->
 void BM_EchoClients(benchmark::State& state) { Clients(state, Setup().echo.Port()); }
 
 void LargeBody(benchmark::State& state, int port) {
-  const int fd = Connect(port);
+  const int fd = ConnectLoopback(port);
   static const std::string request = LargeRequest();
   std::string reply;
   for (auto _ : state)

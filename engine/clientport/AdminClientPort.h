@@ -61,6 +61,49 @@ public:
   // Request 1102; the names are appended to list.
   void GetTableNames(const std::string& database, std::vector<std::string>& list);
 
+  // ---- Users, connections, variables and the server (AdminRequests.cpp) ----
+  // Each answers the result code and raises ERVServerError for a failed
+  // one; reply data is read only after the check, into temporaries, so a
+  // reply cut short (3001) leaves the caller's lists as they were.
+
+  // Request 1074.
+  int DeleteUserDef(const std::string& name);
+  // Request 1089; the names are appended to list.
+  int TasksGetAvailable(std::vector<std::string>& list);
+  // Request 1090: the running task's name (empty when none runs).  With
+  // messages its lines are asked for and appended, and read only when a
+  // task runs.
+  int TasksGetRunning(std::string& taskName, std::vector<std::string>* messages);
+  // Request 1091: the parameter description and values and the schedule.
+  int TasksGetInfo(const std::string& taskName, std::string& descriptions, std::string& values,
+                   std::string& schedule);
+  // Request 1092.
+  int TasksChangeInfo(const std::string& taskName, const std::string& values, const std::string& schedule);
+  // Request 1093 (2019: another task runs, this one waits).  The server
+  // sends nothing back, so text comes back empty.
+  int TasksStart(const std::string& taskName, std::string& text);
+  // Request 1094: the whole log ("Server Log" or a task's name).
+  int TasksGetLog(const std::string& logName, std::string& text);
+  // Request 1095.
+  int TasksClearLog(const std::string& logName);
+  // Request 1096.
+  int TasksCancel(const std::string& taskName);
+  // Request 1099.
+  int ChangeServerPort(std::int32_t port);
+  // Request 1100.
+  int GetServerPort(std::int32_t& port);
+  // Request 1108 (3048 for the caller's own connection).
+  int DisconnectUser(const std::string& userName, const std::string& address, const std::string& instanceID);
+  // Request 1121.
+  int DisconnectOrphans();
+  // Request 1124 (3053 when refused).  name is "Section\Key".
+  int SetServerVar(const std::string& name, const std::string& value);
+  // Request 1126.
+  int SetExtraClientVar(const std::string& section, const std::string& name, std::uint8_t kind,
+                        const std::string& value);
+  // Request 1126 of kind 3 with "True" or "False".
+  int SetExtraClientVarBool(const std::string& section, const std::string& name, bool value);
+
   // Downloads the server's newer system files, uploads newer local ones
   // when allowUpload, leaving out those "nosync.txt" names.  Per-file
   // failures are reported through onProgress ("ERROR!!!" ...) and the

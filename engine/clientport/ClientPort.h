@@ -66,6 +66,9 @@ public:
   int OpenQuoteSheet(const std::string& sheetName, std::int64_t version);
   int RetrieveUserInfo(TRVUserDef& userDef);
   int RetrieveUserDefList(TRVUserDefList& list);
+  // useOldRequest sends the uncompressed request of older servers (1109),
+  // else 1115; on 2000 list is replaced by the reply's users.
+  int RetrieveUserDefList(TRVUserDefList& list, bool useOldRequest);
   // The password travels in the body only; it is never traced.
   int AddNewUser(const std::string& name, const std::string& password, bool administrator, bool isGroup,
                  const std::string& fullName, const std::string& companyName, const std::string& telephone,
@@ -73,6 +76,16 @@ public:
   int UpdateUser(const std::string& name, const TRVUserDef& userDef);
   // list receives the update-users list's bytes.
   int GetUpdateUsers(TMemoryStream& list);
+
+  // ---- The system (ClientPortSystem.cpp) ----
+  // Request 1021: the report of kind (0 text lines, 4 an XML document) as
+  // lines appended to list.
+  int GetSystemInfo(std::vector<std::string>& list, std::uint8_t kind);
+  // Requests 1040, 1041 and 1071: the server stops, starts or restarts
+  // its engine.
+  int StopSystem();
+  int StartSystem();
+  int RebootSystem();
 
   // ---- Files, sheets and defaults ----
   // The sheet's files newer on the server replace the local ones in folder

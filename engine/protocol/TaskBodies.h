@@ -24,6 +24,17 @@ struct TGetServerPortReply {
   }
 };
 
+// The port a server is asked to move to; the landed server reads its port
+// at start-up only and refuses the request.
+struct TChangeServerPortRequest {
+  static constexpr std::uint16_t Code = REQUEST_CHANGE_SERVERPORT;
+  std::int32_t Port = 0;
+  template <class TIo>
+  void Fields(TIo& io) {
+    io.I32("Port", Port);
+  }
+};
+
 // ---- 1089, 1090: the tasks there are and the one running ---------------------------
 
 using TTasksGetAvailableRequest = TEmptyRequest<REQUEST_TASKS_GETAVAILABLE>;

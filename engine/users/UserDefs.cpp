@@ -427,6 +427,13 @@ void TRVUserDefList::SaveToStream(TStream& stream, bool withObsolete, int versio
 
 void TRVUserDefList::LoadFromStream(TStream& stream, bool compressed) {
   const std::int64_t start = Norv_PerfCounter();
+  // An empty list is written as nothing at all (compressed or not), so a
+  // reply with no bytes is an empty list, not a damaged one.
+  if (stream.Remaining() == 0) {
+    TWriteLock lock(Sync());
+    Clear();
+    return;
+  }
   TMemoryStream inflated;
   TStream* source = &stream;
   if (compressed) {

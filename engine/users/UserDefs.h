@@ -174,8 +174,9 @@ public:
   // nothing at all for an empty list.  Passwords only withPasswords.
   // Normalizes the list first.
   void SaveToStream(TStream& stream, bool withObsolete, int version, bool compressed, bool withPasswords);
-  // Raises "Stream is not TRVUserList." for anything else; the list is
-  // replaced only when the whole stream was read.
+  // No bytes at all are an empty list; anything else not starting with
+  // "ULST" raises "Stream is not TRVUserList."; the list is replaced only
+  // when the whole stream was read.
   void LoadFromStream(TStream& stream, bool compressed);
 
   // The users file: version 5 without obsolete lists, stored password

@@ -10,9 +10,9 @@ namespace {
 
 const char kCommandProperty[] = "rvPopupCommand";
 
-QString MenuCaption(const std::string& caption) { return ToQString(caption).replace('&', QStringLiteral("&&")); }
-
 }  // namespace
+
+QString MenuCaption(const std::string& caption) { return ToQString(caption).replace('&', QStringLiteral("&&")); }
 
 void FillPopupMenu(QMenu& menu, const std::vector<TRVPopupMenuItem>& items) {
   for (const TRVPopupMenuItem& item : items) {

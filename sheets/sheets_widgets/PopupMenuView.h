@@ -10,6 +10,9 @@
 
 namespace rv {
 
+// A caption shown as it stands: "&" doubled, so that none becomes a mnemonic.
+QString MenuCaption(const std::string& caption);
+
 // Fills menu with the items: captions shown as they are ("&" doubled, so
 // that none becomes a mnemonic), separators, submenus, disabled and hidden
 // items.  Each action and submenu is named as its item, and each action

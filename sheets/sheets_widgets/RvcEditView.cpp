@@ -14,6 +14,7 @@
 #include "sheets/controls/RVNumberEdits.h"
 #include "sheets/sheets_widgets/ModelErrors.h"
 #include "sheets/sheets_widgets/PlatformKeys.h"
+#include "sheets/sheets_widgets/PopupHost.h"
 #include "sheets/sheets_widgets/PopupMenuView.h"
 #include "sheets/sheets_widgets/SheetFonts.h"
 
@@ -75,6 +76,9 @@ TRvcEditView::TRvcEditView(TRvcEdit& model, QWidget* parent) : QPlainTextEdit(pa
   Configure();
   model_.OnRepaint = [this](TRvcEdit*) { Refresh(); };
   model_.OnRequestFocus = [this](TRvcEdit*) { FocusRequested(); };
+  popups_ = std::make_unique<TEditPopupHost>(model_, *this);
+  popups_->OnModelChanged = [this] { Refresh(); };
+  model_.OnPopupRequest = [this](TRvcEdit*, const TRvcPopupRequest& request) { popups_->Open(request); };
   model_.OnCopyText = [](const std::string& text) { QApplication::clipboard()->setText(ViewText(text)); };
   model_.OnPasteText = [] { return ModelText(QApplication::clipboard()->text()); };
   Refresh();
@@ -84,6 +88,7 @@ TRvcEditView::~TRvcEditView() {
   // The model may outlive its view (a sheet shown again gets new views).
   model_.OnRepaint = nullptr;
   model_.OnRequestFocus = nullptr;
+  model_.OnPopupRequest = nullptr;
   model_.OnCopyText = nullptr;
   model_.OnPasteText = nullptr;
 }
@@ -278,15 +283,19 @@ void TRvcEditView::focusOutEvent(QFocusEvent* event) {
   QPlainTextEdit::focusOutEvent(event);
   // Its own menu takes the focus for a while: the edit stays entered.
   if (event->reason() == Qt::PopupFocusReason) return;
+  // Its own drop-down or dialog takes it: the edit stays entered.
+  if (popups_->Holds(QApplication::focusWidget()) || popups_->Holds(QApplication::activeWindow())) return;
   // Another control or window takes it: what a pop-up of the edit holds
   // is committed.
   QPointer<TRvcEditView> self(this);
-  Run([&] { model_.CancelMode(); });
+  CancelMode();
   if (!self) return;
   // Another window: the edit stays entered, as it does for the platform.
   if (event->reason() == Qt::ActiveWindowFocusReason) return;
   if (model_.Focused()) Leave();
 }
+
+void TRvcEditView::CancelMode() { popups_->Commit(); }
 
 void TRvcEditView::Leave() {
   // The control the user moves to; a question of the commit takes the

@@ -13,11 +13,14 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <functional>
+#include <memory>
 
 #include "sheets/controls/RVControls.h"
 #include "sheets/sheets_widgets/ControlViews.h"
 
 namespace rv {
+
+class TEditPopupHost;
 
 class TRvcEditView : public QPlainTextEdit, public IRvcControlView {
   Q_OBJECT
@@ -28,6 +31,13 @@ public:
   TRvcEdit& Model() const { return model_; }
   TRvcControl& ControlModel() const override { return model_; }
   void Refresh() override;
+
+  // The pop-ups the model asks for (menus, drop-downs, dialogs).
+  TEditPopupHost& Popups() const { return *popups_; }
+  // Commits what a pop-up of the edit holds: hides the pop-up shown, reads
+  // it back, and calls the model's CancelMode (also when none is shown).
+  // The focus going elsewhere does it; so does a grid parking its editors.
+  void CancelMode();
 
   // Sounds for a character the model refuses; the system beep unless set.
   std::function<void()> OnBeep;
@@ -64,6 +74,7 @@ private:
   bool Run(const std::function<void()>& operation);
 
   TRvcEdit& model_;
+  std::unique_ptr<TEditPopupHost> popups_;
   // The text the widget shows is being set from the model.
   bool updating_ = false;
   // The user's change is with the model.

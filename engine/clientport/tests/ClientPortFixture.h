@@ -21,6 +21,7 @@
 #include "engine/system/EntryPoints.h"
 #include "engine/system/SystemManager.h"
 #include "platform/stream/AtomicFile.h"
+#include "testsupport/ShellCommand.h"
 #include "testsupport/TempFolder.h"
 
 namespace rv::test {
@@ -87,6 +88,26 @@ protected:
   }
 
   static void WriteSheet(const std::string& file, std::uint64_t version) { WriteSheetFile(file, version); }
+
+  // One line of a body dump: "name code hex-body" ("-" for no bytes).
+  static std::string DumpLine(const std::string& name, const TSent& sent) {
+    static const char* digits = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : sent.Body) {
+      hex += digits[c >> 4];
+      hex += digits[c & 15];
+    }
+    return name + " " + std::to_string(sent.Code) + " " + (hex.empty() ? "-" : hex) + "\n";
+  }
+  // Has the Python reader next to this file (script) check the dump.
+  void ExpectBodiesRead(const std::string& dump, const char* script) {
+    WriteFileAtomic(root_ + "/bodies.txt", dump);
+    const auto checked = RunCommand("/usr/bin/python3 " +
+                                    ShellQuote(std::filesystem::path(__FILE__).parent_path() / script) + " " +
+                                    ShellQuote(root_ + "/bodies.txt"));
+    EXPECT_EQ(checked.exitCode, 0) << checked.output;
+    EXPECT_EQ(checked.output, "ok\n");
+  }
 
   TempFolder temp_{"rvport"};
   const std::string root_ = temp_.path();

@@ -28,16 +28,6 @@ namespace {
 
 class ClientPortRequestsTest : public test::ScriptedPortFixture {
 protected:
-  static std::string Hex(const std::string& bytes) {
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : bytes) {
-      out += digits[c >> 4];
-      out += digits[c & 15];
-    }
-    return out.empty() ? "-" : out;
-  }
-
   static std::unique_ptr<TRVProductDataGrid> ProductGrid() {
     auto grid = std::make_unique<TRVProductDataGrid>();
     grid->AddColumn("Master_General", "ProductName", dtString);
@@ -293,15 +283,9 @@ TEST_F(ClientPortRequestsTest, EveryOperationSendsTheBodyOfItsRequestTable) {
     ASSERT_NO_THROW(c.Call()) << c.Name;
     const auto sent = Sent();
     ASSERT_EQ(sent.size(), 1u) << c.Name;
-    dump += std::string(c.Name) + " " + std::to_string(sent[0].Code) + " " + Hex(sent[0].Body) + "\n";
+    dump += DumpLine(c.Name, sent[0]);
   }
-  WriteFileAtomic(root_ + "/bodies.txt", dump);
-  const auto checked = test::RunCommand("/usr/bin/python3 " +
-                                        test::ShellQuote(std::filesystem::path(__FILE__).parent_path() /
-                                                         "request_bodies.py") +
-                                        " " + test::ShellQuote(root_ + "/bodies.txt"));
-  EXPECT_EQ(checked.exitCode, 0) << checked.output;
-  EXPECT_EQ(checked.output, "ok\n");
+  ExpectBodiesRead(dump, "request_bodies.py");
 }
 
 }  // namespace

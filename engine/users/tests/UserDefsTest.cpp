@@ -203,10 +203,20 @@ TEST(UserDefList, DamagedStreamsLeaveTheListAsItWas) {
   TMemoryStream torn("ULST" + std::string(1, char(area.size())) + std::string(3, '\0') + area);
   EXPECT_THROW(list.LoadFromStream(torn, false), EStreamError);
   EXPECT_EQ(list.Count(), 1);
-  TMemoryStream empty;
-  TRVUserDefList none;
-  none.SaveToStream(empty, false, 5, false, true);
-  EXPECT_EQ(empty.Size(), 0);
+}
+
+TEST(UserDefList, AnEmptyListReadsBackEmptyCompressedOrNot) {
+  for (const bool compressed : {false, true}) {
+    TMemoryStream empty;
+    TRVUserDefList none;
+    none.SaveToStream(empty, false, 5, compressed, true);
+    EXPECT_EQ(empty.Size(), 0);
+    empty.SetPosition(0);
+    TRVUserDefList list;
+    list.AddUser("Gone", "pw");
+    EXPECT_NO_THROW(list.LoadFromStream(empty, compressed)) << compressed;
+    EXPECT_EQ(list.Count(), 0) << compressed;
+  }
 }
 
 class UsersFileTest : public ::testing::Test {

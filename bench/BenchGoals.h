@@ -1,6 +1,7 @@
 // What every benchmark program shares: a short default run, a console
-// reporter that keeps each benchmark's time for the goal lines, and the goal
-// lines themselves ("goal <name>: ratio <r> (target >= <t>)").
+// reporter that keeps each benchmark's time for the goal lines, the goal
+// lines themselves ("goal <name>: ratio <r> (target >= <t>)"), and the run
+// of the engine benchmark programs.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <string>
@@ -204,6 +206,22 @@ inline void PrintTimeGoal(const TGoalReporter& reporter, const std::string& name
   const double w = reporter.Seconds(work), b = reporter.Seconds(base);
   if (w <= 0 || b <= 0) return;
   PrintRatioGoal(name, bound == TGoalBound::kAtMost ? w / b : b / w, bound, target, decimals);
+}
+
+// How the engine benchmark programs run: the short run with the
+// repetitions of all benchmarks interleaved, prepare (what must exist
+// before timing) first, the goal lines printed by goals from the medians,
+// and the library shut down.  1 when the command line holds an argument
+// nobody took, else 0.
+inline int RunInterleavedMedians(int argc, char** argv, const std::function<void()>& prepare,
+                                 const std::function<void(const TGoalReporter&)>& goals) {
+  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
+  prepare();
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  goals(reporter);
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace rv::bench

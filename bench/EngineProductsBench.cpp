@@ -199,13 +199,13 @@ BENCHMARK(BM_ListAndStat)->UseRealTime()->Apply(Setup);
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
-  Root();
-  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintTimeGoal(reporter, "products-load-vs-storage", "BM_EngineLoad", "BM_StorageLoad", TGoalBound::kAtLeast, 0.7);
-  PrintTimeGoal(reporter, "products-save-vs-storage", "BM_EngineSave", "BM_StorageSave", TGoalBound::kAtLeast, 0.7);
-  PrintTimeGoal(reporter, "system-list-vs-stat", "BM_SystemList", "BM_ListAndStat", TGoalBound::kAtMost, 5);
-  benchmark::Shutdown();
-  return 0;
+  return RunInterleavedMedians(
+      argc, argv, [] { Root(); },
+      [](const TGoalReporter& reporter) {
+        PrintTimeGoal(reporter, "products-load-vs-storage", "BM_EngineLoad", "BM_StorageLoad", TGoalBound::kAtLeast,
+                      0.7);
+        PrintTimeGoal(reporter, "products-save-vs-storage", "BM_EngineSave", "BM_StorageSave", TGoalBound::kAtLeast,
+                      0.7);
+        PrintTimeGoal(reporter, "system-list-vs-stat", "BM_SystemList", "BM_ListAndStat", TGoalBound::kAtMost, 5);
+      });
 }

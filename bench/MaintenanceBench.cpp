@@ -157,23 +157,10 @@ void BM_XmlWriter(benchmark::State& state) {
   }
 }
 
-// The database an import or save run writes into: made empty just before
-// the run and removed after it, so that every run does the same work.
-class TFreshDatabase {
-public:
-  explicit TFreshDatabase(TRoot& root) : root_(root), name_("Import" + std::to_string(root.importRun++)) {
-    if (root_.engine->CreateDatabase(name_) != RESULT_OK) bench::BenchFail("the import's database was not made");
-  }
-  ~TFreshDatabase() {
-    std::string remaining;
-    root_.engine->DeleteDatabase(name_, remaining);
-  }
-  const std::string& Name() const { return name_; }
-
-private:
-  TRoot& root_;
-  std::string name_;
-};
+// The database an import or save run writes into, empty for each run.
+std::unique_ptr<bench::TFreshDatabase> ImportDatabase(TRoot& root) {
+  return std::make_unique<bench::TFreshDatabase>(root.fixture, "Import" + std::to_string(root.importRun++));
+}
 
 void BM_Import(benchmark::State& state) {
   TRoot& r = Root();
@@ -182,7 +169,7 @@ void BM_Import(benchmark::State& state) {
   TMemoryStream reply;
   for (auto _ : state) {
     state.PauseTiming();
-    auto database = std::make_unique<TFreshDatabase>(r);
+    auto database = ImportDatabase(r);
     bench::FillImportRows(grid, rows, "I-");
     state.ResumeTiming();
     Check(r.Request(REQUEST_IMPORT_DATA, [&](TStream& s) {
@@ -202,7 +189,7 @@ void BM_Save(benchmark::State& state) {
   TRVProductDataGrid grid;
   for (auto _ : state) {
     state.PauseTiming();
-    auto database = std::make_unique<TFreshDatabase>(r);
+    auto database = ImportDatabase(r);
     r.engine->ChangeDatabase(r.server, database->Name());
     bench::FillImportRows(grid, rows, "S-");
     grid.AddColumn("Master_General", "stdLastRevised", dtDateTime);
@@ -231,19 +218,20 @@ BENCHMARK(BM_Import)->UseRealTime()->Arg(20000)->Apply(Setup)->Iterations(1);
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
-  // The export and the import trace lines for every product: written
-  // inside the timed part, so they go nowhere.
-  rv::DiscardTrace();
-  Root();
-  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintTimeGoal(reporter, "backup-vs-sqlite-zlib", "BM_Backup", "BM_SqliteBackupZlib", TGoalBound::kAtLeast, 0.7);
-  PrintTimeGoal(reporter, "export-vs-xml-writer", "BM_Export", "BM_XmlWriter", TGoalBound::kAtMost, 3);
-  PrintTimeGoal(reporter, "import-vs-save", "BM_Import/5000", "BM_Save/5000", TGoalBound::kAtMost, 5);
-  const double small = reporter.Seconds("BM_Import/1000"), large = reporter.Seconds("BM_Import/20000");
-  if (small > 0 && large > 0)
-    PrintRatioGoal("import-per-row-20k-vs-1k", (large / 20000) / (small / 1000), TGoalBound::kAtMost, 1.3);
-  benchmark::Shutdown();
-  return 0;
+  return RunInterleavedMedians(
+      argc, argv,
+      [] {
+        // The export and the import trace lines for every product: written
+        // inside the timed part, so they go nowhere.
+        rv::DiscardTrace();
+        Root();
+      },
+      [](const TGoalReporter& reporter) {
+        PrintTimeGoal(reporter, "backup-vs-sqlite-zlib", "BM_Backup", "BM_SqliteBackupZlib", TGoalBound::kAtLeast, 0.7);
+        PrintTimeGoal(reporter, "export-vs-xml-writer", "BM_Export", "BM_XmlWriter", TGoalBound::kAtMost, 3);
+        PrintTimeGoal(reporter, "import-vs-save", "BM_Import/5000", "BM_Save/5000", TGoalBound::kAtMost, 5);
+        const double small = reporter.Seconds("BM_Import/1000"), large = reporter.Seconds("BM_Import/20000");
+        if (small > 0 && large > 0)
+          PrintRatioGoal("import-per-row-20k-vs-1k", (large / 20000) / (small / 1000), TGoalBound::kAtMost, 1.3);
+      });
 }

@@ -160,12 +160,9 @@ BENCHMARK(BM_Save)->UseRealTime()->Apply(Setup);
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
-  Root();
-  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintTimeGoal(reporter, "merge-vs-save", "BM_Merge/real_time", "BM_Save/real_time",
-                TGoalBound::kAtMost, 3);
-  benchmark::Shutdown();
-  return 0;
+  return RunInterleavedMedians(
+      argc, argv, [] { Root(); },
+      [](const TGoalReporter& reporter) {
+        PrintTimeGoal(reporter, "merge-vs-save", "BM_Merge/real_time", "BM_Save/real_time", TGoalBound::kAtMost, 3);
+      });
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "client/UserFileName.h"
 #include "core/data/ProgramSettings.h"
 #include "core/settings/Prefs.h"
 #include "engine/clientport/AdminClientPort.h"
@@ -50,15 +51,7 @@ std::vector<std::string> SplitLines(const std::string& text) {
 
 }  // namespace
 
-bool IsLogFileUserName(const std::string& name) {
-  if (name.empty()) return false;
-  for (const unsigned char c : name) {
-    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    const bool digit = c >= '0' && c <= '9';
-    if (!letter && !digit && c != ' ' && c != '(' && c != ')' && c != '_') return false;
-  }
-  return true;
-}
+bool IsLogFileUserName(const std::string& name) { return IsUserFileName(name); }
 
 std::string TClientLogEvents::LocalFile() const {
   RV_ASSERT(Dirs);

@@ -430,6 +430,15 @@ RunOutcome Engine::Run(std::string_view routine, std::span<const Value> args, Va
   });
 }
 
+Value Engine::EvaluateReading(std::string_view expression) {
+  ++impl_->callsRefused;
+  struct Resume {
+    Impl& rt;
+    ~Resume() { --rt.callsRefused; }
+  } resume{*impl_};
+  return Evaluate(expression);
+}
+
 Value Engine::Evaluate(std::string_view expression) {
   std::vector<Diagnostic> errors;
   ast::ExprPtr e = ParseExpression(expression, errors);
@@ -500,6 +509,8 @@ void Engine::SetPauseHandler(std::function<void(const PauseInfo&)> handler) {
   impl_->pauseHandler = std::move(handler);
   impl_->Rearm();
 }
+
+const std::function<void(const PauseInfo&)>& Engine::PauseHandler() const { return impl_->pauseHandler; }
 
 void Engine::SetBreakpoint(int line, bool on) {
   if (on) impl_->breakpoints.insert(line);

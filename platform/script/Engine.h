@@ -185,6 +185,12 @@ public:
   // run is paused, else in the scope of the main block.  Unknown names are
   // errors; the statement hook and the debugger do not see what it runs.
   Value Evaluate(std::string_view expression);
+  // Evaluates like Evaluate but refuses every call of a script routine, a
+  // host function, a method or a constructor (a RuntimeError), so that only
+  // variables, constants, property reads and operators are worked out.  For
+  // values shown without the user asking for a run (an editor's hints): a
+  // name under the mouse must not write files or open dialogs.
+  Value EvaluateReading(std::string_view expression);
   // The variables visible where the run is paused (locals, then globals).
   std::vector<std::pair<std::string, Value>> VisibleVariables() const;
   bool IsRunning() const;
@@ -200,6 +206,9 @@ public:
   // choose how to go on (Continue, StepInto, StepOver, StepOut, RunToLine,
   // Halt); when it chooses nothing, the run continues.
   void SetPauseHandler(std::function<void(const PauseInfo&)> handler);
+  // The handler set last (empty when none), so that a debugger can put back
+  // what was there before it.
+  const std::function<void(const PauseInfo&)>& PauseHandler() const;
   void SetBreakpoint(int line, bool on);
   bool HasBreakpoint(int line) const;
   void ClearBreakpoints();

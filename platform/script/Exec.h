@@ -177,6 +177,7 @@ struct Engine::Impl {
   std::atomic<bool> haltRequested{false};
   RunHook* hook = nullptr;
   int hookSuspended = 0;
+  int callsRefused = 0;  // above 0 while EvaluateReading runs
   // debugger
   std::function<void(const PauseInfo&)> pauseHandler;
   std::set<int> breakpoints;
@@ -194,7 +195,10 @@ struct Engine::Impl {
 
   detail::HostName& Host(std::string_view name);  // made Unbound when new
   detail::HostName* FindHost(std::string_view name) const;
-  bool SlowPathWanted() const { return hook || pauseHandler || !breakpoints.empty() || mode != detail::StepMode::Run; }
+  // A pause handler alone needs no per-statement check: a run stops only for
+  // a breakpoint, a step or a pause request, and each of those is seen here
+  // or through interrupt.
+  bool SlowPathWanted() const { return hook || !breakpoints.empty() || mode != detail::StepMode::Run; }
   void Rearm();
   void BeforeStatement(detail::Frame& f, const detail::SNode& s);
   void Pause(detail::Frame& f, const detail::SNode& s);

@@ -152,7 +152,17 @@ void HostX::Store(Frame& f, const Value& v) const {
 
 // ---- calls ----
 
+namespace {
+
+// A reading evaluation (Engine::EvaluateReading) stops before anything runs.
+void RefuseCallWhenReading(const Frame& f, const std::string& name) {
+  if (f.rt->callsRefused) Fault("Calls are not evaluated here: " + Quoted(name));
+}
+
+}  // namespace
+
 Value CallRoutineX::Eval(Frame& f) const {
+  RefuseCallWhenReading(f, routine->name);
   return InvokeRoutine(f, *routine, [&](Value* slots, Value** refs) {
     for (int i = 0; i < routine->paramCount; ++i) {
       if (routine->byRef[i] && !byValue[i]) {
@@ -168,6 +178,7 @@ Value CallRoutineX::Eval(Frame& f) const {
 }
 
 Value CallNativeX::Eval(Frame& f) const {
+  RefuseCallWhenReading(f, host->name);
   ArgBuffer argv(f, args);
   if (host->kind != HostName::Kind::Function) Fault(Quoted(host->name) + " is not a function");
   CheckCount("", host->name, host->minArgs, host->maxArgs, argv.Size());
@@ -218,6 +229,7 @@ Value MemberX::Eval(Frame& f) const {
   const Value obj = object->Eval(f);
   ObjBox& box = ObjectOf(obj, *this);
   if (box.isClass) {
+    RefuseCallWhenReading(f, name);
     const Member* ctor = box.cls->FindConstructor(name);
     if (!ctor) Fault("Class " + box.cls->Name() + " has no constructor " + Quoted(name));
     ArgBuffer argv(f, args);
@@ -231,12 +243,16 @@ Value MemberX::Eval(Frame& f) const {
   ArgBuffer argv(f, args);
   CallContext ctx{*f.rt->self, self, argv.Span(), name, objectName, CallContext::Access::Get, brackets};
   if (m->kind == Member::Kind::Method) {
+    RefuseCallWhenReading(f, name);
     CheckCount("", name, m->minArgs, m->maxArgs, argv.Size());
     ctx.access = CallContext::Access::Call;
     return m->fn(ctx);
   }
   if (m->maxArgs == kAnyCount) {  // resolved at run time by the class
-    if (hasArgs && !brackets) ctx.access = CallContext::Access::Call;
+    if (hasArgs && !brackets) {
+      RefuseCallWhenReading(f, name);
+      ctx.access = CallContext::Access::Call;
+    }
     return m->fn(ctx);
   }
   if (m->maxArgs == 1) {

@@ -391,6 +391,7 @@ void TRVInternalCalculator::BindRunNames() {
 }
 
 void TRVInternalCalculator::Compile(const std::string& source, const TCalcCompileOptions& options) {
+  if (engine_.IsRunning()) throw ERVCalculatorBusy();
   PreScan(source);
   if (options.SourceLines) *options.SourceLines = SplitTextLines(source);
   BindCompileNames();
@@ -424,6 +425,8 @@ std::string TRVInternalCalculator::ErrorReport(const script::RuntimeError& error
 }
 
 void TRVInternalCalculator::Execute(const std::string& routine) {
+  // Binding names or clearing the trace would pull them from under the run.
+  if (engine_.IsRunning()) throw ERVCalculatorBusy();
   BindRunNames();
   if (Tracing()) {
     tracer_.SetScripter(&engine_);

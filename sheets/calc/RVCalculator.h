@@ -69,6 +69,16 @@ private:
   script::RuntimeError::Kind kind_;
 };
 
+// A run was asked while the calculator's script still runs (paused in the
+// debugger, whose window keeps the rest of the program responsive): the
+// engine runs one program at a time, so the second run is refused whole.
+class ERVCalculatorBusy : public std::runtime_error {
+public:
+  ERVCalculatorBusy()
+      : std::runtime_error("The sheet's script is still running (paused in the debugger); "
+                           "finish or reset that run first") {}
+};
+
 // What the calculator needs of the sheet (or job) it calculates for.
 class ICalculationHost {
 public:
@@ -146,6 +156,7 @@ public:
   // Raises ERVScriptError for a run-time error (budget overruns and unknown
   // routines included) and ERVCompileError when the program does not
   // compile.
+  // ERVCalculatorBusy while a run of this calculator is still going on.
   void Execute(const std::string& routine = {});
 
   // Debug mode of the host's environment, or TraceMode.

@@ -21,6 +21,7 @@
 namespace rv {
 
 class TRVBatch;
+class TScriptTracer;
 
 enum TRvcUserType : int { utVendor = 0, utBuyer = 1, utBoth = 2 };
 
@@ -98,6 +99,17 @@ public:
   bool Ask(int, int, TPictureResizeChoice&) override { return false; }
 };
 
+// Shows what a calculation in debug or trace mode found: compile messages
+// beside their source, a recorded trace with its message (a run-time
+// report, "No Errors Found").  The client's trace window is one; servers
+// set none, so product values in traces never reach a server's log.
+class IScriptTraceService {
+public:
+  virtual ~IScriptTraceService() = default;
+  virtual void ShowSource(const std::string& source, const std::vector<std::string>& messages) = 0;
+  virtual void ShowTrace(const TScriptTracer& tracer, const std::string& message) = 0;
+};
+
 struct SheetEnvironment {
   // Which kind of user works with the sheet; controls of another kind hide.
   TRvcUserType UserType = utVendor;
@@ -122,6 +134,9 @@ struct SheetEnvironment {
   std::shared_ptr<const ITextMeasurer> Measurer;
   // Never null in a usable environment; the headless one by default.
   std::shared_ptr<IPromptService> Prompts = std::make_shared<THeadlessPromptService>();
+  // Where calculations in debug or trace mode show their traces; none
+  // (nothing shown) by default.
+  std::shared_ptr<IScriptTraceService> Traces;
   // The program's debug mode (the client copies RVDebugMode in).
   bool Debug = false;
   // The logged-on user's company (scripts see it as UserCompany);

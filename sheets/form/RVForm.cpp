@@ -94,6 +94,12 @@ public:
   // library confines the name to this folder).
   std::string CalcPictureFolder() override { return form_.env_->PictureFolder; }
   void TraceNote(const std::string& text) override { TraceWrite(text); }
+  void ShowSource(const std::string& source, const std::vector<std::string>& messages) override {
+    if (form_.env_->Traces) form_.env_->Traces->ShowSource(source, messages);
+  }
+  void ShowTrace(const TScriptTracer& tracer, const std::string& message) override {
+    if (form_.env_->Traces) form_.env_->Traces->ShowTrace(tracer, message);
+  }
 
 private:
   TRVForm& form_;

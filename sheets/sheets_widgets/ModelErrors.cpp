@@ -31,7 +31,9 @@ bool RunShowingErrors(const SheetEnvironment& env, const std::function<void()>& 
     operation();
     return true;
   } catch (const ERVScriptError& e) {
-    Show(env, e.Report().empty() ? std::string(e.what()) : e.Report());
+    // In debug mode the trace window has shown the report with its trace.
+    if (env.Debug && env.Traces) TraceWrite("Sheet error: " + std::string(e.what()));
+    else Show(env, e.Report().empty() ? std::string(e.what()) : e.Report());
   } catch (const std::exception& e) {
     Show(env, e.what());
   }

@@ -10,6 +10,7 @@
 #include "sheets/form/RVForm.h"
 #include "sheets/sheets_widgets/ControlViews.h"
 #include "sheets/sheets_widgets/RVPageView.h"
+#include "sheets/sheets_widgets/ScriptRunInputGuard.h"
 
 namespace rv {
 
@@ -49,6 +50,7 @@ TRVFormView::TRVFormView(TRVForm& form, QWidget* parent) : QTabWidget(parent), f
   setVisible(false);
   setTabBar(new TRVFormTabBar(form, this));
   setDocumentMode(true);
+  new TScriptRunInputGuard(form, *this);
   for (int i = 0; i < form.PageCount(); ++i) {
     auto* page = new TRVPageView(form, i, this);
     pages_.push_back(page);

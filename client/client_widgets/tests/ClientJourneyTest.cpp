@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "client/ClientSession.h"
+#include "client/client_widgets/ClientActionMap.h"
 #include "client/client_widgets/ClientMainWindow.h"
 #include "client/tests/ClientJourney.h"
 #include "core/codes/RequestCodes.h"
@@ -32,7 +33,7 @@ class ClientJourneyTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {
     test::App();
-    journey_ = new test::TClientJourney({"pat0:pw0", "pat1:pw1", "pat2:pw2", "pat3:pw3"});
+    journey_ = new test::TClientJourney({"pat0:pw0", "pat1:pw1", "pat2:pw2", "pat3:pw3", "pat4:pw4"});
     ASSERT_EQ(InitRVPrefsAt({}, journey_->ClientRoot()), "");
   }
   static void TearDownTestSuite() {
@@ -94,6 +95,48 @@ TEST_F(ClientJourneyTest, EachModeCarriesTheSessionOnItsRoad) {
     EXPECT_EQ(test::RunCommand("wc -l < " + test::ShellQuote(local)).output, "3\n");
     session.Port.Logoff();
   }
+}
+
+// The product list's order chosen in a first run travels with the user:
+// the server's copy of the options file equals the local one, and a second
+// run that has lost its local copy shows the same check marks.
+TEST_F(ClientJourneyTest, TheOptionsFollowTheUserThroughTheServer) {
+  TFailingPrompts prompts;
+  TRVPrefs& prefs = *RVPrefs();
+  prefs.ClientPrefs.CommunicationMode = cmRemote;
+  prefs.ClientPrefs.HostName = "127.0.0.1";
+  prefs.ClientPrefs.HostPort = journey_->Port();
+  const std::string local = prefs.Dirs.GetPreferencesDir() + "pat4_Options.ini";
+  const std::string served = journey_->ServerRoot() + "System/Preferences/pat4_Options.ini";
+  const auto run = [&](const std::function<void(TClientMainWindow&)>& work) {
+    TClientSession session(prefs);
+    TClientMainWindow window(session, prompts);
+    session.Open();
+    window.show();
+    session.Port.SetUserName("pat4");
+    bool administrator = false;
+    ASSERT_EQ(session.Port.Logon("pw4", administrator), RESULT_OK);
+    session.EventLog.UserName = "pat4";
+    ASSERT_EQ(session.Port.ChangeDatabase("Demo"), RESULT_OK);
+    window.LoadUserOptions();
+    work(window);
+    window.close();
+    session.Port.Logoff();
+  };
+  run([](TClientMainWindow& window) {
+    window.Actions().Action(TClientAction::ProductSortName)->trigger();
+    window.Actions().Action(TClientAction::ProductGroupCategory)->trigger();
+  });
+  ASSERT_TRUE(std::filesystem::exists(served));
+  EXPECT_EQ(test::RunCommand("cmp " + test::ShellQuote(local) + " " + test::ShellQuote(served)).exitCode, 0);
+
+  std::filesystem::remove(local);
+  run([](TClientMainWindow& window) {
+    EXPECT_TRUE(window.Actions().Action(TClientAction::ProductSortName)->isChecked());
+    EXPECT_TRUE(window.Actions().Action(TClientAction::ProductGroupCategory)->isChecked());
+    EXPECT_TRUE(window.Actions().Action(TClientAction::ProductArrangeNone)->isChecked());
+  });
+  EXPECT_TRUE(std::filesystem::exists(local)) << "fetched from the server";
 }
 
 }  // namespace

@@ -261,6 +261,49 @@ TEST(Debugger, HaltFromThePauseAndPauseRequestsFromTheHost) {
   EXPECT_EQ(e.GetVariable("c").ToInt(), 3);
 }
 
+// A reading evaluation works out variables and property reads but runs
+// nothing: each kind of call is refused before its code is reached.
+TEST(Debugger, ReadingEvaluationRefusesEveryCall) {
+  struct Box {
+    int total = 7;
+  } box;
+  Engine e;
+  int calls = 0;
+  e.DefineFunction("Touch", 0, 1, [&](CallContext&) { return Value(++calls); });
+  ClassInfo& cls = e.Class("TBox");
+  cls.Property("Total", [](CallContext& c) { return Value(c.Self<Box>().total); });
+  cls.Method("Bump", 0, [&](CallContext&) { return Value(++calls); });
+  cls.Constructor("Create", 0, [&](CallContext&) { return Value(++calls); });
+  e.BindObject("B", Value::Object(&box, &cls));
+  e.SetSource("Function F()\n  F = Touch()\nEnd Function\nx = 4 + F()\n");
+  e.Run();
+  EXPECT_EQ(calls, 1);
+  calls = 0;
+  EXPECT_EQ(e.EvaluateReading("x * 2").ToInt(), 10);
+  EXPECT_EQ(e.EvaluateReading("B.Total").ToInt(), 7);
+  for (const char* expr : {"Touch", "Touch(1)", "F", "F()", "B.Bump", "B.Bump()", "TBox.Create", "x + Touch"}) {
+    SCOPED_TRACE(expr);
+    EXPECT_THROW(e.EvaluateReading(expr), RuntimeError);
+  }
+  EXPECT_EQ(calls, 0);
+  // The plain evaluation still runs calls, and refusing does not stick.
+  EXPECT_EQ(e.Evaluate("Touch").ToInt(), 1);
+}
+
+TEST(Debugger, PauseHandlerCanBeReadBack) {
+  Engine e;
+  EXPECT_FALSE(e.PauseHandler());
+  int stops = 0;
+  e.SetPauseHandler([&](const PauseInfo&) { ++stops; });
+  std::function<void(const PauseInfo&)> saved = e.PauseHandler();
+  e.SetPauseHandler(nullptr);
+  e.SetPauseHandler(saved);
+  e.SetSource("a = 1\n");
+  e.StepInto();
+  e.Run();
+  EXPECT_EQ(stops, 1);
+}
+
 TEST(Names, ListWhatAScriptCanUse) {
   Engine e;
   e.DefineConstant("vtFull", Value(0));

@@ -1,0 +1,13 @@
+// Names of the files that carry a user's name (the event log, the three
+// option files).  User names arrive from the log-on dialog and from the
+// server, so a name builds a path only when it is fit for one.
+#pragma once
+
+#include <string>
+
+namespace rv {
+
+// Not empty, and only ASCII letters, digits, blanks, "(", ")" and "_".
+bool IsUserFileName(const std::string& name);
+
+}  // namespace rv

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "client/client_widgets/LogonEdits.h"
 #include "core/widgets/BGRColor.h"
 
 namespace rv {
@@ -30,7 +31,7 @@ TDlgApproveUser::TDlgApproveUser(QWidget* parent) : QDialog(parent) {
   auto* passwordLabel = new QLabel("Password", this);
   passwordLabel->setGeometry(8, 94, 70, 18);
   EditPassword = new QLineEdit(this);
-  EditPassword->setEchoMode(QLineEdit::Password);
+  MakePasswordEdit(EditPassword);
   EditPassword->setGeometry(82, 91, 164, 22);
   BtnApproveNewUser = new QPushButton("Approve New User", this);
   BtnApproveNewUser->setGeometry(20, 122, 126, 26);

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "client/client_widgets/UserNameEdit.h"
+#include "client/client_widgets/LogonEdits.h"
 #include "core/widgets/BGRColor.h"
 #include "core/widgets/DialogPrompts.h"
 
@@ -45,8 +45,8 @@ TDlgCreateUser::TDlgCreateUser(TDialogPrompts& prompts, QWidget* parent) : QDial
   EditCompany = AddField<QLineEdit>(contact, "Company", 46);
   EditPhone = AddField<QLineEdit>(contact, "Phone Number", 72);
   EditEmail = AddField<QLineEdit>(contact, "E-Mail", 98);
-  EditPassword->setEchoMode(QLineEdit::Password);
-  EditConfirmPassword->setEchoMode(QLineEdit::Password);
+  MakePasswordEdit(EditPassword);
+  MakePasswordEdit(EditConfirmPassword);
   for (QLineEdit* edit : {static_cast<QLineEdit*>(EditUserName), EditPassword, EditConfirmPassword, EditFullName,
                           EditCompany, EditPhone, EditEmail})
     connect(edit, &QLineEdit::textChanged, this, &TDlgCreateUser::UpdateButton);

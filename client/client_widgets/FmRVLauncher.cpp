@@ -12,7 +12,7 @@
 #include "client/client_widgets/DlgApproveUser.h"
 #include "client/client_widgets/DlgCreateUser.h"
 #include "client/client_widgets/DlgSelectConnection.h"
-#include "client/client_widgets/UserNameEdit.h"
+#include "client/client_widgets/LogonEdits.h"
 #include "core/base/DebugMode.h"
 #include "core/data/VersionInfo.h"
 #include "core/settings/Prefs.h"
@@ -73,7 +73,7 @@ TFmRVLauncher::TFmRVLauncher(TRVPrefs& prefs, TLogonPort& port, TLogonHost& host
   passwordLabel->setGeometry(20, 242, 90, 20);
   EditPassword = new QLineEdit(this);
   EditPassword->setObjectName("EditPassword");
-  EditPassword->setEchoMode(QLineEdit::Password);
+  MakePasswordEdit(EditPassword);
   EditPassword->setGeometry(112, 240, 200, 24);
   BtnOK = new QPushButton("Log In", this);
   BtnOK->setObjectName("BtnOK");
@@ -91,6 +91,8 @@ TFmRVLauncher::TFmRVLauncher(TRVPrefs& prefs, TLogonPort& port, TLogonHost& host
   DlgSelectConnection = new TDlgSelectConnection(this);
   DlgCreateUser = new TDlgCreateUser(prompts, this);
   DlgApproveUser = new TDlgApproveUser(this);
+  EditUserName->installEventFilter(this);
+  EditPassword->installEventFilter(this);
   connect(EditUserName, &QLineEdit::textChanged, this, &TFmRVLauncher::UpdateLogInButton);
   connect(EditPassword, &QLineEdit::textChanged, this, &TFmRVLauncher::UpdateLogInButton);
   connect(BtnOK, &QPushButton::clicked, this, &TFmRVLauncher::LogIn);
@@ -162,12 +164,22 @@ void TFmRVLauncher::keyPressEvent(QKeyEvent* event) {
   QDialog::keyPressEvent(event);
 }
 
+bool TFmRVLauncher::EnterReleased(QEvent* event) {
+  if (event->type() != QEvent::KeyRelease) return false;
+  const auto* key = static_cast<QKeyEvent*>(event);
+  if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) || key->isAutoRepeat()) return false;
+  if (BtnOK->isEnabled()) BtnOK->click();
+  return true;
+}
+
 void TFmRVLauncher::keyReleaseEvent(QKeyEvent* event) {
-  if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
-    if (BtnOK->isEnabled()) BtnOK->click();
-    return;
-  }
-  QDialog::keyReleaseEvent(event);
+  if (!EnterReleased(event)) QDialog::keyReleaseEvent(event);
+}
+
+// The edits keep their key releases to themselves.
+bool TFmRVLauncher::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == EditUserName || watched == EditPassword) && EnterReleased(event)) return true;
+  return QDialog::eventFilter(watched, event);
 }
 
 int TFmRVLauncher::Show(const logon::TLogonMessage& message) {

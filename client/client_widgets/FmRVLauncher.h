@@ -69,6 +69,7 @@ protected:
   void showEvent(QShowEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void keyReleaseEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   // TLogonView
@@ -81,6 +82,8 @@ private:
                    std::string& password) override;
   int UpdateReminderChoice(int intervalDays) override;
 
+  // Enter acts as it is let go: runs Log In when open; true when it was Enter.
+  bool EnterReleased(QEvent* event);
   void UpdateLogInButton();
   void SetControlsEnabled(bool enabled);
 

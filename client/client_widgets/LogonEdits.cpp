@@ -1,4 +1,4 @@
-#include "client/client_widgets/UserNameEdit.h"
+#include "client/client_widgets/LogonEdits.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -16,6 +16,11 @@ void TUserNameEdit::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QLineEdit::keyPressEvent(event);
+}
+
+void MakePasswordEdit(QLineEdit* edit) {
+  edit->setEchoMode(QLineEdit::Password);
+  edit->setStyleSheet("lineedit-password-character: 42");
 }
 
 }  // namespace rv

@@ -42,6 +42,8 @@ void TClientSessionLogonPort::Logon(const std::string& userName, const std::stri
 }
 
 void TClientSessionLogonPort::Logoff() noexcept {
+  // No session to end: a refused log-on leaves none on the server.
+  if (!session_.Port.LoggedOn()) return;
   try {
     session_.Port.Logoff();
   } catch (const std::exception&) {

@@ -12,6 +12,7 @@
 #include "core/widgets/BGRColor.h"
 #include "core/widgets/QtText.h"
 #include "sheets/controls/RVNumberEdits.h"
+#include "sheets/sheets_widgets/ControlPaint.h"
 #include "sheets/sheets_widgets/ModelErrors.h"
 #include "sheets/sheets_widgets/PlatformKeys.h"
 #include "sheets/sheets_widgets/PopupHost.h"
@@ -49,22 +50,6 @@ int ViewPosition(const std::string& model, int position) {
   return position - breaks;
 }
 
-QColor ShownColor(TColor color) { return ColorFromBGR(static_cast<std::uint32_t>(ColorToRGB(color))); }
-
-// Each of red, green and blue made darker by 31.
-QColor MarkerColor(const QColor& background) {
-  auto darker = [](int c) { return std::max(c - 0x1F, 0); };
-  return QColor(darker(background.red()), darker(background.green()), darker(background.blue()));
-}
-
-Qt::Alignment TextAlignment(TRvcAlignment alignment) {
-  switch (alignment) {
-    case TRvcAlignment::RightJustify: return Qt::AlignRight;
-    case TRvcAlignment::Center: return Qt::AlignHCenter;
-    case TRvcAlignment::LeftJustify: break;
-  }
-  return Qt::AlignLeft;
-}
 
 Qt::ScrollBarPolicy ScrollBarShown(bool on) { return on ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff; }
 
@@ -148,7 +133,7 @@ void TRvcEditView::Refresh() {
   }
   const QString tip = model_.ShowHint ? ToQString(model_.Hint) : QString();
   if (toolTip() != tip) setToolTip(tip);
-  const Qt::Alignment alignment = TextAlignment(model_.Alignment);
+  const Qt::Alignment alignment = ShownAlignment(model_.Alignment);
   if (document()->defaultTextOption().alignment() != alignment) {
     QTextOption option = document()->defaultTextOption();
     option.setAlignment(alignment);
@@ -365,12 +350,8 @@ void TRvcEditView::paintEvent(QPaintEvent* event) {
 
 void TRvcEditView::PaintMarker() {
   const int left = model_.Alignment == TRvcAlignment::RightJustify ? kMarkerInset : width() - kMarkerInset - kMarkerSize;
-  const QPoint at = viewport()->mapFrom(this, QPoint(left, kMarkerInset));
   QPainter painter(viewport());
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(MarkerColor(palette().color(QPalette::Base)));
-  const QPoint corners[] = {at, at + QPoint(kMarkerSize, 0), at + QPoint(kMarkerSize / 2, kMarkerSize)};
-  painter.drawPolygon(corners, 3);
+  PaintPopupMarker(painter, viewport()->mapFrom(this, QPoint(left, kMarkerInset)), palette().color(QPalette::Base));
 }
 
 bool TRvcEditView::canInsertFromMimeData(const QMimeData*) const { return false; }

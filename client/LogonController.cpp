@@ -401,8 +401,11 @@ bool TLogonController::RemindOfUpdates() {
 void TLogonController::Succeed() {
   host_.LoggedOn(UserNameText);
   host_.ApplyDebugMode(RVDebugMode());
-  prefs_.ClientPrefs.UserName = UserNameText;
-  prefs_.ClientPrefs.Save();
+  // Each save rewrites every preference file: only when the name changed.
+  if (prefs_.ClientPrefs.UserName != UserNameText) {
+    prefs_.ClientPrefs.UserName = UserNameText;
+    prefs_.ClientPrefs.Save();
+  }
   view_.Progress(0, "");
 }
 

@@ -88,9 +88,6 @@ TFmRVLauncher::TFmRVLauncher(TRVPrefs& prefs, TLogonPort& port, TLogonHost& host
   TimerAutolaunch = new QTimer(this);
   TimerAutolaunch->setSingleShot(true);
   TimerAutolaunch->setInterval(3000);
-  DlgSelectConnection = new TDlgSelectConnection(this);
-  DlgCreateUser = new TDlgCreateUser(prompts, this);
-  DlgApproveUser = new TDlgApproveUser(this);
   EditUserName->installEventFilter(this);
   EditPassword->installEventFilter(this);
   connect(EditUserName, &QLineEdit::textChanged, this, &TFmRVLauncher::UpdateLogInButton);
@@ -103,6 +100,22 @@ TFmRVLauncher::TFmRVLauncher(TRVPrefs& prefs, TLogonPort& port, TLogonHost& host
 }
 
 TFmRVLauncher::~TFmRVLauncher() = default;
+
+// The dialogs are made when first needed: most log-ons show none of them.
+TDlgSelectConnection& TFmRVLauncher::SelectConnectionDialog() {
+  if (!selectConnection_) selectConnection_ = new TDlgSelectConnection(this);
+  return *selectConnection_;
+}
+
+TDlgCreateUser& TFmRVLauncher::CreateUserDialog() {
+  if (!createUser_) createUser_ = new TDlgCreateUser(prompts_, this);
+  return *createUser_;
+}
+
+TDlgApproveUser& TFmRVLauncher::ApproveUserDialog() {
+  if (!approveUser_) approveUser_ = new TDlgApproveUser(this);
+  return *approveUser_;
+}
 
 void TFmRVLauncher::showEvent(QShowEvent* event) {
   setWindowTitle(QString::fromStdString(LogonCaption(prefs_)));
@@ -201,16 +214,18 @@ void TFmRVLauncher::Progress(int step, const std::string& title) {
 }
 
 bool TFmRVLauncher::SelectConnection(bool& briefcase) {
-  DlgSelectConnection->BriefcaseChosen = true;
-  DlgSelectConnection->HostName = prefs_.ClientPrefs.HostName;
-  if (DlgSelectConnection->exec() != QDialog::Accepted) return false;
-  briefcase = DlgSelectConnection->BriefcaseChosen;
+  TDlgSelectConnection& dialog = SelectConnectionDialog();
+  dialog.BriefcaseChosen = true;
+  dialog.HostName = prefs_.ClientPrefs.HostName;
+  if (dialog.exec() != QDialog::Accepted) return false;
+  briefcase = dialog.BriefcaseChosen;
   return true;
 }
 
 bool TFmRVLauncher::AcceptLicence() { return !ShowLicence || ShowLicence(); }
 
 bool TFmRVLauncher::CreateUser(TNewUserDetails& user) {
+  TDlgCreateUser* DlgCreateUser = &CreateUserDialog();
   DlgCreateUser->EditMode = false;
   DlgCreateUser->EditUserName->setText(QString::fromStdString(user.Name));
   DlgCreateUser->EditPassword->setText(QString::fromStdString(user.Password));
@@ -225,6 +240,7 @@ bool TFmRVLauncher::CreateUser(TNewUserDetails& user) {
 
 bool TFmRVLauncher::ApproveUser(const std::string& newUser, const std::vector<std::string>& approvers,
                                 std::string& approver, std::string& password) {
+  TDlgApproveUser* DlgApproveUser = &ApproveUserDialog();
   DlgApproveUser->NewUserName = newUser;
   DlgApproveUser->ComboUserName->clear();
   for (const std::string& name : approvers) DlgApproveUser->ComboUserName->addItem(QString::fromStdString(name));

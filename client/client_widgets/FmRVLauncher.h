@@ -58,9 +58,10 @@ public:
   TNorvProgressBar* ProgressBarLaunch = nullptr;
   QFrame* PanelNews = nullptr;
   QTimer* TimerAutolaunch = nullptr;
-  TDlgSelectConnection* DlgSelectConnection = nullptr;
-  TDlgCreateUser* DlgCreateUser = nullptr;
-  TDlgApproveUser* DlgApproveUser = nullptr;
+  // The dialogs of the log-on, made once when first needed.
+  TDlgSelectConnection& SelectConnectionDialog();
+  TDlgCreateUser& CreateUserDialog();
+  TDlgApproveUser& ApproveUserDialog();
 
   // Log In: runs the controller with the edits' text.
   void LogIn();
@@ -90,6 +91,9 @@ private:
   TRVPrefs& prefs_;
   TDialogPrompts& prompts_;
   std::unique_ptr<TLogonController> controller_;
+  TDlgSelectConnection* selectConnection_ = nullptr;
+  TDlgCreateUser* createUser_ = nullptr;
+  TDlgApproveUser* approveUser_ = nullptr;
   TCommandLineLogon commandLine_;
 };
 

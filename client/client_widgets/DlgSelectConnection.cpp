@@ -44,7 +44,11 @@ TDlgSelectConnection::TDlgSelectConnection(QWidget* parent) : QDialog(parent) {
     button->setGeometry(4, 2, 72, 49);
     auto* label = new QLabel(panel);
     label->setWordWrap(true);
-    label->setGeometry(82, 2, 230, 49);
+    label->setGeometry(82, 1, 232, 51);
+    // The exit wording's three lines fit the panel at 8 points.
+    QFont font = label->font();
+    font.setPointSize(8);
+    label->setFont(font);
     const bool briefcase = i == 1;
     connect(button, &QToolButton::clicked, this, [this, briefcase] { Choose(briefcase); });
     panel->installEventFilter(this);

@@ -11,6 +11,7 @@
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/DateText.h"
 #include "platform/text/FormatSettings.h"
+#include "platform/win/ProgramNames.h"
 
 namespace rv {
 namespace {
@@ -99,7 +100,7 @@ std::string QuoteSheetListColons(const std::vector<const TRVQuoteInfo*>& sheets)
 }
 
 std::string HelpFilePath(const TRVDirs& dirs, const std::string& helpBaseName) {
-  return dirs.GetProgramsDir() + helpBaseName + ".html";
+  return dirs.GetProgramsDir() + LinuxProgramName(helpBaseName + ".chm");
 }
 
 std::string ContactInformationText() {

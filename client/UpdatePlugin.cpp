@@ -12,6 +12,7 @@
 #include "core/settings/Prefs.h"
 #include "core/settings/TaskParams.h"
 #include "engine/tasklib/TaskLibrary.h"
+#include "platform/win/SecretBox.h"
 #include "platform/win/SignedFileList.h"
 
 namespace rv {
@@ -44,6 +45,25 @@ void ForwardContinue(std::uint8_t* flag, void* userData) {
   c->Continue(flag, c->ForwardData);
 }
 
+// The plug-in's descriptions with the saved values laid over them, secrets
+// opened (one saved in clear is read as it is).
+void LoadDescribedValues(const TTaskLibrary& plugin, const TUpdatePluginPlace& place, TTaskParamList& list) {
+  list.LoadFromXML(plugin.GetParameterDescriptions());
+  if (list.Name.empty()) list.Name = kSettingsKey;
+  list.LoadValues(place.SettingsDir);
+  for (int i = 0; i < list.Count(); ++i) {
+    TTaskParam& p = list.GetParam(i);
+    if (!p.Secret) continue;
+    try {
+      p.Value = OpenSecret(p.Value);
+    } catch (const std::exception& e) {
+      // Sealed under another user's key: the user types it again.
+      Norv_DebugStr("Saved " + p.Name + " of " + list.Name + " cannot be read: " + e.what());
+      p.Value.clear();
+    }
+  }
+}
+
 }  // namespace
 
 TUpdatePluginPlace UpdatePluginPlace(const TRVDirs& dirs) {
@@ -72,10 +92,16 @@ std::unique_ptr<TTaskLibrary> BindUpdatePlugin(const TUpdatePluginPlace& place) 
 bool LoadUpdatePluginParams(const TUpdatePluginPlace& place, TTaskParamList& list) {
   const auto plugin = BindUpdatePlugin(place);
   if (!plugin->Loaded()) return false;
-  list.LoadFromXML(plugin->GetParameterDescriptions());
-  if (list.Name.empty()) list.Name = kSettingsKey;
-  list.LoadValues(place.SettingsDir);
+  LoadDescribedValues(*plugin, place, list);
   return true;
+}
+
+void SaveUpdatePluginParams(const TUpdatePluginPlace& place, const TTaskParamList& list) {
+  TTaskParamList sealed;
+  sealed.LoadFromXML(list.GetXML(false, true));
+  for (int i = 0; i < sealed.Count(); ++i)
+    if (sealed.GetParam(i).Secret) sealed.GetParam(i).Value = SealSecret(sealed.GetParam(i).Value);
+  sealed.SaveValues(place.SettingsDir);
 }
 
 std::string GetUpdatePluginURL(const TUpdatePluginPlace& place) {
@@ -90,9 +116,7 @@ std::string GetUpdatePluginURL(const TUpdatePluginPlace& place) {
 
 std::string BuildUpdateParams(const TTaskLibrary& plugin, const TUpdatePluginPlace& place, const TUpdateRun& run) {
   TTaskParamList list;
-  list.LoadFromXML(plugin.GetParameterDescriptions());
-  if (list.Name.empty()) list.Name = kSettingsKey;
-  list.LoadValues(place.SettingsDir);
+  LoadDescribedValues(plugin, place, list);
   list.AddParam("ShowProgress", run.ShowProgress ? "True" : "False", tptBoolean, false);
   list.AddParam("AppType", run.AppType, tptString, false);
   const std::string local = Trim(run.LocalFile), remote = Trim(run.RemotePath);

@@ -41,8 +41,12 @@ std::string TakeStagedUpdatePlugin(const TUpdatePluginPlace& place);
 std::unique_ptr<TTaskLibrary> BindUpdatePlugin(const TUpdatePluginPlace& place);
 
 // The plug-in's parameter descriptions with the saved values laid over
-// them; false (list untouched) when the plug-in cannot be loaded.
+// them, secrets opened; false (list untouched) when the plug-in cannot be loaded.
 bool LoadUpdatePluginParams(const TUpdatePluginPlace& place, TTaskParamList& list);
+
+// Saves the list's SaveValue parameters where the next run finds them,
+// secrets sealed (platform/win/SecretBox.h).
+void SaveUpdatePluginParams(const TUpdatePluginPlace& place, const TTaskParamList& list);
 
 // The plug-in's own update address; "" when it cannot be loaded or has no
 // GetUpdateURL export.

@@ -144,6 +144,8 @@ const TClassInfo& TRVClientPrefs::StaticClassInfo() {
           .Integer("SideBarWidth", &C::SideBarWidth)
           .String("ChangeReportLastQuery", &C::ChangeReportLastQuery)
           .Boolean("SyncForms", &C::SyncForms)
+          .String("SupportEmail", &C::SupportEmail)
+          .Integer("SupportMailBodyLimit", &C::SupportMailBodyLimit)
           .Build();
   return info;
 }

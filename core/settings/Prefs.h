@@ -115,6 +115,12 @@ public:
   int SideBarWidth = 290;
   std::string ChangeReportLastQuery;
   bool SyncForms = false;
+  // Where export error reports are mailed; set by the install.
+  std::string SupportEmail;
+  // The most characters of an error report's text put into the mail link,
+  // so that the link stays within what the desktop's opener takes (the
+  // clipboard holds the whole text).
+  int SupportMailBodyLimit = 1500;
 
   // ExcelVersion as a number; 0 when blank or no number.
   double GetExcelVersionNumber() const;

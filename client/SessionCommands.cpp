@@ -11,6 +11,7 @@
 #include "platform/stream/AtomicFile.h"
 #include "platform/text/DateText.h"
 #include "platform/text/FormatSettings.h"
+#include "platform/win/IniFile.h"
 #include "platform/win/ProgramNames.h"
 
 namespace rv {
@@ -18,7 +19,7 @@ namespace {
 
 constexpr int kConnectedPicture = 56;
 constexpr int kNotConnectedPicture = 57;
-constexpr std::uint8_t kError = 0, kWarning = 1, kInformation = 3;
+constexpr std::uint8_t kError = 0, kWarning = 1, kInformation = 3, kConfirmation = 4;
 
 std::string Esc(const std::string& text) { return EscapeMessageMarkup(text); }
 
@@ -135,6 +136,29 @@ void TSessionCommands::ContactInfo() {
   host_.ShowMessage({kInformation, "Contact Information", ContactInformationText(), {"OK"}});
 }
 
+void RecordUpdate(TRVClientPrefs& prefs, TDateTime serverTime, const TRVVersionInfo& edition) {
+  prefs.LastUpdate = serverTime;
+  prefs.UpdateReminder = serverTime + (edition.VersionType == vtRetailSpecific ? 1 : prefs.UpdateReminderInterval);
+  prefs.Save();
+}
+
+TUpgradeCommandState UpgradeCommandState(const TRVVersionInfo& edition, TDateTime now) {
+  TUpgradeCommandState state;
+  if (edition.AppType != "RVEnterprise" && edition.AppType != "Kirrow") return state;
+  state.Visible = edition.VersionType != vtRetailSpecific || now >= edition.VersionDate - 30;
+  state.Caption = std::string("Easy Upgrade to ") + RV_UPGRADE_YEAR + " Version...";
+  return state;
+}
+
+bool TSessionCommands::ConfirmUpgrade() {
+  const int pressed = host_.ShowMessage(
+      {kConfirmation, "", std::string("Are you sure you would like to upgrade to ") + RV_UPGRADE_YEAR + " Version.",
+       {"Yes", "No"}});
+  if (pressed != 0) return false;
+  upgradeSite_ = RV_UPGRADE_SITE;
+  return true;
+}
+
 TUpdateCommandResult TSessionCommands::UpdateFromInternet(
     const std::function<std::int32_t(const std::string& altSite, std::vector<std::string>& lines)>& runUpdate,
     const std::string& altSite, const std::function<void(TDateTime serverTime)>& record) {
@@ -142,7 +166,7 @@ TUpdateCommandResult TSessionCommands::UpdateFromInternet(
   host_.SaveEdits();
   std::vector<std::string> lines;
   TUpdateCommandResult result;
-  result.Code = runUpdate(altSite, lines);
+  result.Code = runUpdate(upgradeSite_.empty() ? altSite : upgradeSite_, lines);
   const std::string title = RVVersionInfo().ProductTitle;
   if (result.Code == -3 || result.Code == 0) {
     record(host_.ServerTime());
@@ -174,6 +198,21 @@ void TSessionCommands::SaveQuoteSheetListText() {
   const auto sheets = host_.RetailerSheets();
   WriteFileAtomic(temp + "RVTemplates_Tabs.txt", QuoteSheetListTabs(sheets));
   WriteFileAtomic(temp + "RVTemplates_Colons.txt", QuoteSheetListColons(sheets));
+}
+
+void TSessionCommands::SetTemplateExportName(
+    TCustomIniFile& options, const std::function<bool(const std::string& company, std::string& name)>& edit) {
+  const TRVQuoteInfo* sheet = host_.ActiveSheet();
+  if (!sheet) return;
+  std::string name = options.ReadString(kExportFilenamesSection, sheet->FileName, "");
+  if (edit(sheet->Company, name)) options.WriteString(kExportFilenamesSection, sheet->FileName, name);
+}
+
+void TSessionCommands::DebugOpenSheet(const std::function<bool(std::string& fileName)>& pick) {
+  if (!RVDebugMode()) return;
+  std::string fileName;
+  if (!pick(fileName)) return;
+  if (!host_.SelectRetailerSheet(fileName)) host_.ShowSheetNotFound(fileName);
 }
 
 void TSessionCommands::DebugLogProcesses(bool checked) {

@@ -13,7 +13,10 @@
 
 namespace rv {
 
+class TCustomIniFile;
+class TRVClientPrefs;
 class TRVDirs;
+struct TRVVersionInfo;
 class TRVQuoteInfo;
 
 // A message for the window's message dialog (kinds and results as the
@@ -57,7 +60,13 @@ public:
   virtual void ShowDebugger() = 0;
   virtual void RefreshRetailerSheet() = 0;
   virtual void ShowInternetSettings() = 0;
+  // Selects the sheet in the retailer tree; false when the tree lacks it.
+  virtual bool SelectRetailerSheet(const std::string& fileName) = 0;
+  virtual void ShowSheetNotFound(const std::string& fileName) = 0;
 };
+
+// The options file's section of the sheets' export file-name templates.
+inline constexpr const char* kExportFilenamesSection = "EXPORT_FILENAMES";
 
 // The version as "0000-0000  (0.0)": hexadecimal then decimal, major first.
 std::string SheetVersionText(std::uint16_t major, std::uint16_t minor);
@@ -77,6 +86,18 @@ std::string HelpFilePath(const TRVDirs& dirs, const std::string& helpBaseName);
 
 // The build's support block: heading, company, address, site, e-mail, phone.
 std::string ContactInformationText();
+
+// Records a finished update: LastUpdate is the server's time, the next
+// reminder a day later in the retail-specific edition, else the interval.
+void RecordUpdate(TRVClientPrefs& prefs, TDateTime serverTime, const TRVVersionInfo& edition);
+
+// The upgrade command: shown only for the two editions that upgrade, in the
+// retail-specific one from 30 days before its version date on.
+struct TUpgradeCommandState {
+  bool Visible = false;
+  std::string Caption;
+};
+TUpgradeCommandState UpgradeCommandState(const TRVVersionInfo& edition, TDateTime now);
 
 // What the update command does with a run's result; the run itself and
 // the log lines come from runUpdate.
@@ -99,10 +120,22 @@ public:
   TUpdateCommandResult UpdateFromInternet(
       const std::function<std::int32_t(const std::string& altSite, std::vector<std::string>& lines)>& runUpdate,
       const std::string& altSite, const std::function<void(TDateTime serverTime)>& record);
+  // Upgrade: after a yes the next version's site replaces the alternate
+  // site for this and later runs; answers whether the user said yes.
+  bool ConfirmUpgrade();
+  const std::string& UpgradeSite() const { return upgradeSite_; }
   // Writes both dumps into the Temp folder (made when missing); raises on failure.
   void SaveQuoteSheetListText();
 
+  // Set Export Filename: edit gets the active sheet's company and its
+  // template and answers whether it was changed (OK); the template is kept
+  // under the sheet's file name.  Nothing without an active sheet.
+  void SetTemplateExportName(TCustomIniFile& options,
+                             const std::function<bool(const std::string& company, std::string& name)>& edit);
+
   void DebugLogProcesses(bool checked);
+  // Find a Retailer: pick chooses a sheet of the retailer list (false: cancelled).
+  void DebugOpenSheet(const std::function<bool(std::string& fileName)>& pick);
   void DebugMode();
   void DebugRecalc();
   void DebugShowFormats();
@@ -113,6 +146,7 @@ private:
   void OpenProgramFile(const std::string& path, const std::string& missingCaption);
 
   TClientCommandHost& host_;
+  std::string upgradeSite_;
 };
 
 }  // namespace rv

@@ -9,7 +9,9 @@
 #include "testsupport/TempFolder.h"
 #include "core/base/DebugMode.h"
 #include "core/data/QuoteInfo.h"
+#include "core/data/VersionInfo.h"
 #include "core/settings/Prefs.h"
+#include "platform/win/IniFile.h"
 
 namespace rv {
 namespace {
@@ -46,6 +48,11 @@ public:
   void ShowDebugger() override { Calls.push_back("Debugger"); }
   void RefreshRetailerSheet() override { Calls.push_back("Refresh"); }
   void ShowInternetSettings() override { Calls.push_back("InternetSettings"); }
+  bool SelectRetailerSheet(const std::string& fileName) override {
+    Calls.push_back("Select " + fileName);
+    return fileName != "GONE";
+  }
+  void ShowSheetNotFound(const std::string& fileName) override { Calls.push_back("NotFound " + fileName); }
 
   TSessionRoad RoadValue = TSessionRoad::StandAlone;
   const TRVQuoteInfo* Sheet = nullptr;
@@ -182,7 +189,12 @@ TEST_F(SessionCommandsTest, UpdateResultsAreActedOn) {
 TEST_F(SessionCommandsTest, DebugCommandsDoNothingWhileDebugModeIsOff) {
   TRVQuoteInfo sheet;
   host_.Sheet = &sheet;
+  std::string picked = "ACME01";
   const auto runAll = [&] {
+    commands_.DebugOpenSheet([&](std::string& fileName) {
+      fileName = picked;
+      return true;
+    });
     commands_.DebugLogProcesses(true);
     commands_.DebugRecalc();
     commands_.DebugShowFormats();
@@ -196,15 +208,99 @@ TEST_F(SessionCommandsTest, DebugCommandsDoNothingWhileDebugModeIsOff) {
   commands_.DebugMode();
   EXPECT_TRUE(RVDebugMode());
   runAll();
-  EXPECT_EQ(host_.Calls, (std::vector<std::string>{"DebugUi on", "LogProcesses on", "SaveEdits", "Recalculate",
-                                                   "Debugger", "Refresh"}));
+  EXPECT_EQ(host_.Calls, (std::vector<std::string>{"DebugUi on", "Select ACME01", "LogProcesses on", "SaveEdits",
+                                                   "Recalculate", "Debugger", "Refresh"}));
   EXPECT_EQ(host_.Messages.back().Caption, "Sheet Formats");
   host_.Sheet = nullptr;
   commands_.DebugShowFormats();
   EXPECT_EQ(host_.Messages.back().Text, "Error: No active sheet!");
+  picked = "GONE";
+  commands_.DebugOpenSheet([&](std::string& fileName) {
+    fileName = picked;
+    return true;
+  });
+  EXPECT_EQ(host_.Calls.back(), "NotFound GONE");
   commands_.DebugMode();
   EXPECT_FALSE(RVDebugMode());
   EXPECT_EQ(host_.Calls.back(), "DebugUi off");
+}
+
+TEST_F(SessionCommandsTest, UpgradeIsOfferedToItsEditionsAndSwitchesTheSite) {
+  TRVVersionInfo edition;
+  edition.VersionDate = 45600;
+  const struct {
+    const char* AppType;
+    TRVVersionType Type;
+    TDateTime Now;
+    bool Visible;
+  } cases[] = {
+      {"RVEnterprise", vtFull, 1, true},           {"Kirrow", vtRetailSpecific, 45570, true},
+      {"Kirrow", vtRetailSpecific, 45569.9, false}, {"Brenwick", vtFull, 45600, false},
+  };
+  for (const auto& c : cases) {
+    edition.AppType = c.AppType;
+    edition.VersionType = c.Type;
+    EXPECT_EQ(UpgradeCommandState(edition, c.Now).Visible, c.Visible) << c.AppType << " " << c.Now;
+  }
+  EXPECT_EQ(UpgradeCommandState(edition, 0).Caption, "");
+  edition.AppType = "RVEnterprise";
+  EXPECT_EQ(UpgradeCommandState(edition, 0).Caption, "Easy Upgrade to 2025 Version...");
+
+  host_.Pressed = 1;  // No
+  EXPECT_FALSE(commands_.ConfirmUpgrade());
+  host_.Pressed = 0;
+  EXPECT_TRUE(commands_.ConfirmUpgrade());
+  EXPECT_EQ(host_.Messages.back().Text, "Are you sure you would like to upgrade to 2025 Version.");
+  std::string siteSeen;
+  commands_.UpdateFromInternet([&](const std::string& site, std::vector<std::string>&) {
+    siteSeen = site;
+    return 0;
+  }, "http://alt/", [](TDateTime) {});
+  EXPECT_EQ(siteSeen, commands_.UpgradeSite());
+  EXPECT_FALSE(siteSeen.empty());
+}
+
+TEST_F(SessionCommandsTest, AFinishedUpdateIsRecordedFromTheServersTime) {
+  TRVPrefs prefs;
+  prefs.SetFolderRoot(root_.path() + "/Admin/Settings/");
+  prefs.ClientPrefs.UpdateReminderInterval = 5;
+  TRVVersionInfo edition;
+  RecordUpdate(prefs.ClientPrefs, 45000.5, edition);
+  EXPECT_DOUBLE_EQ(prefs.ClientPrefs.LastUpdate, 45000.5);
+  EXPECT_DOUBLE_EQ(prefs.ClientPrefs.UpdateReminder, 45005.5);
+  edition.VersionType = vtRetailSpecific;
+  RecordUpdate(prefs.ClientPrefs, 45010, edition);
+  EXPECT_DOUBLE_EQ(prefs.ClientPrefs.UpdateReminder, 45011);
+  TRVPrefs reread;
+  reread.SetFolderRoot(root_.path() + "/Admin/Settings/");
+  reread.Load();
+  EXPECT_DOUBLE_EQ(reread.ClientPrefs.LastUpdate, 45010);
+}
+
+TEST_F(SessionCommandsTest, ExportFilenameIsKeptPerSheet) {
+  TMemIniFile options("");
+  options.WriteString(kExportFilenamesSection, "ACME01", "<company>_old");
+  TRVQuoteInfo sheet;
+  sheet.Company = "Acme";
+  sheet.FileName = "ACME01";
+  std::string seenCompany, seenName;
+  const auto edit = [&](bool ok) {
+    return [&, ok](const std::string& company, std::string& name) {
+      seenCompany = company;
+      seenName = name;
+      name = "<company>_new";
+      return ok;
+    };
+  };
+  commands_.SetTemplateExportName(options, edit(true));  // no active sheet: nothing
+  EXPECT_EQ(seenCompany, "");
+  host_.Sheet = &sheet;
+  commands_.SetTemplateExportName(options, edit(false));
+  EXPECT_EQ(seenName, "<company>_old");
+  EXPECT_EQ(options.ReadString(kExportFilenamesSection, "ACME01", ""), "<company>_old");
+  commands_.SetTemplateExportName(options, edit(true));
+  EXPECT_EQ(seenCompany, "Acme");
+  EXPECT_EQ(options.ReadString(kExportFilenamesSection, "ACME01", ""), "<company>_new");
 }
 
 }  // namespace

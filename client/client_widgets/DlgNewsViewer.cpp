@@ -32,6 +32,17 @@ public:
   }
 };
 
+TMessageDlgOptions Options(std::string msg, std::vector<std::string> captions, std::vector<int> results,
+                           std::uint8_t kind, std::string caption) {
+  TMessageDlgOptions o;
+  o.Msg = std::move(msg);
+  o.Captions = std::move(captions);
+  o.Results = std::move(results);
+  o.Kind = kind;
+  o.Caption = std::move(caption);
+  return o;
+}
+
 }  // namespace
 
 bool IsOpenableNewsLink(const QUrl& url) {
@@ -90,13 +101,8 @@ void TDlgNewsViewer::ShowArticle(int row) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly)) {
     view_->clear();
-    TMessageDlgOptions o;
-    o.Msg = "<fs9>Error! Could not find news article<fs9>" + EscapeMessageMarkup(newsDir_ + news.Title);
-    o.Captions = {"OK"};
-    o.Results = {mrOk};
-    o.Kind = mkError;
-    o.Caption = "Missing News Article";
-    Message(o);
+    Message(Options("<fs9>Error! Could not find news article<fs9>" + EscapeMessageMarkup(newsDir_ + news.Title),
+                    {"OK"}, {mrOk}, mkError, "Missing News Article"));
     return;
   }
   view_->document()->setBaseUrl(QUrl::fromLocalFile(path));
@@ -133,22 +139,13 @@ void TDlgNewsViewer::PrintArticle() {
 
 void TDlgNewsViewer::LinkClicked(const QUrl& url) {
   const std::string shown = EscapeMessageMarkup(FromQString(url.toDisplayString()));
-  TMessageDlgOptions o;
   if (!IsOpenableNewsLink(url)) {
-    o.Msg = "<Bfs9>This link cannot be opened:<fs8>" + shown;
-    o.Captions = {"OK"};
-    o.Results = {mrOk};
-    o.Kind = mkWarning;
-    o.Caption = "Link Refused";
-    Message(o);
+    Message(Options("<Bfs9>This link cannot be opened:<fs8>" + shown, {"OK"}, {mrOk}, mkWarning, "Link Refused"));
     return;
   }
-  o.Msg = "<Bfs9>Open this link in your browser?<fs8>" + shown;
-  o.Captions = {"Yes", "No"};
-  o.Results = {mrYes, mrNo};
-  o.Kind = mkConfirmation;
-  o.Caption = "Open Link";
-  if (Message(o) == mrYes) OpenUrl(url);
+  if (Message(Options("<Bfs9>Open this link in your browser?<fs8>" + shown, {"Yes", "No"}, {mrYes, mrNo},
+                      mkConfirmation, "Open Link")) == mrYes)
+    OpenUrl(url);
 }
 
 }  // namespace rv

@@ -287,6 +287,44 @@ bool TrvcAddressGrid::RowOpensPopup(int row) {
   return IsValidCompanyText(companyLink_.GetDataString());
 }
 
+// --- the context menu -------------------------------------------------------------
+
+void TrvcAddressGrid::BuildPopupMenu(int row) {
+  menuRow_ = row;
+  const bool company = IsCompanyRow(row);
+  popupMenu_.BuildFor(this, company ? &companyLink_ : &contactLink_, company ? 0 : 1);
+  auto add = [this](const char* name, std::string caption, TRVPopupCommand command) {
+    TRVPopupMenuItem item;
+    item.Name = name;
+    item.Caption = std::move(caption);
+    item.Command = command;
+    popupMenu_.AppendItem(std::move(item));
+  };
+  add("pupCopyLine", "Copy \"" + GetCellText(1, row) + "\"", TRVPopupCommand::AddressCopyLine);
+  if (company) add("pupCopyCompany", "Copy Company", TRVPopupCommand::AddressCopyBlock);
+  else add("pupCopyContact", "Copy Contact", TRVPopupCommand::AddressCopyBlock);
+  add("pupCopyAddress", "Copy Full Address", TRVPopupCommand::AddressCopyAll);
+}
+
+std::string TrvcAddressGrid::BlockText(int from, int to) const {
+  std::string text;
+  for (int row = from; row < to; ++row) {
+    const std::string value = Trim(GetCellText(1, row));
+    if (!value.empty()) text += value + "\r\n";
+  }
+  return Trim(text);
+}
+
+std::string TrvcAddressGrid::CopyText(TRVPopupCommand command) const {
+  switch (command) {
+    case TRVPopupCommand::AddressCopyLine: return GetCellText(1, menuRow_);
+    case TRVPopupCommand::AddressCopyBlock:
+      return IsCompanyRow(menuRow_) ? BlockText(0, CompanyFields.Count()) : BlockText(CompanyFields.Count(), GetRowCount());
+    case TRVPopupCommand::AddressCopyAll: return BlockText(0, GetRowCount());
+    default: return {};
+  }
+}
+
 TColor TrvcAddressGrid::ValueCellColor(int row) const {
   if (locked_ || fixedData_) return kGrey;
   if (row == 0 || row == ContactRow()) return RowShowsDefault(row) ? kDefaultRowColor : clCream;
@@ -481,6 +519,16 @@ void TRVAddressDialogModel::Remove(const TGUID& id) {
              own_.end());
   Fill();
   Selected = std::min(Selected, static_cast<int>(entries_.size()) - 1);
+}
+
+void TRVAddressDialogModel::Update(const TRVAddressInfo& edited) {
+  for (const TAddressPtr& a : own_)
+    if (a->ID == edited.ID) *a = edited;
+}
+
+void TRVAddressDialogModel::Add(const TRVAddressInfo& added) {
+  own_.push_back(std::make_shared<TRVAddressInfo>(added));
+  Fill();
 }
 
 // --- the address editor --------------------------------------------------------------

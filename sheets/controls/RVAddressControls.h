@@ -20,6 +20,7 @@
 #include "sheets/controls/RVControlBase.h"
 #include "sheets/controls/RVControlInterfaces.h"
 #include "sheets/controls/RVLink.h"
+#include "sheets/controls/RVPopupMenu.h"
 
 namespace rv {
 
@@ -82,6 +83,9 @@ public:
   const TAddressListPtr& CompanyList() const { return companies_; }
   const TAddressListPtr& ContactList() const { return contacts_; }
   void ClearAddressLists();
+  // Asks the sheet for its lists (OnNeedAddressLists); without the event the
+  // lists stay as they are.
+  void FetchLists();
   bool IsValidCompany(const TGUID& id);
   bool IsValidCompanyText(const std::string& text);
   bool RowShowsDefault(int row) const;
@@ -97,6 +101,16 @@ public:
   // the company row or the contact row, neither FixedData nor ReadOnly,
   // and for the contact row a valid company).
   bool RowOpensPopup(int row);
+
+  // --- the context menu ------------------------------------------------------
+  // Builds the field menu for the row's link (the company link with index 0
+  // on company rows, the contact link with index 1 on the others) and adds
+  // the copy items: the row's value, its block, the full address.
+  void BuildPopupMenu(int row);
+  TRVPopupMenu& PopupMenu() { return popupMenu_; }
+  int MenuRow() const { return menuRow_; }
+  // The text a copy item of the last menu copies; empty for other commands.
+  std::string CopyText(TRVPopupCommand command) const;
 
   // --- painting as numbers --------------------------------------------------
   TColor ValueCellColor(int row) const;
@@ -137,7 +151,7 @@ protected:
   void ContactLinkChanged(const std::string& value);
 
 private:
-  void FetchLists();
+  std::string BlockText(int from, int to) const;
   void FireChange(const TRVLink& link, const std::string& value);
   void EmptyRows(int from, int to);
   void FillRows(int from, const TRVAddressInfo& address, int count);
@@ -149,6 +163,8 @@ private:
   bool locked_ = false;
   std::vector<std::string> captions_, values_;
   TAddressListPtr companies_, contacts_;
+  TRVPopupMenu popupMenu_;
+  int menuRow_ = -1;
 };
 
 class TrvcEnterpriseAddressGrid : public TrvcAddressGrid {
@@ -186,6 +202,11 @@ public:
   std::string DeleteQuestion() const;
   // Removes the entry of that ID (after a confirmed delete).
   void Remove(const TGUID& id);
+  // After an edit: the pop-up's own copy of that ID becomes the record.
+  void Update(const TRVAddressInfo& edited);
+  // After an addition: a copy of the new record joins the list.
+  void Add(const TRVAddressInfo& added);
+  const TAddressPtr& Blank() const { return blank_; }
   void Close() { entries_.clear(), own_.clear(), Selected = -1; }
 
 private:

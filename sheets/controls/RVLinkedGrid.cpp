@@ -429,6 +429,9 @@ void TrvcGrid::AttachEditors() {
       edit->WantTabs = true;
       edit->OnChangeData = [this](TRvcEdit* e, const std::string&, int, const std::string& v) { EditorDataChanged(e, v); };
       edit->OnExit = [this](TRvcEdit* e) { ParkEditor(*e); };
+      edit->OnBuildPopupMenu = [this](TRvcEdit* e, TRVPopupMenu& menu, bool& handled) {
+        BuildEditorPopup(e, menu, handled);
+      };
     } else if (auto* mark = dynamic_cast<TRvcDraw*>(editor)) {
       mark->OnChangeData = [this](TRvcDraw* d, const std::string&, int, const std::string& v) { EditorDataChanged(d, v); };
     } else if (auto* label = dynamic_cast<TrvcEnterpriseAddressLabel*>(editor)) {
@@ -438,6 +441,23 @@ void TrvcGrid::AttachEditors() {
       };
     }
   }
+}
+
+// --- the context menu ----------------------------------------------------------------
+
+void TrvcGrid::BuildEditorPopup(TPersistent* editor, TRVPopupMenu& menu, bool& handled) {
+  handled = true;
+  // The grid commands act on the cell the menu is for: the selected one.
+  HoverCol = Col;
+  HoverRow = Row;
+  menu.BuildFor(editor, GetCellLink(Col, Row - 1), Col);
+}
+
+bool TrvcGrid::BuildCellPopup() {
+  if (!AllowEdit || Row < 1 || Col < 0 || Col >= ColCount()) return false;
+  bool handled = false;
+  BuildEditorPopup(this, popupMenu_, handled);
+  return true;
 }
 
 // --- state -------------------------------------------------------------------------

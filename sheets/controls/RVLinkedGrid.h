@@ -21,6 +21,7 @@
 #include "sheets/controls/RVControlBase.h"
 #include "sheets/controls/RVControlInterfaces.h"
 #include "sheets/controls/RVLink.h"
+#include "sheets/controls/RVPopupMenu.h"
 
 namespace rv {
 
@@ -141,6 +142,15 @@ public:
   void TabMove(bool shift);
   void ArrowMove(bool up);
 
+  // --- the context menu ------------------------------------------------------
+  // The menu of the selected cell: its field items and the grid commands.
+  // A right click on the grid builds it here (false, and no menu, while
+  // editing is off); an edit editor's menu is built the same way into its
+  // own menu (the editors' OnBuildPopupMenu).
+  bool BuildCellPopup();
+  void BuildEditorPopup(TPersistent* editor, TRVPopupMenu& menu, bool& handled);
+  TRVPopupMenu& PopupMenu() { return popupMenu_; }
+
   // --- state ------------------------------------------------------------
   bool Locked() const { return locked_; }
   void SetReadOnly(bool readOnly);
@@ -185,6 +195,7 @@ private:
   TLinkState linkState_ = TLinkState::Rebuild;
   TrvcColumnHdrs headers_;
   std::vector<std::vector<std::unique_ptr<TRVLink>>> cells_;  // [column][row]
+  TRVPopupMenu popupMenu_;
 };
 
 }  // namespace rv

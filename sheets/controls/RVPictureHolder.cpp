@@ -33,6 +33,7 @@ TrvcPicture::TrvcPicture() : link_(nullptr) {
 void TrvcPicture::Clear() {
   info_.Clear();
   picture_ = TRVPicture();
+  Changed();
 }
 
 int TrvcPicture::LoadFromFile(const std::string& fileName) {
@@ -43,6 +44,7 @@ int TrvcPicture::LoadFromFile(const std::string& fileName) {
   if (result != 0) return result;
   picture_ = std::move(loaded);
   info_ = std::move(info);
+  Changed();
   return 0;
 }
 
@@ -53,6 +55,7 @@ int TrvcPicture::LoadFromPackedData(const std::string& text) {
   if (result == 0) {
     picture_ = std::move(loaded);
     info_ = std::move(info);
+    Changed();
   } else if (result == -3) {
     // Only the header came: its file, when it lies inside the picture folder.
     std::string file;
@@ -151,12 +154,14 @@ void TrvcPicture::Rotate(bool left) {
 void TrvcPicture::SetShowPicture(bool show) {
   showPicture_ = show;
   Color = show ? clWhite : kHiddenPictureGrey;
+  Changed();
 }
 
 void TrvcPicture::SetLocked(bool locked) {
   if (locked == locked_) return;
   locked_ = locked;
   Color = locked ? kHiddenPictureGrey : clWhite;
+  Changed();
 }
 
 void TrvcPicture::SetEnabled(bool enabled) {
@@ -177,6 +182,7 @@ void TrvcPicture::LinkDataChanged(TRVLink*, const std::string& value) {
   if (!showPicture_) Color = kHiddenPictureGrey;
   else if (IsMainPictureField(info_.FieldName) && IsSheetSpecificTable(info_.TableName)) Color = kSheetPictureColor;
   else Color = clWhite;
+  Changed();
 }
 
 // --- menu actions -----------------------------------------------------------------
@@ -215,6 +221,7 @@ bool TrvcPicture::DeletePicture(bool masterQuestion) {
 void TrvcPicture::SetMasterColour() {
   const std::string table = Trim(info_.TableName);
   Color = !table.empty() && !SameText(table, kMasterGeneralTable) ? kSheetPictureColor : clWhite;
+  Changed();
 }
 
 void TrvcPicture::UseMasterPicture() {

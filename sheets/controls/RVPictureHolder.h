@@ -117,13 +117,21 @@ public:
   std::function<void(TrvcPicture*, int index)> OnSelectAltPicture;
   TNotify OnPictureChanged, OnDeletePicture, OnUseMasterPicture, OnPictureClick, OnPictureResized,
       OnPictureRotated, OnMakeComposite, OnMakeCompositeFromMasters, OnMakeCompositeFromAssortments;
+  // Set by the view: the picture, its colour or its visibility changed.
+  TNotify OnRepaint;
 
   const TClassInfo& GetClassInfo() const override { return StaticClassInfo(); }
   static const TClassInfo& StaticClassInfo();
 
 private:
   bool IsImageKind() const;
-  void GraphicChanged() { picture_.Encoded.clear(); }
+  void GraphicChanged() {
+    picture_.Encoded.clear();
+    Changed();
+  }
+  void Changed() {
+    if (OnRepaint) OnRepaint(this);
+  }
   void SetMasterColour();
 
   TRVLink link_;

@@ -12,6 +12,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rv {
@@ -40,6 +41,11 @@ enum class TRVPopupCommand {
   GridClear,
   GridCopyData,
   GridCopyDataToExistingRows,
+  // The address grid's copy items: the view puts the grid's CopyText on the
+  // clipboard (Run does nothing for them).
+  AddressCopyLine,
+  AddressCopyBlock,
+  AddressCopyAll,
 };
 
 struct TRVPopupMenuItem {
@@ -65,6 +71,8 @@ public:
   // edit commands the menu offers (may be the link's control or none).
   virtual void BuildFor(TPersistent* editObject, TRVLink* link, int index);
   const std::vector<TRVPopupMenuItem>& Items() const { return items_; }
+  // After a build: a control's own item at the end of the menu.
+  void AppendItem(TRVPopupMenuItem item) { items_.push_back(std::move(item)); }
   // The first item of that name, submenus searched too; nullptr if none.
   const TRVPopupMenuItem* FindItem(std::string_view name) const;
 

@@ -11,7 +11,9 @@
 
 #include "core/widgets/BGRColor.h"
 #include "core/widgets/QtText.h"
+#include "sheets/controls/RVCodeEdits.h"
 #include "sheets/controls/RVNumberEdits.h"
+#include "sheets/sheets_widgets/ControlPaint.h"
 #include "sheets/sheets_widgets/ModelErrors.h"
 #include "sheets/sheets_widgets/PlatformKeys.h"
 #include "sheets/sheets_widgets/PopupHost.h"
@@ -49,22 +51,6 @@ int ViewPosition(const std::string& model, int position) {
   return position - breaks;
 }
 
-QColor ShownColor(TColor color) { return ColorFromBGR(static_cast<std::uint32_t>(ColorToRGB(color))); }
-
-// Each of red, green and blue made darker by 31.
-QColor MarkerColor(const QColor& background) {
-  auto darker = [](int c) { return std::max(c - 0x1F, 0); };
-  return QColor(darker(background.red()), darker(background.green()), darker(background.blue()));
-}
-
-Qt::Alignment TextAlignment(TRvcAlignment alignment) {
-  switch (alignment) {
-    case TRvcAlignment::RightJustify: return Qt::AlignRight;
-    case TRvcAlignment::Center: return Qt::AlignHCenter;
-    case TRvcAlignment::LeftJustify: break;
-  }
-  return Qt::AlignLeft;
-}
 
 Qt::ScrollBarPolicy ScrollBarShown(bool on) { return on ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff; }
 
@@ -148,7 +134,7 @@ void TRvcEditView::Refresh() {
   }
   const QString tip = model_.ShowHint ? ToQString(model_.Hint) : QString();
   if (toolTip() != tip) setToolTip(tip);
-  const Qt::Alignment alignment = TextAlignment(model_.Alignment);
+  const Qt::Alignment alignment = ShownAlignment(model_.Alignment);
   if (document()->defaultTextOption().alignment() != alignment) {
     QTextOption option = document()->defaultTextOption();
     option.setAlignment(alignment);
@@ -227,7 +213,14 @@ void TRvcEditView::keyPressEvent(QKeyEvent* event) {
   Run([&] { swallowed = model_.KeyDown(key, shift); });
   if (!self) return;
   Refresh();
-  if (swallowed) return;
+  if (swallowed) {
+    // The key is the model's, yet its character still reaches the model's
+    // key press, as both arrive on the platform: an edit the user does not
+    // type into takes a quick key or opens its pop-up there.  A locked
+    // edit has reported its click already; a shortcut types nothing.
+    if (!model_.Locked() && !(shift & ssCtrl)) FilterCharacter(event, shift, key);
+    return;
+  }
   // Text is pasted through the model's menu only.
   if (event->matches(QKeySequence::Paste) || (key == 'V' && (shift & ssCtrl))) return;
   if (key == kKeyReturn) {
@@ -309,9 +302,21 @@ void TRvcEditView::Leave() {
   leaving_ = false;
   Refresh();
   if (!focusRequested_) return;
-  // After the question the user goes on where they were going, once.
   focusRequested_ = false;
+  // A code the leaving check corrected or emptied is for the user to look
+  // at: its edit takes the focus back, once (entered again, the code is
+  // the one it holds, and leaving asks nothing more).
+  if (ReturnsAfterItsMessage()) {
+    setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  // After any other question the user goes on where they were going, once.
   if (next && next != this && next->isVisible()) next->setFocus(Qt::OtherFocusReason);
+}
+
+bool TRvcEditView::ReturnsAfterItsMessage() const {
+  return dynamic_cast<const TRvcCodeEditBase*>(&model_) != nullptr ||
+         dynamic_cast<const TRvcSKNEdit*>(&model_) != nullptr;
 }
 
 void TRvcEditView::FocusRequested() {
@@ -365,12 +370,8 @@ void TRvcEditView::paintEvent(QPaintEvent* event) {
 
 void TRvcEditView::PaintMarker() {
   const int left = model_.Alignment == TRvcAlignment::RightJustify ? kMarkerInset : width() - kMarkerInset - kMarkerSize;
-  const QPoint at = viewport()->mapFrom(this, QPoint(left, kMarkerInset));
   QPainter painter(viewport());
-  painter.setPen(Qt::NoPen);
-  painter.setBrush(MarkerColor(palette().color(QPalette::Base)));
-  const QPoint corners[] = {at, at + QPoint(kMarkerSize, 0), at + QPoint(kMarkerSize / 2, kMarkerSize)};
-  painter.drawPolygon(corners, 3);
+  PaintPopupMarker(painter, viewport()->mapFrom(this, QPoint(left, kMarkerInset)), palette().color(QPalette::Base));
 }
 
 bool TRvcEditView::canInsertFromMimeData(const QMimeData*) const { return false; }

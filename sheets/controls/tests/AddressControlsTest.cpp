@@ -182,6 +182,34 @@ TEST_F(AddressFixture, HoverCardEscapesMarkup) {
             "Are you sure you want to delete \"<img src=\"file:///etc/passwd\">\" from the database?");
 }
 
+TEST_F(AddressFixture, ContextMenuCopiesTheRowTheBlockOrTheWholeAddress) {
+  grid_.SetCompanyAddress(acme_, false);
+  struct Case {
+    int Row;
+    const char* BlockItem;
+    const char* Line;
+    const char* Block;
+  };
+  const int contact = grid_.ContactRow();
+  for (const Case c : {Case{1, "pupCopyCompany", "Acme Street 1", "Acme\r\nAcme Street 1\r\n0614141000012"},
+                       Case{contact, "pupCopyContact", "Ann", "Ann\r\n555-Ann"}}) {
+    grid_.BuildPopupMenu(c.Row);
+    const TRVPopupMenu& menu = grid_.PopupMenu();
+    ASSERT_GE(menu.Items().size(), 3u);
+    const auto& items = menu.Items();
+    EXPECT_EQ(items[items.size() - 3].Caption, std::string("Copy \"") + c.Line + "\"");
+    EXPECT_EQ(items[items.size() - 2].Name, c.BlockItem);
+    EXPECT_EQ(items.back().Caption, "Copy Full Address");
+    EXPECT_EQ(menu.Index(), c.Row == contact ? 1 : 0);
+    EXPECT_EQ(menu.Link(), c.Row == contact ? &grid_.ContactLink() : &grid_.CompanyLink());
+    EXPECT_EQ(grid_.CopyText(TRVPopupCommand::AddressCopyLine), c.Line);
+    EXPECT_EQ(grid_.CopyText(TRVPopupCommand::AddressCopyBlock), c.Block);
+    EXPECT_EQ(grid_.CopyText(TRVPopupCommand::AddressCopyAll),
+              "Acme\r\nAcme Street 1\r\n0614141000012\r\nAnn\r\n555-Ann");
+    EXPECT_EQ(grid_.CopyText(TRVPopupCommand::Copy), "");
+  }
+}
+
 TEST(AddressEditorTest, GLNChecks) {
   struct Case {
     const char* typed;

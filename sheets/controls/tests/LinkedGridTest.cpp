@@ -109,6 +109,37 @@ TEST_F(LinkedGridTest, ClearCopyAndRowData) {
   for (int r = 0; r < 3; ++r) EXPECT_FALSE(grid_.RowHasData(r));
 }
 
+TEST_F(LinkedGridTest, CellMenuIsForTheSelectedCellAndOffersCopyOnlyOfAValue) {
+  AddMark("Gift");
+  grid_.SetNumRows(3);
+  grid_.PrepareColumns();
+  grid_.GetCellLink(0, 1)->SetData("7");
+  auto copyItems = [](const TRVPopupMenu& menu) {
+    const TRVPopupMenuItem* options = menu.FindItem("puiGridOptions");
+    return options && menu.FindItem("puiGridCopyData") != nullptr;
+  };
+  grid_.Col = 0, grid_.Row = 2;
+  ASSERT_TRUE(grid_.BuildCellPopup());
+  EXPECT_EQ(grid_.PopupMenu().Link(), grid_.GetCellLink(0, 1));
+  EXPECT_EQ(grid_.PopupMenu().GridRow(), 1);
+  EXPECT_TRUE(copyItems(grid_.PopupMenu()));
+  grid_.Col = 0, grid_.Row = 3;
+  ASSERT_TRUE(grid_.BuildCellPopup());
+  EXPECT_FALSE(copyItems(grid_.PopupMenu())) << "an empty cell offers nothing to copy";
+  // An edit editor's own menu is the selected cell's too.
+  auto* edit = static_cast<TRvcEdit*>(grid_.RVColumnHdrs().GetColumnControl(0));
+  grid_.Col = 0, grid_.Row = 2;
+  edit->PopupMenuPopup();
+  EXPECT_EQ(edit->PopupMenu().Link(), grid_.GetCellLink(0, 1));
+  EXPECT_NE(edit->PopupMenu().FindItem("puiGridOptions"), nullptr);
+  for (bool locked : {true, false}) {
+    if (locked) grid_.SetLocked(true);
+    else grid_.SetReadOnly(true);
+    EXPECT_FALSE(grid_.BuildCellPopup()) << (locked ? "locked" : "read-only");
+    if (locked) grid_.SetLocked(false);
+  }
+}
+
 TEST_F(LinkedGridTest, EditorsLoadCellsAndStoreValues) {
   grid_.SetNumRows(2);
   grid_.PrepareColumns();

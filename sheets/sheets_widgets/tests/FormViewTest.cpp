@@ -11,6 +11,8 @@
 #include "sheets/form/tests/SheetFormFixture.h"
 #include "sheets/sheets_widgets/PageBackground.h"
 #include "sheets/sheets_widgets/RVPageView.h"
+#include "sheets/sheets_widgets/RvcDrawView.h"
+#include "sheets/sheets_widgets/RvcDrawView.h"
 #include "sheets/sheets_widgets/RvcEditView.h"
 #include "sheets/sheets_widgets/WidgetPromptService.h"
 #include "sheets/sheets_widgets/tests/SheetViewFixture.h"
@@ -94,7 +96,8 @@ TEST_F(FormViewTest, ShowsEveryPageAndItsEdits) {
   EXPECT_EQ(view.PageView(1).ControlViews().size(), 5u);
   TRvcEditView& price = EditView("edPrice");
   EXPECT_EQ(price.geometry(), QRect(96, 10, 96, 24));
-  EXPECT_EQ(view.ViewOf(Control<TComponent>(*sheet_, "ckApproved")), nullptr) << "a check mark has no view yet";
+  EXPECT_TRUE(dynamic_cast<TRvcDrawView*>(view.ViewOf(Control<TComponent>(*sheet_, "ckApproved"))))
+      << "a check mark has its own view";
   EXPECT_FALSE(view.findChild<TRvcEditView*>("edNothing")) << "an edit without a field is gone";
 }
 

@@ -1,5 +1,6 @@
 #include "client/SessionCommands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -9,6 +10,7 @@
 #include "core/data/VersionInfo.h"
 #include "core/settings/Prefs.h"
 #include "platform/stream/AtomicFile.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/DateText.h"
 #include "platform/text/FormatSettings.h"
 #include "platform/win/IniFile.h"
@@ -134,6 +136,24 @@ void TSessionCommands::Manual2003() {
 
 void TSessionCommands::ContactInfo() {
   host_.ShowMessage({kInformation, "Contact Information", ContactInformationText(), {"OK"}});
+}
+
+void TSessionCommands::InternetSettings() {
+  host_.LogEvent("Internet Settings");
+  host_.ShowInternetSettings();
+}
+
+void TSessionCommands::ProfitCalculator() {
+  host_.LogEvent("Show Profit Calculator");
+  host_.ShowProfitCalculator();
+}
+
+void TSessionCommands::DatabaseManagement() {
+  host_.LogEvent("Database Management");
+  const std::vector<std::string> listed = host_.ManageDatabases();
+  const std::string current = host_.DatabaseName();
+  if (std::none_of(listed.begin(), listed.end(), [&](const std::string& name) { return SameText(name, current); }))
+    host_.SelectDatabase();
 }
 
 void RecordUpdate(TRVClientPrefs& prefs, TDateTime serverTime, const TRVVersionInfo& edition) {

@@ -63,6 +63,11 @@ public:
   // Selects the sheet in the retailer tree; false when the tree lacks it.
   virtual bool SelectRetailerSheet(const std::string& fileName) = 0;
   virtual void ShowSheetNotFound(const std::string& fileName) = 0;
+  // The windows of other parts of the client, opened through the host.
+  virtual void ShowProfitCalculator() = 0;
+  // Runs database management; answers the databases listed afterwards.
+  virtual std::vector<std::string> ManageDatabases() = 0;
+  virtual void SelectDatabase() = 0;
 };
 
 // The options file's section of the sheets' export file-name templates.
@@ -120,6 +125,10 @@ public:
   TUpdateCommandResult UpdateFromInternet(
       const std::function<std::int32_t(const std::string& altSite, std::vector<std::string>& lines)>& runUpdate,
       const std::string& altSite, const std::function<void(TDateTime serverTime)>& record);
+  void InternetSettings();
+  void ProfitCalculator();
+  // Selects another database when management removed the current one.
+  void DatabaseManagement();
   // Upgrade: after a yes the next version's site replaces the alternate
   // site for this and later runs; answers whether the user said yes.
   bool ConfirmUpgrade();

@@ -53,6 +53,12 @@ public:
     return fileName != "GONE";
   }
   void ShowSheetNotFound(const std::string& fileName) override { Calls.push_back("NotFound " + fileName); }
+  void ShowProfitCalculator() override { Calls.push_back("ProfitCalculator"); }
+  std::vector<std::string> ManageDatabases() override {
+    Calls.push_back("Manage");
+    return Listed;
+  }
+  void SelectDatabase() override { Calls.push_back("SelectDatabase"); }
 
   TSessionRoad RoadValue = TSessionRoad::StandAlone;
   const TRVQuoteInfo* Sheet = nullptr;
@@ -60,6 +66,7 @@ public:
   std::vector<std::string> Events, Opened, Calls;
   std::vector<TClientMessage> Messages;
   int Pressed = 0;
+  std::vector<std::string> Listed;
 
 private:
   TRVDirs dirs_{"Directories", nullptr};
@@ -275,6 +282,19 @@ TEST_F(SessionCommandsTest, AFinishedUpdateIsRecordedFromTheServersTime) {
   reread.SetFolderRoot(root_.path() + "/Admin/Settings/");
   reread.Load();
   EXPECT_DOUBLE_EQ(reread.ClientPrefs.LastUpdate, 45010);
+}
+
+TEST_F(SessionCommandsTest, DatabaseManagementSelectsAgainOnlyWhenTheCurrentOneWent) {
+  host_.Listed = {"Other", "MAIN"};
+  commands_.DatabaseManagement();
+  EXPECT_EQ(host_.Calls, std::vector<std::string>{"Manage"});
+  host_.Listed = {"Other"};
+  commands_.DatabaseManagement();
+  EXPECT_EQ(host_.Calls, (std::vector<std::string>{"Manage", "Manage", "SelectDatabase"}));
+  commands_.ProfitCalculator();
+  commands_.InternetSettings();
+  EXPECT_EQ(host_.Events, (std::vector<std::string>{"Database Management", "Database Management",
+                                                    "Show Profit Calculator", "Internet Settings"}));
 }
 
 TEST_F(SessionCommandsTest, ExportFilenameIsKeptPerSheet) {

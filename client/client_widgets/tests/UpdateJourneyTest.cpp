@@ -66,6 +66,9 @@ public:
   void ShowInternetSettings() override {}
   bool SelectRetailerSheet(const std::string&) override { return false; }
   void ShowSheetNotFound(const std::string&) override {}
+  void ShowProfitCalculator() override {}
+  std::vector<std::string> ManageDatabases() override { return {}; }
+  void SelectDatabase() override {}
 
   TDateTime ServerTimeSeen = 0;
   std::vector<std::string> Events, Captions;

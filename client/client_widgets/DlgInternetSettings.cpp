@@ -63,6 +63,8 @@ TDlgInternetSettings::TDlgInternetSettings(TUpdatePluginPlace place, TRVClientPr
   grid->addWidget(version_, 2, 1);
   grid->addWidget(new QLabel("Password", proxyGroup_), 2, 2);
   grid->addWidget(password_, 2, 3);
+  for (QWidget* field : {static_cast<QWidget*>(proxyPort_), static_cast<QWidget*>(userID_), static_cast<QWidget*>(password_)})
+    field->setMinimumWidth(110);
   grid->setColumnStretch(1, 1);
   grid->setColumnStretch(3, 1);
   connect(useProxy_, &QCheckBox::toggled, proxyGroup_, &QWidget::setEnabled);

@@ -23,7 +23,6 @@
 #include "platform/stream/SystemError.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/Wildcard.h"
-#include "platform/win/ProgramNames.h"
 
 namespace rv {
 namespace {
@@ -219,7 +218,8 @@ namespace {
 bool IsProgramFile(const std::string& name, const std::string& localPath) {
   const std::string ext = LowerCase(std::filesystem::path(name).extension().string());
   if (ext == ".exe" || ext == ".dll" || ext == ".so" || ext == ".rtp") return true;
-  if (name.find(".so.") != std::string::npos || LinuxProgramName(name) != name) return true;
+  // Programs carry no suffix here: the exec bit or the ELF header tells.
+  if (name.find(".so.") != std::string::npos) return true;
   std::error_code ec;
   const auto perms = std::filesystem::status(localPath, ec).permissions();
   if (!ec && (perms & std::filesystem::perms::owner_exec) != std::filesystem::perms::none) return true;

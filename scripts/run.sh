@@ -28,6 +28,11 @@ Environment:
   RV_BIND      the address to listen on (default 127.0.0.1: the demo's
                built-in account has its published default password)
   RV_BUILD_DIR the build folder (default build/)
+  RV_CLIENT_PROGRAM the client program (default: bin/RVClient of the build)
+  RV_CLIENT_LOGON  name:password for the client's log-on form to log on by
+               itself (default: the form waits for the user)
+  RV_DEMO_PASSWORD the password of the demo user that --client adds to a new
+               demo install (default demo)
   RV_NO_SETUP=1  skip the set-up and build (the programs are built)
 EOF
 }
@@ -86,7 +91,11 @@ install_code_lists() {
     if [ -e "$page" ] && [ ! -e "$1/Programs/${page##*/}" ]; then cp "$page" "$1/Programs/"; fi
   done
 }
-client_program="$build/bin/RVClient"
+client_program=${RV_CLIENT_PROGRAM:-"$build/bin/RVClient"}
+client_logon=()
+if [[ -n "${RV_CLIENT_LOGON:-}" ]]; then
+  client_logon=("--user=${RV_CLIENT_LOGON%%:*}" "--password=${RV_CLIENT_LOGON#*:}")
+fi
 if [[ -n "$client" && ! -x "$client_program" ]]; then
   echo "run.sh: $client_program is not built" >&2
   exit 1
@@ -97,7 +106,7 @@ if [[ "$client" == "--stand-alone" ]]; then
   # client and must stay as it is.
   if [[ ! -e "$root" || -d "$root/Admin/Settings" ]]; then install_code_lists "$root"; fi
   echo "The client runs alone on $root; close its window or press Ctrl+C to stop it."
-  exec "$client_program" --stand-alone --root "$root"
+  exec "$client_program" --stand-alone --root "$root" "${client_logon[@]}"
 fi
 server="$build/bin/RVEnterpriseServer"
 if [ ! -x "$server" ]; then
@@ -128,8 +137,18 @@ if [[ "$client" == connected ]]; then
   port=$(sed -E 's/.*listening on port ([0-9]+).*/\1/' <<<"$line")
   root=$(sed -E 's/.*, root (.*)$/\1/' <<<"$line")
   install_code_lists "$root"
+  # A new demo install holds only the built-in account, which the client's
+  # log-on form does not offer: it gets a demo user the client can log on as.
+  if grep -q "^Making a new install" "$log"; then
+    /usr/bin/python3 "$top/scripts/demo_user.py" "$port" "$root" Demo || exit 1
+    if [[ -n "${RV_DEMO_PASSWORD:-}" ]]; then
+      echo "The client logs on as the demo user Demo with the password RV_DEMO_PASSWORD gives."
+    else
+      echo "The client logs on as the demo user Demo with the password demo."
+    fi
+  fi
   echo "The server listens on port $port, the client connects to it; close the client's window or press Ctrl+C to stop both."
-  "$client_program" --root "$root" --server "127.0.0.1:$port" &
+  "$client_program" --root "$root" --server "127.0.0.1:$port" "${client_logon[@]}" &
   client_pid=$!
   # A stop signal closes the client, which ends with 0; then the server.
   trap 'kill "$client_pid" 2>/dev/null' TERM INT

@@ -18,6 +18,7 @@
 #include "core/settings/Prefs.h"
 #include "core/widgets/DialogPrompts.h"
 #include "core/widgets/ProgressBar.h"
+#include "platform/win/TraceSink.h"
 
 namespace rv {
 namespace {
@@ -118,6 +119,8 @@ TDlgApproveUser& TFmRVLauncher::ApproveUserDialog() {
 }
 
 void TFmRVLauncher::showEvent(QShowEvent* event) {
+  // Times the automatic log-on from the outside.
+  TraceWrite("The log-on form shows");
   setWindowTitle(QString::fromStdString(LogonCaption(prefs_)));
   LblInstructions->setText("Please enter a user name and password:");
   SetControlsEnabled(true);

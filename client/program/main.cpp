@@ -1,12 +1,14 @@
 // RVClient: the desktop client.
 //
 //   RVClient [--root <folder>] [--stand-alone | --server <host>:<port>] [--trace]
+//            [--user=<name> --password=<password>]
 //
 // The client works on the install at --root (else the registered one, else
 // the per-user default); a folder without an install is made from the demo
 // install the program carries.  The communication mode is the preferences'
 // unless --stand-alone (the engine in this process) or --server (the
-// server at that address) chooses one for this run.  The trace goes to
+// server at that address) chooses one for this run.  The log-on form comes
+// first; with --user and --password it logs on by itself.  The trace goes to
 // stderr with --trace only.  SIGINT and SIGTERM close the window and end the
 // program with 0.
 #include <signal.h>
@@ -24,8 +26,13 @@
 
 #include "client/ClientSession.h"
 #include "client/ClientStartUp.h"
+#include "client/CommandLineLogon.h"
+#include "client/LogonPort.h"
+#include "client/client_widgets/ClientLogonHost.h"
 #include "client/client_widgets/ClientMainWindow.h"
 #include "client/client_widgets/ClientOutputHooks.h"
+#include "client/client_widgets/FmRVLauncher.h"
+#include "client/program/LogonDialogs.h"
 #include "core/settings/InstallRoot.h"
 #include "core/settings/Prefs.h"
 #include "core/widgets/DialogPrompts.h"
@@ -47,7 +54,9 @@ struct TArguments {
   bool Trace = false;
 };
 
-const char* const kUsage = "usage: RVClient [--root <folder>] [--stand-alone | --server <host>:<port>] [--trace]\n";
+const char* const kUsage =
+    "usage: RVClient [--root <folder>] [--stand-alone | --server <host>:<port>] [--trace]\n"
+    "                [--user=<name> --password=<password>]\n";
 
 bool ParseServer(const std::string& text, TArguments& args) {
   const std::size_t colon = text.rfind(':');
@@ -67,6 +76,8 @@ bool ParseArguments(const QStringList& list, TArguments& args, std::string& erro
       args.Root = list[++i].toStdString();
     } else if (a == "--trace") {
       args.Trace = true;
+    } else if (rv::IsCommandLineLogonArgument(a)) {
+      // read by TakeCommandLineLogon
     } else if (a == "--stand-alone") {
       args.StandAlone = true;
     } else if (a == "--server" && i + 1 < list.size()) {
@@ -134,6 +145,8 @@ void WatchStopSignals(QApplication& app) {
 
 int main(int argc, char** argv) {
   using namespace rv;
+  // Before anything keeps a copy of argv: the password leaves it here.
+  const TCommandLineLogon logon = TakeCommandLineLogon(argc, argv);
   // First: the screen, the fonts and the locale come with it.
   QApplication app(argc, argv);
   TArguments args;
@@ -174,7 +187,13 @@ int main(int argc, char** argv) {
     return Fail(e.what());
   }
   WatchStopSignals(app);
-  const std::string road = session.Road() == cmStandAlone ? "stand-alone" : "connected";
+  TClientSessionLogonPort logonPort(session);
+  TClientLogonHost host(window);
+  TFmRVLauncher launcher(*prefs, logonPort, host, prompts);
+  launcher.SetCommandLineLogon(logon);
+  BindLogonDialogs(launcher, prefs->Dirs.GetProgramsDir() + "LicenseAgreement.html");
+  if (launcher.exec() != QDialog::Accepted || host.ForceClosed()) return 0;
+  const std::string road = session.Port.IsRemote() ? "connected" : "stand-alone";
   QObject::connect(&window, &TClientMainWindow::FirstPainted, [&environment, road] {
     std::cout << "RVClient started on " << environment.Root << " (" << road << ")" << std::endl;
   });

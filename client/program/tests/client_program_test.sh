@@ -1,15 +1,22 @@
 #!/usr/bin/env bash
 # scripts/run.sh --client --stand-alone and --client under the offscreen
-# platform: the client's window comes up on the right road, and SIGTERM
-# ends the run with 0 (with the server, in the connected case).
-#   client_program_test.sh <source top> <build folder>
+# platform: the client logs on by itself, its window comes up on the right
+# road, and SIGTERM ends the run with 0 (with the server, in the connected
+# case).  SIGTERM on the log-on form ends the run with 0 too.
+#   client_program_test.sh <source top> <build folder> <rv_fixture_users>
 set -euo pipefail
 top=$1
 build=$2
+users_tool=$3
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 export RAVLEN_REGISTRY="$work/registry.ini" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 export QT_QPA_PLATFORM=offscreen RV_NO_SETUP=1 RV_BUILD_DIR="$build"
+# The client refuses to log on while another process has its program's file
+# name: this run's client has a name of its own, whatever else runs here.
+export RV_CLIENT_PROGRAM="$work/RVClientRunTest"
+ln "$build/bin/RVClient" "$RV_CLIENT_PROGRAM" 2>/dev/null || cp "$build/bin/RVClient" "$RV_CLIENT_PROGRAM"
+pid=
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 
 # Starts run.sh with the given options, waits for the client's start line,
 # stops the run with SIGTERM and checks that it ended with 0.
@@ -18,7 +25,7 @@ run_and_stop() {
   shift
   local out="$work/out.txt"
   bash "$top/scripts/run.sh" "$@" >"$out" 2>&1 &
-  local pid=$!
+  pid=$!
   for _ in $(seq 600); do
     grep -q "RVClient started" "$out" && break
     kill -0 "$pid" 2>/dev/null || { cat "$out"; echo "FAIL: the run ended early"; exit 1; }
@@ -29,14 +36,54 @@ run_and_stop() {
   local status=0
   wait "$pid" || status=$?
   [ "$status" -eq 0 ] || { cat "$out"; echo "FAIL: ended with $status"; exit 1; }
+  pid=
 }
 
-RV_ROOT="$work/alone" run_and_stop stand-alone --client --stand-alone
+# True once the process catches SIGTERM: its stop handler is in place.
+catches_term() {
+  local mask
+  mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$1/status" 2>/dev/null) || return 1
+  [ -n "$mask" ] && (( (16#$mask >> 14) & 1 ))
+}
+
+# A fresh stand-alone root: the client makes it and waits on its log-on form
+# (the root has no account to log on with yet); SIGTERM ends it with 0.
+out="$work/form.txt"
+RV_ROOT="$work/alone" bash "$top/scripts/run.sh" --client --stand-alone >"$out" 2>&1 &
+pid=$!
+for _ in $(seq 600); do
+  catches_term "$pid" && break
+  kill -0 "$pid" 2>/dev/null || { cat "$out"; echo "FAIL: the log-on form's run ended early"; exit 1; }
+  sleep 0.1
+done
+catches_term "$pid" || { cat "$out"; echo "FAIL: the client never watched for SIGTERM"; exit 1; }
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || { cat "$out"; echo "FAIL: the log-on form's run ended with $status"; exit 1; }
+pid=
+if grep -q "RVClient started" "$out"; then cat "$out"; echo "FAIL: the main window came without a log-on"; exit 1; fi
 [ -f "$work/alone/System/bin/GPC.csv" ] || { echo "FAIL: no code lists in the client's root"; exit 1; }
 grep -qi '^False' "$work/alone/Admin/Settings/ServerPrefs/ServerEnabled.rgf" ||
   { echo "FAIL: the stand-alone demo root enables a server"; exit 1; }
 
-RV_ROOT="$work/served" RV_PORT=0 run_and_stop connected --client
+# Its account, remembered, and an Internet update today: the log-on asks nothing.
+"$users_tool" "$work/alone/Admin/RVUsers.bin" "Clerk:pw-alone:admin"
+today=$(( $(date +%s) / 86400 + 25569 ))
+mkdir -p "$work/alone/Admin/Settings/ClientPrefs"
+printf 'Float\r\n8\r\n%s\r\n' "$today" >"$work/alone/Admin/Settings/ClientPrefs/LastUpdate.rgf"
+printf 'Float\r\n8\r\n%s\r\n' "$((today + 30))" >"$work/alone/Admin/Settings/ClientPrefs/UpdateReminder.rgf"
+printf 'String\r\n5\r\nClerk\r\n' >"$work/alone/Admin/Settings/ClientPrefs/UserName.rgf"
+RV_ROOT="$work/alone" RV_CLIENT_LOGON="Clerk:pw-alone" run_and_stop stand-alone --client --stand-alone
+
+# A new served demo root gets the demo user, which the client logs on as.
+
+RV_ROOT="$work/served" RV_PORT=0 RV_DEMO_PASSWORD=pw-served RV_CLIENT_LOGON="Demo:pw-served" \
+  run_and_stop connected --client
+grep -q "demo user Demo" "$work/out.txt" || { cat "$work/out.txt"; echo "FAIL: the demo user is not named"; exit 1; }
+if grep -q "pw-served" "$work/out.txt"; then echo "FAIL: the run printed a password it was given"; exit 1; fi
+"$users_tool" --read "$work/served/Admin/RVUsers.bin" "Demo:pw-served" | grep -q "log-on ok" ||
+  { echo "FAIL: the demo user is not in the users file"; exit 1; }
 if pgrep -f "RVEnterpriseServer.*$work/served" >/dev/null; then
   echo "FAIL: the server outlived the run"
   exit 1

@@ -1,6 +1,11 @@
 #include "client/NewsPopups.h"
 
 #include <algorithm>
+#include <filesystem>
+
+#include "core/base/TextTrim.h"
+#include "platform/stream/AtomicFile.h"
+#include "platform/stream/Stream.h"
 
 namespace rv {
 
@@ -31,6 +36,38 @@ TNewsListing ListNews(const std::vector<TNewsItem>& items, std::map<std::string,
   }
   listing.Lines = std::move(listed);
   return listing;
+}
+
+std::map<std::string, int> LoadNewsRead(const std::string& file) {
+  std::map<std::string, int> newsRead;
+  std::error_code ec;
+  if (!std::filesystem::exists(file, ec)) return newsRead;
+  const std::string text = ReadWholeFile(file);
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(at, end - at);
+    at = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos || equals == 0) continue;
+    try {
+      std::size_t used = 0;
+      const std::string count = Trim(line.substr(equals + 1));
+      const int value = std::stoi(count, &used);
+      if (used == count.size()) newsRead[line.substr(0, equals)] = value;
+    } catch (const std::exception&) {
+      // an unreadable count: the item counts as new
+    }
+  }
+  return newsRead;
+}
+
+void SaveNewsRead(const std::string& file, const std::map<std::string, int>& newsRead) {
+  std::string text;
+  for (const auto& [title, count] : newsRead) text += title + "=" + std::to_string(count) + "\r\n";
+  WriteFileAtomic(file, text);
 }
 
 }  // namespace rv

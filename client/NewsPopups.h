@@ -31,4 +31,9 @@ struct TNewsListing {
 // updates.
 TNewsListing ListNews(const std::vector<TNewsItem>& items, std::map<std::string, int>& newsRead, TDateTime now);
 
+// newsread.bin: a "title=count" line per item.  A missing file reads as
+// empty; a line without "=" or with an unreadable count is left out.
+std::map<std::string, int> LoadNewsRead(const std::string& file);
+void SaveNewsRead(const std::string& file, const std::map<std::string, int>& newsRead);
+
 }  // namespace rv

@@ -12,12 +12,18 @@
 #include "client/client_widgets/DlgApproveUser.h"
 #include "client/client_widgets/DlgCreateUser.h"
 #include "client/client_widgets/DlgSelectConnection.h"
+#include "client/client_widgets/DlgNewsViewer.h"
 #include "client/client_widgets/LogonEdits.h"
+#include "client/client_widgets/NewsTree.h"
+#include "client/NewsPopups.h"
 #include "core/base/DebugMode.h"
+#include "core/data/ProgramSettings.h"
 #include "core/data/VersionInfo.h"
 #include "core/settings/Prefs.h"
 #include "core/widgets/DialogPrompts.h"
 #include "core/widgets/ProgressBar.h"
+#include "core/widgets/QtText.h"
+#include "platform/text/DateText.h"
 #include "platform/win/TraceSink.h"
 
 namespace rv {
@@ -62,6 +68,21 @@ TFmRVLauncher::TFmRVLauncher(TRVPrefs& prefs, TLogonPort& port, TLogonHost& host
   PanelNews->setObjectName("PanelNews");
   PanelNews->setGeometry(10, 72, 460, 108);
   PanelNews->hide();
+  NewsTree = new TRVNewsTree(PanelNews);
+  NewsTree->setObjectName("NewsTree");
+  NewsTree->setGeometry(85, 4, 360, 100);
+  NewsTree->setFrameShape(QFrame::NoFrame);
+  NewsTree->setIndentation(0);
+  QPalette white = NewsTree->palette();
+  white.setColor(QPalette::Base, Qt::white);
+  white.setColor(QPalette::Text, QColor(0, 0, 128));
+  NewsTree->setPalette(white);
+  QFont underlined = NewsTree->font();
+  underlined.setUnderline(true);
+  NewsTree->setFont(underlined);
+  connect(NewsTree, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* item) {
+    ShowNews(NewsTree->indexOfTopLevelItem(item));
+  });
   LblInstructions = new QLabel(this);
   LblInstructions->setGeometry(20, 186, 440, 18);
   auto* userLabel = new QLabel("User Name", this);
@@ -125,6 +146,8 @@ void TFmRVLauncher::showEvent(QShowEvent* event) {
   LblInstructions->setText("Please enter a user name and password:");
   SetControlsEnabled(true);
   Progress(0, "");
+  const int popup = LoadNews();
+  if (popup >= 0) QTimer::singleShot(0, this, [this, popup] { ShowNews(popup); });
   if (commandLine_.Given()) {
     EditUserName->setText(QString::fromStdString(commandLine_.User));
     EditPassword->setText(QString::fromStdString(commandLine_.Password));
@@ -137,6 +160,79 @@ void TFmRVLauncher::showEvent(QShowEvent* event) {
     EditUserName->setText(QString::fromStdString(prefs_.ClientPrefs.UserName));
     EditPassword->setFocus();
   }
+}
+
+namespace {
+
+// The line of an article: its date in the client's format, then the title.
+std::string NewsLine(const TRVNews& article) {
+  const TRVProgramSettings& settings = ProgramSettings();
+  const std::string pattern = settings.RVUseClientDateFormat ? settings.ClientDateFormat : settings.RVDateFormat;
+  return FormatDateTime(pattern, article.Date) + ":  " + article.Title;
+}
+
+}  // namespace
+
+int TFmRVLauncher::LoadNews() {
+  const std::string newsDir = prefs_.Dirs.GetNewsDir();
+  const std::vector<std::string> files = ListNewsFiles(newsDir);
+  std::vector<TRVNews> articles;
+  for (const std::string& name : files) {
+    try {
+      articles.push_back(LoadNewsArticle(newsDir, name));
+    } catch (const std::exception& e) {
+      TraceWrite(std::string("A news article is not shown: ") + e.what());
+    }
+  }
+  int popup = -1;
+  std::vector<TRVNews> listed;
+  if (!articles.empty()) {
+    const std::string readFile = prefs_.Dirs.GetAdminDir() + "newsread.bin";
+    newsRead_ = LoadNewsRead(readFile);
+    std::vector<TNewsItem> items;
+    for (const TRVNews& a : articles) items.push_back({a.Title, NewsLine(a), a.Popup, a.Timeout});
+    const TNewsListing listing = ListNews(items, newsRead_, Now());
+    if (listing.Changed) SaveNewsRead(readFile, newsRead_);
+    for (const TNewsItem& line : listing.Lines)
+      for (const TRVNews& a : articles)
+        if (a.Title == line.Title) {
+          listed.push_back(a);
+          break;
+        }
+    const std::string popupTitle =
+        listing.PopupIndex < 0 ? std::string() : listing.Lines[static_cast<std::size_t>(listing.PopupIndex)].Title;
+    NewsTree->SetArticles(listed);
+    for (int row = 0; row < NewsTree->Count(); ++row)
+      NewsTree->topLevelItem(row)->setText(0, ToQString(NewsLine(NewsTree->Article(row))));
+    for (int row = 0; row < NewsTree->Count() && !popupTitle.empty(); ++row)
+      if (NewsTree->Article(row).Title == popupTitle) popup = row;
+  } else {
+    NewsTree->SetArticles({});
+  }
+  PanelNews->setVisible(NewsTree->Count() > 0);
+  return popup;
+}
+
+void TFmRVLauncher::ShowNews(int row) {
+  if (row < 0 || row >= NewsTree->Count()) return;
+  NewsTree->setCurrentItem(NewsTree->topLevelItem(row));
+  NewsTree->SetClicked(row);
+  TDlgNewsViewer viewer(*NewsTree, prefs_.Dirs.GetNewsDir(), this);
+  viewer.OnDeleteArticle = [this](int shown) { DismissNews(shown); };
+  viewer.ShowArticle(row);
+  viewer.exec();
+}
+
+void TFmRVLauncher::DismissNews(int row) {
+  if (row < 0 || row >= NewsTree->Count() || NewsTree->Article(row).NoDelete) return;
+  newsRead_[NewsTree->Article(row).Title] = -1;
+  try {
+    SaveNewsRead(prefs_.Dirs.GetAdminDir() + "newsread.bin", newsRead_);
+  } catch (const std::exception& e) {
+    TraceWrite(std::string("newsread.bin cannot be saved: ") + e.what());
+  }
+  NewsTree->RemoveArticle(row);
+  PanelNews->setVisible(NewsTree->Count() > 0);
 }
 
 void TFmRVLauncher::UpdateLogInButton() {

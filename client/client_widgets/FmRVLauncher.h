@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,7 @@ class TDlgApproveUser;
 class TDlgCreateUser;
 class TDlgSelectConnection;
 class TNorvProgressBar;
+class TRVNewsTree;
 class TUserNameEdit;
 
 class TFmRVLauncher : public QDialog, private TLogonView {
@@ -57,6 +59,7 @@ public:
   QLabel* LblInstructions = nullptr;
   TNorvProgressBar* ProgressBarLaunch = nullptr;
   QFrame* PanelNews = nullptr;
+  TRVNewsTree* NewsTree = nullptr;
   QTimer* TimerAutolaunch = nullptr;
   // The dialogs of the log-on, made once when first needed.
   TDlgSelectConnection& SelectConnectionDialog();
@@ -65,6 +68,13 @@ public:
 
   // Log In: runs the controller with the edits' text.
   void LogIn();
+  // The news panel: the listed articles of the news folder; the one whose
+  // turn it is pops up in the news viewer (answers its row, -1 none).
+  int LoadNews();
+  void ShowNews(int row);
+  // The viewer's Delete: the article is dismissed for good unless it may
+  // not be deleted.
+  void DismissNews(int row);
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -95,6 +105,7 @@ private:
   TDlgCreateUser* createUser_ = nullptr;
   TDlgApproveUser* approveUser_ = nullptr;
   TCommandLineLogon commandLine_;
+  std::map<std::string, int> newsRead_;
 };
 
 }  // namespace rv

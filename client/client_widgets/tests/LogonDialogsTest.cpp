@@ -14,14 +14,18 @@
 
 #include "client/client_widgets/DlgApproveUser.h"
 #include "client/client_widgets/DlgCreateUser.h"
+#include "client/client_widgets/DlgNewsViewer.h"
 #include "client/client_widgets/DlgSelectConnection.h"
 #include "client/client_widgets/FmRVLauncher.h"
 #include "client/client_widgets/LogonEdits.h"
+#include "client/client_widgets/NewsTree.h"
+#include "client/NewsPopups.h"
 #include "client/tests/LogonFakes.h"
 #include "core/base/DebugMode.h"
 #include "core/settings/Prefs.h"
 #include "core/widgets/DialogPrompts.h"
 #include "core/widgets/tests/WidgetTestApp.h"
+#include "platform/stream/AtomicFile.h"
 #include "testsupport/Screenshot.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WaitUntil.h"
@@ -218,6 +222,45 @@ TEST_F(LauncherFormTest, TheCommandLineLogsOnByItselfShortlyAfterShowing) {
   }));
   EXPECT_GE(clock.elapsed(), 240);
   EXPECT_EQ(port_.Passwords, (std::vector<std::string>{"leepw"}));
+}
+
+TEST_F(LauncherFormTest, TheNewsPanelPopsUpOneArticlePerShowing) {
+  const std::string news = prefs_.Dirs.GetNewsDir();
+  std::filesystem::create_directories(news);
+  const auto article = [&](const char* file, const char* title, const char* date, const char* timeout) {
+    WriteFileAtomic(news + file, std::string("<!--TITLE=") + title + "-->\n<!--DATE=" + date + "-->\n<!--POPUP=2-->\n" +
+                                     "<!--TIMEOUT=" + timeout + "-->\n<p>" + title + " news</p>\n");
+  };
+  article("rates.htm", "New rates", "20251202", "20991231");
+  article("forms.htm", "New forms", "20251201", "20991231");
+  article("old.htm", "Old news", "20251101", "20000101");
+  // Each showing pops one viewer up; it is closed as soon as it shows.
+  std::vector<std::string> popped;
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [&] {
+    if (auto* viewer = qobject_cast<TDlgNewsViewer*>(QApplication::activeModalWidget())) {
+      popped.push_back(form_.NewsTree->Article(viewer->Current()).Title);
+      viewer->reject();
+    }
+  });
+  closer.start(20);
+  const auto showing = [&](std::size_t count) {
+    form_.show();
+    EXPECT_TRUE(test::WaitUntil([&] { return popped.size() == count; }, std::chrono::seconds(5),
+                                [] { QCoreApplication::processEvents(); }));
+    form_.hide();
+  };
+  showing(1);
+  ASSERT_EQ(form_.NewsTree->Count(), 2);  // the timed-out article is not listed
+  EXPECT_TRUE(form_.PanelNews->isVisibleTo(&form_));
+  const std::string readFile = prefs_.Dirs.GetAdminDir() + "newsread.bin";
+  EXPECT_EQ(LoadNewsRead(readFile), (std::map<std::string, int>{{"New forms", 1}, {"New rates", 2}}));
+  showing(2);
+  showing(3);
+  EXPECT_EQ(popped, (std::vector<std::string>{"New forms", "New forms", "New rates"}));
+  EXPECT_EQ(LoadNewsRead(readFile), (std::map<std::string, int>{{"New forms", 0}, {"New rates", 1}}));
+  form_.show();
+  test::SaveScreenshot(form_, "FmRVLauncher-news");
 }
 
 TEST_F(LauncherFormTest, CtrlAltDSwitchesTheDebugMode) {

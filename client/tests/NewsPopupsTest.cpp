@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "client/NewsPopups.h"
+#include "platform/stream/AtomicFile.h"
+#include "testsupport/TempFolder.h"
 
 namespace rv {
 namespace {
@@ -33,6 +35,17 @@ TEST(NewsPopupsTest, OnlyTheItemShownCountsDown) {
     EXPECT_EQ(next.Lines.size(), 2u);  // both stay listed
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"Forms", "Rates", "Rates", "-", "-"}));
+}
+
+TEST(NewsPopupsTest, TheReadFileKeepsCountsAndSkipsWhatItCannotRead) {
+  test::TempFolder temp{"rv_newsread_"};
+  const std::string file = temp / "newsread.bin";
+  EXPECT_TRUE(LoadNewsRead(file).empty());  // none yet
+  WriteFileAtomic(file, "Rates=1\r\nForms=x\r\nno count\r\nGone=-1\nLast=2");
+  EXPECT_EQ(LoadNewsRead(file), (std::map<std::string, int>{{"Rates", 1}, {"Gone", -1}, {"Last", 2}}));
+  const std::map<std::string, int> saved = {{"Rates", 0}, {"Forms", 3}};
+  SaveNewsRead(file, saved);
+  EXPECT_EQ(LoadNewsRead(file), saved);
 }
 
 }  // namespace

@@ -22,8 +22,6 @@ constexpr char kProduct[] = "Ravlen Enterprise";
 constexpr char kSupport[] = "<><fs8>Please contact Norvane Software for assistance";
 constexpr char kProductQuery[] = "SELECT ModelNumber,DashCode,stdProductName FROM Master_General";
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
-
 std::string BaseName(const std::string& fileName) {
   return std::filesystem::path(fileName).filename().string();
 }
@@ -138,6 +136,12 @@ std::vector<std::string> TDatabaseLists::Names() const {
 
 // ---- Shared steps ----
 
+std::string TDatabaseOperations::Outside(std::string_view text) const {
+  return EscapeText ? EscapeText(text) : std::string(text);
+}
+
+std::string TDatabaseOperations::Quoted(const std::string& text) const { return "\"" + Outside(text) + "\""; }
+
 void TDatabaseOperations::Log(const std::string& text) {
   if (events_.OnLogAction) events_.OnLogAction(text, 2);
 }
@@ -200,7 +204,7 @@ void TDatabaseOperations::SaveToFile(const std::string& name) {
       port_.BackupDatabase(name, 1, UpperCase(Trim(password)), options, fileName);
     } catch (const std::exception& e) {
       Fail(TDbMessageKind::Error, "Error Saving Database File",
-           "<Bfs9>Could not save database file<Bfs9>" + std::string(e.what()) + "<><fs8>Database " + Quoted(name) +
+           "<Bfs9>Could not save database file<Bfs9>" + Outside(e.what()) + "<><fs8>Database " + Quoted(name) +
                " not saved.",
            "Abort");
     }
@@ -217,7 +221,7 @@ void TDatabaseOperations::LoadFromFile() {
     archive = ReadArchiveDatabase(fileName);
   } catch (const std::exception& e) {
     Fail(TDbMessageKind::Error, "Error Loading File",
-         "<Bfs9>Could not load database file<Bfs9>" + std::string(e.what()) +
+         "<Bfs9>Could not load database file<Bfs9>" + Outside(e.what()) +
              "<><fs8>The selected file does not appear to be a saved<fs8>database, or is not compatible with " +
              kProduct,
          "Abort");
@@ -238,7 +242,7 @@ void TDatabaseOperations::LoadFromFile() {
     errors = port_.RestoreDatabase(name, UpperCase(password), fileName);
   } catch (const std::exception& e) {
     Fail(TDbMessageKind::Warning, "Error Loading Database",
-         "<Bfs9>Error loading database file<Bfs9>" + std::string(e.what()) +
+         "<Bfs9>Error loading database file<Bfs9>" + Outside(e.what()) +
              "<><fs8>The selected database could not be loaded",
          "OK");
     return;
@@ -246,7 +250,7 @@ void TDatabaseOperations::LoadFromFile() {
   lists_.Add(name, true);
   if (!Trim(errors).empty())
     Fail(TDbMessageKind::Warning, "Database Partly Loaded",
-         "<Bfs9>Database " + Quoted(name) + " was loaded with errors<><fs8>" + errors, "OK");
+         "<Bfs9>Database " + Quoted(name) + " was loaded with errors<><fs8>" + Outside(errors), "OK");
 }
 
 // ---- Rename, duplicate, delete ----
@@ -267,7 +271,7 @@ void TDatabaseOperations::Rename(const std::string& name) {
     selected = newName;
   } catch (const std::exception& e) {
     Fail(TDbMessageKind::Error, "Error Renaming Database",
-         "<Bfs9>Could not rename database<Bfs9>" + std::string(e.what()) + "<><fs8>Database " + Quoted(name) +
+         "<Bfs9>Could not rename database<Bfs9>" + Outside(e.what()) + "<><fs8>Database " + Quoted(name) +
              " could not be renamed.",
          "Abort");
   }
@@ -289,7 +293,7 @@ void TDatabaseOperations::Duplicate(const std::string& name) {
     lists_.Add(newName, true);
   } catch (const std::exception& e) {
     Fail(TDbMessageKind::Error, "Error Duplicating Database",
-         "<Bfs9>Could not duplicate database<Bfs9>" + std::string(e.what()) + "<><fs8>Duplicate database " +
+         "<Bfs9>Could not duplicate database<Bfs9>" + Outside(e.what()) + "<><fs8>Duplicate database " +
              Quoted(newName) + " not created.",
          "Abort");
     return;
@@ -300,7 +304,7 @@ void TDatabaseOperations::Duplicate(const std::string& name) {
     port_.DeleteQuotes(newName, kRetailerProducts);
   } catch (const std::exception& e) {
     Fail(TDbMessageKind::Warning, "Error Removing Retail Products",
-         "<Bfs9>Could not remove retailer products<Bfs9>" + std::string(e.what()) +
+         "<Bfs9>Could not remove retailer products<Bfs9>" + Outside(e.what()) +
              "<><fs8>The duplicate database will contain all retailer products",
          "OK");
   }
@@ -325,7 +329,7 @@ void TDatabaseOperations::Delete(const std::string& name) {
     lists_.Remove(name);
   } catch (const std::exception& e) {
     Fail(TDbMessageKind::Warning, "Error Deleting Database",
-         "<Bfs9>Error deleting database<Bfs9>" + std::string(e.what()) + "<><fs8>Database " + Quoted(name) +
+         "<Bfs9>Error deleting database<Bfs9>" + Outside(e.what()) + "<><fs8>Database " + Quoted(name) +
              " could not be deleted.",
          "OK");
   }
@@ -364,7 +368,7 @@ void TDatabaseOperations::Merge(const std::string& preselected) {
     port_.MergeDatabases(choice.Sources, choice.Destination, choice.MergeQuotes, choice.Option);
   } catch (const std::exception& e) {
     Fail(TDbMessageKind::Warning, "Error Merging Masters",
-         "<Bfs9>Error merging master products<Bfs9>" + std::string(e.what()) + "<><fs8>Database " +
+         "<Bfs9>Error merging master products<Bfs9>" + Outside(e.what()) + "<><fs8>Database " +
              Quoted(choice.Destination) + " could not be merged.",
          "OK");
     return;
@@ -389,7 +393,7 @@ void TDatabaseOperations::Repair(const std::string& name) {
     port_.RepairDatabase(name);
   } catch (const std::exception& e) {
     Fail(TDbMessageKind::Warning, "Error Repairing Database",
-         "<Bfs9>Error repairing database<fs9>" + std::string(e.what()) + "<><fs8>Database " + Quoted(name) +
+         "<Bfs9>Error repairing database<fs9>" + Outside(e.what()) + "<><fs8>Database " + Quoted(name) +
              " could not be repaired.",
          "OK");
   }
@@ -448,7 +452,7 @@ void TDatabaseOperations::OutputToXml(const std::string& name, bool selected, bo
     port_.ExportMaster(name, fileName, options, withSelection ? &chosen : nullptr);
   } catch (const std::exception& e) {
     Fail(TDbMessageKind::Warning, "XML Output Error",
-         "<Bfs9>There was an error during output to XML file<Bfs9>" + std::string(e.what()) +
+         "<Bfs9>There was an error during output to XML file<Bfs9>" + Outside(e.what()) +
              "<><fs8>Master data for " + Quoted(name) + " was not output to XML.",
          "OK");
   }
@@ -511,7 +515,7 @@ void TDatabaseOperations::ImportFromXml(bool selected) {
     } catch (const std::exception& e) {
       prompts_.ProgressDone();
       Fail(TDbMessageKind::Error, "Error Parsing XML File",
-           "<Bfs9>Error parsing Master data from XML file<Bfs9>" + std::string(e.what()) + kSupport, "Abort");
+           "<Bfs9>Error parsing Master data from XML file<Bfs9>" + Outside(e.what()) + kSupport, "Abort");
       return;
     }
     if (products.Count() == 0) {
@@ -528,7 +532,7 @@ void TDatabaseOperations::ImportFromXml(bool selected) {
   } catch (const std::exception& e) {
     prompts_.ProgressDone();
     Fail(TDbMessageKind::Error, "Error Importing XML",
-         "<Bfs9>Error importing Master data from XML file<Bfs9>" + std::string(e.what()) + kSupport, "Abort");
+         "<Bfs9>Error importing Master data from XML file<Bfs9>" + Outside(e.what()) + kSupport, "Abort");
     return;
   }
   prompts_.ProgressDone();

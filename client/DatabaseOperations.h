@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rv {
@@ -167,6 +168,9 @@ public:
   bool XmlIncludePictures = true;
   // Set by the dialog: the name the list selects after a change.
   std::string Selected;
+  // Makes outside text (names, the engine's messages) safe to place into a
+  // message's mark-up; the text as it is when not set.
+  std::function<std::string(std::string_view)> EscapeText;
 
   void SaveToFile(const std::string& name);
   void LoadFromFile();
@@ -176,8 +180,8 @@ public:
   void Merge(const std::string& preselected);
   void Repair(const std::string& name);
   void OutputToXml(const std::string& name, bool selected, bool useStoredOptions);
-  // Answers false when the file names no database (the caller shows the
-  // error); every other failure is reported here.
+  // Raises when the file's RVDatabase element names no database (the
+  // application's error box shows it); every other failure is reported here.
   void ImportFromXml(bool selected);
   void UpdateHistory(const std::string& name);
 
@@ -187,6 +191,8 @@ public:
   void Backup(const std::string& name);
 
 private:
+  std::string Outside(std::string_view text) const;
+  std::string Quoted(const std::string& text) const;
   void Log(const std::string& text);
   void Fail(TDbMessageKind kind, const std::string& caption, const std::string& text, const std::string& button);
   bool ConfirmOverwrite(const std::string& fileName, const std::string& separator);

@@ -212,7 +212,7 @@ TDlgSelectDatabase::TDlgSelectDatabase(QWidget* parent) : QDialog(parent) {
   instructions_->setGeometry(8, 6, 272, 40);
   list_ = new QTableWidget(0, 2, this);
   list_->setObjectName("ListDBs");
-  list_->setGeometry(8, 50, 272, 272);
+  list_->setGeometry(2, 50, 284, 272);
   list_->setHorizontalHeaderLabels({"Database", "Status"});
   list_->setColumnWidth(0, 154);
   list_->setColumnWidth(1, 113);
@@ -222,6 +222,7 @@ TDlgSelectDatabase::TDlgSelectDatabase(QWidget* parent) : QDialog(parent) {
   list_->setSelectionMode(QAbstractItemView::SingleSelection);
   list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
   list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  list_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   list_->setItemDelegate(new TDatabaseRowDelegate(list_));
   list_->viewport()->installEventFilter(this);
   list_->installEventFilter(this);
@@ -236,10 +237,10 @@ TDlgSelectDatabase::TDlgSelectDatabase(QWidget* parent) : QDialog(parent) {
   exit_->setObjectName("BtnExit");
   cancel_ = new QPushButton("Cancel", this);
   cancel_->setObjectName("BtnCancel");
-  open_->setGeometry(8, 330, 133, 25);
-  exit_->setGeometry(8, 330, 133, 25);
-  create_->setGeometry(147, 330, 133, 25);
-  cancel_->setGeometry(147, 330, 133, 25);
+  open_->setGeometry(4, 330, 138, 25);
+  exit_->setGeometry(8, 330, 128, 25);
+  create_->setGeometry(146, 330, 138, 25);
+  cancel_->setGeometry(146, 330, 138, 25);
   connect(open_, &QPushButton::clicked, this, &TDlgSelectDatabase::UseSelected);
   connect(create_, &QPushButton::clicked, this, [this] { done(mrCreateDatabase); });
   connect(exit_, &QPushButton::clicked, this, [this] { done(mrExit); });
@@ -386,7 +387,7 @@ void TDlgSelectDatabase::Prepare(IDatabasePort& port, bool allowDatabaseFuncs) {
     progress_->move(0, 363);
     const bool canCreate = Mode == 1 ? !AnyAvailable : allowDatabaseFuncs;
     if (AnyAvailable)
-      instructions_->setText(canCreate ? "Select an available database from the list below,\ror create a new database"
+      instructions_->setText(canCreate ? "Select an available database from the list below,\nor create a new database"
                                        : "Select an available database from the list below, and click the Use "
                                          "Selected Database button");
     else

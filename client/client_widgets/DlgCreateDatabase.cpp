@@ -87,7 +87,8 @@ TDlgCreateDatabase::TDlgCreateDatabase(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(create_);
   buttons->addWidget(cancel_);
   column->addLayout(buttons);
-  setFixedWidth(299);
+  comments_->setMinimumHeight(comments_->fontMetrics().height() * 3);
+  setFixedWidth(340);
 }
 
 void TDlgCreateDatabase::SetNames(const std::vector<std::string>& names) {

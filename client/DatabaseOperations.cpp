@@ -496,21 +496,16 @@ void TDatabaseOperations::ImportFromXml(bool selected) {
       TRVXmlFeedSubList addresses, categories;
       TRVProductDataGrid grid;
       const std::string folder = std::filesystem::path(fileName).parent_path().string();
-      for (int skip = 0;;) {
-        grid.Clear();
-        stream.SetPosition(0);
+      prompts_.Progress("Parsing Master Data from XML...", 0, stream.Size());
+      feeder.ImportProductChunks(stream, addresses, categories, grid, ChunkRows, folder, [&](TRVProductDataGrid& chunk) {
+        const int modelCol = chunk.IndexOfColumn("*", "ModelNumber");
+        const int dashCol = chunk.IndexOfColumn("*", "DashCode");
+        const int nameCol = chunk.IndexOfColumn("*", "stdProductName");
+        for (int row = 0; modelCol >= 0 && dashCol >= 0 && row < chunk.RowCount(); ++row)
+          products.Add(chunk.GetCell(modelCol, row), chunk.GetCell(dashCol, row),
+                       nameCol >= 0 ? chunk.GetCell(nameCol, row) : std::string());
         prompts_.Progress("Parsing Master Data from XML...", stream.Position(), stream.Size());
-        feeder.ImportProducts(stream, addresses, categories, grid, skip, ChunkRows, folder);
-        const int read = grid.RowCount();
-        skip += read;
-        const int modelCol = grid.IndexOfColumn("*", "ModelNumber");
-        const int dashCol = grid.IndexOfColumn("*", "DashCode");
-        const int nameCol = grid.IndexOfColumn("*", "stdProductName");
-        for (int row = 0; modelCol >= 0 && dashCol >= 0 && row < read; ++row)
-          products.Add(grid.GetCell(modelCol, row), grid.GetCell(dashCol, row),
-                       nameCol >= 0 ? grid.GetCell(nameCol, row) : std::string());
-        if (read < ChunkRows) break;
-      }
+      });
       prompts_.ProgressDone();
     } catch (const std::exception& e) {
       prompts_.ProgressDone();
@@ -557,25 +552,23 @@ void TDatabaseOperations::ImportPass(const std::string& fileName, const std::str
   port_.ImportAddresses(name, addresses, categoryNames, addressMap, categoryMap);
   const std::string folder = std::filesystem::path(fileName).parent_path().string();
   TRVProductDataGrid grid;
-  grid.SetNullValue("\xAC");
-  for (int skip = 0;;) {
-    grid.Clear();
-    grid.AddPictureColumn("MainPicture");
-    stream.SetPosition(0);
-    prompts_.Progress("Loading Master Data from XML...", stream.Position(), stream.Size());
-    feeder.ImportProducts(stream, addressMap, categoryMap, grid, skip, ChunkRows, folder);
-    const int read = grid.RowCount();
-    skip += read;
+  // One pass over the file: each chunk of ChunkRows products is saved before
+  // the next is read.
+  stream.SetPosition(0);
+  prompts_.Progress("Loading Master Data from XML...", 0, stream.Size());
+  feeder.ImportProductChunks(stream, addressMap, categoryMap, grid, ChunkRows, folder, [&](TRVProductDataGrid& chunk) {
     if (selected) {
-      const int modelCol = grid.IndexOfColumn("*", "ModelNumber");
-      const int dashCol = grid.IndexOfColumn("*", "DashCode");
-      for (int row = read - 1; row >= 0 && modelCol >= 0 && dashCol >= 0; --row)
-        if (chosen.IndexOf(grid.GetCell(modelCol, row), grid.GetCell(dashCol, row)) < 0) grid.DeleteRow(row);
+      const int modelCol = chunk.IndexOfColumn("*", "ModelNumber");
+      const int dashCol = chunk.IndexOfColumn("*", "DashCode");
+      for (int row = chunk.RowCount() - 1; row >= 0 && modelCol >= 0 && dashCol >= 0; --row)
+        if (chosen.IndexOf(chunk.GetCell(modelCol, row), chunk.GetCell(dashCol, row)) < 0) chunk.DeleteRow(row);
     }
-    prompts_.Progress("Saving Master Data to Database...");
-    if (grid.RowCount() > 0) port_.ImportData(name, merge, grid);
-    if (read < ChunkRows) break;
-  }
+    // The reader makes the grid anew for every file: the main picture's
+    // column is always sent, so the engine sees one layout per chunk.
+    if (chunk.IndexOfColumn("Picture", "MainPicture") < 0) chunk.AddPictureColumn("MainPicture");
+    prompts_.Progress("Saving Master Data to Database...", stream.Position(), stream.Size());
+    if (chunk.RowCount() > 0) port_.ImportData(name, merge, chunk);
+  });
 }
 
 }  // namespace rv

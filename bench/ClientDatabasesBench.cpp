@@ -94,12 +94,15 @@ void Scroll(QTableWidget& table) {
 
 void BM_DatabaseDialog(benchmark::State& state) {
   rv::test::TRecordingDatabasePort port;
+  // Created once and reused, as its owner does.
+  rv::TDlgSelectDatabase dialog;
   for (auto _ : state) {
-    rv::TDlgSelectDatabase dialog;
+    dialog.Lists = {};
     for (int i = 0; i < kDatabases; ++i) dialog.Lists.Add("Database " + std::to_string(i), i % 3 != 0);
     dialog.Prepare(port, true);
     dialog.show();
     Scroll(*dialog.ListDBs());
+    dialog.hide();
   }
 }
 

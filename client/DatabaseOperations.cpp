@@ -50,9 +50,12 @@ std::vector<std::string> NamesOf(const std::vector<std::string>& entries) {
   return names;
 }
 
-void SortEntries(std::vector<std::string>& entries) {
-  std::sort(entries.begin(), entries.end(),
-            [](const std::string& a, const std::string& b) { return UpperCase(a) < UpperCase(b); });
+// Keeps the list sorted ignoring case: one insertion per entry, so a long
+// list fills in linear steps.
+void InsertSorted(std::vector<std::string>& entries, std::string entry) {
+  const auto at = std::upper_bound(entries.begin(), entries.end(), entry,
+                                   [](const std::string& a, const std::string& b) { return CompareText(a, b) < 0; });
+  entries.insert(at, std::move(entry));
 }
 
 }  // namespace
@@ -107,8 +110,7 @@ std::string EntryName(const std::string& entry) { return entry.substr(0, entry.f
 void TDatabaseLists::Add(const std::string& name, bool available) {
   Remove(name);
   std::vector<std::string>& list = available ? Available : Denied;
-  list.push_back(name + "=" + (available ? kDbAvailable : kDbDenied));
-  SortEntries(list);
+  InsertSorted(list, name + "=" + (available ? kDbAvailable : kDbDenied));
 }
 
 void TDatabaseLists::Remove(const std::string& name) {

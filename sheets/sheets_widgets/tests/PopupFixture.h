@@ -11,18 +11,40 @@
 #include <memory>
 #include <vector>
 
+#include "core/widgets/DialogPrompts.h"
+#include "core/widgets/MessageKinds.h"
 #include "sheets/sheets_widgets/PopupHost.h"
 #include "sheets/sheets_widgets/RvcEditView.h"
 #include "sheets/sheets_widgets/tests/SheetViewFixture.h"
 
 namespace rv::test {
 
+// Answers a pop-up's own questions (the category pop-up's): the names
+// typed in turn, yes to every confirmation.
+class TScriptedPrompts : public TDialogPrompts {
+public:
+  std::vector<std::string> Names;
+  int Questions = 0;
+  int Message(const TMessageDlgOptions&) override {
+    ++Questions;
+    return mrYes;
+  }
+  bool InputQuery(QWidget*, const std::string&, const std::string&, std::string& value) override {
+    ++Questions;
+    if (Names.empty()) return false;
+    value = Names.front();
+    Names.erase(Names.begin());
+    return true;
+  }
+  void ShowError(QWidget*, const std::string&) override { ++Questions; }
+};
+
 class TPopupTest : public ::testing::Test {
 protected:
   TSheetAppFirst app_;
   TValueEditFixture fx_;
   // The models outlive their views, which the window's end takes.
-  std::vector<std::unique_ptr<TRvcEdit>> models_;
+  TEditModels models_{fx_};
   TActiveWindow window_;
   // The screen's available rectangle the host places against.
   QRect screen_{0, 0, 1600, 1200};
@@ -37,16 +59,7 @@ protected:
 
   template <class T>
   T& Model(int top = 10) {
-    auto model = std::make_unique<T>();
-    model->Left = 10;
-    model->Top = top;
-    model->Width = 120;
-    model->Height = 21;
-    model->RVLink().SetDataName("Field");
-    fx_.Wire(*model);
-    T& m = *model;
-    models_.push_back(std::move(model));
-    return m;
+    return models_.Add<T>(top);
   }
 
   TRvcEditView& View(TRvcEdit& model) {
@@ -56,6 +69,7 @@ protected:
     return *view;
   }
 
+public:
   static void Focus(QWidget& widget) {
     widget.setFocus(Qt::TabFocusReason);
     QApplication::processEvents();

@@ -23,7 +23,9 @@
 #include "client/client_widgets/DlgCreateDatabase.h"
 #include "client/client_widgets/DlgDatabaseFile.h"
 #include "client/client_widgets/DlgMergeImport.h"
+#include "client/client_widgets/DlgSelectProducts.h"
 #include "core/base/CommandLine.h"
+#include "core/data/Products.h"
 #include "core/data/RVConstants.h"
 #include "core/data/VersionInfo.h"
 #include "core/widgets/CheckListDlg.h"
@@ -36,6 +38,10 @@
 
 namespace rv {
 namespace {
+
+// The selection dialog's purposes for the XML output and the XML load.
+constexpr int kPurposeXmlOutput = 3;
+constexpr int kPurposeLoadFromXml = 15;
 
 const QColor kSelectedRow(0x31, 0x6A, 0xC5);  // $C56A31 in the BGR order of stored colours
 
@@ -177,7 +183,18 @@ public:
     return answer == 1;
   }
   bool SelectProducts(bool forOutput, const TRVProductList& products, TRVModelDashList& checked) override {
-    return owner_.SelectProducts && owner_.SelectProducts(forOutput, products, checked);
+    if (owner_.SelectProducts) return owner_.SelectProducts(forOutput, products, checked);
+    // The selection dialog marks its choice in the list it shows: a copy,
+    // every product unchecked, in plain order.
+    TRVProductList shown;
+    for (int i = 0; i < products.Count(); ++i) shown.AddCopy(*products.GetItem(i));
+    shown.SetAllChecked(false);
+    TDlgSelectProducts dialog(&owner_);
+    dialog.Prepare(shown, forOutput ? kPurposeXmlOutput : kPurposeLoadFromXml, true, nullptr);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    for (int i = 0; i < shown.Count(); ++i)
+      if (shown.GetItem(i)->Checked) checked.Add(shown.GetItem(i)->ModelNumber, shown.GetItem(i)->DashCode);
+    return true;
   }
   void Progress(const std::string& text, std::int64_t position, std::int64_t size) override {
     if (!busy_) QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -294,9 +311,8 @@ void TDlgSelectDatabase::BuildMenu() {
   QMenu* xmlOut = advanced->addMenu("Output Master Data to XML");
   xmlOut_ = xmlOut->menuAction();
   item(xmlOut, "All Products", [this] { Run([](auto& ops, const auto& name) { ops.OutputToXml(name, false, false); }); });
-  selectedItems_.push_back(item(xmlOut, "Selected Products", [this] {
-    Run([](auto& ops, const auto& name) { ops.OutputToXml(name, true, false); });
-  }));
+  item(xmlOut, "Selected Products",
+       [this] { Run([](auto& ops, const auto& name) { ops.OutputToXml(name, true, false); }); });
   item(advanced, "Merge Databases", on(&TDatabaseOperations::Merge));
   QAction* repair = item(advanced, "Repair Database", on(&TDatabaseOperations::Repair));
   updateHistory_ = item(advanced, "Update Quoted History", on(&TDatabaseOperations::UpdateHistory));
@@ -306,8 +322,7 @@ void TDlgSelectDatabase::BuildMenu() {
   QMenu* xmlIn = load->addMenu("Import Master Data From XML");
   xmlIn_ = xmlIn->menuAction();
   item(xmlIn, "All Products", [this] { Run([](auto& ops, const auto&) { ops.ImportFromXml(false); }); });
-  selectedItems_.push_back(
-      item(xmlIn, "Selected Products", [this] { Run([](auto& ops, const auto&) { ops.ImportFromXml(true); }); }));
+  item(xmlIn, "Selected Products", [this] { Run([](auto& ops, const auto&) { ops.ImportFromXml(true); }); });
   // The CSV import's flow is its own; this is where it is started.
   csvIn_ = item(load, "Import Master Data from CSV", [] {});
   csvIn_->setEnabled(false);
@@ -336,7 +351,6 @@ void TDlgSelectDatabase::SetMenuItems(bool visible, bool enabled) {
   xmlOut_->setVisible(!retail);
   xmlIn_->setVisible(!retail);
   csvIn_->setVisible(!retail || SameText(Edition, "Kirrow"));
-  for (QAction* action : selectedItems_) action->setEnabled(static_cast<bool>(SelectProducts));
   updateHistory_->setEnabled(Mode == 2 && static_cast<bool>(Events.OnUpdateHistory));
 }
 
@@ -492,7 +506,14 @@ void TDlgSelectDatabase::Run(const std::function<void(TDatabaseOperations&, cons
   ops.XmlIncludePictures = xmlIncludePictures_;
   ops.EscapeText = [](std::string_view text) { return EscapeMarkupText(text); };
   ops.Selected = name;
-  step(ops, name);
+  try {
+    step(ops, name);
+  } catch (const std::exception& e) {
+    // What an operation leaves to the application's error box (an XML file
+    // that names no database): an exception must not cross the event loop.
+    prompts.ProgressDone();
+    prompts.Message({.Kind = TDbMessageKind::Error, .Text = EscapeMarkupText(e.what()), .Buttons = {{"OK", 1}}});
+  }
   prompts.ProgressDone();
   xmlEmptyTags_ = ops.XmlEmptyTags;
   xmlIncludePictures_ = ops.XmlIncludePictures;

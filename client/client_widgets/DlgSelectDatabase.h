@@ -53,8 +53,8 @@ public:
   std::string Edition;
   // The command line "--db" is read from (the process's when empty).
   std::vector<std::string> Arguments;
-  // The product selection dialog, asked in the "Selected Products"
-  // operations; without it those items are disabled.
+  // Asked in place of the product selection dialog in the "Selected
+  // Products" operations, when set.
   std::function<bool(bool forOutput, const TRVProductList& products, TRVModelDashList& checked)> SelectProducts;
   // Where the operations ask; the dialog's own windows when not set.
   IDatabasePrompts* Prompts = nullptr;
@@ -124,7 +124,6 @@ private:
   QAction* xmlIn_ = nullptr;
   QAction* csvIn_ = nullptr;
   QAction* updateHistory_ = nullptr;
-  std::vector<QAction*> selectedItems_;  // the two "Selected Products"
   TDlgCreateDatabase* name_ = nullptr;
   TDlgSaveDatabaseOptions* saveOptions_ = nullptr;
   TDlgFilePassword* password_ = nullptr;

@@ -16,6 +16,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
+#include <fstream>
 
 #include "client/client_widgets/DlgCreateDatabase.h"
 #include "client/client_widgets/DlgDatabaseFile.h"
@@ -24,6 +25,7 @@
 #include "client/tests/DatabaseOperationsFixture.h"
 #include "core/widgets/tests/WidgetTestApp.h"
 #include "testsupport/Screenshot.h"
+#include "testsupport/TempFolder.h"
 
 namespace rv {
 namespace {
@@ -144,6 +146,24 @@ TEST_F(DatabaseDialogsTest, ManagementPopupFollowsTheRow) {
   dialog.MenuItem("Delete")->trigger();
   EXPECT_EQ(port_.Sent, (std::vector<std::string>{"1058 Zeta mode 0 options 0 password ", "1008 Zeta"}));
   EXPECT_EQ(dialog.ListDBs()->rowCount(), 2);
+}
+
+TEST_F(DatabaseDialogsTest, XmlFileWithoutDatabaseNameIsShownNotThrown) {
+  test::TempFolder folder{"rvdbdlg"};
+  prompts_.FileName = folder / "nameless.xml";
+  std::ofstream(prompts_.FileName) << "<?xml version=\"1.0\"?><RVDatabase><Product ModelNumber=\"A\"/></RVDatabase>";
+  TDlgSelectDatabase dialog;
+  Fill(dialog);
+  dialog.Mode = 2;
+  dialog.Prepare(port_, true);
+  dialog.PopupAt(0, Qt::RightButton);
+  dialog.PopupMenu()->hide();
+  QAction* all = dialog.MenuItem("Import Master Data From XML")->menu()->actions().front();
+  ASSERT_EQ(all->text(), "All Products");
+  all->trigger();
+  ASSERT_EQ(prompts_.Messages.size(), 1u);
+  EXPECT_NE(prompts_.Messages[0].Text.find("Cannot import an XML database with no Name."), std::string::npos);
+  EXPECT_TRUE(port_.Sent.empty());
 }
 
 TEST_F(DatabaseDialogsTest, NameEditHoldsTheRule) {

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -49,6 +50,7 @@ TDlgCreateDatabase::TDlgCreateDatabase(QWidget* parent) : QDialog(parent) {
   comments_ = new QLabel(this);
   comments_->setAlignment(Qt::AlignCenter);
   comments_->setWordWrap(true);
+  comments_->setFixedWidth(299);
   list_ = new QListWidget(this);
   list_->setObjectName("DBList");
   list_->setSortingEnabled(true);
@@ -88,7 +90,9 @@ TDlgCreateDatabase::TDlgCreateDatabase(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(cancel_);
   column->addLayout(buttons);
   comments_->setMinimumHeight(comments_->fontMetrics().height() * 3);
-  setFixedWidth(340);
+  // The form takes the size of what it shows: the first database's form
+  // has no list, the duplicate form a check box more.
+  column->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 void TDlgCreateDatabase::SetNames(const std::vector<std::string>& names) {
@@ -147,6 +151,10 @@ void TDlgCreateDatabase::Prepare() {
   }
   NameChanged();
   edit_->setFocus();
+  // The captions and the hidden list change the form's size now, not
+  // after the first paint.
+  layout()->invalidate();
+  layout()->activate();
 }
 
 void TDlgCreateDatabase::showEvent(QShowEvent* event) {

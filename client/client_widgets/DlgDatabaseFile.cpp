@@ -82,6 +82,7 @@ TDlgSaveDatabaseOptions::TDlgSaveDatabaseOptions(QWidget* parent) : QDialog(pare
                           "the password (exactly as typed).",
                           secure);
   hint->setWordWrap(true);
+  hint->setFixedWidth(247);
   hint->setStyleSheet("color: blue");
   auto* secureColumn = new QVBoxLayout(secure);
   secureColumn->addWidget(password_);
@@ -90,7 +91,7 @@ TDlgSaveDatabaseOptions::TDlgSaveDatabaseOptions(QWidget* parent) : QDialog(pare
   column->addWidget(include);
   column->addWidget(secure);
   column->addLayout(OkCancelRow(this, "OK"));
-  setFixedWidth(247);
+  column->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 std::string TDlgSaveDatabaseOptions::Password() const { return Trim(FromQString(password_->text())); }
@@ -118,7 +119,8 @@ TDlgFilePassword::TDlgFilePassword(QWidget* parent) : QDialog(parent) {
   column->addWidget(text);
   column->addWidget(password_);
   column->addLayout(OkCancelRow(this, "OK"));
-  setFixedWidth(244);
+  text->setFixedWidth(244);
+  column->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 std::string TDlgFilePassword::Password() const { return FromQString(password_->text()); }

@@ -2,9 +2,11 @@
 // demo database duplicated, the copy saved to an archive file, deleted and
 // loaded back, each through the dialog's pop-up menu.  After every step the
 // database folders on the server, the server's list and the dialog's rows
-// agree, and the copy's product table answers sqlite3 as the original does.
+// agree, and the copy's product table answers sqlite3 as the original does;
+// its master data output to XML is well-formed.
 #include <gtest/gtest.h>
 
+#include <QMenu>
 #include <QTableWidget>
 #include <algorithm>
 #include <filesystem>
@@ -109,6 +111,18 @@ TEST_F(DatabaseJourneyTest, DuplicateSaveDeleteAndLoadBack) {
   EXPECT_TRUE(prompts.Messages.empty()) << prompts.Messages.front().Text;
   ExpectAgreement(session.Port, dialog);
   EXPECT_EQ(MasterRows("Demo Copy"), demoRows);
+
+  // The copy's master data, written out by the real engine, is well-formed XML.
+  const std::string xml = journey_->Folder() + "/Demo Copy.xml";
+  Choose(dialog, "Demo Copy");
+  prompts.FileName = xml;
+  QAction* output = dialog.MenuItem("Output Master Data to XML");
+  ASSERT_TRUE(output && output->menu());
+  output->menu()->actions().front()->trigger();  // All Products
+  EXPECT_TRUE(prompts.Messages.empty()) << prompts.Messages.front().Text;
+  ASSERT_TRUE(std::filesystem::exists(xml));
+  EXPECT_EQ(test::RunCommand("xmllint --noout " + test::ShellQuote(xml) + " 2>&1").exitCode, 0);
+  EXPECT_NE(test::RunCommand("grep -c '<' " + test::ShellQuote(xml)).output, "0\n");
 
   const std::string archive = journey_->Folder() + "/Demo Copy.rvz";
   Choose(dialog, "Demo Copy");

@@ -18,6 +18,7 @@ constexpr TNameRule kRules[] = {
     {".exe", "", ""},
     {".dll", "lib", ".so"},
     {".rtp", "", ".rtp"},
+    {".chm", "", ".html"},  // help files are shipped as HTML
 };
 
 }  // namespace

@@ -22,6 +22,8 @@ TEST(ProgramNames, WindowsNamesMapToLinuxNames) {
       {"*.dll", "*.so"},
       {"XmlFeed.rtp", "XmlFeed.rtp"},
       {"*.rtp", "*.rtp"},
+      {"RVClient.chm", "RVClient.html"},
+      {"*.chm", "*.html"},
       {"RVUsers.bin", "RVUsers.bin"},
       {".exe", ".exe"},
       {"", ""},

@@ -89,7 +89,7 @@ PY
 applications="${XDG_DATA_HOME:-$HOME/.local/share}/applications"
 mkdir -p -- "$applications"
 launcher="$root/System/bin/RavlenEnterprise"
-quoted=$(sed -e 's/[\\"`$]/\\&/g' <<<"$launcher")
+quoted=$(sed -e 's/[\\"`$]/\\&/g' -e 's/%/%%/g' <<<"$launcher")
 cat >"$applications/ravlen-enterprise.desktop" <<DESKTOP
 [Desktop Entry]
 Type=Application

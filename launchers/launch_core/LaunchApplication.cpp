@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 
 #include "core/base/ProcessUtils.h"
 #include "launchers/launch_core/LaunchTexts.h"
@@ -57,18 +58,20 @@ void GetProcessList(std::vector<std::string>& lines, bool fullPaths) {
     Norv_ListProcesses(lines);
     return;
   }
-  std::vector<std::string> names;
-  Norv_ListProcesses(names);
+  // Another user's program cannot be read: it is named by its short name.
   std::error_code ec;
-  std::size_t next = 0;
   for (fs::directory_iterator it("/proc", ec), end; !ec && it != end; it.increment(ec)) {
     const std::string pid = it->path().filename().string();
     if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
     std::error_code linkError;
     const fs::path exe = fs::read_symlink(it->path() / "exe", linkError);
-    if (!linkError) lines.push_back(exe.string());
-    else if (next < names.size()) lines.push_back(names[next]);
-    ++next;
+    if (!linkError) {
+      lines.push_back(exe.string());
+      continue;
+    }
+    std::ifstream comm(it->path() / "comm");
+    std::string name;
+    if (std::getline(comm, name) && !name.empty()) lines.push_back(name);
   }
 }
 

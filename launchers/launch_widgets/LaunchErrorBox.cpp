@@ -18,9 +18,10 @@ bool LaunchDisplayAvailable() {
 }
 
 std::unique_ptr<QMessageBox> MakeLaunchErrorBox(const std::string& text) {
-  auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, kLauncherTitle,
-                                           QString::fromStdString(Win1252ToUtf8(text)), QMessageBox::Ok);
-  return box;
+  // Qt breaks lines at LF alone; a CR before it would count as a break too.
+  QString shown = QString::fromStdString(Win1252ToUtf8(text));
+  shown.replace("\r\n", "\n");
+  return std::make_unique<QMessageBox>(QMessageBox::Critical, kLauncherTitle, shown, QMessageBox::Ok);
 }
 
 void ReportLaunchError(const std::string& text, int argc, char** argv) {

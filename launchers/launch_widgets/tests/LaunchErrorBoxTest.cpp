@@ -1,5 +1,5 @@
-// The launchers' error box offscreen: the user's text with its line
-// breaks, under the product's title.
+// The launchers' error box offscreen: the user's text with its blank line
+// between message and path, under the product's title.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -29,7 +29,7 @@ TEST(LaunchErrorBoxTest, ShowsTheTextUnderTheProductTitle) {
   auto box = MakeLaunchErrorBox(text);
   EXPECT_EQ(box->windowTitle(), "Ravlen Enterprise");
   EXPECT_EQ(box->icon(), QMessageBox::Critical);
-  EXPECT_EQ(box->text(), "Error 13running file:\r\n\r\n/opt/ravlen/Programs/RVClient");
+  EXPECT_EQ(box->text(), "Error 13running file:\n\n/opt/ravlen/Programs/RVClient");
   box->show();
   QApplication::processEvents();
   test::SaveScreenshot(*box, "launcher-error-box");

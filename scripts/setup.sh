@@ -14,6 +14,7 @@ packages=(
   fonts-liberation libxml2-utils qpdf poppler-utils locales systemd
   clang-14 libclang-rt-14-dev libpugixml-dev liblua5.4-dev lua5.4 python3-pil
   libfreetype-dev libfontconfig-dev libharfbuzz-dev python3-fonttools python3-reportlab python3-stdnum iso-codes
+  python3-aiosmtpd python3-openpyxl
 )
 
 # The spreadsheet bridge (.xls and .xlt workbooks through a headless

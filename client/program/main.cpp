@@ -12,8 +12,10 @@
 #include <signal.h>
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QScreen>
 #include <QTimer>
+#include <QUrl>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -27,7 +29,9 @@
 #include "core/settings/InstallRoot.h"
 #include "core/settings/Prefs.h"
 #include "core/widgets/DialogPrompts.h"
+#include "core/widgets/QtText.h"
 #include "platform/win/TraceSink.h"
+#include "sheets/sheets_widgets/ScreenEnvironment.h"
 
 namespace {
 
@@ -140,6 +144,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!args.Trace) SetTraceSink([](std::string_view) {});
+  SetScreenURLOpener([](const std::string& url) { QDesktopServices::openUrl(QUrl(ToQString(url))); });
   bool madeRoot = false;
   TClientStartEnvironment environment;
   try {

@@ -13,6 +13,7 @@
 #include "core/base/DebugTrace.h"
 #include "output/excel/ExcelExporter.h"
 #include "output/reports/HtmlText.h"
+#include "platform/excel/BlankWorkbook.h"
 #include "platform/excel/CellRef.h"
 #include "sheets/controls/RVControlInterfaces.h"
 #include "sheets/controls/RVLink.h"
@@ -54,33 +55,6 @@ std::string ShortestText(double value) {
   const auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
   assert(ec == std::errc());
   return std::string(buf, ptr);
-}
-
-std::string BlankWorkbookBytes() {
-  TOoxmlPackage package;
-  package.Create("report.xlsx");
-  const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
-  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
-  package.Put("[Content_Types].xml",
-              head + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-                     "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-                     "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-                     "<Override PartName=\"/xl/workbook.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml\"/>"
-                     "<Override PartName=\"/xl/worksheets/sheet1.xml\" ContentType=\"application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml\"/>"
-                     "</Types>");
-  package.Put("_rels/.rels", head + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                                    "<Relationship Id=\"rId1\" Type=\"" + rel + "/officeDocument\" Target=\"xl/workbook.xml\"/>"
-                                    "</Relationships>");
-  package.Put("xl/workbook.xml", head + "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-                                        "xmlns:r=\"" + rel + "\"><sheets><sheet name=\"" + kPlaceholderSheet +
-                                        "\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
-  package.Put("xl/_rels/workbook.xml.rels",
-              head + "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                     "<Relationship Id=\"rId1\" Type=\"" + rel + "/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
-                     "</Relationships>");
-  package.Put("xl/worksheets/sheet1.xml",
-              head + "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData/></worksheet>");
-  return package.Save();
 }
 
 // Where the two callers differ.
@@ -387,7 +361,7 @@ void ExportToExcelApplication(TRVReport& report, TWorkbook* target, const std::s
   TProgressEnd end{report};
   TWorkbook own;
   TWorkbook& book = target ? *target : own;
-  if (!target) own.Open(BlankWorkbookBytes(), "report.xlsx");
+  if (!target) own.Open(BlankWorkbookBytes(kPlaceholderSheet), "report.xlsx");
   TReportSheetWriter(report, book, TSheetRules{false, pattern, pictures}).Run(sheetName);
   if (!target) DropPlaceholder(book);
   if (!Trimmed(fileName).empty()) book.SaveToFile(Trimmed(fileName));
@@ -419,7 +393,7 @@ void ExportReportToXLS(TRVReport& report, const std::string& fileName, const std
   if (onlyIfData && HasNoData(report)) return;
   TProgressEnd end{report};
   TWorkbook book;
-  book.Open(BlankWorkbookBytes(), "report.xlsx");
+  book.Open(BlankWorkbookBytes(kPlaceholderSheet), "report.xlsx");
   TReportSheetWriter(report, book, TSheetRules{true, nullptr, pictures}).Run(sheetName);
   DropPlaceholder(book);
   if (!Trimmed(fileName).empty()) book.SaveToFile(Trimmed(fileName));

@@ -43,6 +43,12 @@ void TNorvURLLabel::SetURL(const std::string& url) {
     Cursor = crHandPoint;
   }
   if (Font.Style != before) ParentFont = false;
+  if (OnRepaint) OnRepaint(this);
+}
+
+void TNorvURLLabel::SetCaption(const std::string& caption) {
+  Caption = caption;
+  if (OnRepaint) OnRepaint(this);
 }
 
 bool TNorvURLLabel::Click() {
@@ -63,7 +69,8 @@ const TClassInfo& TNorvURLLabel::StaticClassInfo() {
     TClassBuilder<TNorvURLLabel> b("TNorvURLLabel", &TRvcControl::StaticClassInfo());
     b.Enum("Alignment", &TNorvURLLabel::Alignment, LabelAlignmentEnumInfo(), 0)
         .Boolean("AutoSize", &TNorvURLLabel::AutoSize, true)
-        .String("Caption", &TNorvURLLabel::Caption, std::string())
+        .StringAccess("Caption", [](const TNorvURLLabel& l) { return l.Caption; },
+                      [](TNorvURLLabel& l, std::string v) { l.SetCaption(v); }, std::string())
         .Object("Font", "TFont", [](const TNorvURLLabel& c) { return const_cast<TRvcFont*>(&c.Font); })
         .StoredWhen([](const TNorvURLLabel& c) { return !c.ParentFont; })
         .Enum("Layout", &TNorvURLLabel::Layout, LayoutEnumInfo(), 0)

@@ -21,6 +21,9 @@ public:
   TNorvURLLabel();
 
   std::string Caption;
+  // Sets the caption and has the view show it (loading and scripts set it
+  // so too).
+  void SetCaption(const std::string& caption);
   int Alignment = 0;  // taLeftJustify
   bool AutoSize = true;
   int Layout = 0;     // tlTop
@@ -34,6 +37,8 @@ public:
   void SetURL(const std::string& url);
 
   std::function<void(TNorvURLLabel*)> OnClick;
+  // For the view: the URL or the caption changed (underline, cursor, text).
+  std::function<void(TNorvURLLabel*)> OnRepaint;
   // OnClick, then the URL to the environment's opener when it may be
   // opened; true when it was handed over.
   bool Click();

@@ -12,8 +12,11 @@
 #include "sheets/controls/RVCalendarEdits.h"
 #include "sheets/controls/RVCategoryEdit.h"
 #include "sheets/controls/RVMultiSelectEdit.h"
+#include "sheets/controls/RVXmlFragmentEdits.h"
 #include "sheets/sheets_widgets/ChoiceMenuView.h"
 #include "sheets/sheets_widgets/DropDownPopups.h"
+#include "sheets/sheets_widgets/FabricDlgView.h"
+#include "sheets/sheets_widgets/PointFormDialogView.h"
 #include "sheets/sheets_widgets/ModelErrors.h"
 
 namespace rv {
@@ -131,11 +134,12 @@ void TEditPopupHost::Commit() {
   shownPopup_ = nullptr;
   shown_ = nullptr;
   qApp->removeEventFilter(this);
-  if (shown != nullptr) shown->hide();
+  // Read back while the window still holds what the user left in it.
   RunShowingErrors(model_.Environment(), [&] {
     if (popup != nullptr) popup->ReadBack();
-    model_.CancelMode();
   });
+  if (shown != nullptr) shown->hide();
+  RunShowingErrors(model_.Environment(), [&] { model_.CancelMode(); });
   if (!self) return;
   committing_ = false;
   Changed();
@@ -183,9 +187,13 @@ std::unique_ptr<IEditPopup> MakeEditPopup(TRvcPopupKind kind, TRvcEdit& model, Q
     case TRvcPopupKind::CheckList:
       if (auto* multi = dynamic_cast<TRvcMultiSelectEdit*>(&model)) return MakeCheckListPopup(*multi, edit);
       break;
-    case TRvcPopupKind::ChoiceMenu:  // the host's own menu
     case TRvcPopupKind::FabricGrid:
-    case TRvcPopupKind::PointForm: break;
+      if (auto* fabric = dynamic_cast<TRvcKWXFabricEdit*>(&model)) return MakeFabricPopup(*fabric, edit);
+      break;
+    case TRvcPopupKind::PointForm:
+      if (auto* points = dynamic_cast<TRvcPointFormEdit*>(&model)) return MakePointFormPopup(*points, edit);
+      break;
+    case TRvcPopupKind::ChoiceMenu: break;  // the host's own menu
   }
   return nullptr;
 }

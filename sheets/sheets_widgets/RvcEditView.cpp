@@ -11,6 +11,7 @@
 
 #include "core/widgets/BGRColor.h"
 #include "core/widgets/QtText.h"
+#include "sheets/controls/RVCodeEdits.h"
 #include "sheets/controls/RVNumberEdits.h"
 #include "sheets/sheets_widgets/ControlPaint.h"
 #include "sheets/sheets_widgets/ModelErrors.h"
@@ -212,7 +213,14 @@ void TRvcEditView::keyPressEvent(QKeyEvent* event) {
   Run([&] { swallowed = model_.KeyDown(key, shift); });
   if (!self) return;
   Refresh();
-  if (swallowed) return;
+  if (swallowed) {
+    // The key is the model's, yet its character still reaches the model's
+    // key press, as both arrive on the platform: an edit the user does not
+    // type into takes a quick key or opens its pop-up there.  A locked
+    // edit has reported its click already; a shortcut types nothing.
+    if (!model_.Locked() && !(shift & ssCtrl)) FilterCharacter(event, shift, key);
+    return;
+  }
   // Text is pasted through the model's menu only.
   if (event->matches(QKeySequence::Paste) || (key == 'V' && (shift & ssCtrl))) return;
   if (key == kKeyReturn) {
@@ -294,9 +302,21 @@ void TRvcEditView::Leave() {
   leaving_ = false;
   Refresh();
   if (!focusRequested_) return;
-  // After the question the user goes on where they were going, once.
   focusRequested_ = false;
+  // A code the leaving check corrected or emptied is for the user to look
+  // at: its edit takes the focus back, once (entered again, the code is
+  // the one it holds, and leaving asks nothing more).
+  if (ReturnsAfterItsMessage()) {
+    setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  // After any other question the user goes on where they were going, once.
   if (next && next != this && next->isVisible()) next->setFocus(Qt::OtherFocusReason);
+}
+
+bool TRvcEditView::ReturnsAfterItsMessage() const {
+  return dynamic_cast<const TRvcCodeEditBase*>(&model_) != nullptr ||
+         dynamic_cast<const TRvcSKNEdit*>(&model_) != nullptr;
 }
 
 void TRvcEditView::FocusRequested() {

@@ -64,6 +64,9 @@ private:
   void ShowContextMenu(const QPoint& screenPoint);
   void Leave();
   void FocusRequested();
+  // The model's messages on leaving are about its own value (the code
+  // edits): the focus comes back after them.
+  bool ReturnsAfterItsMessage() const;
   // A key whose character the model filters; true when the widget may
   // handle it after the model accepted the character.
   bool FilterCharacter(QKeyEvent* event, unsigned shift, int key);

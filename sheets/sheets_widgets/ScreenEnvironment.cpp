@@ -19,8 +19,20 @@ void ReadScreenResolution(SheetEnvironment& env) {
   env.PixelsPerInchY = static_cast<int>(std::lround(screen->logicalDotsPerInchY()));
 }
 
+namespace {
+
+std::function<void(const std::string&)>& ScreenURLOpener() {
+  static std::function<void(const std::string&)> opener;
+  return opener;
+}
+
+}  // namespace
+
+void SetScreenURLOpener(std::function<void(const std::string& url)> opener) { ScreenURLOpener() = std::move(opener); }
+
 std::shared_ptr<SheetEnvironment> ScreenSheetEnvironment(const SheetEnvironment& base) {
   auto env = std::make_shared<SheetEnvironment>(base);
+  if (!env->OpenURL) env->OpenURL = ScreenURLOpener();
   ReadScreenResolution(*env);
   env->Prompts = std::make_shared<TWidgetPromptService>();
   env->Measurer = std::make_shared<TFontMetricsMeasurer>(env->PixelsPerInchY);

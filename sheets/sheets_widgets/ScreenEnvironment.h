@@ -5,8 +5,10 @@
 #pragma once
 
 #include <QFontMetrics>
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <tuple>
 
 #include "sheets/controls/SheetEnvironment.h"
@@ -17,8 +19,15 @@ namespace rv {
 // (left as they are when there is no screen).
 void ReadScreenResolution(SheetEnvironment& env);
 
+// The opener that screen environments made from now on get for the
+// addresses their URL labels may open, unless base has its own.  None until
+// the program sets one (the desktop's), so tests open nothing they did not
+// set themselves.
+void SetScreenURLOpener(std::function<void(const std::string& url)> opener);
+
 // A copy of base with the screen's resolution, the message dialog as its
-// prompt service and a font-metrics measurer at that resolution.
+// prompt service, a font-metrics measurer at that resolution and the
+// screen's URL opener.
 std::shared_ptr<SheetEnvironment> ScreenSheetEnvironment(const SheetEnvironment& base = SheetEnvironment());
 
 // Measures with QFontMetrics of the fonts the edits are shown in.  Used

@@ -67,6 +67,25 @@ TEST(URLLabelTest, RoundTripsThroughComponentText) {
   EXPECT_EQ(ComponentToDFMText(*back), text);
 }
 
+// The published setters are the way scripts and loading change a label:
+// each tells the view, which shows the new caption and underline.
+TEST(URLLabelTest, PropertyWritesTellTheView) {
+  TNorvURLLabel label;
+  int repaints = 0;
+  label.OnRepaint = [&repaints](TNorvURLLabel*) { ++repaints; };
+  const TClassInfo& info = label.GetClassInfo();
+  for (const char* name : {"Caption", "URL"}) {
+    SCOPED_TRACE(name);
+    const TPropInfo* prop = info.FindProperty(name);
+    ASSERT_NE(prop, nullptr);
+    const int before = repaints;
+    prop->SetStr(label, "https://example.com");
+    EXPECT_EQ(repaints, before + 1);
+  }
+  EXPECT_EQ(label.Caption, "https://example.com");
+  EXPECT_EQ(label.Cursor, -21);
+}
+
 TEST(PictureResizeQuestionTest, SizeTexts) {
   struct Case {
     int m, w, h;

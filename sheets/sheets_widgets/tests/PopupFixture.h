@@ -11,11 +11,33 @@
 #include <memory>
 #include <vector>
 
+#include "core/widgets/DialogPrompts.h"
+#include "core/widgets/MessageKinds.h"
 #include "sheets/sheets_widgets/PopupHost.h"
 #include "sheets/sheets_widgets/RvcEditView.h"
 #include "sheets/sheets_widgets/tests/SheetViewFixture.h"
 
 namespace rv::test {
+
+// Answers a pop-up's own questions (the category pop-up's): the names
+// typed in turn, yes to every confirmation.
+class TScriptedPrompts : public TDialogPrompts {
+public:
+  std::vector<std::string> Names;
+  int Questions = 0;
+  int Message(const TMessageDlgOptions&) override {
+    ++Questions;
+    return mrYes;
+  }
+  bool InputQuery(QWidget*, const std::string&, const std::string&, std::string& value) override {
+    ++Questions;
+    if (Names.empty()) return false;
+    value = Names.front();
+    Names.erase(Names.begin());
+    return true;
+  }
+  void ShowError(QWidget*, const std::string&) override { ++Questions; }
+};
 
 class TPopupTest : public ::testing::Test {
 protected:
@@ -56,6 +78,7 @@ protected:
     return *view;
   }
 
+public:
   static void Focus(QWidget& widget) {
     widget.setFocus(Qt::TabFocusReason);
     QApplication::processEvents();

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/widgets/MultiSelectDlg.h"
+#include "sheets/controls/RVCalendarEdits.h"
 #include "sheets/controls/RVMultiSelectEdit.h"
 #include "sheets/sheets_widgets/tests/PopupFixture.h"
 
@@ -105,32 +106,37 @@ TEST_F(PopupHostTest, NoPopupOpensOnAReadOnlyEdit) {
   EXPECT_TRUE(fx_.Committed.empty());
 }
 
-// The check list opens at the click, or is pulled in from the right edge
-// of the screen by 22 pixels, and from the bottom by 46.
-TEST_F(PopupHostTest, CheckListIsPlacedAgainstTheInjectedScreen) {
-  TRvcMultiSelectEdit& model = ColourEdit();
-  TRvcEditView& view = View(model);
-  const QPoint at = ClickPoint(view);
-  struct TCase {
-    const char* Name;
-    QRect Screen;
-    bool PulledLeft, PulledUp;
-  } cases[] = {
-      {"room on both sides", QRect(at.x() - 50, at.y() - 50, 1000, 1000), false, false},
-      {"at the right edge", QRect(at.x() - 50, at.y() - 50, 80, 1000), true, false},
-      {"at the bottom", QRect(at.x() - 50, at.y() - 50, 1000, 80), false, true},
-      {"in the corner", QRect(at.x() - 50, at.y() - 50, 80, 80), true, true},
-  };
-  for (const TCase& c : cases) {
-    SCOPED_TRACE(c.Name);
-    screen_ = c.Screen;
-    ClickIn(view);
-    QWidget* shown = view.Popups().Shown();
-    ASSERT_NE(shown, nullptr);
-    const QSize size = shown->size();
-    EXPECT_EQ(shown->pos().x(), c.PulledLeft ? c.Screen.right() + 1 - size.width() - 22 : at.x());
-    EXPECT_EQ(shown->pos().y(), c.PulledUp ? c.Screen.bottom() + 1 - size.height() - 46 : at.y());
-    view.CancelMode();
+// The calendar and the check list open at the click, or are pulled in from
+// the right edge of the screen by 22 pixels and from the bottom by 46.
+TEST_F(PopupHostTest, DropDownsKeepInsideEachEdgeOfTheScreen) {
+  const std::function<TRvcEdit&()> kinds[] = {[this]() -> TRvcEdit& { return ColourEdit(); },
+                                              [this]() -> TRvcEdit& { return Model<TRvcCalendarEdit>(); }};
+  for (const auto& make : kinds) {
+    TRvcEditView& view = View(make());
+    SCOPED_TRACE(view.Model().GetClassInfo().Name);
+    const QPoint at = ClickPoint(view);
+    struct TCase {
+      const char* Name;
+      QRect Screen;
+      bool PulledLeft, PulledUp;
+    } cases[] = {
+        {"room on both sides", QRect(at.x() - 50, at.y() - 50, 1400, 1000), false, false},
+        {"at the right edge", QRect(at.x() - 50, at.y() - 50, 80, 1000), true, false},
+        {"at the bottom", QRect(at.x() - 50, at.y() - 50, 1400, 80), false, true},
+        {"in the corner", QRect(at.x() - 50, at.y() - 50, 80, 80), true, true},
+    };
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(c.Name);
+      screen_ = c.Screen;
+      ClickIn(view);
+      QWidget* shown = view.Popups().Shown();
+      ASSERT_NE(shown, nullptr);
+      const QSize size = shown->size();
+      EXPECT_EQ(shown->pos().x(), c.PulledLeft ? c.Screen.right() + 1 - size.width() - 22 : at.x());
+      EXPECT_EQ(shown->pos().y(), c.PulledUp ? c.Screen.bottom() + 1 - size.height() - 46 : at.y());
+      view.CancelMode();
+    }
+    view.hide();
   }
 }
 

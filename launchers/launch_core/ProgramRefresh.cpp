@@ -55,12 +55,11 @@ bool CopyStagedFile(const std::string& dest, const std::string& source, const TS
   return CopyChecked(dest, source, check);
 }
 
-std::vector<std::string> StagedFilesMatching(const std::string& folder, const std::string& mask) {
+std::vector<std::string> StagedFileNames(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code ec;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (it->is_regular_file(ec) && MatchesMask(name, mask, TMaskSyntax::FileSystem)) names.push_back(name);
+    if (it->is_regular_file(ec)) names.push_back(it->path().filename().string());
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -68,12 +67,18 @@ std::vector<std::string> StagedFilesMatching(const std::string& folder, const st
 
 void RefreshProgramsFolder(const std::string& programsFolder, const std::string& stagingFolder,
                            const TStagedFileCheck& check) {
+  // One walk of the folder serves every mask: a start reads it once.
+  const std::vector<std::string> names = StagedFileNames(stagingFolder);
   for (const char* mask : {"*.dll", "*.rtp"}) {
-    for (const std::string& name : StagedFilesMatching(stagingFolder, LinuxProgramName(mask)))
-      CopyIfNewer(programsFolder + name, stagingFolder + name, check);
+    const std::string linuxMask = LinuxProgramName(mask);
+    for (const std::string& name : names)
+      if (MatchesMask(name, linuxMask, TMaskSyntax::FileSystem))
+        CopyIfNewer(programsFolder + name, stagingFolder + name, check);
   }
-  for (const std::string& name : StagedFilesMatching(stagingFolder, LinuxProgramName("*.chm")))
-    CopyStagedFile(programsFolder + name, stagingFolder + name, check);
+  const std::string helpMask = LinuxProgramName("*.chm");
+  for (const std::string& name : names)
+    if (MatchesMask(name, helpMask, TMaskSyntax::FileSystem))
+      CopyStagedFile(programsFolder + name, stagingFolder + name, check);
 }
 
 }  // namespace rv

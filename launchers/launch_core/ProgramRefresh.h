@@ -43,9 +43,8 @@ bool CopyIfNewer(const std::string& dest, const std::string& source, const TStag
 // true when copied, failures traced.
 bool CopyStagedFile(const std::string& dest, const std::string& source, const TStagedFileCheck& check);
 
-// The names in folder matching the mask (ignoring case), sorted; regular
-// files only.
-std::vector<std::string> StagedFilesMatching(const std::string& folder, const std::string& mask);
+// The names of the regular files in folder, sorted.
+std::vector<std::string> StagedFileNames(const std::string& folder);
 
 // The client launcher's refresh of programsFolder from stagingFolder
 // (both ending in "/"): libraries and task plug-ins by version, help files

@@ -18,7 +18,8 @@ constexpr TNameRule kRules[] = {
     {".exe", "", ""},
     {".dll", "lib", ".so"},
     {".rtp", "", ".rtp"},
-    {".chm", "", ".html"},  // help files are shipped as HTML
+    // Help files ship as HTML, opened in the desktop's browser.
+    {".chm", "", ".html"},
 };
 
 }  // namespace

@@ -3,7 +3,7 @@
 #   scripts/install.sh <root>
 # A new or empty root gets the demo install first (settings, the master
 # sheet and the demo database), as the programs make it.  The programs and
-# libraries go into <root>/Programs/, the launchers RavlenEnterprise and
+# libraries and the help pages go into <root>/Programs/, the launchers RavlenEnterprise and
 # RVELauncher into <root>/System/bin/, the staging folder they refresh the
 # programs from.  The root is registered as RootDir in the registry store
 # ($RAVLEN_REGISTRY, else ravlen/registry.ini under $XDG_CONFIG_HOME), and
@@ -44,8 +44,12 @@ for file in "$bin"/*; do
   case "$name" in
     RavlenEnterprise | RVELauncher) cp -p -- "$file" "$root/System/bin/$name" ;;
     *.so | *.rtp) cp -p -- "$file" "$root/Programs/$name" ;;
-    *) [[ -x "$file" ]] && cp -p -- "$file" "$root/Programs/$name" ;;
+    *) if [[ -x "$file" ]]; then cp -p -- "$file" "$root/Programs/$name"; fi ;;
   esac
+done
+# The client's help pages.
+for page in "$build"/Programs/*.html; do
+  if [[ -f "$page" ]]; then cp -p -- "$page" "$root/Programs/"; fi
 done
 # The XML output's code lists, unless the install has its own.
 for list in "$build"/System/bin/*.csv; do

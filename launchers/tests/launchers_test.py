@@ -191,7 +191,7 @@ class Install(unittest.TestCase):
 
 class InstallLayout(Install):
     def test_install_lays_out_programs_staging_registry_and_desktop_entry(self):
-        for name in ("RVClient", "RVEnterpriseServer", "libRVSystem.so", "Update.rtp"):
+        for name in ("RVClient", "RVEnterpriseServer", "libRVSystem.so", "Update.rtp", "RV_Manual.html"):
             self.assertTrue(os.path.isfile(self.programs + name), name)
         for name in ("RavlenEnterprise", "RVELauncher"):
             self.assertTrue(os.access(self.staging + name, os.X_OK), name)

@@ -39,6 +39,10 @@ public:
   // not a ChangeReport raises std::runtime_error.
   void LoadFromFile(const std::string& fileName);
   void LoadFromText(const std::string& xml);
+  void Clear() {
+    groups_.clear();
+    Limit = 0;
+  }
   // Groups by name, each group's masks replaced by other's; Limit copied.
   void Assign(const TChangeReportDefinitions& other);
   TChangeReportGroup& FindOrAddGroup(const std::string& name);

@@ -84,7 +84,23 @@ int TRVChangeReporter::Run() {
   return result;
 }
 
+void TRVChangeReporter::LoadDefinitions(const std::string& fileName) {
+  definitions_.Clear();
+  definitionsError_.clear();
+  try {
+    TChangeReportDefinitions read;
+    read.LoadFromFile(fileName);
+    definitions_ = read;
+  } catch (const std::exception& e) {
+    definitionsError_ = e.what();
+  }
+}
+
 bool TRVChangeReporter::Start() {
+  if (!definitionsError_.empty()) {
+    Error(kWhole, "Cannot read the Change Report Definitions: " + definitionsError_);
+    return false;
+  }
   if (definitions_.Count() == 0) {
     Error(kWhole, "No Change Report Definitions defined");
     return false;

@@ -36,6 +36,11 @@ public:
   TRVChangeReporter(const TRVChangeReporter&) = delete;
   TRVChangeReporter& operator=(const TRVChangeReporter&) = delete;
 
+  // Replaces the definitions with those of the file.  A file that cannot
+  // be read or is malformed leaves none, and Run reports why and answers -1.
+  void LoadDefinitions(const std::string& fileName);
+  const TChangeReportDefinitions& Definitions() const { return definitions_; }
+
   // 0 once the sheets were processed, -1 when the run could not start.
   int Run();
   void Cancel() { cancelled_ = true; }
@@ -81,6 +86,7 @@ private:
   std::string password_;
   std::string database_;
   TChangeReportDefinitions definitions_;
+  std::string definitionsError_;
   std::vector<std::string> sheetNames_;
   std::string sheetsFolder_;
   TRVProductList masterList_;

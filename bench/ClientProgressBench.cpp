@@ -50,8 +50,8 @@ void Setup(benchmark::internal::Benchmark* b) {
   rv::bench::MedianOfRuns(b);
 }
 
-BENCHMARK(BM_ProgressWindow)->Apply(Setup);
-BENCHMARK(BM_BareProgressBar)->Apply(Setup);
+BENCHMARK(BM_ProgressWindow)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_BareProgressBar)->UseRealTime()->Apply(Setup);
 
 }  // namespace
 

@@ -120,8 +120,8 @@ void Setup(benchmark::internal::Benchmark* b) {
       ->ReportAggregatesOnly(true);
 }
 
-BENCHMARK(BM_ParamPage)->Apply(Setup);
-BENCHMARK(BM_DirectWidgets)->Apply(Setup);
+BENCHMARK(BM_ParamPage)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_DirectWidgets)->UseRealTime()->Apply(Setup);
 
 }  // namespace
 
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
   QApplication app(qtArgc, argv);
   if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
   Params();  // made before timing starts
-  TGoalReporter reporter(TGoalTime::kCpu, TGoalRuns::kFastest);
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kFastest);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintTimeGoal(reporter, "param-form-vs-direct-widgets", "BM_ParamPage", "BM_DirectWidgets", TGoalBound::kAtMost, 3);
   benchmark::Shutdown();

@@ -163,10 +163,10 @@ void Setup(benchmark::internal::Benchmark* b) {
   rv::bench::MedianOfRuns(b);
 }
 
-BENCHMARK(BM_SheetShow)->Apply(Setup);
-BENCHMARK(BM_LineEditsShow)->Apply(Setup);
-BENCHMARK(BM_SheetZoom)->Apply(Setup);
-BENCHMARK(BM_LineEditsMove)->Apply(Setup);
+BENCHMARK(BM_SheetShow)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_LineEditsShow)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_SheetZoom)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_LineEditsMove)->UseRealTime()->Apply(Setup);
 
 }  // namespace
 

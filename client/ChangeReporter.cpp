@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "client/ChangeReportScriptParser.h"
+#include "core/base/Guid.h"
 #include "core/base/LocalTime.h"
 #include "core/data/RVConstants.h"
 #include "core/data/VersionInfo.h"
@@ -48,6 +49,9 @@ TRVChangeReporter::TRVChangeReporter(const TRVClientPort& port, std::string pass
   port_.ClientEXEVersion = port.ClientEXEVersion;
   port_.ShowPictures = false;
   port_.SetUserName(port.UserName());
+  // A session of its own: the engine tells sessions of one user apart by
+  // their instance, and the run's log-off must not end the caller's.
+  port_.InstanceID = GUIDToString(CreateGUID());
   port_.LocalEngine = port.LocalEngine;
   if (!port.IsRemote()) port_.SetIsRemote(false);
   if (!sheetsFolder_.empty() && sheetsFolder_.back() != '\\' && sheetsFolder_.back() != '/') sheetsFolder_ += '\\';

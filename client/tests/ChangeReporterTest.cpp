@@ -4,20 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 
 #include "client/ChangeReporter.h"
+#include "client/tests/ChangeReportServer.h"
 #include "core/base/LocalTime.h"
-#include "core/data/ProductDataGrid.h"
-#include "core/settings/Prefs.h"
-#include "engine/users/UserDefs.h"
-#include "platform/text/NumberText.h"
-#include "sheets/controls/RVNumberEdits.h"
-#include "sheets/form/RVForm.h"
-#include "sheets/form/RVPage.h"
-#include "testsupport/ServerProcess.h"
 #include "testsupport/ShellCommand.h"
-#include "testsupport/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -83,85 +74,19 @@ struct TRunLog {
 
 class ChangeReporterTest : public ::testing::Test {
 protected:
-  static constexpr const char* kPassword = "Typed-Secret-7";
+  static constexpr const char* kPassword = test::TChangeReportServer::kPassword;
 
-  void SetUp() override {
-    for (const char* folder : {"root/Admin", "root/System/Forms", "root/Databases/Alpha.RV5", "client"})
-      fs::create_directories(temp_ / folder);
-    TRVUserDefList users;
-    users.AddUser("ann", kPassword);
-    users.SaveToFile(temp_ / "root/Admin/RVUsers.bin");
-    SaveSheet("RVMaster", "Master_General", {"Price", "CasePack", "Weight"}, "");
-    SaveSheet("Retail", "Retail_General", {"Price", "Pack", "Weight"}, "Q.Price = M.Price * 2\nQ.Pack = M.CasePack\nQ.Weight = M.Weight\n");
-    server_ = std::make_unique<test::TServerProcess>(RV_SERVER_PROGRAM, temp_.path());
-    client_.Dirs.SetRootDir(temp_ / "client");
-    port_.Prefs = &client_;
-    port_.Port = server_->Port();
-    port_.SetUserName("ann");
-    bool administrator = false;
-    ASSERT_EQ(port_.Logon(kPassword, administrator), RESULT_OK);
-    ASSERT_EQ(port_.ChangeDatabase("Alpha"), RESULT_OK);
-    const TDateTime now = Norv_NowUTC();
-    for (const char* model : {"P1", "P2", "P3"}) SaveMaster(model, "10", "4", "2.5", now);
-    TRVForm retail;
-    retail.LoadFromFile(FormsFolder() + "Retail.rvx");
-    ASSERT_GE(port_.SetSheet("Retail", static_cast<std::int64_t>(retail.QuoteInfo().FileVersion)), RESULT_OK);
-    for (const char* model : {"P1", "P2", "P3"}) SaveOnSheet(model, "20", "4", "2.5", now);
-    // The server stamps each save: the master changes after the sheet was saved.
-    SaveMaster("P1", "12", "4", "2.5", now);
-    SaveMaster("P2", "10", "6", "2.5", now);
-  }
-
-  std::string FormsFolder() const { return temp_ / "root/System/Forms/"; }
-
-  void SaveSheet(const std::string& name, const std::string& table, const std::vector<std::string>& fields,
-                 const std::string& script) {
-    TRVForm sheet;
-    sheet.QuoteInfo().Name = name;
-    sheet.QuoteInfo().MainTable = table;
-    TRVPage& page = sheet.AddPage("Page");
-    for (const std::string& field : fields) {
-      auto edit = std::make_unique<TRvcFloatEdit>();
-      edit->Name = "ed" + field;
-      edit->RVLink().SetDataName(field);
-      edit->RVLink().SetDataTable(table);
-      page.AddControl(std::move(edit));
-    }
-    if (!script.empty()) {
-      const int block = sheet.CalcBlocks().IndexOf("Translations");
-      sheet.CalcBlocks().GetBlock(block).SetText(script);
-    }
-    sheet.SaveToFile(FormsFolder() + name + ".rvx", false, true);
-  }
-
-  void Save(bool master, const std::string& table, const std::string& model,
-            const std::map<std::string, std::string>& values, TDateTime revised) {
-    TRVProductDataGrid grid;
-    for (const auto& [field, value] : values) grid.AddColumn(table, field, dtFloat);
-    grid.AddColumn(table, "stdLastRevised", dtDateTime);
-    const int row = grid.AddKeyRow(model, "", false);
-    for (const auto& [field, value] : values) grid.SetCell(grid.IndexOfColumn(table, field), row, value);
-    grid.SetCell(grid.IndexOfColumn(table, "stdLastRevised"), row, FloatToStr(revised));
-    ASSERT_EQ(port_.SetProducts(master, grid, 0, 1), RESULT_OK);
-  }
-  void SaveMaster(const char* model, const char* price, const char* pack, const char* weight, TDateTime revised) {
-    Save(true, "Master_General", model, {{"Price", price}, {"CasePack", pack}, {"Weight", weight}}, revised);
-  }
-  void SaveOnSheet(const char* model, const char* price, const char* pack, const char* weight, TDateTime revised) {
-    Save(false, "Retail_General", model, {{"Price", price}, {"Pack", pack}, {"Weight", weight}}, revised);
-  }
+  std::string FormsFolder() const { return server_.FormsFolder(); }
 
   std::unique_ptr<TRVChangeReporter> Reporter(const char* definitions, std::vector<std::string> sheets) {
-    auto reporter =
-        std::make_unique<TRVChangeReporter>(port_, kPassword, "Alpha", TChangeReportDefinitions(), sheets, FormsFolder());
+    auto reporter = std::make_unique<TRVChangeReporter>(port_, kPassword, "Alpha", TChangeReportDefinitions(),
+                                                        sheets, FormsFolder());
     reporter->LoadDefinitions(Fixture(definitions));
     return reporter;
   }
 
-  test::TempFolder temp_{"rv_changereporter_"};
-  std::unique_ptr<test::TServerProcess> server_;
-  TRVPrefs client_;
-  TRVClientPort port_;
+  test::TChangeReportServer server_;
+  TRVClientPort& port_ = server_.Port();
 };
 
 TEST_F(ChangeReporterTest, ReportsEachChangedProductWithTheGroupsOfItsFields) {
@@ -181,11 +106,13 @@ TEST_F(ChangeReporterTest, ReportsEachChangedProductWithTheGroupsOfItsFields) {
   EXPECT_EQ(log.Changes("Retail"), (std::vector<std::string>{"P1:pricing;costs", "P2:packaging"}));
   EXPECT_EQ(reporter->ChangeCount(), 2);
   EXPECT_EQ(std::count(sent.begin(), sent.end(), 1015), 1) << "one keep-alive within the minute";
-  // The caller's session is untouched; the reporter's own one has logged off.
-  EXPECT_TRUE(port_.LoggedOn());
+  // The caller's session is untouched by the reporter's own log-off.
+  TRVProductList stillThere;
+  EXPECT_EQ(port_.RetrieveProductList(true, stillThere), RESULT_OK);
+  EXPECT_EQ(stillThere.Count(), 3);
   // The typed password is written nowhere.
   const auto found = test::RunCommand("grep -rl " + test::ShellQuote(kPassword) + " " +
-                                      test::ShellQuote(temp_.path()) + " --exclude=RVUsers.bin");
+                                      test::ShellQuote(server_.Folder()) + " --exclude=RVUsers.bin");
   EXPECT_EQ(found.output, "");
 }
 

@@ -226,28 +226,41 @@ std::vector<std::shared_ptr<TRVProduct>> TRVChangeReporter::SelectProducts(const
 
 void TRVChangeReporter::FetchMasterData(const std::vector<std::shared_ptr<TRVProduct>>& products) {
   TRVProductDataGrid keys;
+  keys.BeginUpdate();
   for (const auto& product : products)
     if (masterData_.FindProduct(product->ModelNumber, product->DashCode) < 0) AddKey(keys, *product);
+  keys.EndUpdate();
   if (keys.RowCount() == 0) return;
   port_.RetrieveMultipleProducts(true, kMasterTable, keys, false);
   port_.CheckResult();
-  // One row per product; the columns of every sheet's fetch gather here.
-  for (int c = keys.KeyCount(); c < keys.ColumnCount(); ++c) {
-    const TRVDataColumn& column = keys.GetColumn(c);
+  if (masterData_.RowCount() == 0) {
+    masterData_.Assign(keys);
+    return;
+  }
+  MergeMasterData(keys);
+}
+
+// One row per product; the columns of every sheet's fetch gather here.
+void TRVChangeReporter::MergeMasterData(TRVProductDataGrid& fetched) {
+  for (int c = fetched.KeyCount(); c < fetched.ColumnCount(); ++c) {
+    const TRVDataColumn& column = fetched.GetColumn(c);
     if (masterData_.IndexOfColumn(column.TableName(), column.FieldName()) < 0)
       masterData_.AddColumn(column.TableName(), column.FieldName(), column.DataType);
   }
-  std::vector<int> into(static_cast<std::size_t>(keys.ColumnCount()), -1);
-  for (int c = keys.KeyCount(); c < keys.ColumnCount(); ++c)
+  std::vector<int> into(static_cast<std::size_t>(fetched.ColumnCount()), -1);
+  for (int c = fetched.KeyCount(); c < fetched.ColumnCount(); ++c)
     into[static_cast<std::size_t>(c)] =
-        masterData_.IndexOfColumn(keys.GetColumn(c).TableName(), keys.GetColumn(c).FieldName());
-  for (int r = 0; r < keys.RowCount(); ++r) {
-    const std::string model = keys.GetModelNumber(r), dash = keys.GetDashCode(r);
-    if (masterData_.FindProduct(model, dash) < 0) masterData_.AddKeyRow(model, dash, true);
-    const int row = masterData_.FindProduct(model, dash);
+        masterData_.IndexOfColumn(fetched.GetColumn(c).TableName(), fetched.GetColumn(c).FieldName());
+  masterData_.BeginUpdate();
+  for (int r = 0; r < fetched.RowCount(); ++r)
+    if (masterData_.FindProduct(fetched.GetModelNumber(r), fetched.GetDashCode(r)) < 0)
+      masterData_.AddKeyRow(fetched.GetModelNumber(r), fetched.GetDashCode(r), false);
+  masterData_.EndUpdate();
+  for (int r = 0; r < fetched.RowCount(); ++r) {
+    const int row = masterData_.FindProduct(fetched.GetModelNumber(r), fetched.GetDashCode(r));
     RV_ASSERT(row >= 0);
-    for (int c = keys.KeyCount(); c < keys.ColumnCount(); ++c)
-      masterData_.SetCell(into[static_cast<std::size_t>(c)], row, keys.GetCell(c, r));
+    for (int c = fetched.KeyCount(); c < fetched.ColumnCount(); ++c)
+      masterData_.SetCell(into[static_cast<std::size_t>(c)], row, fetched.GetCell(c, r));
   }
 }
 
@@ -255,7 +268,9 @@ void TRVChangeReporter::CompareProducts(TRVForm& sheet, const TRVProductList& sh
                                         const std::vector<std::shared_ptr<TRVProduct>>& products) {
   Progress("Retrieving Product Data", fraction_);
   TRVProductDataGrid rows;
+  rows.BeginUpdate();
   for (const auto& product : products) AddKey(rows, *product);
+  rows.EndUpdate();
   port_.RetrieveMultipleProducts(false, sheet.QuoteInfo().MainTable, rows, false);
   port_.CheckResult();
   TRVProductDataGrid work;

@@ -75,6 +75,7 @@ private:
   void BuildGroupMap(TRVForm& sheet);
   std::vector<std::shared_ptr<TRVProduct>> SelectProducts(const TRVProductList& sheetList);
   void FetchMasterData(const std::vector<std::shared_ptr<TRVProduct>>& products);
+  void MergeMasterData(TRVProductDataGrid& fetched);
   void CompareProducts(TRVForm& sheet, const TRVProductList& sheetList,
                        const std::vector<std::shared_ptr<TRVProduct>>& products);
   void KeepAlive();

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "client/ProductSelection.h"
+#include "client/client_widgets/ChangeReportListBox.h"
 #include "core/widgets/QtText.h"
 #include "platform/text/DateText.h"
 
@@ -83,7 +84,8 @@ TFrmFindResults::TFrmFindResults(int sideBarWidth, QWidget* parent)
   notesLayout->addWidget(addEntry);
   connect(addEntry, &QPushButton::clicked, this, &TFrmFindResults::AddUserEntry);
   MakePage(pgNotes, "Type notes for this product in the box below:", notes);
-  changeList_ = new QListWidget;
+  changeList_ = new TChangeReportListBox;
+  changeList_->OnChanged = [this](TChangeReportListBox&) { SetChangeCount(changeCount_ + 1); };
   MakePage(pgChanges, "Click on a product listed below to load:", changeList_);
   resize(sideBarWidth_, 746);
   hide();
@@ -202,7 +204,8 @@ void TFrmFindResults::CancelReview() {
 int TFrmFindResults::RunChangeReport(const std::function<int()>& report) {
   if (reportRunning_) return -2;
   reportRunning_ = true;
-  changeList_->clear();
+  changeCount_ = 0;
+  changeList_->Clear();
   UpdatePages();
   struct TDone {
     TFrmFindResults* self;
@@ -216,8 +219,6 @@ int TFrmFindResults::RunChangeReport(const std::function<int()>& report) {
 
 void TFrmFindResults::SetChangeCount(int count) {
   changeCount_ = count;
-  changeList_->clear();
-  for (int i = 0; i < count; ++i) changeList_->addItem(QStringLiteral("Change %1").arg(i + 1));
   UpdatePages();
 }
 

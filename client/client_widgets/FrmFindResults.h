@@ -21,6 +21,8 @@ class QTabWidget;
 
 namespace rv {
 
+class TChangeReportListBox;
+
 class TFrmFindResults : public QWidget {
   Q_OBJECT
 public:
@@ -62,6 +64,8 @@ public:
   QTabWidget* Pages() const { return pages_; }
   QPushButton* BtnReviewContinue() const { return btnReviewContinue_; }
   QPushButton* BtnPin() const { return btnPin_; }
+  // The Changes page's list: a run fills it through AddChange.
+  TChangeReportListBox* ChangeList() const { return changeList_; }
 
 private:
   bool ShowTab(int page, bool show);
@@ -75,7 +79,8 @@ private:
   QTabWidget* pages_;
   QWidget* tabPages_[5] = {};
   bool tabVisible_[5] = {};
-  QListWidget *reviewList_, *missingList_, *findList_, *changeList_;
+  QListWidget *reviewList_, *missingList_, *findList_;
+  TChangeReportListBox* changeList_;
   QPlainTextEdit* memoNotes_;
   QLabel* lblReviewComplete_;
   QPushButton *btnReviewContinue_, *btnPin_;

@@ -8,14 +8,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include "client/ClientError.h"
 #include "client/client_widgets/DlgFindProduct.h"
+#include "client/client_widgets/QuoteStatusImages.h"
 #include "core/base/LocalTime.h"
 #include "core/data/ProgramSettings.h"
 #include "core/treemodel/ProductTexts.h"
@@ -32,50 +31,9 @@ namespace {
 constexpr QRgb kFixedColour = qRgb(0xED, 0xED, 0xE7);  // cells that cannot be edited
 constexpr QRgb kRangeColour = qRgb(0xF4, 0xFA, 0xFD);
 
-// The 11 x 11 images in front of locked and quoted products.
-QPixmap LockImage() {
-  QPixmap pixmap(11, 11);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(QColor(90, 90, 90), 1.5));
-  painter.drawArc(QRectF(2.5, 0.5, 6, 7), 0, 180 * 16);  // the shackle
-  painter.drawLine(QPointF(2.5, 4), QPointF(2.5, 5));
-  painter.drawLine(QPointF(8.5, 4), QPointF(8.5, 5));
-  painter.setPen(QColor(120, 80, 0));
-  painter.setBrush(QColor(230, 180, 40));
-  painter.drawRect(QRectF(1, 5, 9, 5.5));
-  painter.setBrush(QColor(90, 60, 0));
-  painter.drawEllipse(QPointF(5.5, 7.5), 1, 1);
-  return pixmap;
-}
-
-QPixmap QuoteImage() {
-  QPixmap pixmap(11, 11);
-  pixmap.fill(Qt::transparent);
-  QPainter painter(&pixmap);
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QColor(0, 90, 0));
-  painter.setBrush(QColor(60, 170, 60));
-  QPainterPath bubble;  // a speech bubble: the quote given
-  bubble.addRoundedRect(QRectF(0.5, 0.5, 10, 7.5), 2, 2);
-  bubble.moveTo(3, 8);
-  bubble.lineTo(2.5, 10.5);
-  bubble.lineTo(5.5, 8);
-  painter.drawPath(bubble.simplified());
-  painter.setPen(QPen(Qt::white, 1.2));
-  painter.drawLine(QPointF(3, 3), QPointF(8, 3));
-  painter.drawLine(QPointF(3, 5.5), QPointF(6.5, 5.5));
-  return pixmap;
-}
-
 QVariant StatusImage(const TRVProduct& product) {
-  static const QPixmap lock = LockImage(), quote = QuoteImage();
-  switch (product.GetQuoteStatus()) {
-    case kQuoteStatusLocked: return lock;
-    case kQuoteStatusQuoted: return quote;
-    default: return {};
-  }
+  const int image = ProductImageIndex(product);
+  return image > 0 ? QVariant(QuoteStatusImageList()[image]) : QVariant();
 }
 
 const char* StatusName(const TRVProduct& product) {

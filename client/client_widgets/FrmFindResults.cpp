@@ -6,9 +6,11 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "client/client_widgets/QuoteStatusImages.h"
 #include "core/data/ProgramSettings.h"
 #include "core/datawidgets/ProductTree.h"
 #include "core/settings/Prefs.h"
@@ -35,7 +37,7 @@ constexpr int kEntryRole = Qt::UserRole + 1;
 QListWidgetItem* MissingInfoItem(const std::string& entry) {
   const std::size_t bar = entry.find('|');
   const bool isField = bar != std::string::npos;
-  auto* item = new QListWidgetItem(ToQString(isField ? "  " + entry.substr(bar + 1) : entry));
+  auto* item = new QListWidgetItem(ToQString(isField ? entry.substr(bar + 1) : entry));
   QFont font = item->font();
   font.setUnderline(true);
   font.setBold(!isField);
@@ -45,6 +47,17 @@ QListWidgetItem* MissingInfoItem(const std::string& entry) {
   if (isField) item->setData(kEntryRole, ToQString(entry));
   return item;
 }
+
+// Entries sit 6 pixels in, page names 2.
+class TMissingInfoDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem indented(option);
+    indented.rect.adjust(index.data(kEntryRole).isValid() ? 6 : 2, 0, 0, 0);
+    QStyledItemDelegate::paint(painter, indented, index);
+  }
+};
 
 }  // namespace
 
@@ -69,6 +82,7 @@ TFrmFindResults::TFrmFindResults(int sideBarWidth, QWidget* parent)
   };
   reviewTree_ = new TRVFindTree;
   reviewTree_->Model().Review = true;
+  reviewTree_->SetImages(QuoteStatusImageList());
   reviewTree_->Model().OnSelectProduct = chosen;
   auto* review = new QWidget;
   auto* reviewLayout = new QVBoxLayout(review);
@@ -91,6 +105,7 @@ TFrmFindResults::TFrmFindResults(int sideBarWidth, QWidget* parent)
   MakePage(pgReview, "Click on a product listed below to review:", review);
   missingList_ = new QListWidget;
   missingList_->setMouseTracking(true);
+  missingList_->setItemDelegate(new TMissingInfoDelegate(missingList_));
   connect(missingList_, &QListWidget::itemClicked, this, &TFrmFindResults::MissingInfoClicked);
   connect(missingList_, &QListWidget::itemEntered, this, [this](QListWidgetItem* item) {
     if (item->data(kEntryRole).isValid())
@@ -101,6 +116,7 @@ TFrmFindResults::TFrmFindResults(int sideBarWidth, QWidget* parent)
   MakePage(pgMissingInfo, "The following required information is missing:", missingList_);
   findTree_ = new TRVFindTree;
   findTree_->Model().OnSelectProduct = chosen;
+  findTree_->SetImages(QuoteStatusImageList());
   auto* find = new QWidget;
   auto* findLayout = new QVBoxLayout(find);
   findLayout->addWidget(findTree_, 1);

@@ -1,7 +1,10 @@
-// bench-deps: core_codec ZLIB::ZLIB
+// bench-deps: core_codec core_base ZLIB::ZLIB
 // Archive compression and extraction of mixed data (text records, binary
 // noise, runs of zero bytes) against raw zlib compress2/uncompress of the
-// same bytes at the same level in the same run.  (The archive's CRC-32 is
+// same bytes at the same level in the same run.  The archive deflates a
+// large entry in pieces on several threads: on one thread it is set
+// against compress2, on all of them against zlib deflating the same pieces
+// on as many threads.  (The archive's CRC-32 is
 // zlib's own crc32, so no goal compares the two.)
 //
 // Extraction writes a file, so the zlib side it is measured against writes
@@ -19,16 +22,19 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/BenchGoals.h"
-#include "platform/stream/AtomicFile.h"
+#include "core/base/Zlib.h"
 #include "core/codec/RVCompression.h"
+#include "platform/stream/AtomicFile.h"
 
 namespace {
 
@@ -116,14 +122,64 @@ void BM_ZlibCompress2(benchmark::State& state) {
   SetBytes(state);
 }
 
+// The same stream made as the archive makes a large entry: pieces of
+// rv::kZlibPieceSize deflated raw with zlib on as many threads as the
+// archive deflates on, each but the last ended by a sync flush, joined
+// behind the header with the Adler-32 of the whole.
+void BM_ZlibPiecesOnThreads(benchmark::State& state) {
+  const std::string& data = Data();
+  const std::size_t count = (data.size() + rv::kZlibPieceSize - 1) / rv::kZlibPieceSize;
+  const unsigned threads = rv::DeflateThreads();
+  std::vector<std::string> pieces(count);
+  std::vector<uLong> adlers(count);
+  for (auto _ : state) {
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+      for (std::size_t i; (i = next++) < count;) {
+        const std::size_t from = i * rv::kZlibPieceSize, size = std::min(rv::kZlibPieceSize, data.size() - from);
+        z_stream z{};
+        deflateInit2(&z, kLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+        pieces[i].resize(deflateBound(&z, size) + 16);
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + from));
+        z.avail_in = static_cast<uInt>(size);
+        z.next_out = reinterpret_cast<Bytef*>(pieces[i].data());
+        z.avail_out = static_cast<uInt>(pieces[i].size());
+        deflate(&z, i + 1 == count ? Z_FINISH : Z_SYNC_FLUSH);
+        pieces[i].resize(z.total_out);
+        deflateEnd(&z);
+        adlers[i] = adler32(1, reinterpret_cast<const Bytef*>(data.data() + from), static_cast<uInt>(size));
+      }
+    };
+    std::vector<std::thread> helpers;
+    for (unsigned t = 1; t < threads; ++t) helpers.emplace_back(work);
+    work();
+    for (std::thread& t : helpers) t.join();
+    std::string out("\x78\x9C", 2);
+    uLong adler = adlers[0];
+    for (std::size_t i = 0; i < count; ++i) {
+      out += pieces[i];
+      if (i > 0) adler = adler32_combine(adler, adlers[i], static_cast<z_off_t>(std::min(rv::kZlibPieceSize, data.size() - i * rv::kZlibPieceSize)));
+    }
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((adler >> shift) & 0xff);
+    benchmark::DoNotOptimize(out.size());
+  }
+  state.counters["threads"] = threads;
+  SetBytes(state);
+}
+
+// The archive of the data: on every deflating thread (threads 0), or on
+// the calling thread alone (threads 1), as the zlib side it is set against.
 void BM_ArchiveCompress(benchmark::State& state) {
   const std::string file = SourceFile(), base = WorkFolder() + "/src";
+  rv::DeflateOnCallingThread(state.range(0) == 1);
   for (auto _ : state) {
     rv::TRVCompression a;
     a.OpenFile("", rv::kArchiveWrite);
     a.CompressFile(file, base, "", rv::kMethodZlib);
     a.CloseFile();
   }
+  rv::DeflateOnCallingThread(false);
+  state.counters["threads"] = state.range(0) == 1 ? 1 : rv::DeflateThreads();
   SetBytes(state);
 }
 
@@ -198,11 +254,12 @@ void Setup(benchmark::internal::Benchmark* b, double minTime) {
   rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)->MinTime(minTime));
 }
 
-BENCHMARK(BM_ZlibCompress2)->Apply([](auto* b) { Setup(b, 0.1); });
-BENCHMARK(BM_ArchiveCompress)->Apply([](auto* b) { Setup(b, 0.1); });
-BENCHMARK(BM_ZlibUncompress)->Apply([](auto* b) { Setup(b, 0.05); });
-BENCHMARK(BM_ZlibUncompressToFile)->Apply([](auto* b) { Setup(b, 0.05); });
-BENCHMARK(BM_ArchiveExtract)->Apply([](auto* b) { Setup(b, 0.05); });
+BENCHMARK(BM_ZlibCompress2)->UseRealTime()->Apply([](auto* b) { Setup(b, 0.1); });
+BENCHMARK(BM_ZlibPiecesOnThreads)->UseRealTime()->Apply([](auto* b) { Setup(b, 0.1); });
+BENCHMARK(BM_ArchiveCompress)->UseRealTime()->Arg(1)->Arg(0)->Apply([](auto* b) { Setup(b, 0.1); });
+BENCHMARK(BM_ZlibUncompress)->UseRealTime()->Apply([](auto* b) { Setup(b, 0.05); });
+BENCHMARK(BM_ZlibUncompressToFile)->UseRealTime()->Apply([](auto* b) { Setup(b, 0.05); });
+BENCHMARK(BM_ArchiveExtract)->UseRealTime()->Apply([](auto* b) { Setup(b, 0.05); });
 
 }  // namespace
 
@@ -216,7 +273,9 @@ int main(int argc, char** argv) {
   // The ratio is zlib's time over ours for the same bytes: the share of raw
   // zlib's throughput that the archive reaches.
   std::printf("data: %zu MB of mixed bytes\n", Data().size() >> 20);
-  PrintTimeGoal(reporter, "archive-compress-vs-zlib", "BM_ArchiveCompress", "BM_ZlibCompress2", TGoalBound::kAtLeast, 0.9, 4);
+  PrintTimeGoal(reporter, "archive-compress-vs-zlib", "BM_ArchiveCompress/1", "BM_ZlibCompress2", TGoalBound::kAtLeast, 0.9, 4);
+  PrintTimeGoal(reporter, "archive-compress-all-cores-vs-zlib-threads", "BM_ArchiveCompress/0",
+                "BM_ZlibPiecesOnThreads", TGoalBound::kAtLeast, 0.9, 4);
   PrintTimeGoal(reporter, "archive-extract-vs-zlib", "BM_ArchiveExtract", "BM_ZlibUncompressToFile",
                 TGoalBound::kAtLeast, 0.9, 4);
   const double extract = reporter.Seconds("BM_ArchiveExtract"), inMemory = reporter.Seconds("BM_ZlibUncompress");

@@ -1,6 +1,7 @@
 // What every benchmark program shares: a short default run, a console
-// reporter that keeps each benchmark's time for the goal lines, and the goal
-// lines themselves ("goal <name>: ratio <r> (target >= <t>)").
+// reporter that keeps each benchmark's time for the goal lines, the goal
+// lines themselves ("goal <name>: ratio <r> (target >= <t>)"), and the run
+// of the engine benchmark programs.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <string>
@@ -40,11 +42,16 @@ inline void KeepFreedMemory(std::size_t largest) {
 }
 
 // Repetitions of every benchmark whose goals compare medians: at least five,
-// interleaved by InitializeShortRun, only the aggregates shown.
+// interleaved by InitializeShortRun, only the aggregates shown.  Goals are
+// judged in wall clock, every benchmark timed with UseRealTime, so that work
+// a side hands to other threads counts.
 template <typename TBenchmark>
 void MedianOfRuns(TBenchmark* b, int repetitions = 5) {
   b->Repetitions(std::max(repetitions, 5))->ReportAggregatesOnly(true);
 }
+
+// MedianOfRuns with its five repetitions, for Apply.
+inline void ApplyMedianOfRuns(benchmark::internal::Benchmark* b) { MedianOfRuns(b); }
 
 // Initialises Google Benchmark.  Unless the command line sets
 // --benchmark_min_time itself, each benchmark without a fixed iteration count
@@ -82,7 +89,7 @@ inline bool TakeFlag(int& argc, char** argv, const char* flag) {
 // Which time of a run the goals compare.
 enum class TGoalTime {
   kReal,  // wall-clock time
-  kCpu,   // the process's CPU time: less disturbed by others on a busy machine
+  kCpu,   // the main thread's CPU time: blind to work on other threads
 };
 
 // Which runs count.
@@ -132,20 +139,27 @@ public:
   }
 
   // The benchmark's time in seconds per iteration, or 0 when it did not run.
+  // A benchmark timed in wall clock may be named without "/real_time".
   double Seconds(const std::string& name) const {
-    const auto it = seconds_.find(name);
+    const auto it = Find(seconds_, name);
     return it == seconds_.end() ? 0 : it->second;
   }
 
   // The largest value the counter reached, or 0 when it did not run.
   double Counter(const std::string& name, const std::string& counter) const {
-    const auto it = counters_.find(name);
+    const auto it = Find(counters_, name);
     if (it == counters_.end()) return 0;
     const auto c = it->second.find(counter);
     return c == it->second.end() ? 0 : c->second;
   }
 
 private:
+  template <typename TMap>
+  static typename TMap::const_iterator Find(const TMap& map, const std::string& name) {
+    const auto it = map.find(name);
+    return it != map.end() ? it : map.find(name + "/real_time");
+  }
+
   static std::string GoalName(const Run& r) {
     std::string name = r.run_name.str();
     for (const char* part : {"/iterations:", "/repeats:", "/min_time:"})
@@ -192,6 +206,22 @@ inline void PrintTimeGoal(const TGoalReporter& reporter, const std::string& name
   const double w = reporter.Seconds(work), b = reporter.Seconds(base);
   if (w <= 0 || b <= 0) return;
   PrintRatioGoal(name, bound == TGoalBound::kAtMost ? w / b : b / w, bound, target, decimals);
+}
+
+// How the engine benchmark programs run: the short run with the
+// repetitions of all benchmarks interleaved, prepare (what must exist
+// before timing) first, the goal lines printed by goals from the medians,
+// and the library shut down.  1 when the command line holds an argument
+// nobody took, else 0.
+inline int RunInterleavedMedians(int argc, char** argv, const std::function<void()>& prepare,
+                                 const std::function<void(const TGoalReporter&)>& goals) {
+  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
+  prepare();
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  goals(reporter);
+  benchmark::Shutdown();
+  return 0;
 }
 
 }  // namespace rv::bench

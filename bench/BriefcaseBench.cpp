@@ -146,18 +146,16 @@ void BM_Queries(benchmark::State& state) {
 
 void Setup(benchmark::internal::Benchmark* b) { rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)); }
 
-BENCHMARK(BM_Compare)->Apply(Setup);
-BENCHMARK(BM_Queries)->Apply(Setup);
+BENCHMARK(BM_Compare)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_Queries)->UseRealTime()->Apply(Setup);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
-  Root();
-  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintTimeGoal(reporter, "compare-vs-queries", "BM_Compare", "BM_Queries", TGoalBound::kAtMost, 3);
-  benchmark::Shutdown();
-  return 0;
+  return RunInterleavedMedians(
+      argc, argv, [] { Root(); },
+      [](const TGoalReporter& reporter) {
+        PrintTimeGoal(reporter, "compare-vs-queries", "BM_Compare", "BM_Queries", TGoalBound::kAtMost, 3);
+      });
 }

@@ -70,15 +70,15 @@ void Direct(benchmark::State& state) {
     state.SkipWithError("the direct way computed something else");
 }
 
-BENCHMARK(Script)->Iterations(kRuns)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Direct)->Iterations(kRuns)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Script)->UseRealTime()->Iterations(kRuns)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Direct)->UseRealTime()->Iterations(kRuns)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
   if (!InitializeShortRun(argc, argv)) return 1;
-  TGoalReporter reporter(TGoalTime::kCpu);
+  TGoalReporter reporter(TGoalTime::kReal);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintTimeGoal(reporter, "calc-q-fields-vs-direct", "Script", "Direct", TGoalBound::kAtMost, 3);
   return 0;

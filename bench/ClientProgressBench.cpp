@@ -9,7 +9,7 @@
 #include <QProgressBar>
 #include <cstdlib>
 
-#include "bench/BenchGoals.h"
+#include "bench/BenchQt.h"
 #include "client/client_widgets/ClientProgressDlg.h"
 
 namespace {
@@ -50,20 +50,17 @@ void Setup(benchmark::internal::Benchmark* b) {
   rv::bench::MedianOfRuns(b);
 }
 
-BENCHMARK(BM_ProgressWindow)->Apply(Setup);
-BENCHMARK(BM_BareProgressBar)->Apply(Setup);
+BENCHMARK(BM_ProgressWindow)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_BareProgressBar)->UseRealTime()->Apply(Setup);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  int qtArgc = 1;
-  QApplication app(qtArgc, argv);
-  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
-  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintTimeGoal(reporter, "progress-window-vs-bar", "BM_ProgressWindow", "BM_BareProgressBar", TGoalBound::kAtMost, 2);
-  benchmark::Shutdown();
-  return 0;
+  return RunOffscreenMedians(
+      argc, argv,
+      [] {},
+      [](const TGoalReporter& reporter) {
+        PrintTimeGoal(reporter, "progress-window-vs-bar", "BM_ProgressWindow", "BM_BareProgressBar", TGoalBound::kAtMost, 2);
+      });
 }

@@ -110,8 +110,8 @@ void Setup(benchmark::internal::Benchmark* b) {
   rv::bench::MedianOfRuns(b);
 }
 
-BENCHMARK(BM_ClientStart)->Apply(Setup);
-BENCHMARK(BM_BareWindowStart)->Apply(Setup);
+BENCHMARK(BM_ClientStart)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_BareWindowStart)->UseRealTime()->Apply(Setup);
 
 }  // namespace
 

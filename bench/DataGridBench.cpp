@@ -1,11 +1,12 @@
-// bench-deps: core_data ZLIB::ZLIB
+// bench-deps: core_data core_base
 // The product grid at 10k, 100k and 1M rows (keys in random order):
 //   load    BeginUpdate, AddRow (ForceNew) per row, EndUpdate with AutoSort
 //           on, against std::sort of the same keys (copied, then sorted);
 //           freeing the grid and the keys is left out of both
 //   stream  SaveToStream and LoadFromStream of the loaded grid, against a
-//           memcpy of the same body bytes plus the zlib compress2/uncompress
-//           that the block format requires for bodies of 16384 bytes and more
+//           memcpy of the same body bytes plus the deflate and inflate that
+//           the block format requires for bodies of 16384 bytes and more,
+//           through the same zlib wrapper the stream uses
 //   xml     the product-grid XML of every row, against the same std::sort
 // The goal lines compare the 100k runs (the product XML has no speed goal of
 // its own beyond growing like n; its table line stands next to the sort's)
@@ -14,7 +15,6 @@
 // 1M-row runs to the short default run of 10k and 100k rows.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "bench/BenchGoals.h"
+#include "core/base/Zlib.h"
 #include "core/data/ProductDataGrid.h"
 #include "platform/stream/Stream.h"
 
@@ -163,16 +164,12 @@ std::string BodyBytes(rv::TRVProductDataGrid& g) {
 void BM_CopyAndZlib(benchmark::State& state) {
   const std::string body = BodyBytes(Loaded(static_cast<int>(state.range(0))));
   std::string copy(body.size(), '\0');
-  std::string packed(compressBound(body.size()), '\0');
   Settle();
   for (auto _ : state) {
     std::memcpy(copy.data(), body.data(), body.size());
-    uLongf packedLen = packed.size();
-    compress2(reinterpret_cast<Bytef*>(packed.data()), &packedLen, reinterpret_cast<const Bytef*>(copy.data()),
-              copy.size(), Z_DEFAULT_COMPRESSION);
-    uLongf len = copy.size();
-    uncompress(reinterpret_cast<Bytef*>(copy.data()), &len, reinterpret_cast<const Bytef*>(packed.data()), packedLen);
-    std::memcpy(copy.data(), body.data(), body.size());
+    const std::string packed = rv::ZlibCompress(copy);
+    const std::string back = rv::ZlibInflateExact(packed, static_cast<std::int64_t>(copy.size()));
+    std::memcpy(copy.data(), back.data(), back.size());
     benchmark::DoNotOptimize(copy.data());
     benchmark::ClobberMemory();
   }
@@ -213,12 +210,12 @@ void Sizes(benchmark::internal::Benchmark* b) {
 }
 
 void Register() {
-  benchmark::RegisterBenchmark("BM_Load", BM_Load)->Apply(Sizes);
-  benchmark::RegisterBenchmark("BM_SortKeys", BM_SortKeys)->Apply(Sizes);
-  benchmark::RegisterBenchmark("BM_Stream", BM_Stream)->Apply(Sizes);
-  benchmark::RegisterBenchmark("BM_CopyAndZlib", BM_CopyAndZlib)->Apply(Sizes);
-  benchmark::RegisterBenchmark("BM_Memcpy", BM_Memcpy)->Apply(Sizes);
-  benchmark::RegisterBenchmark("BM_ProductXML", BM_ProductXML)->Apply(Sizes);
+  benchmark::RegisterBenchmark("BM_Load", BM_Load)->UseRealTime()->Apply(Sizes);
+  benchmark::RegisterBenchmark("BM_SortKeys", BM_SortKeys)->UseRealTime()->Apply(Sizes);
+  benchmark::RegisterBenchmark("BM_Stream", BM_Stream)->UseRealTime()->Apply(Sizes);
+  benchmark::RegisterBenchmark("BM_CopyAndZlib", BM_CopyAndZlib)->UseRealTime()->Apply(Sizes);
+  benchmark::RegisterBenchmark("BM_Memcpy", BM_Memcpy)->UseRealTime()->Apply(Sizes);
+  benchmark::RegisterBenchmark("BM_ProductXML", BM_ProductXML)->UseRealTime()->Apply(Sizes);
 }
 
 // The heap a loaded grid of 1M rows takes over the bytes of its cells'
@@ -249,7 +246,7 @@ int main(int argc, char** argv) {
   gLarge = TakeFlag(argc, argv, "--large");
   Register();
   if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
-  TGoalReporter reporter(TGoalTime::kCpu, TGoalRuns::kMedian);
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto at = [&](const char* name, int rows) { return reporter.Seconds(std::string(name) + "/" + std::to_string(rows)); };
   const auto ratioGoal = [&](const char* goal, const char* work, const char* base, int rows, double target) {

@@ -190,10 +190,10 @@ void Setup(benchmark::internal::Benchmark* b) {
   rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)->Iterations(1));
 }
 
-BENCHMARK(BM_OptimizeDatabase)->Apply(Setup);
-BENCHMARK(BM_DirectDeletes)->Apply(Setup);
-BENCHMARK(BM_OpenOpenSheet)->Apply([](auto* b) { rv::bench::MedianOfRuns(b->Unit(benchmark::kMicrosecond)); });
-BENCHMARK(BM_ReadSheetHeader)->Apply([](auto* b) { rv::bench::MedianOfRuns(b->Unit(benchmark::kMicrosecond)); });
+BENCHMARK(BM_OptimizeDatabase)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_DirectDeletes)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_OpenOpenSheet)->UseRealTime()->Apply([](auto* b) { rv::bench::MedianOfRuns(b->Unit(benchmark::kMicrosecond)); });
+BENCHMARK(BM_ReadSheetHeader)->UseRealTime()->Apply([](auto* b) { rv::bench::MedianOfRuns(b->Unit(benchmark::kMicrosecond)); });
 
 }  // namespace
 

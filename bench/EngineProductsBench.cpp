@@ -188,24 +188,24 @@ void BM_ListAndStat(benchmark::State& state) {
 
 void Setup(benchmark::internal::Benchmark* b) { rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)); }
 
-BENCHMARK(BM_EngineLoad)->Apply(Setup);
-BENCHMARK(BM_StorageLoad)->Apply(Setup);
-BENCHMARK(BM_EngineSave)->Apply(Setup);
-BENCHMARK(BM_StorageSave)->Apply(Setup);
-BENCHMARK(BM_SystemList)->Apply(Setup);
-BENCHMARK(BM_ListAndStat)->Apply(Setup);
+BENCHMARK(BM_EngineLoad)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_StorageLoad)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_EngineSave)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_StorageSave)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_SystemList)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_ListAndStat)->UseRealTime()->Apply(Setup);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
-  Root();
-  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintTimeGoal(reporter, "products-load-vs-storage", "BM_EngineLoad", "BM_StorageLoad", TGoalBound::kAtLeast, 0.7);
-  PrintTimeGoal(reporter, "products-save-vs-storage", "BM_EngineSave", "BM_StorageSave", TGoalBound::kAtLeast, 0.7);
-  PrintTimeGoal(reporter, "system-list-vs-stat", "BM_SystemList", "BM_ListAndStat", TGoalBound::kAtMost, 5);
-  benchmark::Shutdown();
-  return 0;
+  return RunInterleavedMedians(
+      argc, argv, [] { Root(); },
+      [](const TGoalReporter& reporter) {
+        PrintTimeGoal(reporter, "products-load-vs-storage", "BM_EngineLoad", "BM_StorageLoad", TGoalBound::kAtLeast,
+                      0.7);
+        PrintTimeGoal(reporter, "products-save-vs-storage", "BM_EngineSave", "BM_StorageSave", TGoalBound::kAtLeast,
+                      0.7);
+        PrintTimeGoal(reporter, "system-list-vs-stat", "BM_SystemList", "BM_ListAndStat", TGoalBound::kAtMost, 5);
+      });
 }

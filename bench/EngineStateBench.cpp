@@ -185,12 +185,12 @@ void Setup(benchmark::internal::Benchmark* b) {
   rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)->Iterations(1));
 }
 
-BENCHMARK(BM_LoadState)->Apply(Setup);
-BENCHMARK(BM_OpenRequests)->Apply(Setup);
-BENCHMARK(BM_UsersListRequest)->Apply([](benchmark::internal::Benchmark* b) {
+BENCHMARK(BM_LoadState)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_OpenRequests)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_UsersListRequest)->UseRealTime()->Apply([](benchmark::internal::Benchmark* b) {
   rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond));
 });
-BENCHMARK(BM_UsersListDirect)->Apply([](benchmark::internal::Benchmark* b) {
+BENCHMARK(BM_UsersListDirect)->UseRealTime()->Apply([](benchmark::internal::Benchmark* b) {
   rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond));
 });
 
@@ -198,13 +198,12 @@ BENCHMARK(BM_UsersListDirect)->Apply([](benchmark::internal::Benchmark* b) {
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
-  Root();
-  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintTimeGoal(reporter, "state-load-vs-open-requests", "BM_LoadState", "BM_OpenRequests", TGoalBound::kAtMost, 1.5);
-  PrintTimeGoal(reporter, "users-list-vs-stream", "BM_UsersListRequest", "BM_UsersListDirect", TGoalBound::kAtMost,
-                1.3);
-  benchmark::Shutdown();
-  return 0;
+  return RunInterleavedMedians(
+      argc, argv, [] { Root(); },
+      [](const TGoalReporter& reporter) {
+        PrintTimeGoal(reporter, "state-load-vs-open-requests", "BM_LoadState", "BM_OpenRequests", TGoalBound::kAtMost,
+                      1.5);
+        PrintTimeGoal(reporter, "users-list-vs-stream", "BM_UsersListRequest", "BM_UsersListDirect",
+                      TGoalBound::kAtMost, 1.3);
+      });
 }

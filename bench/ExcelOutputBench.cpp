@@ -18,6 +18,7 @@
 #include "bench/fixtures/BenchFolders.h"
 #include "output/excel/ExcelExporter.h"
 #include "platform/excel/Package.h"
+#include "platform/win/TraceSink.h"
 #include "sheets/controls/RVLink.h"
 #include "sheets/controls/RVLinkList.h"
 #include "sheets/controls/SheetEnvironment.h"
@@ -161,16 +162,20 @@ void BM_XlsxwriterOutput(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kProducts * kPages * kCommands);
 }
 
-BENCHMARK(BM_ExcelOutput)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)
-    ->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_XlsxwriterOutput)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)
-    ->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_ExcelOutput)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Apply(rv::bench::ApplyMedianOfRuns);
+BENCHMARK(BM_XlsxwriterOutput)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Apply(rv::bench::ApplyMedianOfRuns);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!InitializeShortRun(argc, argv)) return 1;
-  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kFastest);
+  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
+  // libxlsxwriter deflates at zlib's default level, which no caller can
+  // change: ours saves at the same level here.
+  rv::PackageDeflateLevel() = 6;
+  // The export traces a line for every cell it writes: the lines would be
+  // written inside the timed part, so they go nowhere.
+  rv::DiscardTrace();
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::filesystem::remove_all(Folder());

@@ -92,8 +92,8 @@ void Sizes(benchmark::internal::Benchmark* b) {
   rv::bench::MedianOfRuns(b->UseRealTime());
 }
 
-BENCHMARK(BM_FileSyncIdle)->Unit(benchmark::kMillisecond)->Iterations(3)->Apply(Sizes);
-BENCHMARK(BM_ListAndVersionRequest)->Unit(benchmark::kMillisecond)->Iterations(3)->Apply(Sizes);
+BENCHMARK(BM_FileSyncIdle)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Apply(Sizes);
+BENCHMARK(BM_ListAndVersionRequest)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Apply(Sizes);
 
 }  // namespace
 }  // namespace rv

@@ -5,6 +5,7 @@
 // tenfold.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "bench/BenchGoals.h"
@@ -23,12 +24,11 @@ using namespace rv;
 
 struct TRoot {
   bench::TBenchRoot fixture{"rvimportscale"};
-  TRVEngine* engine = nullptr;
   int run = 0;
 
   TRoot() {
     bench::WriteImportMasterSheet(fixture.Dirs().GetFormsDir());
-    engine = &fixture.StartEngine();
+    fixture.StartEngine();
     fixture.LogOnServerAccount();
   }
 };
@@ -45,11 +45,10 @@ void BM_ImportFresh(benchmark::State& state) {
   TMemoryStream request, reply;
   for (auto _ : state) {
     state.PauseTiming();
-    const std::string database = "Fresh" + std::to_string(r.run++);
-    if (r.engine->CreateDatabase(database) != RESULT_OK) bench::BenchFail("the database was not made");
+    auto database = std::make_unique<bench::TFreshDatabase>(r.fixture, "Fresh" + std::to_string(r.run++));
     bench::FillImportRows(grid, rows, "F-");
     request.Clear();
-    Norv_WritePackedStr(database, request);
+    Norv_WritePackedStr(database->Name(), request);
     request.WriteU8(0);
     grid.SaveToStream(request);
     reply.Clear();
@@ -57,15 +56,13 @@ void BM_ImportFresh(benchmark::State& state) {
     const int result = r.fixture.Request(REQUEST_IMPORT_DATA, request, reply);
     state.PauseTiming();
     if (!IsResultCode(result)) state.SkipWithError(("the import failed: " + reply.Bytes().substr(0, 200)).c_str());
-    // Each run's database goes, so that the disk holds one at a time.
-    std::string remaining;
-    r.engine->DeleteDatabase(database, remaining);
+    database.reset();
     state.ResumeTiming();
   }
   state.SetItemsProcessed(state.iterations() * rows);
 }
 
-BENCHMARK(BM_ImportFresh)
+BENCHMARK(BM_ImportFresh)->UseRealTime()
     ->Arg(10000)
     ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
@@ -76,13 +73,12 @@ BENCHMARK(BM_ImportFresh)
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
-  Root();
-  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double small = reporter.Seconds("BM_ImportFresh/10000"), large = reporter.Seconds("BM_ImportFresh/100000");
-  if (small > 0 && large > 0)
-    PrintRatioGoal("import-per-row-100k-vs-10k", (large / 100000) / (small / 10000), TGoalBound::kAtMost, 1.2);
-  benchmark::Shutdown();
-  return 0;
+  return RunInterleavedMedians(
+      argc, argv, [] { Root(); },
+      [](const TGoalReporter& reporter) {
+        const double small = reporter.Seconds("BM_ImportFresh/10000"),
+                     large = reporter.Seconds("BM_ImportFresh/100000");
+        if (small > 0 && large > 0)
+          PrintRatioGoal("import-per-row-100k-vs-10k", (large / 100000) / (small / 10000), TGoalBound::kAtMost, 1.2);
+      });
 }

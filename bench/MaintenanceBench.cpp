@@ -5,7 +5,7 @@
 // zlib of the snapshot; the XML export of 20,000 products against the
 // product XML writer on grids in memory; the import of 5,000 rows through
 // the master sheet against the product save alone, and the import's time
-// per row at 20,000 rows against 1,000.
+// per row at 20,000 rows against 1,000, each run into an empty database.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -29,6 +29,7 @@
 #include "core/codes/RequestCodes.h"
 #include "platform/db/Database.h"
 #include "platform/stream/AtomicFile.h"
+#include "platform/win/TraceSink.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ struct TRoot {
   TRoot() {
     bench::WriteImportMasterSheet(fixture.Dirs().GetFormsDir());
     engine = &fixture.StartEngine();
-    for (const char* name : {"Big", "Export", "Import"}) engine->CreateDatabase(name);
+    for (const char* name : {"Big", "Export"}) engine->CreateDatabase(name);
     fixture.LogOnServerAccount();
     engine->ChangeDatabase(server, "Big");
     {
@@ -156,6 +157,11 @@ void BM_XmlWriter(benchmark::State& state) {
   }
 }
 
+// The database an import or save run writes into, empty for each run.
+std::unique_ptr<bench::TFreshDatabase> ImportDatabase(TRoot& root) {
+  return std::make_unique<bench::TFreshDatabase>(root.fixture, "Import" + std::to_string(root.importRun++));
+}
+
 void BM_Import(benchmark::State& state) {
   TRoot& r = Root();
   const int rows = static_cast<int>(state.range(0));
@@ -163,13 +169,17 @@ void BM_Import(benchmark::State& state) {
   TMemoryStream reply;
   for (auto _ : state) {
     state.PauseTiming();
-    bench::FillImportRows(grid, rows, "I" + std::to_string(r.importRun++) + "-");
+    auto database = ImportDatabase(r);
+    bench::FillImportRows(grid, rows, "I-");
     state.ResumeTiming();
     Check(r.Request(REQUEST_IMPORT_DATA, [&](TStream& s) {
-      Norv_WritePackedStr("Import", s);
+      Norv_WritePackedStr(database->Name(), s);
       s.WriteU8(0);
       grid.SaveToStream(s);
     }, reply), reply, state);
+    state.PauseTiming();
+    database.reset();
+    state.ResumeTiming();
   }
 }
 
@@ -177,43 +187,51 @@ void BM_Save(benchmark::State& state) {
   TRoot& r = Root();
   const int rows = static_cast<int>(state.range(0));
   TRVProductDataGrid grid;
-  r.engine->ChangeDatabase(r.server, "Import");
   for (auto _ : state) {
     state.PauseTiming();
-    bench::FillImportRows(grid, rows, "S" + std::to_string(r.importRun++) + "-");
+    auto database = ImportDatabase(r);
+    r.engine->ChangeDatabase(r.server, database->Name());
+    bench::FillImportRows(grid, rows, "S-");
     grid.AddColumn("Master_General", "stdLastRevised", dtDateTime);
     state.ResumeTiming();
     std::vector<std::string> revised;
     if (!IsResultCode(SetProducts(*r.engine, r.server, true, true, true, grid, revised))) state.SkipWithError("save");
+    state.PauseTiming();
+    r.engine->ChangeDatabase(r.server, "");
+    database.reset();
+    state.ResumeTiming();
   }
-  r.engine->ChangeDatabase(r.server, "");
 }
 
 void Setup(benchmark::internal::Benchmark* b) { rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)); }
 
-BENCHMARK(BM_Backup)->Apply(Setup)->Iterations(1);
-BENCHMARK(BM_SqliteBackupZlib)->Apply(Setup)->Iterations(1);
-BENCHMARK(BM_Export)->Apply(Setup)->Iterations(1);
-BENCHMARK(BM_XmlWriter)->Apply(Setup)->Iterations(1);
-BENCHMARK(BM_Import)->Arg(5000)->Apply(Setup)->Iterations(1);
-BENCHMARK(BM_Save)->Arg(5000)->Apply(Setup)->Iterations(1);
-BENCHMARK(BM_Import)->Arg(1000)->Apply(Setup)->Iterations(1);
-BENCHMARK(BM_Import)->Arg(20000)->Apply(Setup)->Iterations(1);
+BENCHMARK(BM_Backup)->UseRealTime()->Apply(Setup)->Iterations(1);
+BENCHMARK(BM_SqliteBackupZlib)->UseRealTime()->Apply(Setup)->Iterations(1);
+BENCHMARK(BM_Export)->UseRealTime()->Apply(Setup)->Iterations(1);
+BENCHMARK(BM_XmlWriter)->UseRealTime()->Apply(Setup)->Iterations(1);
+BENCHMARK(BM_Import)->UseRealTime()->Arg(5000)->Apply(Setup)->Iterations(1);
+BENCHMARK(BM_Save)->UseRealTime()->Arg(5000)->Apply(Setup)->Iterations(1);
+BENCHMARK(BM_Import)->UseRealTime()->Arg(1000)->Apply(Setup)->Iterations(1);
+BENCHMARK(BM_Import)->UseRealTime()->Arg(20000)->Apply(Setup)->Iterations(1);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
-  Root();
-  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintTimeGoal(reporter, "backup-vs-sqlite-zlib", "BM_Backup", "BM_SqliteBackupZlib", TGoalBound::kAtLeast, 0.7);
-  PrintTimeGoal(reporter, "export-vs-xml-writer", "BM_Export", "BM_XmlWriter", TGoalBound::kAtMost, 3);
-  PrintTimeGoal(reporter, "import-vs-save", "BM_Import/5000", "BM_Save/5000", TGoalBound::kAtMost, 5);
-  const double small = reporter.Seconds("BM_Import/1000"), large = reporter.Seconds("BM_Import/20000");
-  if (small > 0 && large > 0)
-    PrintRatioGoal("import-per-row-20k-vs-1k", (large / 20000) / (small / 1000), TGoalBound::kAtMost, 1.3);
-  benchmark::Shutdown();
-  return 0;
+  return RunInterleavedMedians(
+      argc, argv,
+      [] {
+        // The export and the import trace lines for every product: written
+        // inside the timed part, so they go nowhere.
+        rv::DiscardTrace();
+        Root();
+      },
+      [](const TGoalReporter& reporter) {
+        PrintTimeGoal(reporter, "backup-vs-sqlite-zlib", "BM_Backup", "BM_SqliteBackupZlib", TGoalBound::kAtLeast, 0.7);
+        PrintTimeGoal(reporter, "export-vs-xml-writer", "BM_Export", "BM_XmlWriter", TGoalBound::kAtMost, 3);
+        PrintTimeGoal(reporter, "import-vs-save", "BM_Import/5000", "BM_Save/5000", TGoalBound::kAtMost, 5);
+        const double small = reporter.Seconds("BM_Import/1000"), large = reporter.Seconds("BM_Import/20000");
+        if (small > 0 && large > 0)
+          PrintRatioGoal("import-per-row-20k-vs-1k", (large / 20000) / (small / 1000), TGoalBound::kAtMost, 1.3);
+      });
 }

@@ -153,19 +153,16 @@ void Setup(benchmark::internal::Benchmark* b) {
   rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime());
 }
 
-BENCHMARK(BM_Merge)->Apply(Setup);
-BENCHMARK(BM_Save)->Apply(Setup);
+BENCHMARK(BM_Merge)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_Save)->UseRealTime()->Apply(Setup);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
-  Root();
-  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintTimeGoal(reporter, "merge-vs-save", "BM_Merge/real_time", "BM_Save/real_time",
-                TGoalBound::kAtMost, 3);
-  benchmark::Shutdown();
-  return 0;
+  return RunInterleavedMedians(
+      argc, argv, [] { Root(); },
+      [](const TGoalReporter& reporter) {
+        PrintTimeGoal(reporter, "merge-vs-save", "BM_Merge/real_time", "BM_Save/real_time", TGoalBound::kAtMost, 3);
+      });
 }

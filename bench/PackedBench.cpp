@@ -250,14 +250,14 @@ void BM_VarintUnpackStrings(benchmark::State& state) {
 
 void Setup(benchmark::internal::Benchmark* b) { rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)); }
 
-BENCHMARK(BM_PackNumbers)->Apply(Setup);
-BENCHMARK(BM_VarintPackNumbers)->Apply(Setup);
-BENCHMARK(BM_UnpackNumbers)->Apply(Setup);
-BENCHMARK(BM_VarintUnpackNumbers)->Apply(Setup);
-BENCHMARK(BM_PackStrings)->Apply(Setup);
-BENCHMARK(BM_VarintPackStrings)->Apply(Setup);
-BENCHMARK(BM_UnpackStrings)->Apply(Setup);
-BENCHMARK(BM_VarintUnpackStrings)->Apply(Setup);
+BENCHMARK(BM_PackNumbers)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_VarintPackNumbers)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_UnpackNumbers)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_VarintUnpackNumbers)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_PackStrings)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_VarintPackStrings)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_UnpackStrings)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_VarintUnpackStrings)->UseRealTime()->Apply(Setup);
 
 }  // namespace
 
@@ -271,7 +271,7 @@ int main(int argc, char** argv) {
   VarintStrings();
   NumberResults();
   StringResults();
-  TGoalReporter reporter(TGoalTime::kCpu, TGoalRuns::kMedian);
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   // The ratio is the varint coder's time over ours for the same items: the
   // share of a plain varint's speed that the packed form reaches.

@@ -1,10 +1,10 @@
-// bench-deps: pagemodel platform_fonts Qt6::Gui PkgConfig::RV_HARFBUZZ
-// Text layout of the page model against HarfBuzz shaping the same strings in
-// the same font, and a page of 2,000 objects drawn into a 96-pixel-per-inch
+// bench-deps: pagemodel platform_fonts Qt6::Gui
+// Text layout of the page model against FreeType's advances summed into
+// lines of the same width for the same strings in the same font, and a page of 2,000 objects drawn into a 96-pixel-per-inch
 // image against QPainter drawing the same primitives directly.
 #include <benchmark/benchmark.h>
-#include <hb-ft.h>
-#include <hb.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 #include <QFont>
 #include <QFontDatabase>
@@ -58,41 +58,68 @@ void BM_TextLayout(benchmark::State& state) {
     texts.push_back(std::move(text));
   }
   texts.front()->LayoutLines();  // the font's metrics are measured once per process
+  int lines = 0;
   for (auto _ : state) {
-    int lines = 0;
+    lines = 0;
     for (const auto& text : texts) {
       text->LayoutLines();
       lines += text->LineCount();
     }
     benchmark::DoNotOptimize(lines);
   }
+  state.counters["lines"] = lines;
 }
 
-void BM_HarfBuzzShaping(benchmark::State& state) {
+// The same work done with FreeType directly: each character's advance in
+// the same face at the same size, measured once, and the captions broken
+// into lines of the same width by the same rule (a word goes to the next
+// line when it does not fit), with every line's width summed.
+void BM_FreeTypeLines(benchmark::State& state) {
   rv::TFontFaceRef face = rv::FindFontFace("Arial", false, false);
   FT_Library library;
   FT_Init_FreeType(&library);
   FT_Face ftFace;
   FT_New_Face(library, face->Info().File.c_str(), face->Info().FaceIndex, &ftFace);
   FT_Set_Pixel_Sizes(ftFace, 0, rv::PixelHeightFor(100, 96));  // ten times 10 points, as layout measures
-  hb_font_t* font = hb_ft_font_create_referenced(ftFace);
-  hb_buffer_t* buffer = hb_buffer_create();
+  long advance[256] = {};
+  for (int c = 32; c < 256; ++c)
+    if (FT_Load_Char(ftFace, static_cast<FT_ULong>(c), FT_LOAD_NO_HINTING) == 0) advance[c] = ftFace->glyph->advance.x;
+  // The box is two inches wide: 144 points, at ten times the size in
+  // pixels of 96 per inch, in FreeType's 64ths of a pixel.
+  constexpr long kLineWidth = 1920 * 64;
+  int lines = 0;
   for (auto _ : state) {
     long width = 0;
+    lines = 0;
     for (const std::string& caption : Captions()) {
-      hb_buffer_clear_contents(buffer);
-      hb_buffer_add_latin1(buffer, reinterpret_cast<const uint8_t*>(caption.data()),
-                           static_cast<int>(caption.size()), 0, static_cast<int>(caption.size()));
-      hb_buffer_guess_segment_properties(buffer);
-      hb_shape(font, buffer, nullptr, 0);
-      unsigned count = 0;
-      const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
-      for (unsigned i = 0; i < count; ++i) width += positions[i].x_advance;
+      long line = 0, word = 0, blank = 0;
+      ++lines;
+      const auto endWord = [&] {
+        if (line > 0 && line + blank + word > kLineWidth) {
+          width += line;
+          ++lines;
+          line = word;
+        } else {
+          line += (line > 0 ? blank : 0) + word;
+        }
+        word = 0;
+      };
+      for (const char ch : caption) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == ' ') {
+          endWord();
+          blank = advance[c];
+        } else {
+          word += advance[c];
+        }
+      }
+      endWord();
+      width += line;
     }
     benchmark::DoNotOptimize(width);
   }
-  hb_buffer_destroy(buffer);
-  hb_font_destroy(font);
+  state.counters["lines"] = lines;
+  FT_Done_Face(ftFace);
   FT_Done_FreeType(library);
 }
 
@@ -197,10 +224,10 @@ void BM_QPainterDraw(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_TextLayout)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", rv::bench::Fastest);
-BENCHMARK(BM_HarfBuzzShaping)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", rv::bench::Fastest);
-BENCHMARK(BM_PageDraw)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", rv::bench::Fastest);
-BENCHMARK(BM_QPainterDraw)->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", rv::bench::Fastest);
+BENCHMARK(BM_TextLayout)->UseRealTime()->Unit(benchmark::kMillisecond)->Apply(rv::bench::ApplyMedianOfRuns);
+BENCHMARK(BM_FreeTypeLines)->UseRealTime()->Unit(benchmark::kMillisecond)->Apply(rv::bench::ApplyMedianOfRuns);
+BENCHMARK(BM_PageDraw)->UseRealTime()->Unit(benchmark::kMillisecond)->Apply(rv::bench::ApplyMedianOfRuns);
+BENCHMARK(BM_QPainterDraw)->UseRealTime()->Unit(benchmark::kMillisecond)->Apply(rv::bench::ApplyMedianOfRuns);
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
@@ -209,10 +236,10 @@ int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QGuiApplication app(argc, argv);
   if (!InitializeShortRun(argc, argv, true)) return 1;
-  TGoalReporter reporter(TGoalTime::kCpu, TGoalRuns::kFastest);
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  PrintTimeGoal(reporter, "text-layout-vs-harfbuzz", "BM_TextLayout", "BM_HarfBuzzShaping", TGoalBound::kAtMost, 1.5);
+  PrintTimeGoal(reporter, "text-layout-vs-freetype-lines", "BM_TextLayout", "BM_FreeTypeLines", TGoalBound::kAtMost, 1.5);
   PrintTimeGoal(reporter, "page-draw-vs-qpainter", "BM_PageDraw", "BM_QPainterDraw", TGoalBound::kAtMost, 1.5);
   return 0;
 }

@@ -58,8 +58,8 @@ void Repeat(benchmark::internal::Benchmark* b) {
   rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)->Iterations(5));
 }
 
-BENCHMARK(BM_Ascii85)->Apply(Repeat);
-BENCHMARK(BM_OpenSSLBase64)->Apply(Repeat);
+BENCHMARK(BM_Ascii85)->UseRealTime()->Apply(Repeat);
+BENCHMARK(BM_OpenSSLBase64)->UseRealTime()->Apply(Repeat);
 
 }  // namespace
 

@@ -107,8 +107,8 @@ void BM_DirectDrawing(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_PrintJob)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", rv::bench::Fastest);
-BENCHMARK(BM_DirectDrawing)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", rv::bench::Fastest);
+BENCHMARK(BM_PrintJob)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", rv::bench::Fastest);
+BENCHMARK(BM_DirectDrawing)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ComputeStatistics("min", rv::bench::Fastest);
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
   rv::TTraceCapture quiet([](std::string_view) {});
   Sheet();
   RenderedPages();
-  TGoalReporter reporter(TGoalTime::kCpu, TGoalRuns::kFastest);
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kFastest);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   PrintTimeGoal(reporter, "print-job-vs-direct-drawing", "BM_PrintJob", "BM_DirectDrawing", TGoalBound::kAtMost, 2.0);

@@ -169,11 +169,11 @@ void Setup(benchmark::internal::Benchmark* b) {
   rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)->Iterations(1));
 }
 
-BENCHMARK(BM_Import)->Arg(5000)->Arg(20000)->Arg(80000)->Apply(Setup);
-BENCHMARK(BM_ImportOneGrid)->Arg(8000)->Arg(80000)->Apply(Setup);
+BENCHMARK(BM_Import)->UseRealTime()->Arg(5000)->Arg(20000)->Arg(80000)->Apply(Setup);
+BENCHMARK(BM_ImportOneGrid)->UseRealTime()->Arg(8000)->Arg(80000)->Apply(Setup);
 // Against the largest file: 20,000 products (about 60 MB) in the default run.
-BENCHMARK(BM_ReaderOnly)->Arg(80000)->Apply(Setup);
-BENCHMARK(BM_PugixmlParse)->Arg(80000)->Apply(Setup);
+BENCHMARK(BM_ReaderOnly)->UseRealTime()->Arg(80000)->Apply(Setup);
+BENCHMARK(BM_PugixmlParse)->UseRealTime()->Arg(80000)->Apply(Setup);
 
 // The import's heap from a file stream, sampled at every product, over the
 // file's size: the file is never held whole.
@@ -205,7 +205,7 @@ int main(int argc, char** argv) {
   // its pages, the import's grids.
   KeepFreedMemory(4 * Document(80000 / Scale()).size());
   // CPU time: on a machine that others use too, it is the less disturbed measure.
-  TGoalReporter reporter(TGoalTime::kCpu, TGoalRuns::kMedian);
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const int s = Scale();
   std::printf("documents: %d, %d and %d products; the largest %.1f MB%s\n", 5000 / s, 20000 / s, 80000 / s,

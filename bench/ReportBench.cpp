@@ -141,10 +141,10 @@ void BM_MeasureOnce(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ReportPdf)->Apply([](auto* b) { rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)->Iterations(1)); });
-BENCHMARK(BM_PlainLines)->Apply([](auto* b) { rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)->Iterations(1)); });
-BENCHMARK(BM_PreviewTwoPasses)->Apply([](auto* b) { rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)->Iterations(1)); });
-BENCHMARK(BM_MeasureOnce)->Apply([](auto* b) { rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)->Iterations(1)); });
+BENCHMARK(BM_ReportPdf)->UseRealTime()->Apply([](auto* b) { rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)->Iterations(1)); });
+BENCHMARK(BM_PlainLines)->UseRealTime()->Apply([](auto* b) { rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)->Iterations(1)); });
+BENCHMARK(BM_PreviewTwoPasses)->UseRealTime()->Apply([](auto* b) { rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)->Iterations(1)); });
+BENCHMARK(BM_MeasureOnce)->UseRealTime()->Apply([](auto* b) { rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)->Iterations(1)); });
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
   if (!InitializeShortRun(argc, argv, true)) return 1;
   PdfReport();
   PreviewReport();
-  TGoalReporter reporter(TGoalTime::kCpu, TGoalRuns::kMedian);
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   PrintTimeGoal(reporter, "report-pdf-vs-plain-lines", "BM_ReportPdf", "BM_PlainLines", TGoalBound::kAtMost, 3.0);

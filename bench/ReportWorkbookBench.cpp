@@ -12,6 +12,7 @@
 #include "bench/BenchGoals.h"
 #include "bench/fixtures/BenchFolders.h"
 #include "output/excel/ReportWorkbook.h"
+#include "platform/excel/Package.h"
 
 namespace {
 
@@ -78,16 +79,17 @@ void BM_XlsxwriterReport(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kRows * kColumns);
 }
 
-BENCHMARK(BM_ReportWorkbook)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)
-    ->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_XlsxwriterReport)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)
-    ->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_ReportWorkbook)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Apply(rv::bench::ApplyMedianOfRuns);
+BENCHMARK(BM_XlsxwriterReport)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Apply(rv::bench::ApplyMedianOfRuns);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!InitializeShortRun(argc, argv)) return 1;
-  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kFastest);
+  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
+  // libxlsxwriter deflates at zlib's default level, which no caller can
+  // change: ours saves at the same level here.
+  rv::PackageDeflateLevel() = 6;
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::filesystem::remove_all(Folder());

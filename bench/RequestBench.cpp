@@ -211,16 +211,16 @@ int Cores() {
 // whatever the latency of the moment.
 void Repeat(benchmark::internal::Benchmark* b) { rv::bench::MedianOfRuns(b->UseRealTime()); }
 
-BENCHMARK(BM_RawPingPong)->Unit(benchmark::kMicrosecond)->Iterations(2000)->Apply(Repeat);
-BENCHMARK(BM_FramingRoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(2000)->Apply(Repeat);
-BENCHMARK(BM_PortRoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(2000)->Apply(Repeat);
-BENCHMARK(BM_PortClients)->Unit(benchmark::kMillisecond)->Iterations(3)->Apply([](auto* b) {
+BENCHMARK(BM_RawPingPong)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(2000)->Apply(Repeat);
+BENCHMARK(BM_FramingRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(2000)->Apply(Repeat);
+BENCHMARK(BM_PortRoundTrip)->UseRealTime()->Unit(benchmark::kMicrosecond)->Iterations(2000)->Apply(Repeat);
+BENCHMARK(BM_PortClients)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Apply([](auto* b) {
   for (int n : {1, 4}) b->Arg(n);
   if (Cores() != 1 && Cores() != 4 && Cores() != kMaxClients) b->Arg(Cores());
   b->Arg(kMaxClients);
   Repeat(b);
 });
-BENCHMARK(BM_RawClients)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kMaxClients)->Apply(Repeat);
+BENCHMARK(BM_RawClients)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(kMaxClients)->Apply(Repeat);
 
 }  // namespace
 }  // namespace rv

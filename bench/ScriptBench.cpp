@@ -171,12 +171,12 @@ void Lua(benchmark::State& state, const char* routine) { Program<LuaSide>(state,
 // Five runs of each, interleaved; the goals compare medians.
 void Repeat(benchmark::internal::Benchmark* b) { rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)); }
 
-BENCHMARK_CAPTURE(Basic, arith, "Arith")->Apply(Repeat);
-BENCHMARK_CAPTURE(Lua, arith, "Arith")->Apply(Repeat);
-BENCHMARK_CAPTURE(Basic, strings, "Build")->Apply(Repeat);
-BENCHMARK_CAPTURE(Lua, strings, "Build")->Apply(Repeat);
-BENCHMARK_CAPTURE(Basic, calls, "Calls")->Apply(Repeat);
-BENCHMARK_CAPTURE(Lua, calls, "Calls")->Apply(Repeat);
+BENCHMARK_CAPTURE(Basic, arith, "Arith")->UseRealTime()->Apply(Repeat);
+BENCHMARK_CAPTURE(Lua, arith, "Arith")->UseRealTime()->Apply(Repeat);
+BENCHMARK_CAPTURE(Basic, strings, "Build")->UseRealTime()->Apply(Repeat);
+BENCHMARK_CAPTURE(Lua, strings, "Build")->UseRealTime()->Apply(Repeat);
+BENCHMARK_CAPTURE(Basic, calls, "Calls")->UseRealTime()->Apply(Repeat);
+BENCHMARK_CAPTURE(Lua, calls, "Calls")->UseRealTime()->Apply(Repeat);
 
 }  // namespace
 
@@ -184,7 +184,7 @@ int main(int argc, char** argv) {
   using namespace rv::bench;
   if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
   // CPU time is less disturbed than wall time on a busy machine.
-  TGoalReporter reporter(TGoalTime::kCpu, TGoalRuns::kMedian);
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   // Both sides compute the same results, so the comparison is of like with like.
   if (BasicSide().Call("Arith") != LuaSide().Call("Arith") || BasicSide().Call("Build") != LuaSide().Call("Build") ||

@@ -158,10 +158,10 @@ void BM_RawLargeBody(benchmark::State& state) { LargeBody(state, Setup().rawSink
 
 void Repeat(benchmark::internal::Benchmark* b) { rv::bench::MedianOfRuns(b->UseRealTime()); }
 
-BENCHMARK(BM_ServerClients)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(1)->Arg(16)->Arg(64)->Arg(256)->Apply(Repeat);
-BENCHMARK(BM_EchoClients)->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(1)->Arg(16)->Arg(64)->Arg(256)->Apply(Repeat);
-BENCHMARK(BM_ServerLargeBody)->Unit(benchmark::kMillisecond)->Iterations(3)->Apply(Repeat);
-BENCHMARK(BM_RawLargeBody)->Unit(benchmark::kMillisecond)->Iterations(3)->Apply(Repeat);
+BENCHMARK(BM_ServerClients)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(1)->Arg(16)->Arg(64)->Arg(256)->Apply(Repeat);
+BENCHMARK(BM_EchoClients)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Arg(1)->Arg(16)->Arg(64)->Arg(256)->Apply(Repeat);
+BENCHMARK(BM_ServerLargeBody)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Apply(Repeat);
+BENCHMARK(BM_RawLargeBody)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Apply(Repeat);
 
 }  // namespace
 }  // namespace rv

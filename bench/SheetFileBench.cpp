@@ -113,8 +113,8 @@ void Setup(benchmark::internal::Benchmark* b) {
       ->ReportAggregatesOnly(true);
 }
 
-BENCHMARK(BM_SheetLoad)->Apply(Setup);
-BENCHMARK(BM_DomParse)->Apply(Setup);
+BENCHMARK(BM_SheetLoad)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_DomParse)->UseRealTime()->Apply(Setup);
 
 }  // namespace
 
@@ -122,7 +122,7 @@ int main(int argc, char** argv) {
   using namespace rv::bench;
   if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
   SheetBytes();  // made before timing starts
-  TGoalReporter reporter(TGoalTime::kCpu, TGoalRuns::kFastest);
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kFastest);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("sheet: %.1f MB, %d pages, %d controls\n", static_cast<double>(SheetBytes().size()) / 1e6, kPages,
               kControls);

@@ -117,15 +117,15 @@ void Setup(benchmark::internal::Benchmark* b) {
   rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)->Iterations(1));
 }
 
-BENCHMARK(Import)->Arg(1000)->Arg(10000)->Apply(Setup);
-BENCHMARK(GridCopy)->Arg(10000)->Apply(Setup);
+BENCHMARK(Import)->UseRealTime()->Arg(1000)->Arg(10000)->Apply(Setup);
+BENCHMARK(GridCopy)->UseRealTime()->Arg(10000)->Apply(Setup);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
   if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
-  TGoalReporter reporter(TGoalTime::kCpu, TGoalRuns::kMedian);
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintTimeGoal(reporter, "import-sheet-vs-grid-copy", "Import/10000", "GridCopy/10000", TGoalBound::kAtMost, 10);
   const double small = reporter.Seconds("Import/1000"), large = reporter.Seconds("Import/10000");

@@ -111,10 +111,10 @@ void PlainUnpackAll(benchmark::State& state) {
       if (PlainUnpack(text).width() != kWidth) state.SkipWithError("the plain way did not unpack");
 }
 
-BENCHMARK(HolderPack)->Iterations(1)->Repetitions(7)->ComputeStatistics("min", rv::bench::Fastest)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainPackAll)->Iterations(1)->Repetitions(7)->ComputeStatistics("min", rv::bench::Fastest)->Unit(benchmark::kMillisecond);
-BENCHMARK(HolderUnpack)->Iterations(1)->Repetitions(7)->ComputeStatistics("min", rv::bench::Fastest)->Unit(benchmark::kMillisecond);
-BENCHMARK(PlainUnpackAll)->Iterations(1)->Repetitions(7)->ComputeStatistics("min", rv::bench::Fastest)->Unit(benchmark::kMillisecond);
+BENCHMARK(HolderPack)->UseRealTime()->Iterations(1)->Apply(rv::bench::ApplyMedianOfRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainPackAll)->UseRealTime()->Iterations(1)->Apply(rv::bench::ApplyMedianOfRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(HolderUnpack)->UseRealTime()->Iterations(1)->Apply(rv::bench::ApplyMedianOfRuns)->Unit(benchmark::kMillisecond);
+BENCHMARK(PlainUnpackAll)->UseRealTime()->Iterations(1)->Apply(rv::bench::ApplyMedianOfRuns)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
   // run least disturbed by others.
   if (!InitializeShortRun(argc, argv, true)) return 1;
   Images();
-  TGoalReporter reporter(TGoalTime::kCpu, TGoalRuns::kFastest);
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintTimeGoal(reporter, "picture-pack-vs-jpeg-base64", "HolderPack", "PlainPackAll", TGoalBound::kAtMost, 1.2);
   PrintTimeGoal(reporter, "picture-unpack-vs-jpeg-base64", "HolderUnpack", "PlainUnpackAll", TGoalBound::kAtMost, 1.2);

@@ -199,10 +199,10 @@ void Setup(benchmark::internal::Benchmark* b) {
   rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)->Iterations(1));
 }
 
-BENCHMARK(BM_SaveThroughGrids)->Apply(Setup);
-BENCHMARK(BM_RawInsert)->Apply(Setup);
-BENCHMARK(BM_LoadThroughGrids)->Apply(Setup);
-BENCHMARK(BM_RawSelect)->Apply(Setup);
+BENCHMARK(BM_SaveThroughGrids)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_RawInsert)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_LoadThroughGrids)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_RawSelect)->UseRealTime()->Apply(Setup);
 
 }  // namespace
 

@@ -78,8 +78,8 @@ void Repeat(benchmark::internal::Benchmark* b) {
   b->UseRealTime();
 }
 
-BENCHMARK(BM_TaskLogThroughMainLoop)->Unit(benchmark::kMillisecond)->Iterations(1)->Apply(Repeat);
-BENCHMARK(BM_DirectAppend)->Unit(benchmark::kMillisecond)->Iterations(1)->Apply(Repeat);
+BENCHMARK(BM_TaskLogThroughMainLoop)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Apply(Repeat);
+BENCHMARK(BM_DirectAppend)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Apply(Repeat);
 
 }  // namespace
 

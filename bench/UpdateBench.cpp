@@ -85,8 +85,8 @@ void Setup(benchmark::internal::Benchmark* b) {
   rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)->MinTime(0.2));
 }
 
-BENCHMARK(BM_StampTree)->Apply(Setup);
-BENCHMARK(BM_StatWalk)->Apply(Setup);
+BENCHMARK(BM_StampTree)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_StatWalk)->UseRealTime()->Apply(Setup);
 
 }  // namespace
 

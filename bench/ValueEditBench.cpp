@@ -91,8 +91,8 @@ void BM_BaseEdits(benchmark::State& state) {
   SetAll(state, number, list, code, date);
 }
 
-BENCHMARK(BM_ValueEdits)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", rv::bench::Fastest);
-BENCHMARK(BM_BaseEdits)->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", rv::bench::Fastest);
+BENCHMARK(BM_ValueEdits)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", rv::bench::Fastest);
+BENCHMARK(BM_BaseEdits)->UseRealTime()->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", rv::bench::Fastest);
 
 }  // namespace
 
@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
   using namespace rv::bench;
   TestValues();
   if (!InitializeShortRun(argc, argv, true)) return 1;
-  TGoalReporter reporter(TGoalTime::kCpu, TGoalRuns::kFastest);
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kFastest);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintTimeGoal(reporter, "value-edits-vs-base-edit", "BM_ValueEdits", "BM_BaseEdits", TGoalBound::kAtMost, 3);
   return 0;

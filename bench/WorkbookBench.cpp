@@ -125,16 +125,18 @@ void BM_WorkbookOpen(benchmark::State& state) {
   state.counters["MB"] = megabytes;
 }
 
-BENCHMARK(BM_WorkbookFill)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_XlsxwriterFill)->Unit(benchmark::kMillisecond)->Repetitions(3)->ReportAggregatesOnly(true)->ComputeStatistics("min", Fastest);
-BENCHMARK(BM_WorkbookOpen)->Arg(5)->Arg(20)->Arg(80)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3)
-    ->ReportAggregatesOnly(true)->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_WorkbookFill)->UseRealTime()->Unit(benchmark::kMillisecond)->Apply(rv::bench::ApplyMedianOfRuns);
+BENCHMARK(BM_XlsxwriterFill)->UseRealTime()->Unit(benchmark::kMillisecond)->Apply(rv::bench::ApplyMedianOfRuns);
+BENCHMARK(BM_WorkbookOpen)->UseRealTime()->Arg(5)->Arg(20)->Arg(80)->Unit(benchmark::kMillisecond)->Iterations(1)->Apply(rv::bench::ApplyMedianOfRuns);
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!InitializeShortRun(argc, argv)) return 1;
-  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kFastest);
+  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
+  // libxlsxwriter deflates at zlib's default level, which no caller can
+  // change: ours saves at the same level here.
+  rv::PackageDeflateLevel() = 6;
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::filesystem::remove_all(Folder());

@@ -136,10 +136,10 @@ void BM_Writer(benchmark::State& state) {
 // goals compare medians.
 void Setup(benchmark::internal::Benchmark* b) { rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)); }
 
-BENCHMARK(BM_EventReader)->Apply(Setup);
-BENCHMARK(BM_DomReader)->Apply(Setup);
-BENCHMARK(BM_PugixmlParse)->Apply(Setup);
-BENCHMARK(BM_Writer)->Apply(Setup);
+BENCHMARK(BM_EventReader)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_DomReader)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_PugixmlParse)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_Writer)->UseRealTime()->Apply(Setup);
 
 }  // namespace
 

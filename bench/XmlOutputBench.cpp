@@ -162,14 +162,13 @@ void BM_PlainSplit(benchmark::State& state) {
 }
 
 void Setup(benchmark::internal::Benchmark* b) {
-  b->Unit(benchmark::kMillisecond)->Repetitions(3)->ComputeStatistics("min", rv::bench::Fastest)
-      ->ReportAggregatesOnly(true);
+  rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond));
 }
 
-BENCHMARK(BM_XMLTemplate)->Apply(Setup);
-BENCHMARK(BM_DirectWriter)->Apply(Setup);
-BENCHMARK(BM_CSVGrid)->Apply(Setup);
-BENCHMARK(BM_PlainSplit)->Apply(Setup);
+BENCHMARK(BM_XMLTemplate)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_DirectWriter)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_CSVGrid)->UseRealTime()->Apply(Setup);
+BENCHMARK(BM_PlainSplit)->UseRealTime()->Apply(Setup);
 
 }  // namespace
 
@@ -180,7 +179,7 @@ int main(int argc, char** argv) {
   CsvFile();
   Sheet();
   Products();
-  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kFastest);
+  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   PrintTimeGoal(reporter, "xml-output-vs-direct-writer", "BM_XMLTemplate", "BM_DirectWriter", TGoalBound::kAtLeast,
                 0.2);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cassert>
 #include <condition_variable>
 #include <deque>
@@ -221,6 +222,10 @@ public:
   // Runs job(0) .. job(count - 1), on the workers and the calling thread,
   // and returns when all have ended.  job must not throw.
   void RunAll(std::size_t count, const std::function<void(std::size_t)>& job) {
+    if (oneThread_.load(std::memory_order_relaxed)) {
+      for (std::size_t i = 0; i < count; ++i) job(i);
+      return;
+    }
     TBatch batch{job, count};
     {
       const std::lock_guard lock(mutex_);
@@ -233,8 +238,13 @@ public:
     done_.wait(lock, [&] { return batch.finished == batch.count; });
   }
 
+  static void SetOneThread(bool on) { oneThread_.store(on, std::memory_order_relaxed); }
+  // The threads a batch runs on at the most, the caller's included.
+  unsigned Threads() const { return oneThread_.load(std::memory_order_relaxed) ? 1 : static_cast<unsigned>(threads_.size()) + 1; }
+
 private:
   static constexpr unsigned kMaxWorkers = 15;
+  static inline std::atomic<bool> oneThread_{false};
   struct TBatch {
     const std::function<void(std::size_t)>& job;
     std::size_t count;
@@ -361,6 +371,18 @@ void DeflatePiece(std::string_view data, std::size_t from, std::size_t to, int l
     piece.rc = Z_MEM_ERROR;
   }
 }
+
+}  // namespace
+
+void RunOnDeflateWorkers(std::size_t count, const std::function<void(std::size_t)>& job) {
+  DeflateWorkers().RunAll(count, job);
+}
+
+void DeflateOnCallingThread(bool on) { TDeflateWorkers::SetOneThread(on); }
+
+unsigned DeflateThreads() { return DeflateWorkers().Threads(); }
+
+namespace {
 
 // A large buffer in pieces deflated at once, joined behind the level's
 // header, with the Adler-32 of the whole joined from the pieces' own.

@@ -32,6 +32,18 @@ inline constexpr std::size_t kZlibPieceSize = 48 * 1024;
 // inflates it.  The deflate data may differ from zlib's own bytes.
 std::string ZlibCompress(std::string_view data, int level = kZlibDefaultLevel);
 
+// Runs job(0) .. job(count - 1) on the deflater's worker threads and the
+// calling thread, and returns when all have ended; job must not throw.
+// For work on large buffers that goes with deflating them (packing them
+// first), so that it shares the deflater's threads instead of adding more.
+void RunOnDeflateWorkers(std::size_t count, const std::function<void(std::size_t)>& job);
+
+// While on, that work runs piece after piece on the calling thread alone,
+// with the same result: a measurement of one thread's speed sets it.
+void DeflateOnCallingThread(bool on);
+// The threads that work runs on at the most, the caller's included.
+unsigned DeflateThreads();
+
 // Inflates the zlib stream at the start of data, which must give exactly
 // size bytes.  consumed (when given) receives the compressed bytes the
 // stream took.  Raises EStreamError for damaged data, a size the data

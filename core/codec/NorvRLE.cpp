@@ -5,6 +5,9 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
+
+#include "core/base/Zlib.h"
 
 namespace rv {
 
@@ -52,6 +55,127 @@ void CopyAsItIs(TStream& target, TStream& source, std::int64_t count) {
   if (count > 0) target.CopyFrom(source, count);
 }
 
+// The byte sum of count bytes, eight at a time: each word's bytes are
+// added in 16-bit lanes, which hold the sums of 128 words before they are
+// folded into the total.
+std::uint32_t ByteSum(const std::uint8_t* p, std::size_t count) {
+  constexpr std::uint64_t kLanes = 0x00FF00FF00FF00FFull;
+  std::uint32_t sum = 0;
+  while (count >= 8) {
+    const std::size_t words = std::min<std::size_t>(count / 8, 128);
+    std::uint64_t lanes = 0;
+    for (std::size_t i = 0; i < words; ++i, p += 8) {
+      std::uint64_t x;
+      std::memcpy(&x, p, 8);
+      lanes += (x & kLanes) + ((x >> 8) & kLanes);
+    }
+    for (int shift = 0; shift < 64; shift += 16) sum += static_cast<std::uint32_t>((lanes >> shift) & 0xFFFF);
+    count -= words * 8;
+  }
+  while (count-- > 0) sum += *p++;
+  return sum;
+}
+
+// Whether any byte of x is zero.
+constexpr bool HasZeroByte(std::uint64_t x) {
+  return ((x - 0x0101010101010101ull) & ~x & 0x8080808080808080ull) != 0;
+}
+
+// The end of the stretch of literals that starts at p (p[-1] readable):
+// the first byte from p on that repeats the byte before it or is the
+// marker, or end.  Eight bytes are checked at a time while they can be.
+const std::uint8_t* LiteralsEnd(const std::uint8_t* p, const std::uint8_t* end) {
+  constexpr std::uint64_t kMarkers = 0x0101010101010101ull * TNorvRLE::kMarker;
+  while (end - p >= 8) {
+    std::uint64_t here, before;
+    std::memcpy(&here, p, 8);
+    std::memcpy(&before, p - 1, 8);
+    if (HasZeroByte(here ^ before) || HasZeroByte(here ^ kMarkers)) break;
+    p += 8;
+  }
+  while (p < end && *p != p[-1] && *p != TNorvRLE::kMarker) ++p;
+  return p;
+}
+
+// Where a packing run stands between two stretches of input.
+struct TPackState {
+  bool first = true;
+  bool inRun = false;
+  int runCount = 0;
+  std::uint8_t previous = 0;
+};
+
+// Ends the run in hand: two equal bytes stay two literals, more are "94 N".
+void EndRun(TPackState& st, std::string& out) {
+  if (st.runCount == 2) {
+    out += static_cast<char>(st.previous);
+  } else {
+    out += static_cast<char>(TNorvRLE::kMarker);
+    out += static_cast<char>(st.runCount);
+  }
+  st.inRun = false;
+}
+
+void Literal(std::uint8_t c, std::string& out) {
+  out += static_cast<char>(c);
+  if (c == TNorvRLE::kMarker) out += '\0';  // 94 is written as 94 00
+}
+
+// Packs [p, end) after what st holds, appending the body to out.  Literals
+// are copied a stretch at a time and a run is counted by a scan; the bytes
+// are the same as packing one byte at a time by the rules in the header.
+void PackBytes(TPackState& st, const std::uint8_t* p, const std::uint8_t* const end, std::string& out) {
+  while (p < end) {
+    if (st.inRun) {
+      while (p < end && *p == st.previous && st.runCount < 255) {
+        ++st.runCount;
+        ++p;
+      }
+      if (p == end) break;
+      EndRun(st, out);
+      st.previous = *p++;
+      Literal(st.previous, out);
+      continue;
+    }
+    if (!st.first && *p != st.previous && *p != TNorvRLE::kMarker) {
+      const std::uint8_t* const q = LiteralsEnd(p + 1, end);
+      out.append(reinterpret_cast<const char*>(p), static_cast<std::size_t>(q - p));
+      st.previous = q[-1];
+      p = q;
+      continue;
+    }
+    const std::uint8_t c = *p++;
+    if (c == TNorvRLE::kMarker || st.first || c != st.previous) {
+      Literal(c, out);  // runs of the marker are never packed
+    } else {
+      st.inRun = true;
+      st.runCount = 2;
+    }
+    st.previous = c;
+    st.first = false;
+  }
+}
+
+// Inputs from kPiecesFrom bytes in memory are packed in pieces of about
+// kPieceSize at once.  A piece starts at a byte that differs from the one
+// before it, where no run goes on, so it packs as if it began the input and
+// the pieces' bodies in order are the body of the whole.
+constexpr std::size_t kPiecesFrom = 4 << 20;
+constexpr std::size_t kPieceSize = 1 << 20;
+
+std::vector<std::size_t> PieceStarts(const std::uint8_t* data, std::size_t size) {
+  std::vector<std::size_t> starts{0};
+  std::size_t at = kPieceSize;
+  while (at < size) {
+    while (at < size && data[at] == data[at - 1]) ++at;
+    if (at == size) break;
+    starts.push_back(at);
+    at += kPieceSize;
+  }
+  starts.push_back(size);
+  return starts;
+}
+
 }  // namespace
 
 void TNorvRLE::Start(TStream& target, TStream& source, std::int64_t inputCount) {
@@ -62,9 +186,6 @@ void TNorvRLE::Start(TStream& target, TStream& source, std::int64_t inputCount) 
   written_ = 0;
   writeLimit_ = -1;
   readSum_ = writtenSum_ = 0;
-  previous_ = 0;
-  runCount_ = 0;
-  inRun_ = false;
 }
 
 bool TNorvRLE::NextIn(std::uint8_t& c) {
@@ -102,21 +223,6 @@ void TNorvRLE::OutRun(std::uint8_t c, std::size_t count) {
   }
 }
 
-void TNorvRLE::Literal(std::uint8_t c) {
-  Out(c);
-  if (c == kMarker) Out(0);
-}
-
-void TNorvRLE::EndRun() {
-  if (runCount_ == 2) {
-    Out(previous_);
-  } else {
-    Out(kMarker);
-    Out(static_cast<std::uint8_t>(runCount_));
-  }
-  inRun_ = false;
-}
-
 void TNorvRLE::CompressStream(TStream& target, TStream& source) {
   const std::int64_t count = source.Remaining();
   if (source.Size() < kHeaderSize) {
@@ -128,36 +234,60 @@ void TNorvRLE::CompressStream(TStream& target, TStream& source) {
   Start(target, source, count);
   const std::int64_t headerPos = target.Position();
   WriteHeader(target, "RLE", static_cast<std::int32_t>(count), 0);
-
-  bool first = true;
-  std::uint8_t c;
-  while (NextIn(c)) {
-    if (inRun_) {
-      if (c == previous_ && runCount_ < 255) {
-        ++runCount_;
-      } else {
-        EndRun();
-        previous_ = c;
-        Literal(c);
-      }
-    } else {
-      if (c == kMarker || first || c != previous_) {
-        Literal(c);  // runs of the marker are never packed
-      } else {
-        inRun_ = true;
-        runCount_ = 2;
-      }
-      previous_ = c;
-    }
-    first = false;
-  }
-  if (inRun_) EndRun();
-  FlushOut();
-
+  auto* memory = dynamic_cast<TMemoryStream*>(&source);
+  if (memory && static_cast<std::size_t>(count) >= kPiecesFrom)
+    PackInPieces(*memory);
+  else
+    PackStreaming();
   const std::int64_t end = target.Position();
   target.SetPosition(headerPos);
   WriteHeader(target, "RLE", static_cast<std::int32_t>(count), readSum_);
   target.SetPosition(end);
+}
+
+void TNorvRLE::PackStreaming() {
+  TPackState st;
+  std::string out;
+  out.reserve(2 * kBufferSize + 3);
+  while (inputLeft_ > 0) {
+    const auto want = static_cast<std::size_t>(std::min<std::int64_t>(inputLeft_, kBufferSize));
+    source_->ReadBuffer(in_, want);
+    inputLeft_ -= static_cast<std::int64_t>(want);
+    readSum_ += ByteSum(in_, want);
+    PackBytes(st, in_, in_ + want, out);
+    if (out.size() >= kBufferSize) WritePacked(out);
+  }
+  if (st.inRun) EndRun(st, out);
+  WritePacked(out);
+}
+
+void TNorvRLE::PackInPieces(TMemoryStream& source) {
+  const std::int64_t from = source.Position();
+  const auto* data = reinterpret_cast<const std::uint8_t*>(source.Memory()) + from;
+  const auto size = static_cast<std::size_t>(inputLeft_);
+  const std::vector<std::size_t> starts = PieceStarts(data, size);
+  std::vector<std::string> bodies(starts.size() - 1);
+  std::vector<std::uint32_t> sums(bodies.size());
+  RunOnDeflateWorkers(bodies.size(), [&](std::size_t i) {
+    TPackState st;
+    bodies[i].reserve(starts[i + 1] - starts[i] + 16);
+    PackBytes(st, data + starts[i], data + starts[i + 1], bodies[i]);
+    if (st.inRun) EndRun(st, bodies[i]);
+    sums[i] = ByteSum(data + starts[i], starts[i + 1] - starts[i]);
+  });
+  for (std::size_t i = 0; i < bodies.size(); ++i) {
+    readSum_ += sums[i];
+    WritePacked(bodies[i]);
+  }
+  source.SetPosition(from + static_cast<std::int64_t>(size));
+  inputLeft_ = 0;
+}
+
+void TNorvRLE::WritePacked(std::string& bytes) {
+  written_ += static_cast<std::int64_t>(bytes.size());
+  writtenSum_ += ByteSum(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  if (!bytes.empty()) target_->WriteBuffer(bytes.data(), bytes.size());
+  bytes.clear();
 }
 
 void TNorvRLE::ExpandStream(TStream& target, TStream& source) {

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 
 #include "platform/stream/Stream.h"
 
@@ -46,10 +47,11 @@ public:
 private:
   bool NextIn(std::uint8_t& c);
   void Out(std::uint8_t c);
-  void Literal(std::uint8_t c);  // 94 is written as 94 00
   void OutRun(std::uint8_t c, std::size_t count);
   void FlushOut();
-  void EndRun();
+  void PackStreaming();
+  void PackInPieces(TMemoryStream& source);
+  void WritePacked(std::string& bytes);  // counts, writes and empties bytes
   void Start(TStream& target, TStream& source, std::int64_t inputCount);
 
   TStream* source_ = nullptr;
@@ -61,9 +63,6 @@ private:
   std::int64_t written_ = 0;     // bytes written to the target by this run
   std::int64_t writeLimit_ = -1; // expansion: the announced size; -1 none
   std::uint32_t readSum_ = 0, writtenSum_ = 0;
-  std::uint8_t previous_ = 0;
-  int runCount_ = 0;
-  bool inRun_ = false;
 };
 
 void RLECompressStream(TNorvRLE& rle, TStream& target, TStream& source);

@@ -105,6 +105,8 @@ std::string StoredForm(TRVCompressionFileHeader& e, std::string bytes, const std
   e.OriginalSize = static_cast<std::int64_t>(bytes.size());
   if (e.Method == kMethodRLEZlib) {
     TMemoryStream plain(std::move(bytes)), packed;
+    // Room for a body as large as the file, which packing rarely exceeds.
+    packed.Bytes().reserve(plain.Bytes().size() + TNorvRLE::kHeaderSize);
     TNorvRLE().CompressStream(packed, plain);
     bytes = std::move(packed.Bytes());
   }

@@ -313,7 +313,7 @@ void TRVDataBufferList::Sort() {
     keyOrdered_ = true;
     return;
   }
-  if (!keyOrdered_) {
+  if (!keyOrdered_ && !InsertUnsortedTail()) {
     struct TEntry {
       std::uint64_t Prefix;
       std::uint32_t Row;
@@ -358,6 +358,26 @@ void TRVDataBufferList::Sort() {
     DropKeyIndex();
   }
   keyOrdered_ = true;
+}
+
+bool TRVDataBufferList::InsertUnsortedTail() {
+  const int n = keyCount_;
+  std::size_t sorted = 1;
+  while (sorted < rows_.size() && CompareKeys(rows_[sorted - 1], rows_[sorted], n) <= 0) ++sorted;
+  if (rows_.size() - sorted > kTailInsertedAtMost) return false;
+  // Each row goes behind the rows whose keys equal its own, as the stable
+  // sort puts it.
+  bool moved = false;
+  for (std::size_t i = sorted; i < rows_.size(); ++i) {
+    const auto at = std::upper_bound(rows_.begin(), rows_.begin() + static_cast<std::ptrdiff_t>(i), rows_[i],
+                                     [n](const std::string& v, const std::string& r) { return CompareKeys(v, r, n) < 0; });
+    const auto row = rows_.begin() + static_cast<std::ptrdiff_t>(i);
+    if (at == row) continue;
+    std::rotate(at, row, row + 1);
+    moved = true;
+  }
+  if (moved) DropKeyIndex();
+  return true;
 }
 
 void TRVDataBufferList::SortByPositions(const std::vector<int>& positions) {

@@ -136,6 +136,13 @@ private:
   // Keeps keyOrdered_ right after row changed in place.
   void RowChanged(int row);
 
+  // Rows put behind a sorted list (an import adds its products one at a
+  // time and sorts after each) are moved into place one by one, which costs
+  // the list's length, not a full sort each time.  False, with nothing
+  // done, when more than kTailInsertedAtMost rows are out of place.
+  static constexpr std::size_t kTailInsertedAtMost = 16;
+  bool InsertUnsortedTail();
+
   std::vector<std::string> rows_;
   int keyCount_ = 0;
   bool keyOrdered_ = true;

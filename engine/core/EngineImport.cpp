@@ -211,6 +211,10 @@ public:
 private:
   void TakeRow(TRVProductDataGrid& input, int r) {
     if (const auto& pump = MessagePump()) pump();
+    // The batch is put in key order once, when it is posted: rows are
+    // found by the grid's index meanwhile, and the input's rows, taken from
+    // its end, would each go to the front of the batch.
+    collection_.SetAutoSort(false);
     form_->GetLinks().ClearAllData();
     work_.Clear();
     const std::string model = input.GetModelNumber(r), dash = input.GetDashCode(r);
@@ -271,6 +275,7 @@ private:
   }
 
   void Post() {
+    collection_.SetAutoSort(true);
     // The acting user is the rows' last author.
     int author = collection_.IndexOfColumn("*", "stdLastAuthor");
     if (author < 0) author = collection_.AddColumn(kMasterGeneralTable, "stdLastAuthor", dtString);

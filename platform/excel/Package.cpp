@@ -1,5 +1,7 @@
 #include "platform/excel/Package.h"
 
+#include <algorithm>
+
 #include <zip.h>
 
 #include <cassert>
@@ -12,6 +14,11 @@ namespace rv {
 TPackageLimits& DefaultPackageLimits() {
   static TPackageLimits limits;
   return limits;
+}
+
+int& PackageDeflateLevel() {
+  static int level = 1;
+  return level;
 }
 
 namespace {
@@ -137,7 +144,8 @@ std::string TOoxmlPackage::Save() const {
       zip_discard(z);
       throw EExcelError(label_ + ": cannot add part " + e.Name + " (" + why + ")");
     }
-    zip_set_file_compression(z, static_cast<zip_uint64_t>(at), ZIP_CM_DEFLATE, 1);
+    zip_set_file_compression(z, static_cast<zip_uint64_t>(at), ZIP_CM_DEFLATE,
+                             static_cast<zip_uint32_t>(std::clamp(PackageDeflateLevel(), 1, 9)));
   }
   if (zip_close(z) != 0) {
     const std::string why = zip_strerror(z);

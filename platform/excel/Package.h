@@ -31,6 +31,11 @@ struct TPackageLimits {
 // setting of the install).
 TPackageLimits& DefaultPackageLimits();
 
+// The deflate level (1 to 9) every package saves its parts at: 1 unless a
+// caller sets another, since a workbook is written far more often than its
+// few extra bytes at a higher level would matter.
+int& PackageDeflateLevel();
+
 class TOoxmlPackage {
 public:
   // Reads the ZIP bytes; raises EExcelError naming the package (label) and

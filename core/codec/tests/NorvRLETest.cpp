@@ -112,6 +112,67 @@ TEST(NorvRLE, RoundTripsAcrossBufferBoundaries) {
   }
 }
 
+// The body as the format's rules give it, one byte at a time: the packer
+// works a buffer at a time and must write exactly these bytes, which stored
+// archives hold.
+std::string ReferenceBody(const std::string& input) {
+  std::string body;
+  std::size_t i = 0;
+  while (i < input.size()) {
+    const char c = input[i];
+    std::size_t n = 1;
+    while (c != '\x94' && i + n < input.size() && input[i + n] == c && n < 255) ++n;
+    if (c == '\x94') body += "\x94\x00"s;
+    else if (n == 1) body += c;
+    else if (n == 2) body += std::string(2, c);
+    else body += std::string(1, c) + '\x94' + static_cast<char>(n);
+    i += n;
+  }
+  return body;
+}
+
+TEST(NorvRLE, BodiesMatchTheByteRulesAcrossBufferBoundaries) {
+  std::mt19937 rng(5);
+  std::string data;
+  // Runs of every length up to past 255, markers alone and in runs, and
+  // literals, so that runs and escapes straddle the 8,192-byte buffers.
+  while (data.size() < 60000) {
+    const int kind = static_cast<int>(rng() % 5);
+    const std::size_t n = kind == 1 ? 250 + rng() % 20 : 1 + rng() % 12;
+    const char c = kind == 0 ? '\x94' : static_cast<char>('A' + rng() % 3);
+    data.append(kind == 4 ? 1 : n, c);
+  }
+  for (std::size_t size : {std::size_t(21), std::size_t(8191), std::size_t(8192), std::size_t(8193),
+                           std::size_t(16385), data.size()}) {
+    const std::string input = data.substr(0, size);
+    const std::string packed = Pack(input);
+    ASSERT_GE(packed.size(), 21u);
+    EXPECT_EQ(packed.substr(21), ReferenceBody(input)) << size;
+    EXPECT_EQ(packed.substr(0, 21), Header("RLE", static_cast<std::int32_t>(size), Sum(input))) << size;
+  }
+}
+
+TEST(NorvRLE, LargeInputsPackedInPiecesMatchTheByteRules) {
+  // Over 4 MB in memory is packed in pieces of about 1 MB: runs, markers
+  // and a run longer than a piece lie across where pieces would start.
+  std::mt19937 rng(9);
+  std::string data;
+  while (data.size() < (5u << 20)) {
+    const std::size_t near = (data.size() >> 20 << 20) + (1u << 20);
+    if (near - data.size() < 300) {
+      data.append(near - data.size() + 5, static_cast<char>('a' + rng() % 2));
+      data += "\x94\x94";
+    }
+    data += static_cast<char>('A' + rng() % 4);
+  }
+  data.append(3u << 20, 'Z');  // one run across three pieces
+  data += "end";
+  const std::string packed = Pack(data);
+  EXPECT_EQ(packed.substr(0, 21), Header("RLE", static_cast<std::int32_t>(data.size()), Sum(data)));
+  EXPECT_TRUE(packed.compare(21, std::string::npos, ReferenceBody(data)) == 0);
+  EXPECT_EQ(Expand(packed), data);
+}
+
 TEST(NorvRLE, StoredBodiesAreCheckedOnlyWithAChecksum) {
   const std::string body = "stored bytes as they are";
   EXPECT_EQ(Expand(Header("NON", 24, 0) + body), body);

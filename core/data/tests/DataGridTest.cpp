@@ -414,6 +414,24 @@ TEST(DataBufferList, SortOfManyRowsEqualsAStableSortByKeys) {
       std::vector<std::string> got;
       for (int r = 0; r < list.Count(); ++r) got.push_back(list.RowRef(r));
       EXPECT_EQ(got, expected) << c.name << ", " << rows << " rows";
+      // A few rows put behind the sorted list are moved into place, more
+      // than a few sorted with the rest: the same order either way, rows
+      // with equal keys behind the earlier ones.
+      for (const std::size_t extra : {std::size_t{1}, std::size_t{16}, std::size_t{17}}) {
+        for (std::size_t i = 0; i < extra; ++i) {
+          const std::string& row = input[(i * 7919) % input.size()];
+          expected.push_back(row);
+          list.Append(row);
+        }
+        std::stable_sort(expected.begin(), expected.end(), [](const std::string& a, const std::string& b) {
+          return TRVDataBufferList::CompareKeys(a, b, 2) < 0;
+        });
+        list.Sort();
+        ASSERT_TRUE(list.IsKeyOrdered());
+        got.clear();
+        for (int r = 0; r < list.Count(); ++r) got.push_back(list.RowRef(r));
+        EXPECT_EQ(got, expected) << c.name << ", " << rows << " rows and " << extra << " more";
+      }
     }
   }
 }

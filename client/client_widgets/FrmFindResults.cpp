@@ -14,6 +14,8 @@
 #include "core/data/ProgramSettings.h"
 #include "core/datawidgets/ProductTree.h"
 #include "core/settings/Prefs.h"
+#include "core/widgets/DialogPrompts.h"
+#include "core/widgets/MessageKinds.h"
 #include "core/widgets/QtText.h"
 #include "platform/text/DateText.h"
 
@@ -91,17 +93,18 @@ TFrmFindResults::TFrmFindResults(int sideBarWidth, QWidget* parent)
   reviewLayout->addWidget(reviewTree_, 1);
   reviewLayout->addWidget(lblReviewComplete_);
   reviewLayout->addWidget(btnReviewContinue_);
-  auto* reselect = new QPushButton(QStringLiteral("Reselect Products"));
-  auto* cancelReview = new QPushButton(QStringLiteral("Cancel Review"));
-  reviewLayout->addWidget(reselect);
-  reviewLayout->addWidget(cancelReview);
-  connect(reselect, &QPushButton::clicked, this, [this] {
+  lblReviewComplete_->setWordWrap(true);
+  btnReviewReselect_ = new QPushButton(QStringLiteral("Reselect Products"));
+  btnReviewCancel_ = new QPushButton(QStringLiteral("Cancel Review"));
+  reviewLayout->addWidget(btnReviewReselect_);
+  reviewLayout->addWidget(btnReviewCancel_);
+  connect(btnReviewReselect_, &QPushButton::clicked, this, [this] {
     if (OnReselectProducts) OnReselectProducts(outputKind_);
   });
   connect(btnReviewContinue_, &QPushButton::clicked, this, [this] {
     if (OnContinueOutput) OnContinueOutput(outputKind_);
   });
-  connect(cancelReview, &QPushButton::clicked, this, &TFrmFindResults::CancelReview);
+  connect(btnReviewCancel_, &QPushButton::clicked, this, &TFrmFindResults::CancelReview);
   MakePage(pgReview, "Click on a product listed below to review:", review);
   missingList_ = new QListWidget;
   missingList_->setMouseTracking(true);
@@ -139,6 +142,9 @@ TFrmFindResults::TFrmFindResults(int sideBarWidth, QWidget* parent)
   auto* addEntry = new QPushButton(QStringLiteral("Add User Entry"));
   notesLayout->addWidget(addEntry);
   connect(addEntry, &QPushButton::clicked, this, &TFrmFindResults::AddUserEntry);
+  auto* deleteNotes = new QPushButton(QStringLiteral("Delete Notes"));
+  notesLayout->addWidget(deleteNotes);
+  connect(deleteNotes, &QPushButton::clicked, this, &TFrmFindResults::DeleteNotes);
   MakePage(pgNotes, "Type notes for this product in the box below:", notes);
   changeList_ = new QListWidget;
   MakePage(pgChanges, "Click on a product listed below to load:", changeList_);
@@ -188,9 +194,19 @@ void TFrmFindResults::UpdatePages() {
   reviewTree_->setVisible(reviewing);
   lblReviewComplete_->setVisible(!reviewing);
   static const char* continueCaptions[] = {"Continue Printing", "Continue Output to Excel", "Continue Output to PDF"};
-  btnReviewContinue_->setText(outputKind_ >= 0 && outputKind_ <= 2 ? QString::fromLatin1(continueCaptions[outputKind_])
-                                                                   : QStringLiteral("Continue Output"));
+  const QString caption = outputKind_ >= 0 && outputKind_ <= 2 ? QString::fromLatin1(continueCaptions[outputKind_])
+                          : outputKind_ == 4                   ? QStringLiteral("Finished Review")
+                                                               : QStringLiteral("Continue Output");
+  btnReviewContinue_->setText(caption);
   btnReviewContinue_->setVisible(outputKind_ != 4 || !reviewing);
+  // Review only: once everything is reviewed the finish button shows alone.
+  btnReviewReselect_->setVisible(reviewing || outputKind_ != 4);
+  btnReviewCancel_->setVisible(reviewing || outputKind_ != 4);
+  if (!reviewing)
+    lblReviewComplete_->setText(QStringLiteral("<b>Review Complete</b><br>The information, for all the products you "
+                                               "selected, has been reviewed and approved (by you or another user on "
+                                               "your Ravlen network).<br><br>Click \"%1\" button below")
+                                    .arg(caption.toHtmlEscaped()));
   if (pages_->count() == 0) {
     hide();
     return;
@@ -296,6 +312,20 @@ void TFrmFindResults::AddUserEntry() {
   std::string text = Notes();
   text += "\n" + UserName + " on " + stamp + "\n->";
   memoNotes_->setPlainText(ToQString(text));
+  memoNotes_->document()->setModified(true);
+  UpdatePages();
+}
+
+void TFrmFindResults::DeleteNotes() {
+  TMessageDlgOptions question;
+  question.Caption = "Delete Product Notes?";
+  question.Kind = mkConfirmation;
+  question.Alignment = taCenter;
+  question.Msg = "<Bfs9>Are you sure you want to delete all notes for this product?";
+  question.Captions = {"Yes", "No"};
+  question.Results = {mrYes, mrNo};
+  if ((prompts_ ? *prompts_ : UserPrompts()).Message(question) != mrYes) return;
+  memoNotes_->clear();
   memoNotes_->document()->setModified(true);
   UpdatePages();
 }

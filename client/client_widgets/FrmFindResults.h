@@ -25,6 +25,7 @@ class QTabWidget;
 
 namespace rv {
 
+class TDialogPrompts;
 class TRVClientPrefs;
 class TRVFindTree;
 
@@ -91,6 +92,12 @@ public:
   // "Add User Entry": the notes, a line with the user and the time, "->".
   void AddUserEntry();
 
+  // "Delete Notes": after the user agrees the memo empties (marked
+  // modified for the main window to commit).
+  void DeleteNotes();
+  // nullptr: the prompts that ask the user.
+  void SetPrompts(TDialogPrompts* prompts) { prompts_ = prompts; }
+
   // Runs report while no other runs; -2 when one does.
   int RunChangeReport(const std::function<int()>& report);
   void SetChangeCount(int count);
@@ -126,6 +133,7 @@ private:
   TSideBarHost defaultHost_;
   TSideBarHost* host_ = &defaultHost_;
   TRVClientPrefs* prefs_ = nullptr;
+  TDialogPrompts* prompts_ = nullptr;
   QPoint lastPointerMove_;
   QTabWidget* pages_;
   QWidget* tabPages_[5] = {};
@@ -134,7 +142,7 @@ private:
   QListWidget *missingList_, *changeList_;
   QPlainTextEdit* memoNotes_;
   QLabel* lblReviewComplete_;
-  QPushButton *btnReviewContinue_, *btnPin_;
+  QPushButton *btnReviewContinue_, *btnReviewReselect_, *btnReviewCancel_, *btnPin_;
 };
 
 }  // namespace rv

@@ -19,6 +19,7 @@
 #include "core/datawidgets/ProductTree.h"
 #include "core/settings/Prefs.h"
 #include "core/widgets/DialogPrompts.h"
+#include "core/widgets/MessageKinds.h"
 #include "core/widgets/tests/WidgetTestApp.h"
 #include "testsupport/Screenshot.h"
 
@@ -87,9 +88,10 @@ TEST_F(ProductChoiceWidgetsTest, SelectionDialogGroupedAndWithCosts) {
 class TRecordingPrompts : public TDialogPrompts {
 public:
   std::vector<TMessageDlgOptions> messages;
+  int answer = 1;
   int Message(const TMessageDlgOptions& options) override {
     messages.push_back(options);
-    return 1;
+    return answer;
   }
 };
 
@@ -273,6 +275,40 @@ TEST_F(ProductChoiceWidgetsTest, SideBarPagesPinningAndNotes) {
   for (int i = 0; i < bar.Pages()->count(); ++i)
     if (bar.Pages()->tabText(i) == "Changes") bar.Pages()->setCurrentIndex(i);
   test::SaveScreenshot(bar, "sidebar_changes");
+}
+
+TEST_F(ProductChoiceWidgetsTest, SideBarFinishedReviewAndDeletedNotes) {
+  TFrmFindResults bar(383);
+  bool marked = true;
+  bar.ReviewTree()->Model().OnReviewProducts = [&](TRVProductList& list) {
+    for (const auto& p : list.Snapshot()) p->ReviewState = marked ? 1 << 2 : 0;
+  };
+  TRVProduct product("CH100", "", "Oak Chair");
+  product.LastRevised = EncodeDate(2026, 12, 1);
+  bar.SetReviewProducts({product}, 4);  // review only
+  ASSERT_TRUE(bar.PageShown(TFrmFindResults::pgReview));
+  EXPECT_TRUE(bar.BtnReviewContinue()->isHidden());
+  // Everything reviewed: the page stays with the finish button alone.
+  marked = false;
+  bar.SetReviewProducts({product}, 4);
+  ASSERT_TRUE(bar.PageShown(TFrmFindResults::pgReview));
+  EXPECT_FALSE(bar.BtnReviewContinue()->isHidden());
+  EXPECT_EQ(bar.BtnReviewContinue()->text(), QStringLiteral("Finished Review"));
+  EXPECT_TRUE(bar.ReviewTree()->isHidden());
+  test::SaveScreenshot(bar, "sidebar_review_finished");
+
+  TRecordingPrompts prompts;
+  bar.SetPrompts(&prompts);
+  bar.SetNotes("Check the legs");
+  ASSERT_TRUE(bar.PageShown(TFrmFindResults::pgNotes));
+  bar.DeleteNotes();  // the recorder answers 1: not Yes
+  EXPECT_EQ(bar.Notes(), "Check the legs");
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].Caption, "Delete Product Notes?");
+  prompts.answer = mrYes;
+  bar.DeleteNotes();
+  EXPECT_EQ(bar.Notes(), "");
+  EXPECT_FALSE(bar.PageShown(TFrmFindResults::pgNotes));
 }
 
 // What the bar asks of the main window.

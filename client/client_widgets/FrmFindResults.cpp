@@ -160,6 +160,7 @@ QWidget* TFrmFindResults::MakePage(int page, const char* instructions, QWidget* 
   layout->addWidget(label);
   layout->addWidget(body, 1);
   tabPages_[page] = widget;
+  instructions_[page] = label;
   return widget;
 }
 
@@ -192,6 +193,7 @@ void TFrmFindResults::UpdatePages() {
   const bool reviewing = TreeHoldsProducts(reviewTree_);
   activated = ShowTab(pgReview, reviewing || (tabVisible_[pgReview] && !reviewing)) || activated;
   reviewTree_->setVisible(reviewing);
+  instructions_[pgReview]->setVisible(reviewing);
   lblReviewComplete_->setVisible(!reviewing);
   static const char* continueCaptions[] = {"Continue Printing", "Continue Output to Excel", "Continue Output to PDF"};
   const QString caption = outputKind_ >= 0 && outputKind_ <= 2 ? QString::fromLatin1(continueCaptions[outputKind_])

@@ -137,6 +137,7 @@ private:
   QPoint lastPointerMove_;
   QTabWidget* pages_;
   QWidget* tabPages_[5] = {};
+  QLabel* instructions_[5] = {};
   bool tabVisible_[5] = {};
   TRVFindTree *reviewTree_, *findTree_;
   QListWidget *missingList_, *changeList_;

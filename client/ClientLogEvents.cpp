@@ -22,8 +22,7 @@ namespace {
 // The date pattern of the lines: the application's, or the regional one
 // once the user chose regional dates.
 std::string LineDatePattern() {
-  const TRVProgramSettings& settings = ProgramSettings();
-  return (settings.RVUseClientDateFormat ? settings.ClientDateFormat : settings.RVDateFormat) + " tt";
+  return ProgramSettings().DisplayDateFormat() + " tt";
 }
 
 bool KindKept(const TClientLogEvents& log, int kind) {

@@ -13,8 +13,10 @@
 #include "platform/text/AsciiCase.h"
 #include "platform/text/DateText.h"
 #include "platform/text/FormatSettings.h"
+#include "platform/text/PathGuard.h"
 #include "platform/win/IniFile.h"
 #include "platform/win/ProgramNames.h"
+#include "sheets/controls/RVRateList.h"
 
 namespace rv {
 namespace {
@@ -51,12 +53,34 @@ std::string SheetVersionText(std::uint16_t major, std::uint16_t minor) {
   return buffer;
 }
 
-std::string SessionSheetText(const TRVQuoteInfo* sheet) {
+namespace {
+
+// A file the list could not resolve (it was read, so this is rare) shows
+// the zero date, as a file without a version does.
+std::string RatesUpdatedText(const TRVInternalRateList& rates) {
+  if (rates.ExternalFiles.empty()) return {};
+  std::string text = "<Bfs8>Rates updated:";
+  for (const std::string& name : rates.ExternalFiles) {
+    double version = 0;
+    try {
+      version = TRVInternalRateList::GetFileVersionNumber(ResolveInside(rates.Folder, name, TNameCase::IgnoreCase));
+    } catch (const std::exception&) {
+    }
+    text += "<fs8> " + Esc(std::filesystem::path(name).stem().string()) + ": " +
+            FixedDate("mmm d, yyyy h:nn am/pm", version);
+  }
+  return text + "<fs9>";
+}
+
+}  // namespace
+
+std::string SessionSheetText(const TRVQuoteInfo* sheet, const TRVInternalRateList* rates) {
   if (!sheet) return {};
   return "<fs9><><Bfs8>Current Sheet Information:<fs8>Company:  " + Esc(sheet->Company) + "<fs8>Sheet Name:  " +
          Esc(sheet->Name) + "<fs8>File Name:  " + Esc(sheet->FileName) + "<fs8>Version:  " +
          SheetVersionText(sheet->GetVersionMajor(), sheet->GetVersionMinor()) + "<fs8>File Date:  " +
-         FixedDate("mmm d, yyyy h:nn:ss am/pm", sheet->GetVersionDate()) + "<fs9>";
+         FixedDate("mmm d, yyyy h:nn:ss am/pm", sheet->GetVersionDate()) + "<fs9>" +
+         (rates ? RatesUpdatedText(*rates) : std::string());
 }
 
 TClientMessage SessionInformation(TClientCommandHost& host) {
@@ -78,7 +102,7 @@ TClientMessage SessionInformation(TClientCommandHost& host) {
       m.Text = "<Bfs9>Database Status:<fs9>" + DatabaseLine(host);
       break;
   }
-  m.Text += SessionSheetText(host.ActiveSheet());
+  m.Text += SessionSheetText(host.ActiveSheet(), host.ActiveSheetRates());
   return m;
 }
 

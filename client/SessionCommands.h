@@ -18,6 +18,7 @@ class TRVClientPrefs;
 class TRVDirs;
 struct TRVVersionInfo;
 class TRVQuoteInfo;
+class TRVInternalRateList;
 
 // A message for the window's message dialog (kinds and results as the
 // dialog numbers them: 0 error, 1 warning, 3 information; 1 OK, 2 Cancel).
@@ -44,6 +45,8 @@ public:
   virtual TDateTime ServerTime() = 0;
   // The active sheet; null when none is open.
   virtual const TRVQuoteInfo* ActiveSheet() const = 0;
+  // The active sheet's rate list; null when no sheet is open.
+  virtual const TRVInternalRateList* ActiveSheetRates() const = 0;
   virtual std::vector<const TRVQuoteInfo*> RetailerSheets() const = 0;
   virtual const TRVDirs& Dirs() const = 0;
   virtual void LogEvent(const std::string& text) = 0;
@@ -75,8 +78,9 @@ inline constexpr const char* kExportFilenamesSection = "EXPORT_FILENAMES";
 
 // The version as "0000-0000  (0.0)": hexadecimal then decimal, major first.
 std::string SheetVersionText(std::uint16_t major, std::uint16_t minor);
-// The sheet part of session information ("" without a sheet).
-std::string SessionSheetText(const TRVQuoteInfo* sheet);
+// The sheet part of session information ("" without a sheet), with the
+// version date of each rate file the sheet's rate list reads.
+std::string SessionSheetText(const TRVQuoteInfo* sheet, const TRVInternalRateList* rates = nullptr);
 // The whole session information message for the host's road.
 TClientMessage SessionInformation(TClientCommandHost& host);
 // The "Show Submission Formats" text of a sheet.

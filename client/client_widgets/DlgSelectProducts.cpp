@@ -5,13 +5,24 @@
 #include <QBrush>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTreeView>
 #include <QVBoxLayout>
 
 #include "client/ClientError.h"
+#include "client/client_widgets/DlgFindProduct.h"
+#include "client/client_widgets/QuoteStatusImages.h"
+#include "core/base/LocalTime.h"
+#include "core/data/ProgramSettings.h"
+#include "core/treemodel/ProductTexts.h"
+#include "core/widgets/DialogPrompts.h"
+#include "core/widgets/MarkupText.h"
+#include "core/widgets/MessageKinds.h"
 #include "core/widgets/QtText.h"
+#include "platform/text/DateText.h"
 
 namespace rv {
 
@@ -20,7 +31,29 @@ namespace {
 constexpr QRgb kFixedColour = qRgb(0xED, 0xED, 0xE7);  // cells that cannot be edited
 constexpr QRgb kRangeColour = qRgb(0xF4, 0xFA, 0xFD);
 
+QVariant StatusImage(const TRVProduct& product) {
+  const int image = ProductImageIndex(product);
+  return image > 0 ? QVariant(QuoteStatusImageList()[image]) : QVariant();
+}
+
+const char* StatusName(const TRVProduct& product) {
+  switch (product.GetQuoteStatus()) {
+    case kQuoteStatusLocked: return "Locked";
+    case kQuoteStatusQuoted: return "Quoted";
+    default: return "Work In Progress";
+  }
+}
+
 }  // namespace
+
+std::string CostEditingProhibitedText(const TRVProduct& product, const std::string& rowText) {
+  const std::string status = StatusName(product);
+  const std::string when =
+      FormatDateTime(ProgramSettings().DisplayDateFormat() + " tt", Norv_UTCToLocal(product.LastRevised));
+  return "<Bfs8>" + EscapeMarkupText(rowText) + "<><fs9>was set to " + status + " status by " +
+         EscapeMarkupText(product.LastAuthor) + " on " + when + "<fs8><>You cannot modify costs for products with " +
+         status + " status";
+}
 
 // The selection model as a Qt model: headers at the top level with their
 // products below, or the products alone when the list is not grouped.  A
@@ -90,6 +123,8 @@ public:
         return ToQString(model_.CellDisplay(row, index.column()));
       case Qt::EditRole:
         return ToQString(model_.CellText(row, index.column()));
+      case Qt::DecorationRole:
+        return index.column() == 0 ? StatusImage(product) : QVariant();
       case Qt::CheckStateRole:
         if (index.column() != 0 || !selectable) return {};
         return product.Checked ? Qt::Checked : Qt::Unchecked;
@@ -189,6 +224,14 @@ TDlgSelectProducts::TDlgSelectProducts(QWidget* parent) : QDialog(parent) {
   connect(btnUnrange_, &QPushButton::clicked, this, [this] { ApplyRange(false); });
   connect(btnOK_, &QPushButton::clicked, this, &TDlgSelectProducts::accept);
   connect(btnCancel_, &QPushButton::clicked, this, &TDlgSelectProducts::reject);
+  view_->installEventFilter(this);
+  view_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(view_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+    QMenu menu(this);
+    connect(menu.addAction(QStringLiteral("Find a Product in List")), &QAction::triggered, this,
+            &TDlgSelectProducts::FindProductInList);
+    menu.exec(view_->viewport()->mapToGlobal(at));
+  });
   connect(view_, &QTreeView::clicked, this, [this](const QModelIndex& index) {
     ClickIndex(index, QApplication::keyboardModifiers() & Qt::ShiftModifier);
   });
@@ -210,6 +253,7 @@ void TDlgSelectProducts::Prepare(TRVProductList& products, int purpose, bool pla
   const TSelectPurpose* p = FindSelectPurpose(purpose);
   if (!p) throw ERVClientError(0, "The product selection has no purpose " + std::to_string(purpose) + ".");
   model_.Build(products, purpose, plainOrder, current);
+  products_ = &products;
   setWindowTitle(ToQString(p->Caption));
   lblInstructions_->setText(ToQString(SelectInstructions(*p, defaultText)));
   btnOK_->setText(ToQString(p->OkCaption));
@@ -229,6 +273,49 @@ void TDlgSelectProducts::ShowRow(int row) {
     view_->expand(index.parent());
   }
   view_->scrollTo(index);
+}
+
+bool TDlgSelectProducts::FindProductInList() {
+  if (!products_) return false;
+  std::vector<TRVProduct> found;
+  if (FindProducts) {
+    if (!FindProducts(*products_, found)) return false;
+  } else {
+    TDlgFindProduct dialog(this);
+    dialog.Prepare(*products_, true, Now());
+    if (dialog.exec() != QDialog::Accepted) return false;
+    found = dialog.FoundProducts();
+  }
+  if (found.empty()) return false;
+  const int row = model_.FindRow(found.front().ModelNumber, found.front().DashCode);
+  if (row < 0) return false;
+  ShowRow(row);
+  return true;
+}
+
+bool TDlgSelectProducts::RefuseCostKey(int key) {
+  const QModelIndex index = view_->currentIndex();
+  const int row = items_->RowOf(index);
+  if (key == Qt::Key_Tab || row < 0 || !model_.CostsShown() || index.column() == 0) return false;
+  const TRVProduct& product = model_.Product(row);
+  if (IsSelectable(product, model_.Options())) return false;
+  TMessageDlgOptions message;
+  message.Caption = "Cost Editing Prohibited";
+  message.Kind = mkWarning;
+  message.Alignment = taCenter;
+  message.Captions = {"OK"};
+  message.Results = {1};
+  message.Msg = CostEditingProhibitedText(product, model_.CellDisplay(row, 0));
+  (prompts_ ? *prompts_ : UserPrompts()).Message(message);
+  QApplication::beep();
+  return true;
+}
+
+bool TDlgSelectProducts::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == view_ && event->type() == QEvent::KeyPress && !static_cast<QKeyEvent*>(event)->text().isEmpty() &&
+      RefuseCostKey(static_cast<QKeyEvent*>(event)->key()))
+    return true;
+  return QDialog::eventFilter(watched, event);
 }
 
 void TDlgSelectProducts::ClickIndex(const QModelIndex& index, bool shift) {

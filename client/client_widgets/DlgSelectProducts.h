@@ -6,7 +6,9 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "client/ProductSelection.h"
 
@@ -16,7 +18,12 @@ class QTreeView;
 
 namespace rv {
 
+class TDialogPrompts;
 class TSelectProductsItemModel;
+
+// The warning shown when a key is typed into a cost cell of a product whose
+// quote status forbids editing; rowText is the row's product text.
+std::string CostEditingProhibitedText(const TRVProduct& product, const std::string& rowText);
 
 class TDlgSelectProducts : public QDialog {
   Q_OBJECT
@@ -37,6 +44,18 @@ public:
   void ClickIndex(const QModelIndex& index, bool shift);
   // Brings the row into view, opening its group.
   void ShowRow(int row);
+  // "Find a Product in List": the find dialog over this dialog's products
+  // with fresh criteria; the first product found comes into view.  False
+  // when nothing was found.
+  bool FindProductInList();
+  // The search itself; by default the modal find dialog.  True with the
+  // found products.
+  std::function<bool(const TRVProductList& products, std::vector<TRVProduct>& found)> FindProducts;
+  // A key typed into the view's current cell; true when it was dropped
+  // (a cost of a product that is not selectable: warned and beeped).
+  bool RefuseCostKey(int key);
+  // nullptr: the prompts that ask the user.
+  void SetPrompts(TDialogPrompts* prompts) { prompts_ = prompts; }
 
   QTreeView* View() const { return view_; }
   QLabel* Instructions() const { return lblInstructions_; }
@@ -45,11 +64,16 @@ public:
   void accept() override;
   void reject() override;
 
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
   void ShowRangeButtons(bool range);
   void Refresh();
 
   TSelectionModel model_;
+  TRVProductList* products_ = nullptr;
+  TDialogPrompts* prompts_ = nullptr;
   std::unique_ptr<TSelectProductsItemModel> items_;
   QLabel* lblInstructions_;
   QTreeView* view_;

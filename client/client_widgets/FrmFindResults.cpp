@@ -1,13 +1,23 @@
 #include "client/client_widgets/FrmFindResults.h"
 
+#include <QCursor>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 #include "client/ProductSelection.h"
+#include "client/client_widgets/ChangeReportListBox.h"
+#include "client/client_widgets/QuoteStatusImages.h"
+#include "core/data/ProgramSettings.h"
+#include "core/datawidgets/ProductTree.h"
+#include "core/settings/Prefs.h"
+#include "core/widgets/DialogPrompts.h"
+#include "core/widgets/MessageKinds.h"
 #include "core/widgets/QtText.h"
 #include "platform/text/DateText.h"
 
@@ -17,10 +27,41 @@ namespace {
 
 const char* const kTabCaptions[] = {"Review ", "Required Info", "Find", "Notes", "Changes"};
 
-void FillList(QListWidget* list, const std::vector<TRVProduct>& products) {
-  list->clear();
-  for (const TRVProduct& p : products) list->addItem(ToQString(ProductLabel(p)));
+void CopyInto(TRVProductList& list, const std::vector<TRVProduct>& products) {
+  list.Clear();
+  for (const TRVProduct& p : products) list.AddCopy(p);
 }
+
+bool TreeHoldsProducts(const TRVFindTree* tree) { return !tree->Model().Nodes().Empty(); }
+
+// Required Info rows: page names bold black, entries blue 6 pixels in; both
+// underlined, entries answering clicks.
+constexpr int kEntryRole = Qt::UserRole + 1;
+
+QListWidgetItem* MissingInfoItem(const std::string& entry) {
+  const std::size_t bar = entry.find('|');
+  const bool isField = bar != std::string::npos;
+  auto* item = new QListWidgetItem(ToQString(isField ? entry.substr(bar + 1) : entry));
+  QFont font = item->font();
+  font.setUnderline(true);
+  font.setBold(!isField);
+  item->setFont(font);
+  item->setForeground(isField ? QColor(Qt::blue) : QColor(Qt::black));
+  item->setSizeHint(QSize(0, isField ? 16 : 22));
+  if (isField) item->setData(kEntryRole, ToQString(entry));
+  return item;
+}
+
+// Entries sit 6 pixels in, page names 2.
+class TMissingInfoDelegate : public QStyledItemDelegate {
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem indented(option);
+    indented.rect.adjust(index.data(kEntryRole).isValid() ? 6 : 2, 0, 0, 0);
+    QStyledItemDelegate::paint(painter, indented, index);
+  }
+};
 
 }  // namespace
 
@@ -35,39 +76,60 @@ TFrmFindResults::TFrmFindResults(int sideBarWidth, QWidget* parent)
   btnPin_->setCheckable(true);
   btnPin_->setToolTip(QStringLiteral("Pin Sidebar Window"));
   layout->addWidget(btnPin_, 0, Qt::AlignRight);
-  connect(btnPin_, &QPushButton::toggled, this, [this](bool down) { SetUnpinned(!down); });
+  connect(btnPin_, &QPushButton::toggled, this, [this](bool down) {
+    SetUnpinned(!down);
+    if (prefs_) prefs_->PinSideBarOpen = down;
+  });
 
-  reviewList_ = new QListWidget;
+  const auto chosen = [this](std::shared_ptr<TRVProduct> product, bool) {
+    if (product) host_->SelectProduct(*product);
+  };
+  reviewTree_ = new TRVFindTree;
+  reviewTree_->Model().Review = true;
+  reviewTree_->SetImages(QuoteStatusImageList());
+  reviewTree_->Model().OnSelectProduct = chosen;
   auto* review = new QWidget;
   auto* reviewLayout = new QVBoxLayout(review);
   lblReviewComplete_ = new QLabel(QStringLiteral("Review Complete"));
   btnReviewContinue_ = new QPushButton(QStringLiteral("Continue Output"));
-  reviewLayout->addWidget(reviewList_, 1);
+  reviewLayout->addWidget(reviewTree_, 1);
   reviewLayout->addWidget(lblReviewComplete_);
   reviewLayout->addWidget(btnReviewContinue_);
-  auto* reselect = new QPushButton(QStringLiteral("Reselect Products"));
-  auto* cancelReview = new QPushButton(QStringLiteral("Cancel Review"));
-  reviewLayout->addWidget(reselect);
-  reviewLayout->addWidget(cancelReview);
-  connect(reselect, &QPushButton::clicked, this, [this] {
+  lblReviewComplete_->setWordWrap(true);
+  btnReviewReselect_ = new QPushButton(QStringLiteral("Reselect Products"));
+  btnReviewCancel_ = new QPushButton(QStringLiteral("Cancel Review"));
+  reviewLayout->addWidget(btnReviewReselect_);
+  reviewLayout->addWidget(btnReviewCancel_);
+  connect(btnReviewReselect_, &QPushButton::clicked, this, [this] {
     if (OnReselectProducts) OnReselectProducts(outputKind_);
   });
   connect(btnReviewContinue_, &QPushButton::clicked, this, [this] {
     if (OnContinueOutput) OnContinueOutput(outputKind_);
   });
-  connect(cancelReview, &QPushButton::clicked, this, &TFrmFindResults::CancelReview);
+  connect(btnReviewCancel_, &QPushButton::clicked, this, &TFrmFindResults::CancelReview);
   MakePage(pgReview, "Click on a product listed below to review:", review);
   missingList_ = new QListWidget;
+  missingList_->setMouseTracking(true);
+  missingList_->setItemDelegate(new TMissingInfoDelegate(missingList_));
+  connect(missingList_, &QListWidget::itemClicked, this, &TFrmFindResults::MissingInfoClicked);
+  connect(missingList_, &QListWidget::itemEntered, this, [this](QListWidgetItem* item) {
+    if (item->data(kEntryRole).isValid())
+      missingList_->viewport()->setCursor(Qt::PointingHandCursor);
+    else
+      missingList_->viewport()->unsetCursor();
+  });
   MakePage(pgMissingInfo, "The following required information is missing:", missingList_);
-  findList_ = new QListWidget;
+  findTree_ = new TRVFindTree;
+  findTree_->Model().OnSelectProduct = chosen;
+  findTree_->SetImages(QuoteStatusImageList());
   auto* find = new QWidget;
   auto* findLayout = new QVBoxLayout(find);
-  findLayout->addWidget(findList_, 1);
+  findLayout->addWidget(findTree_, 1);
   findLayout->addWidget(new QPushButton(QStringLiteral("Refine Search")));
   auto* cancelFind = new QPushButton(QStringLiteral("Cancel Find"));
   findLayout->addWidget(cancelFind);
   connect(cancelFind, &QPushButton::clicked, this, [this] {
-    findList_->clear();
+    findTree_->Model().Clear();
     UpdatePages();
   });
   MakePage(pgFind, "Click on a product listed below to load:", find);
@@ -82,8 +144,12 @@ TFrmFindResults::TFrmFindResults(int sideBarWidth, QWidget* parent)
   auto* addEntry = new QPushButton(QStringLiteral("Add User Entry"));
   notesLayout->addWidget(addEntry);
   connect(addEntry, &QPushButton::clicked, this, &TFrmFindResults::AddUserEntry);
+  auto* deleteNotes = new QPushButton(QStringLiteral("Delete Notes"));
+  notesLayout->addWidget(deleteNotes);
+  connect(deleteNotes, &QPushButton::clicked, this, &TFrmFindResults::DeleteNotes);
   MakePage(pgNotes, "Type notes for this product in the box below:", notes);
-  changeList_ = new QListWidget;
+  changeList_ = new TChangeReportListBox;
+  changeList_->OnChanged = [this](TChangeReportListBox&) { SetChangeCount(changeCount_ + 1); };
   MakePage(pgChanges, "Click on a product listed below to load:", changeList_);
   resize(sideBarWidth_, 746);
   hide();
@@ -97,6 +163,7 @@ QWidget* TFrmFindResults::MakePage(int page, const char* instructions, QWidget* 
   layout->addWidget(label);
   layout->addWidget(body, 1);
   tabPages_[page] = widget;
+  instructions_[page] = label;
   return widget;
 }
 
@@ -123,52 +190,113 @@ bool TFrmFindResults::ShowTab(int page, bool show) {
 
 void TFrmFindResults::UpdatePages() {
   bool activated = ShowTab(pgNotes, !memoNotes_->toPlainText().isEmpty());
-  activated = ShowTab(pgFind, findList_->count() > 0) || activated;
+  activated = ShowTab(pgFind, TreeHoldsProducts(findTree_)) || activated;
   activated = ShowTab(pgMissingInfo, missingList_->count() > 0) || activated;
   activated = ShowTab(pgChanges, reportRunning_ || changeCount_ > 0) || activated;
-  const bool reviewing = reviewList_->count() > 0;
+  const bool reviewing = TreeHoldsProducts(reviewTree_);
   activated = ShowTab(pgReview, reviewing || (tabVisible_[pgReview] && !reviewing)) || activated;
-  reviewList_->setVisible(reviewing);
+  reviewTree_->setVisible(reviewing);
+  instructions_[pgReview]->setVisible(reviewing);
   lblReviewComplete_->setVisible(!reviewing);
   static const char* continueCaptions[] = {"Continue Printing", "Continue Output to Excel", "Continue Output to PDF"};
-  btnReviewContinue_->setText(outputKind_ >= 0 && outputKind_ <= 2 ? QString::fromLatin1(continueCaptions[outputKind_])
-                                                                   : QStringLiteral("Continue Output"));
+  const QString caption = outputKind_ >= 0 && outputKind_ <= 2 ? QString::fromLatin1(continueCaptions[outputKind_])
+                          : outputKind_ == 4                   ? QStringLiteral("Finished Review")
+                                                               : QStringLiteral("Continue Output");
+  btnReviewContinue_->setText(caption);
   btnReviewContinue_->setVisible(outputKind_ != 4 || !reviewing);
+  // Review only: once everything is reviewed the finish button shows alone.
+  btnReviewReselect_->setVisible(reviewing || outputKind_ != 4);
+  btnReviewCancel_->setVisible(reviewing || outputKind_ != 4);
+  if (!reviewing)
+    lblReviewComplete_->setText(QStringLiteral("<b>Review Complete</b><br>The information, for all the products you "
+                                               "selected, has been reviewed and approved (by you or another user on "
+                                               "your Ravlen network).<br><br>Click \"%1\" button below")
+                                    .arg(caption.toHtmlEscaped()));
   if (pages_->count() == 0) {
     hide();
     return;
   }
-  const bool onNotes = pages_->currentWidget() == tabPages_[pgNotes];
-  setFixedWidth(onNotes && unpinned_ ? kCollapsedWidth : sideBarWidth_);
-  memoNotes_->setLineWrapMode(onNotes && unpinned_ ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
-  if (isHidden() || activated) show();
+  const bool onNotes = OnNotesPage();
+  if (!isHidden() && !activated) return;
+  ApplyWidth();
+  show();
+  // Best effort: the pointer on the bar keeps an unpinned bar open.
+  QPoint target;
+  if (!onNotes && unpinned_ && PointerTarget(target)) {
+    lastPointerMove_ = target;
+    QCursor::setPos(target);
+  }
+}
+
+bool TFrmFindResults::OnNotesPage() const { return pages_->currentWidget() == tabPages_[pgNotes]; }
+
+// Unpinned on the notes page the bar is a strip with unwrapped notes.
+void TFrmFindResults::ApplyWidth() {
+  const bool strip = OnNotesPage() && unpinned_;
+  setFixedWidth(strip ? kCollapsedWidth : sideBarWidth_);
+  memoNotes_->setLineWrapMode(strip ? QPlainTextEdit::NoWrap : QPlainTextEdit::WidgetWidth);
+}
+
+bool TFrmFindResults::PointerTarget(QPoint& target) {
+  int toolbarBottom = 0, statusButtonY = 0;
+  if (!host_->PointerBand(toolbarBottom, statusButtonY)) return false;
+  target = QPoint(mapToGlobal(QPoint(width() / 2, 0)).x(), toolbarBottom + (statusButtonY - toolbarBottom) / 3);
+  return true;
+}
+
+void TFrmFindResults::enterEvent(QEnterEvent* event) {
+  QWidget::enterEvent(event);
+  memoNotes_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  if (width() < sideBarWidth_) setFixedWidth(sideBarWidth_);
+}
+
+void TFrmFindResults::SetPrefs(TRVClientPrefs* prefs) {
+  prefs_ = prefs;
+  if (prefs_) SetUnpinned(!prefs_->PinSideBarOpen);
 }
 
 void TFrmFindResults::SetUnpinned(bool unpinned) {
   unpinned_ = unpinned;
   const QSignalBlocker block(btnPin_);
   btnPin_->setChecked(!unpinned);
-  if (pages_->count() > 0) UpdatePages();
+  if (pages_->count() > 0) ApplyWidth();
 }
 
-void TFrmFindResults::SetReviewProducts(const std::vector<TRVProduct>& products, int outputKind) {
-  outputKind_ = outputKind;
-  FillList(reviewList_, products);
+// The tree rebuilds around no product; its OnUpdateTree is not needed, as
+// the pages follow here.
+void TFrmFindResults::FillTree(TRVFindTree* tree, const std::vector<TRVProduct>& products,
+                               const std::vector<TRVProduct>* database) {
+  TRVFindTreeModel& model = tree->Model();
+  CopyInto(model.FoundList, products);
+  CopyInto(model.DatabaseList, database ? *database : products);
+  if (model.Review) model.ResetReview();
+  model.UpdateTree({}, {});
   UpdatePages();
+}
+
+void TFrmFindResults::SetReviewProducts(const std::vector<TRVProduct>& products, int outputKind,
+                                        const std::vector<TRVProduct>* database) {
+  outputKind_ = outputKind;
+  FillTree(reviewTree_, products, database);
 }
 
 void TFrmFindResults::SetMissingInfo(const std::vector<std::string>& entries) {
   missingList_->clear();
-  for (const std::string& e : entries) {
-    const std::size_t bar = e.find('|');
-    missingList_->addItem(ToQString(bar == std::string::npos ? e : "    " + e.substr(bar + 1)));
-  }
+  for (const std::string& e : entries) missingList_->addItem(MissingInfoItem(e));
   UpdatePages();
 }
 
-void TFrmFindResults::SetFindResults(const std::vector<TRVProduct>& products) {
-  FillList(findList_, products);
-  UpdatePages();
+void TFrmFindResults::MissingInfoClicked(QListWidgetItem* item) {
+  const QVariant entry = item ? item->data(kEntryRole) : QVariant();
+  if (!entry.isValid()) return;  // a page name
+  const std::string text = FromQString(entry.toString());
+  const std::size_t bar = text.find('|');
+  host_->FocusSheetField(text.substr(0, bar), text.substr(bar + 1));
+}
+
+void TFrmFindResults::SetFindResults(const std::vector<TRVProduct>& products,
+                                     const std::vector<TRVProduct>* database) {
+  FillTree(findTree_, products, database);
 }
 
 void TFrmFindResults::SetNotes(const std::string& notes) {
@@ -185,7 +313,7 @@ void TFrmFindResults::AddUserEntry() {
   } catch (const std::exception&) {
     when = LocalTime ? LocalTime() : 0;
   }
-  const std::string stamp = FormatDateTime("mm/dd/yyyy h:nn AM/PM", when);
+  const std::string stamp = FormatDateTime(ProgramSettings().DisplayDateFormat() + " tt", when);
   std::string text = Notes();
   text += "\n" + UserName + " on " + stamp + "\n->";
   memoNotes_->setPlainText(ToQString(text));
@@ -193,8 +321,22 @@ void TFrmFindResults::AddUserEntry() {
   UpdatePages();
 }
 
+void TFrmFindResults::DeleteNotes() {
+  TMessageDlgOptions question;
+  question.Caption = "Delete Product Notes?";
+  question.Kind = mkConfirmation;
+  question.Alignment = taCenter;
+  question.Msg = "<Bfs9>Are you sure you want to delete all notes for this product?";
+  question.Captions = {"Yes", "No"};
+  question.Results = {mrYes, mrNo};
+  if ((prompts_ ? *prompts_ : UserPrompts()).Message(question) != mrYes) return;
+  memoNotes_->clear();
+  memoNotes_->document()->setModified(true);
+  UpdatePages();
+}
+
 void TFrmFindResults::CancelReview() {
-  reviewList_->clear();
+  reviewTree_->Model().Clear();
   ShowTab(pgReview, false);
   UpdatePages();
 }
@@ -202,7 +344,8 @@ void TFrmFindResults::CancelReview() {
 int TFrmFindResults::RunChangeReport(const std::function<int()>& report) {
   if (reportRunning_) return -2;
   reportRunning_ = true;
-  changeList_->clear();
+  changeCount_ = 0;
+  changeList_->Clear();
   UpdatePages();
   struct TDone {
     TFrmFindResults* self;
@@ -216,8 +359,6 @@ int TFrmFindResults::RunChangeReport(const std::function<int()>& report) {
 
 void TFrmFindResults::SetChangeCount(int count) {
   changeCount_ = count;
-  changeList_->clear();
-  for (int i = 0; i < count; ++i) changeList_->addItem(QStringLiteral("Change %1").arg(i + 1));
   UpdatePages();
 }
 

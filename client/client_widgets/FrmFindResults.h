@@ -2,9 +2,12 @@
 // window.  Its pages (review, required information, find results, notes,
 // changes) show only while they hold something, and the bar hides with its
 // last page.  Pinned it keeps its full width; unpinned the notes page
-// shrinks to a 44-pixel strip until the pointer comes back.
+// shrinks to a 44-pixel strip until the pointer comes back.  What it asks
+// of the main window (choosing a product, focusing a sheet control, where
+// the pointer goes) goes through TSideBarHost.
 #pragma once
 
+#include <QPoint>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -15,11 +18,38 @@
 
 class QLabel;
 class QListWidget;
+class QListWidgetItem;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 
 namespace rv {
+
+class TChangeReportListBox;
+class TDialogPrompts;
+class TRVClientPrefs;
+class TRVFindTree;
+
+// The main window's side of the bar; every answer has a harmless default.
+class TSideBarHost {
+public:
+  virtual ~TSideBarHost() = default;
+  // A product chosen in the review or the find tree.
+  virtual void SelectProduct(const TRVProduct& product) { (void)product; }
+  // A Required Info entry: the sheet page of that caption comes forward
+  // and the entry's control takes the focus.
+  virtual void FocusSheetField(const std::string& pageCaption, const std::string& fieldCaption) {
+    (void)pageCaption;
+    (void)fieldCaption;
+  }
+  // The global y of the toolbar's bottom and of the status tool button;
+  // false when the window shows neither.
+  virtual bool PointerBand(int& toolbarBottom, int& statusButtonY) {
+    (void)toolbarBottom;
+    (void)statusButtonY;
+    return false;
+  }
+};
 
 class TFrmFindResults : public QWidget {
   Q_OBJECT
@@ -29,6 +59,9 @@ public:
 
   explicit TFrmFindResults(int sideBarWidth, QWidget* parent = nullptr);
 
+  void SetHost(TSideBarHost* host) { host_ = host ? host : &defaultHost_; }
+  // The preferences the pin reads and stores (PinSideBarOpen).
+  void SetPrefs(TRVClientPrefs* prefs);
   void SetUnpinned(bool unpinned);
   bool Unpinned() const { return unpinned_; }
   // Re-evaluates which pages show, sizes the bar and shows or hides it.
@@ -41,9 +74,14 @@ public:
   // with the output kind that filled the review.
   std::function<void(int outputKind)> OnReselectProducts, OnContinueOutput;
 
-  void SetReviewProducts(const std::vector<TRVProduct>& products, int outputKind);
+  // The chosen products into the review tree, checked against the
+  // database's current entries (the chosen ones themselves when none are
+  // given); the tree shows those its review handler marks.
+  void SetReviewProducts(const std::vector<TRVProduct>& products, int outputKind,
+                         const std::vector<TRVProduct>* database = nullptr);
+  // Page names, and entries "page|field caption".
   void SetMissingInfo(const std::vector<std::string>& entries);
-  void SetFindResults(const std::vector<TRVProduct>& products);
+  void SetFindResults(const std::vector<TRVProduct>& products, const std::vector<TRVProduct>* database = nullptr);
   void SetNotes(const std::string& notes);
   std::string Notes() const;
 
@@ -55,16 +93,39 @@ public:
   // "Add User Entry": the notes, a line with the user and the time, "->".
   void AddUserEntry();
 
+  // "Delete Notes": after the user agrees the memo empties (marked
+  // modified for the main window to commit).
+  void DeleteNotes();
+  // nullptr: the prompts that ask the user.
+  void SetPrompts(TDialogPrompts* prompts) { prompts_ = prompts; }
+
   // Runs report while no other runs; -2 when one does.
   int RunChangeReport(const std::function<int()>& report);
   void SetChangeCount(int count);
 
+  // Where the pointer goes so that an unpinned bar stays open: the bar's
+  // middle, a third of the way from the toolbar down to the status button.
+  bool PointerTarget(QPoint& target);
+  QPoint LastPointerMove() const { return lastPointerMove_; }
+
   QTabWidget* Pages() const { return pages_; }
+  TRVFindTree* ReviewTree() const { return reviewTree_; }
+  TRVFindTree* FindTree() const { return findTree_; }
+  QListWidget* MissingInfo() const { return missingList_; }
   QPushButton* BtnReviewContinue() const { return btnReviewContinue_; }
   QPushButton* BtnPin() const { return btnPin_; }
+  // The Changes page's list: a run fills it through AddChange.
+  TChangeReportListBox* ChangeList() const { return changeList_; }
+
+protected:
+  void enterEvent(QEnterEvent* event) override;
 
 private:
   bool ShowTab(int page, bool show);
+  bool OnNotesPage() const;
+  void ApplyWidth();
+  void FillTree(TRVFindTree* tree, const std::vector<TRVProduct>& products, const std::vector<TRVProduct>* database);
+  void MissingInfoClicked(QListWidgetItem* item);
   QWidget* MakePage(int page, const char* instructions, QWidget* body);
 
   int sideBarWidth_;
@@ -72,13 +133,21 @@ private:
   bool reportRunning_ = false;
   int outputKind_ = 4;
   int changeCount_ = 0;
+  TSideBarHost defaultHost_;
+  TSideBarHost* host_ = &defaultHost_;
+  TRVClientPrefs* prefs_ = nullptr;
+  TDialogPrompts* prompts_ = nullptr;
+  QPoint lastPointerMove_;
   QTabWidget* pages_;
   QWidget* tabPages_[5] = {};
+  QLabel* instructions_[5] = {};
   bool tabVisible_[5] = {};
-  QListWidget *reviewList_, *missingList_, *findList_, *changeList_;
+  TRVFindTree *reviewTree_, *findTree_;
+  QListWidget* missingList_;
+  TChangeReportListBox* changeList_;
   QPlainTextEdit* memoNotes_;
   QLabel* lblReviewComplete_;
-  QPushButton *btnReviewContinue_, *btnPin_;
+  QPushButton *btnReviewContinue_, *btnReviewReselect_, *btnReviewCancel_, *btnPin_;
 };
 
 }  // namespace rv

@@ -74,6 +74,8 @@ bool ParseArguments(const QStringList& list, TArguments& args, std::string& erro
     const std::string a = list[i].toStdString();
     if (a == "--root" && i + 1 < list.size()) {
       args.Root = list[++i].toStdString();
+    } else if (a == "-RVLaunchPermit") {
+      // The launcher's permit: accepted here, required by the start-up.
     } else if (a == "--trace") {
       args.Trace = true;
     } else if (rv::IsCommandLineLogonArgument(a)) {

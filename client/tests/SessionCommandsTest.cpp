@@ -11,6 +11,7 @@
 #include "core/data/QuoteInfo.h"
 #include "core/data/VersionInfo.h"
 #include "core/settings/Prefs.h"
+#include "sheets/controls/RVRateList.h"
 #include "platform/win/IniFile.h"
 
 namespace rv {
@@ -29,6 +30,7 @@ public:
   std::string ServerVersion() override { return "Server 1.2"; }
   TDateTime ServerTime() override { return 45000.5; }
   const TRVQuoteInfo* ActiveSheet() const override { return Sheet; }
+  const TRVInternalRateList* ActiveSheetRates() const override { return nullptr; }
   std::vector<const TRVQuoteInfo*> RetailerSheets() const override { return Sheets; }
   const TRVDirs& Dirs() const override { return dirs_; }
   void LogEvent(const std::string& text) override { Events.push_back(text); }
@@ -120,6 +122,27 @@ TEST_F(SessionCommandsTest, SheetTextShowsAVersionZeroSheetInFixedFormat) {
                   "<fs8>File Name:  ACME01<fs8>Version:  0000-0000  (0.0)<fs8>File Date:  Dec 30, 1899 12:00:00 am"
                   "<fs9>");
   EXPECT_EQ(SessionSheetText(nullptr), "");
+}
+
+TEST_F(SessionCommandsTest, SheetTextListsTheVersionDateOfEachRateFileRead) {
+  TRVQuoteInfo sheet;
+  sheet.Name = "Spring";
+  const std::string forms = root_.path() + "/forms";
+  std::filesystem::create_directories(forms);
+  // Day 0xB0D9 (Dec 13, 2023), then 0x0A1B / 65535 of a day: 12:56 am.
+  std::ofstream(forms + "/Freight.RTX") << "<RateList FileVersion=\"0A1BB0D9\"><RateSection Name=\"F\"/></RateList>";
+  std::ofstream(forms + "/Duty.rtx") << "<RateList><RateSection Name=\"D\"/></RateList>";
+  TRVInternalRateList rates;
+  rates.Folder = forms;
+  std::ofstream(forms + "/Sheet.rtx") << "<RateList><ExternalFile>Freight.RTX</ExternalFile>"
+                                          "<ExternalFile>Duty.rtx</ExternalFile></RateList>";
+  rates.LoadFromFile(forms + "/Sheet.rtx");
+  const std::string text = SessionSheetText(&sheet, &rates);
+  const std::string expected = "<Bfs8>Rates updated:<fs8> Freight: Dec 13, 2023 12:56 am<fs8> Duty: Dec 30, 1899 12:00 am<fs9>";
+  ASSERT_GE(text.size(), expected.size());
+  EXPECT_EQ(text.substr(text.size() - expected.size()), expected);
+  TRVInternalRateList none;
+  EXPECT_EQ(SessionSheetText(&sheet, &none), SessionSheetText(&sheet));
 }
 
 TEST_F(SessionCommandsTest, FormatsListBothSetsAndEmptySetsShowOnlyHeadings) {

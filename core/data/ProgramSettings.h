@@ -29,6 +29,10 @@ struct TRVProgramSettings {
   char ClientDateSeparator = '/';
   bool RVUseClientDateFormat = false;
 
+  // The date format dates are shown in: the regional one once the user
+  // chose regional dates, else the application's.
+  const std::string& DisplayDateFormat() const { return RVUseClientDateFormat ? ClientDateFormat : RVDateFormat; }
+
   // The screen's pixels per inch (0 or less: 96) with their ratios.
   void SetScreenDPI(int pixelsPerInchX, int pixelsPerInchY);
   // The regional short date format and separator of the user's settings.

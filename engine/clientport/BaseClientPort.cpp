@@ -160,7 +160,17 @@ void TRVBaseClientPort::Disconnect() { socket_.Disconnect(); }
 
 // ---- Requests ---------------------------------------------------------------
 
+// A request made while another is inside the port (from one of its
+// progress or retry events, or a window's event loop that they run) would
+// overwrite the request being sent and read the other's reply.
+void TRVBaseClientPort::RefuseWhileBusy() const {
+  if (!inRequest_) return;
+  throw ERVServerError(ERROR_GENERICERROR, requestCode_, Host, Address, userName_,
+                       "The port is busy with another request");
+}
+
 void TRVBaseClientPort::BeginRequest(std::uint16_t code) {
+  RefuseWhileBusy();
   // Remote requests always travel with the extended header, which the
   // socket transport builds from the code and the caller.
   requestCode_ = code;
@@ -184,9 +194,12 @@ void TRVBaseClientPort::CheckResult() {
 }
 
 void TRVBaseClientPort::SendReceive() {
+  RefuseWhileBusy();
+  inRequest_ = true;
   struct TEnd {
     TRVBaseClientPort& port;
     ~TEnd() {
+      port.inRequest_ = false;
       port.request_.Clear();
       if (port.OnProgress) port.OnProgress(nullptr, 0);
     }
@@ -264,7 +277,10 @@ bool TRVBaseClientPort::LogonAgain() {
   // What the log-on must not disturb: the interrupted request as it stands.
   const std::uint16_t savedCode = requestCode_;
   const std::string savedBody = request_.Bytes();
+  // The log-on is the port's own request inside the interrupted one.
+  inRequest_ = false;
   auto restore = [&] {
+    inRequest_ = true;
     requestCode_ = savedCode;
     request_.Bytes() = savedBody;
     request_.SetPosition(0);

@@ -146,6 +146,8 @@ public:
 private:
   void OpenSocket(const char* tracePrefix);
   void SendReceiveRemote();
+  // Raises ERVServerError while a request is inside SendReceive.
+  void RefuseWhileBusy() const;
   // One exchange through the transport of the mode; false when the reply's
   // result asks to send again.
   bool ExchangeOnce(std::string& retryInfo);
@@ -156,6 +158,7 @@ private:
   void Trace(const std::string& text);  // DoTrace when Tracing
 
   bool isRemote_ = true;
+  bool inRequest_ = false;
   std::string userName_;
   std::string password_;
   std::uint8_t progressRefinement_ = 0;

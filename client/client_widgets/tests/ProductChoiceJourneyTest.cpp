@@ -17,6 +17,7 @@
 #include "client/client_widgets/DlgFindProduct.h"
 #include "client/client_widgets/DlgSelectProducts.h"
 #include "client/client_widgets/FrmFindResults.h"
+#include "core/datawidgets/ProductTree.h"
 #include "client/tests/ClientJourney.h"
 #include "core/codes/RequestCodes.h"
 #include "core/settings/Prefs.h"
@@ -115,7 +116,7 @@ TEST(ProductChoiceJourneyTest, FindListsWhatLikeFindsAndTheFrameVisitsTheChosenT
     bar.SetFindResults(find.FoundProducts());
     ASSERT_TRUE(bar.PageShown(TFrmFindResults::pgFind));
     std::set<std::string> shown;
-    for (const TRVProduct& p : find.FoundProducts()) shown.insert(p.ModelNumber + "|" + p.DashCode);
+    for (const auto& p : bar.FindTree()->Model().ShownList.Snapshot()) shown.insert(p->ModelNumber + "|" + p->DashCode);
 
     const std::string tables = FindDemoTables(journey.ServerRoot());
     ASSERT_FALSE(tables.empty());

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -15,6 +16,10 @@
 #include "client/client_widgets/DlgFindProduct.h"
 #include "client/client_widgets/DlgSelectProducts.h"
 #include "client/client_widgets/FrmFindResults.h"
+#include "core/datawidgets/ProductTree.h"
+#include "core/settings/Prefs.h"
+#include "core/widgets/DialogPrompts.h"
+#include "core/widgets/MessageKinds.h"
 #include "core/widgets/tests/WidgetTestApp.h"
 #include "testsupport/Screenshot.h"
 
@@ -80,6 +85,81 @@ TEST_F(ProductChoiceWidgetsTest, SelectionDialogGroupedAndWithCosts) {
   EXPECT_THROW(costs.Prepare(flat, 14, false, nullptr), std::exception);
 }
 
+class TRecordingPrompts : public TDialogPrompts {
+public:
+  std::vector<TMessageDlgOptions> messages;
+  int answer = 1;
+  int Message(const TMessageDlgOptions& options) override {
+    messages.push_back(options);
+    return answer;
+  }
+};
+
+TEST_F(ProductChoiceWidgetsTest, SelectionDialogGuardsLockedCostsAndFindsInList) {
+  TRVProductList list;
+  DemoProducts(list, false);
+  TRVProduct& locked = *list.Snapshot()[3];  // LA20
+  locked.LastAuthor = "BOB";
+  locked.LastRevised = EncodeDateTime(2026, 11, 4, 12, 0, 0, 0);
+  TRVProduct& quoted = *list.Snapshot()[0];  // CH100
+  quoted.SetQuoteStatus(2);
+  TRecordingPrompts prompts;
+  TDlgSelectProducts dialog;
+  dialog.SetPrompts(&prompts);
+  dialog.Prepare(list, kPurposeCreateModify, false, nullptr);
+  dialog.show();
+  QAbstractItemModel* model = dialog.View()->model();
+  const int lockedRow = dialog.Model().FindRow("LA20", "");
+  const int quotedRow = dialog.Model().FindRow("CH100", "");
+  const int plainRow = dialog.Model().FindRow("LA10", "");
+  EXPECT_TRUE(model->index(lockedRow, 0).data(Qt::DecorationRole).canConvert<QPixmap>());
+  EXPECT_TRUE(model->index(quotedRow, 0).data(Qt::DecorationRole).canConvert<QPixmap>());
+  EXPECT_NE(model->index(lockedRow, 0).data(Qt::DecorationRole).value<QPixmap>().toImage(),
+            model->index(quotedRow, 0).data(Qt::DecorationRole).value<QPixmap>().toImage());
+  EXPECT_FALSE(model->index(plainRow, 0).data(Qt::DecorationRole).isValid());
+  test::SaveScreenshot(dialog, "select_products_status_images");
+
+  // A key in a locked product's cost cell is dropped with the warning.
+  const QString before = model->index(lockedRow, 1).data(Qt::EditRole).toString();
+  dialog.View()->setCurrentIndex(model->index(lockedRow, 1));
+  QTest::keyClick(dialog.View(), Qt::Key_5);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].Caption, "Cost Editing Prohibited");
+  EXPECT_EQ(prompts.messages[0].Msg.rfind("<Bfs8>LA20 : Floor Lamp<><fs9>was set to Locked status by BOB on ", 0), 0u)
+      << prompts.messages[0].Msg;
+  EXPECT_NE(prompts.messages[0].Msg.find("<fs8><>You cannot modify costs for products with Locked status"),
+            std::string::npos);
+  EXPECT_EQ(model->index(lockedRow, 1).data(Qt::EditRole).toString(), before);
+  QTest::keyClick(dialog.View(), Qt::Key_Tab);  // Tab moves on without a warning
+  EXPECT_EQ(prompts.messages.size(), 1u);
+  // A selectable product's cost takes the key.
+  dialog.View()->setCurrentIndex(model->index(plainRow, 1));
+  QTest::keyClick(dialog.View(), Qt::Key_5);
+  EXPECT_EQ(prompts.messages.size(), 1u);
+  dialog.reject();
+
+  // "Find a Product in List" opens the first found product's group.
+  TRVProductList grouped;
+  DemoProducts(grouped, true);
+  TDlgSelectProducts select;
+  select.Prepare(grouped, 0, false, nullptr);
+  select.show();
+  int searched = -1;
+  std::vector<TRVProduct> answer = {TRVProduct("la20", "", "Floor Lamp"), TRVProduct("CH100", "", "Oak Chair")};
+  select.FindProducts = [&](const TRVProductList& products, std::vector<TRVProduct>& found) {
+    searched = products.Count();
+    found = answer;
+    return !found.empty();
+  };
+  const QModelIndex lamps = select.View()->model()->index(1, 0);
+  EXPECT_FALSE(select.View()->isExpanded(lamps));
+  ASSERT_TRUE(select.FindProductInList());
+  EXPECT_EQ(searched, 5);
+  EXPECT_TRUE(select.View()->isExpanded(lamps));
+  answer.clear();
+  EXPECT_FALSE(select.FindProductInList());
+}
+
 TEST_F(ProductChoiceWidgetsTest, FindDialogKeepsOpenWhenNothingIsFound) {
   TRVProductList list;
   DemoProducts(list, false);
@@ -138,7 +218,14 @@ TEST_F(ProductChoiceWidgetsTest, SideBarPagesPinningAndNotes) {
   EXPECT_TRUE(bar.isVisible());
   EXPECT_TRUE(bar.PageShown(TFrmFindResults::pgFind));
   test::SaveScreenshot(bar, "sidebar_find");
-  bar.SetReviewProducts({TRVProduct("CH100", "", "Oak Chair")}, 0);
+  // The review tree shows what its review handler marks.
+  bar.ReviewTree()->Model().OnReviewProducts = [](TRVProductList& list) {
+    for (const auto& p : list.Snapshot()) p->ReviewState = 1 << 2;
+  };
+  TRVProduct reviewed("CH100", "", "Oak Chair");
+  reviewed.LastRevised = EncodeDate(2026, 12, 1);
+  bar.SetReviewProducts({reviewed}, 0);
+  EXPECT_TRUE(bar.PageShown(TFrmFindResults::pgReview));
   EXPECT_EQ(bar.BtnReviewContinue()->text(), QStringLiteral("Continue Printing"));
   bar.Pages()->setCurrentIndex(0);
   test::SaveScreenshot(bar, "sidebar_review");
@@ -152,16 +239,17 @@ TEST_F(ProductChoiceWidgetsTest, SideBarPagesPinningAndNotes) {
   bar.BtnReviewContinue()->click();
   EXPECT_EQ(continued, 0);
 
-  // Notes: the server's time, or the local time when it cannot answer.
+  // Notes: the server's time, or the local time when it cannot answer, in
+  // the date format the client shows dates in.
   bar.UserName = "ANNA";
   bar.ServerTime = [] { return EncodeDateTime(2026, 12, 28, 15, 30, 0, 0); };
   bar.LocalTime = [] { return EncodeDateTime(2026, 12, 28, 9, 5, 0, 0); };
   bar.SetNotes("Check the legs");
   bar.AddUserEntry();
-  EXPECT_EQ(bar.Notes(), "Check the legs\nANNA on 12/28/2026 3:30 PM\n->");
+  EXPECT_EQ(bar.Notes(), "Check the legs\nANNA on 28-Dec-26 15:30:00\n->");
   bar.ServerTime = []() -> TDateTime { throw std::runtime_error("no server"); };
   bar.AddUserEntry();
-  EXPECT_NE(bar.Notes().find("ANNA on 12/28/2026 9:05 AM"), std::string::npos);
+  EXPECT_NE(bar.Notes().find("ANNA on 28-Dec-26 09:05:00"), std::string::npos);
   for (int i = 0; i < bar.Pages()->count(); ++i)
     if (bar.Pages()->tabText(i) == "Notes") bar.Pages()->setCurrentIndex(i);
   bar.SetUnpinned(false);
@@ -187,6 +275,101 @@ TEST_F(ProductChoiceWidgetsTest, SideBarPagesPinningAndNotes) {
   for (int i = 0; i < bar.Pages()->count(); ++i)
     if (bar.Pages()->tabText(i) == "Changes") bar.Pages()->setCurrentIndex(i);
   test::SaveScreenshot(bar, "sidebar_changes");
+}
+
+TEST_F(ProductChoiceWidgetsTest, SideBarFinishedReviewAndDeletedNotes) {
+  TFrmFindResults bar(383);
+  bool marked = true;
+  bar.ReviewTree()->Model().OnReviewProducts = [&](TRVProductList& list) {
+    for (const auto& p : list.Snapshot()) p->ReviewState = marked ? 1 << 2 : 0;
+  };
+  TRVProduct product("CH100", "", "Oak Chair");
+  product.LastRevised = EncodeDate(2026, 12, 1);
+  bar.SetReviewProducts({product}, 4);  // review only
+  ASSERT_TRUE(bar.PageShown(TFrmFindResults::pgReview));
+  EXPECT_TRUE(bar.BtnReviewContinue()->isHidden());
+  // Everything reviewed: the page stays with the finish button alone.
+  marked = false;
+  bar.SetReviewProducts({product}, 4);
+  ASSERT_TRUE(bar.PageShown(TFrmFindResults::pgReview));
+  EXPECT_FALSE(bar.BtnReviewContinue()->isHidden());
+  EXPECT_EQ(bar.BtnReviewContinue()->text(), QStringLiteral("Finished Review"));
+  EXPECT_TRUE(bar.ReviewTree()->isHidden());
+  test::SaveScreenshot(bar, "sidebar_review_finished");
+
+  TRecordingPrompts prompts;
+  bar.SetPrompts(&prompts);
+  bar.SetNotes("Check the legs");
+  ASSERT_TRUE(bar.PageShown(TFrmFindResults::pgNotes));
+  bar.DeleteNotes();  // the recorder answers 1: not Yes
+  EXPECT_EQ(bar.Notes(), "Check the legs");
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].Caption, "Delete Product Notes?");
+  prompts.answer = mrYes;
+  bar.DeleteNotes();
+  EXPECT_EQ(bar.Notes(), "");
+  EXPECT_FALSE(bar.PageShown(TFrmFindResults::pgNotes));
+}
+
+// What the bar asks of the main window.
+class TRecordingSideBarHost : public TSideBarHost {
+public:
+  std::vector<std::string> chosen, focused;
+  void SelectProduct(const TRVProduct& product) override { chosen.push_back(product.ModelNumber); }
+  void FocusSheetField(const std::string& page, const std::string& field) override {
+    focused.push_back(page + "/" + field);
+  }
+  bool PointerBand(int& toolbarBottom, int& statusButtonY) override {
+    toolbarBottom = 100;
+    statusButtonY = 400;
+    return true;
+  }
+};
+
+void ClickRow(QAbstractItemView* view, const QModelIndex& index) {
+  ASSERT_TRUE(index.isValid());
+  QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(index).center());
+}
+
+TEST_F(ProductChoiceWidgetsTest, SideBarChoicesPinAndPointerReachTheHost) {
+  TRecordingSideBarHost host;
+  TRVClientPrefs prefs("Client", nullptr);
+  prefs.PinSideBarOpen = true;
+  TFrmFindResults bar(383);
+  bar.SetHost(&host);
+  bar.SetPrefs(&prefs);
+  EXPECT_FALSE(bar.Unpinned());
+  bar.SetFindResults({TRVProduct("CH100", "", "Oak Chair"), TRVProduct("LA10", "", "Desk Lamp")});
+  ASSERT_TRUE(bar.PageShown(TFrmFindResults::pgFind));
+  EXPECT_EQ(bar.LastPointerMove(), QPoint());  // pinned: the pointer stays
+  TRVFindTree* tree = bar.FindTree();
+  ASSERT_EQ(tree->model()->rowCount(), 2);
+  ClickRow(tree, tree->model()->index(1, 0));
+  EXPECT_EQ(host.chosen, std::vector<std::string>{"LA10"});
+
+  // Required Info: a click on an entry focuses its control, page names do nothing.
+  bar.SetMissingInfo({"Costs", "Costs|FOB Cost", "Labels|Care Text"});
+  bar.Pages()->setCurrentWidget(bar.MissingInfo()->parentWidget());
+  ClickRow(bar.MissingInfo(), bar.MissingInfo()->model()->index(0, 0));
+  ClickRow(bar.MissingInfo(), bar.MissingInfo()->model()->index(2, 0));
+  EXPECT_EQ(host.focused, std::vector<std::string>{"Labels/Care Text"});
+  EXPECT_EQ(bar.MissingInfo()->item(1)->text().trimmed(), QStringLiteral("FOB Cost"));
+
+  // The pin button stores its state.
+  bar.BtnPin()->click();
+  EXPECT_TRUE(bar.Unpinned());
+  EXPECT_FALSE(prefs.PinSideBarOpen);
+
+  // Unpinned, a bar that appears on a list page puts the pointer on itself.
+  TFrmFindResults fresh(383);
+  fresh.SetHost(&host);
+  fresh.SetUnpinned(true);
+  fresh.SetFindResults({TRVProduct("CH100", "", "Oak Chair")});
+  QPoint target;
+  ASSERT_TRUE(fresh.PointerTarget(target));
+  EXPECT_EQ(target.y(), 200);
+  EXPECT_EQ(target.x(), fresh.mapToGlobal(QPoint(fresh.width() / 2, 0)).x());
+  EXPECT_EQ(fresh.LastPointerMove(), target);
 }
 
 }  // namespace

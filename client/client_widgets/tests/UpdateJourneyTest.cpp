@@ -48,6 +48,7 @@ public:
   std::string ServerVersion() override { return {}; }
   TDateTime ServerTime() override { return ServerTimeSeen = session_.Port.GetServerTime(); }
   const TRVQuoteInfo* ActiveSheet() const override { return nullptr; }
+  const TRVInternalRateList* ActiveSheetRates() const override { return nullptr; }
   std::vector<const TRVQuoteInfo*> RetailerSheets() const override { return {}; }
   const TRVDirs& Dirs() const override { return session_.Prefs.Dirs; }
   void LogEvent(const std::string& text) override { Events.push_back(text); }

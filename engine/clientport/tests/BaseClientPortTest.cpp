@@ -249,6 +249,30 @@ TEST_F(ClientPortTest, RetryHandlerCanStopTheWaits) {
   EXPECT_EQ(calls, 3);             // 1, 2 and -1
 }
 
+// A request made from an event of the one inside the port is refused, so
+// it cannot overwrite the request being retried; the port is free again
+// once that one ends.
+TEST_F(ClientPortTest, ARequestInsideAnotherIsRefused) {
+  server->Suspended = true;
+  int refused = 0;
+  port.OnRetry = [&](TRVBaseClientPort&, int request, int, const std::string&, int number, bool& again) {
+    EXPECT_EQ(request, REQUEST_GETSERVERTIME);
+    if (number != 1) return;
+    EXPECT_THROW(Send(REQUEST_RETRIEVEPRODUCTS, "inner"), ERVServerError);
+    refused += 1;
+    EXPECT_EQ(port.GetRequestCode(), REQUEST_GETSERVERTIME);
+    again = false;
+  };
+  EXPECT_EQ(Send(REQUEST_GETSERVERTIME, "outer"), ERROR_SYSTEM_SUSPENDED);
+  EXPECT_EQ(refused, 1);
+  server->Suspended = false;
+  port.OnRetry = nullptr;
+  Script(REQUEST_GETSERVERTIME, {RESULT_OK}, "now");
+  manager->SetAccessCheck([](const TRVUserID&, std::uint16_t, TRVRequestRight) { return RESULT_OK; });
+  EXPECT_EQ(Send(REQUEST_GETSERVERTIME, "after"), RESULT_OK);
+  EXPECT_EQ(seen.back().Body, "after");
+}
+
 TEST_F(ClientPortTest, ForgottenCallerLogsOnAgainAndRepeatsTheRequest) {
   Script(REQUEST_SETPRODUCTS, {RESULT_OK}, "saved");
   int asked = 0;

@@ -24,6 +24,7 @@ TEST(ProgramNames, WindowsNamesMapToLinuxNames) {
       {"*.rtp", "*.rtp"},
       {"RV_Server.chm", "RV_Server.html"},
       {"Programs/RV_Manual.CHM", "Programs/RV_Manual.html"},
+      {"*.chm", "*.html"},
       {"RVUsers.bin", "RVUsers.bin"},
       {".exe", ".exe"},
       {"", ""},

@@ -174,8 +174,9 @@ private:
   void WalkPlacedChars(bool withSpacing, const std::function<void(const TPlacedChar&)>& visit) const;
   // How far a character moves the pen: the screen's width when the text
   // follows the screen ("w" keeps its exact width), else the exact one.
-  double AdvanceOf(const TNgCharInfo& info) const {
-    return ScreenWidths && info.Char != 'w' ? info.ScreenWidth : info.Width;
+  double AdvanceOf(const TNgCharInfo& info) const { return AdvanceOf(info, ScreenWidths); }
+  static double AdvanceOf(const TNgCharInfo& info, bool screenWidths) {
+    return screenWidths && info.Char != 'w' ? info.ScreenWidth : info.Width;
   }
   // Fills a character's record as the last layout measures it; returns its
   // line height.

@@ -156,6 +156,8 @@ void TNgText::LayoutLines(const TNgScreenResolution& resolution) const {
   PrepareMeasuring(resolution.Y);
   measuredArtistic_ = artistic;
 
+  // Read once: the scan's stores into the line list could alias them.
+  const bool wordWrap = WordWrap, screenWidths = ScreenWidths;
   const double boxWidth = GetWidth() * 72;
   double s = 0, sb = 0, ww = 0;
   int v = 0, b = 0, ws = -1;
@@ -167,21 +169,38 @@ void TNgText::LayoutLines(const TNgScreenResolution& resolution) const {
   // The line being filled, kept apart from the list until it ends so that
   // the scan works on locals.
   TNgTextLineInfo line = NewLine(0, 0);
+  bool firstLine = true;
+  // The list gets a copy, so that the line being filled never has its
+  // address taken and stays in registers.
   const auto startLine = [&](int first, int paragraph) {
-    lines_.push_back(line);
+    const TNgTextLineInfo full = line;
+    lines_.push_back(full);
     line = NewLine(first, paragraph);
     s = 0;
+    firstLine = false;
   };
 
+  const TParsedChar* const chars = chars_.data();
+  int font = -1;
+  const TNgFontMeasures* measures = nullptr;
+  // Characters measure in the font they are drawn in, also when a wrap
+  // starts the scan again behind a font change.
+  const auto measure = [&](int i, TNgCharInfo& c) {
+    const TParsedChar& parsed = chars[i];
+    if (parsed.Font != font) {
+      font = parsed.Font;
+      measures = measuring_[static_cast<std::size_t>(font)].get();
+    }
+    return MeasureParsed(*measures, parsed.Char, parsed.FontIndex, artistic, c);
+  };
+  const auto endsWord = [&](int i) {
+    const char ch = chars[i].Char;
+    return ch == ' ' || ch == '\r' || ch == '\n';
+  };
   const int count = CharCount();
   for (int i = 0; i < count; ++i) {
-    // Characters measure in the font they are drawn in, also when a wrap
-    // starts the scan again behind a font change.
-    const TParsedChar& parsed = chars_[static_cast<std::size_t>(i)];
     TNgCharInfo c;
-    const double h = MeasureParsed(*measuring_[static_cast<std::size_t>(parsed.Font)], parsed.Char,
-                                   parsed.FontIndex, artistic, c);
-    const bool firstLine = lines_.empty();
+    double h = measure(i, c);
     if (c.Char == '\n') {
       // Follows a carriage return: no width and no height of its own.
     } else if (c.Char == '\r') {
@@ -207,6 +226,12 @@ void TNgText::LayoutLines(const TNgScreenResolution& resolution) const {
       b = v;
       sb = s;
       ws = -1;
+      // Blanks at the start of a wrapped line add nothing.
+      if (!wrapped) {
+        const double advance = AdvanceOf(c, screenWidths);
+        s += advance;
+        ww += advance;
+      }
     } else {
       if (ws == -1) {
         ws = i;
@@ -216,16 +241,21 @@ void TNgText::LayoutLines(const TNgScreenResolution& resolution) const {
         line.FirstChar = i;
         wrapped = false;
       }
-      v = i;
-      line.LineHeight = std::max(line.LineHeight, h);
-      line.MaxFontAscent = std::max(line.MaxFontAscent, c.Ascent);
-      line.Ascent = std::max(line.Ascent, artistic && firstLine ? c.GlyphTop : c.Ascent);
-    }
-    // Blanks at the start of a wrapped line add nothing.
-    if (!wrapped) {
-      const double advance = AdvanceOf(c);
-      s += advance;
-      ww += advance;
+      // The letters of a word in one run: each is the last visible one,
+      // adds its width and may overflow the line, which the test below
+      // breaks.
+      for (;;) {
+        v = i;
+        line.LineHeight = std::max(line.LineHeight, h);
+        line.MaxFontAscent = std::max(line.MaxFontAscent, c.Ascent);
+        line.Ascent = std::max(line.Ascent, artistic && firstLine ? c.GlyphTop : c.Ascent);
+        const double advance = AdvanceOf(c, screenWidths);
+        s += advance;
+        ww += advance;
+        if ((wordWrap && s > boxWidth) || i + 1 == count || endsWord(i + 1)) break;
+        ++i;
+        h = measure(i, c);
+      }
     }
     // Blanks that open a paragraph leave the last blank and the last
     // visible character behind in the paragraph before; breaking there
@@ -233,7 +263,7 @@ void TNgText::LayoutLines(const TNgScreenResolution& resolution) const {
     // follow something on this line, else the word breaks; a line of
     // blanks alone does not break.
     const bool atBlank = sb != 0 && b >= lineStart;
-    if (WordWrap && s > boxWidth && (atBlank || v >= lineStart)) {
+    if (wordWrap && s > boxWidth && (atBlank || v >= lineStart)) {
       const int resumeAfter = atBlank ? b : v;
       line.LastChar = resumeAfter;
       line.Width = atBlank ? sb : ww;
@@ -247,7 +277,8 @@ void TNgText::LayoutLines(const TNgScreenResolution& resolution) const {
   }
   line.LastChar = v;
   line.Width = s;
-  lines_.push_back(line);
+  const TNgTextLineInfo last = line;
+  lines_.push_back(last);
 }
 
 double TNgText::FirstBaseline() const {

@@ -6,8 +6,9 @@
 //   \\         one backslash
 // The caption is parsed into fonts, paragraphs and characters whenever it
 // changes.  Every draw, enumeration and HTML export measures the characters
-// afresh through the font service (platform/fonts) at the resolution it is
-// given and breaks them into lines with the system's own rules (blanks,
+// through the font service (platform/fonts) at the resolution it is given
+// (each font's byte widths are a table filled once per resolution and
+// shared) and breaks them into lines with the system's own rules (blanks,
 // carriage returns, the box width); drawing then places one glyph at a
 // time (NgTextDrawing.cpp).
 #pragma once
@@ -181,8 +182,8 @@ private:
   // Fills a character's record as the last layout measures it; returns its
   // line height.
   double MeasuredChar(std::size_t index, TNgCharInfo& info) const;
-  // The fonts' measuring faces at a resolution, looked up again only when
-  // the resolution or the caption changes.
+  // The fonts' measures at a resolution, looked up again only when the
+  // resolution or the caption changes.
   void PrepareMeasuring(int pixelsPerInch) const;
   double FirstBaseline() const;
   void PrepareFonts(int pixelsPerInch);

@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "bench/BenchGoals.h"
+#include "bench/BenchQt.h"
 #include "client/ClientMenuLayout.h"
 #include "client/ClientOptions.h"
 #include "client/SheetDefaults.h"
@@ -163,17 +163,15 @@ BENCHMARK(BM_QSettingsIni)->Apply(Setup);
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  int qtArgc = 1;
-  QApplication app(qtArgc, argv);
-  gFolder = std::filesystem::temp_directory_path() / ("rv_clientactions_bench_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(gFolder);
-  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
-  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintTimeGoal(reporter, "action-map-vs-plain-menus", "BM_ActionMap", "BM_PlainMenus", TGoalBound::kAtMost, 2);
-  PrintTimeGoal(reporter, "option-files-vs-qsettings", "BM_OptionFiles", "BM_QSettingsIni", TGoalBound::kAtMost, 2);
-  benchmark::Shutdown();
-  std::filesystem::remove_all(gFolder);
-  return 0;
+  return RunOffscreenMedians(
+      argc, argv,
+      [] {
+        gFolder = std::filesystem::temp_directory_path() / ("rv_clientactions_bench_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(gFolder);
+      },
+      [](const TGoalReporter& reporter) {
+        PrintTimeGoal(reporter, "action-map-vs-plain-menus", "BM_ActionMap", "BM_PlainMenus", TGoalBound::kAtMost, 2);
+        PrintTimeGoal(reporter, "option-files-vs-qsettings", "BM_OptionFiles", "BM_QSettingsIni", TGoalBound::kAtMost, 2);
+        std::filesystem::remove_all(gFolder);
+      });
 }

@@ -9,7 +9,7 @@
 #include <QProgressBar>
 #include <cstdlib>
 
-#include "bench/BenchGoals.h"
+#include "bench/BenchQt.h"
 #include "client/client_widgets/ClientProgressDlg.h"
 
 namespace {
@@ -57,13 +57,10 @@ BENCHMARK(BM_BareProgressBar)->UseRealTime()->Apply(Setup);
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  int qtArgc = 1;
-  QApplication app(qtArgc, argv);
-  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
-  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintTimeGoal(reporter, "progress-window-vs-bar", "BM_ProgressWindow", "BM_BareProgressBar", TGoalBound::kAtMost, 2);
-  benchmark::Shutdown();
-  return 0;
+  return RunOffscreenMedians(
+      argc, argv,
+      [] {},
+      [](const TGoalReporter& reporter) {
+        PrintTimeGoal(reporter, "progress-window-vs-bar", "BM_ProgressWindow", "BM_BareProgressBar", TGoalBound::kAtMost, 2);
+      });
 }

@@ -20,7 +20,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "bench/BenchGoals.h"
+#include "bench/BenchQt.h"
 #include "client/BulkProductFrame.h"
 #include "client/ProductFind.h"
 #include "client/ProductSelection.h"
@@ -212,15 +212,12 @@ BENCHMARK(BM_PlainChunks)->Apply(Setup);
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  int qtArgc = 1;
-  QApplication app(qtArgc, argv);
-  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
-  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintTimeGoal(reporter, "select-dialog-vs-table-view", "BM_SelectDialog", "BM_TableView", TGoalBound::kAtMost, 2);
-  PrintTimeGoal(reporter, "find-vs-sql-like", "BM_FindByName", "BM_SqlLike", TGoalBound::kAtMost, 2);
-  PrintTimeGoal(reporter, "bulk-frame-vs-requests", "BM_BulkFrame", "BM_PlainChunks", TGoalBound::kAtMost, 3);
-  benchmark::Shutdown();
-  return 0;
+  return RunOffscreenMedians(
+      argc, argv,
+      [] {},
+      [](const TGoalReporter& reporter) {
+        PrintTimeGoal(reporter, "select-dialog-vs-table-view", "BM_SelectDialog", "BM_TableView", TGoalBound::kAtMost, 2);
+        PrintTimeGoal(reporter, "find-vs-sql-like", "BM_FindByName", "BM_SqlLike", TGoalBound::kAtMost, 2);
+        PrintTimeGoal(reporter, "bulk-frame-vs-requests", "BM_BulkFrame", "BM_PlainChunks", TGoalBound::kAtMost, 3);
+      });
 }

@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "bench/BenchGoals.h"
+#include "bench/BenchQt.h"
 #include "output/output_widgets/ParamPage.h"
 
 namespace {
@@ -115,10 +115,7 @@ void BM_DirectWidgets(benchmark::State& state) {
   }
 }
 
-void Setup(benchmark::internal::Benchmark* b) {
-  b->Unit(benchmark::kMillisecond)->Repetitions(5)->ComputeStatistics("min", rv::bench::Fastest)
-      ->ReportAggregatesOnly(true);
-}
+void Setup(benchmark::internal::Benchmark* b) { rv::bench::MedianOfRuns(b->Unit(benchmark::kMillisecond)); }
 
 BENCHMARK(BM_ParamPage)->UseRealTime()->Apply(Setup);
 BENCHMARK(BM_DirectWidgets)->UseRealTime()->Apply(Setup);
@@ -127,14 +124,10 @@ BENCHMARK(BM_DirectWidgets)->UseRealTime()->Apply(Setup);
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  int qtArgc = 1;
-  QApplication app(qtArgc, argv);
-  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
-  Params();  // made before timing starts
-  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kFastest);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintTimeGoal(reporter, "param-form-vs-direct-widgets", "BM_ParamPage", "BM_DirectWidgets", TGoalBound::kAtMost, 3);
-  benchmark::Shutdown();
-  return 0;
+  return RunOffscreenMedians(
+      argc, argv,
+      [] { Params(); },  // made before timing starts
+      [](const TGoalReporter& reporter) {
+        PrintTimeGoal(reporter, "param-form-vs-direct-widgets", "BM_ParamPage", "BM_DirectWidgets", TGoalBound::kAtMost, 3);
+      });
 }

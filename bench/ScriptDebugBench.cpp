@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "bench/BenchGoals.h"
+#include "bench/BenchQt.h"
 #include "platform/win/TraceSink.h"
 #include "sheets/calc/RVCalculator.h"
 #include "sheets/form/tests/SheetFormFixture.h"
@@ -70,19 +70,14 @@ BENCHMARK(BM_RecalculateUnderDebugger)->Apply(Setup);
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("QT_FONT_DPI", "96", 0);
-  int qtArgc = 1;
-  QApplication app(qtArgc, argv);
-  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
   rv::TTraceCapture quiet([](std::string_view) {});
-  Sheet()->Recalculate(false);  // compiled before timing starts
-  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintTimeGoal(reporter, "debugger-run-vs-plain", "BM_RecalculateUnderDebugger", "BM_RecalculatePlain",
-                TGoalBound::kAtMost, 1.5);
-  delete &Debugger();
-  Sheet().reset();
-  benchmark::Shutdown();
-  return 0;
+  return RunOffscreenMedians(
+      argc, argv,
+      [] { Sheet()->Recalculate(false); },  // compiled before timing starts
+      [](const TGoalReporter& reporter) {
+        PrintTimeGoal(reporter, "debugger-run-vs-plain", "BM_RecalculateUnderDebugger", "BM_RecalculatePlain",
+                      TGoalBound::kAtMost, 1.5);
+        delete &Debugger();
+        Sheet().reset();
+      });
 }

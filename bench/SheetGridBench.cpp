@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "bench/BenchGoals.h"
+#include "bench/BenchQt.h"
 #include "core/widgets/BGRColor.h"
 #include "sheets/controls/RVCheckMark.h"
 #include "sheets/controls/RVNumberEdits.h"
@@ -125,14 +125,10 @@ BENCHMARK(BM_TableViewPaint)->Apply(Setup);
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("QT_FONT_DPI", "96", 0);
-  int qtArgc = 1;
-  QApplication app(qtArgc, argv);
-  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
-  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintTimeGoal(reporter, "grid-paint-vs-tableview", "BM_GridPaint", "BM_TableViewPaint", TGoalBound::kAtMost, 3);
-  benchmark::Shutdown();
-  return 0;
+  return RunOffscreenMedians(
+      argc, argv,
+      [] {},
+      [](const TGoalReporter& reporter) {
+        PrintTimeGoal(reporter, "grid-paint-vs-tableview", "BM_GridPaint", "BM_TableViewPaint", TGoalBound::kAtMost, 3);
+      });
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchGoals.h"
+#include "bench/BenchQt.h"
 #include "sheets/controls/RVPopupListEdits.h"
 #include "sheets/sheets_widgets/PopupHost.h"
 #include "sheets/sheets_widgets/RvcEditView.h"
@@ -98,14 +98,10 @@ BENCHMARK(BM_PlainQMenu)->Apply(Setup);
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("QT_FONT_DPI", "96", 0);
-  int qtArgc = 1;
-  QApplication app(qtArgc, argv);
-  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
-  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintTimeGoal(reporter, "popup-menu-vs-qmenu", "BM_PopupListMenu", "BM_PlainQMenu", TGoalBound::kAtMost, 2);
-  benchmark::Shutdown();
-  return 0;
+  return RunOffscreenMedians(
+      argc, argv,
+      [] {},
+      [](const TGoalReporter& reporter) {
+        PrintTimeGoal(reporter, "popup-menu-vs-qmenu", "BM_PopupListMenu", "BM_PlainQMenu", TGoalBound::kAtMost, 2);
+      });
 }

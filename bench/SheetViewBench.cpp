@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/BenchGoals.h"
+#include "bench/BenchQt.h"
 #include "platform/win/TraceSink.h"
 #include "core/pagemodel/NgShape.h"
 #include "core/pagemodel/NgText.h"
@@ -172,19 +172,14 @@ BENCHMARK(BM_LineEditsMove)->UseRealTime()->Apply(Setup);
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  setenv("QT_FONT_DPI", "96", 0);
-  int qtArgc = 1;
-  QApplication app(qtArgc, argv);
-  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
   // Each repaint's time goes to the trace, as to a program's log.
   rv::TTraceCapture quiet([](std::string_view) {});
-  Sheet();  // loaded and filled before timing starts
-  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintTimeGoal(reporter, "sheet-show-vs-lineedits", "BM_SheetShow", "BM_LineEditsShow", TGoalBound::kAtMost, 3);
-  PrintTimeGoal(reporter, "sheet-zoom-vs-move", "BM_SheetZoom", "BM_LineEditsMove", TGoalBound::kAtMost, 2);
-  Sheet().reset();
-  benchmark::Shutdown();
-  return 0;
+  return RunOffscreenMedians(
+      argc, argv,
+      [] { Sheet(); },  // loaded and filled before timing starts
+      [](const TGoalReporter& reporter) {
+        PrintTimeGoal(reporter, "sheet-show-vs-lineedits", "BM_SheetShow", "BM_LineEditsShow", TGoalBound::kAtMost, 3);
+        PrintTimeGoal(reporter, "sheet-zoom-vs-move", "BM_SheetZoom", "BM_LineEditsMove", TGoalBound::kAtMost, 2);
+        Sheet().reset();
+      });
 }

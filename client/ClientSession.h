@@ -40,14 +40,17 @@ public:
   // session without its server), cmRemote for the socket.
   TRVCommunicationMode Road() const { return road_; }
 
+  // The port on one road: the engine linked into this program, or the
+  // server of the preferences.
+  void UseLinkedEngine();
+  void UseServer();
+
   TRVPrefs& Prefs;
   TRVClientPort Port;
   TClientLogEvents EventLog;
   TRVRunQueryEvent QueryService;
 
 private:
-  void UseLinkedEngine();
-  void UseServer();
 
   TRVCommunicationMode road_ = cmRemote;
 };

@@ -7,6 +7,9 @@
 
 namespace rv {
 
+// A character a user name may hold (what the log-on edits let through).
+bool IsUserNameChar(char c);
+
 // Not empty, and only ASCII letters, digits, blanks, "(", ")" and "_".
 bool IsUserFileName(const std::string& name);
 

@@ -80,6 +80,11 @@ install_code_lists() {
   for list in GPC.csv ISO3166.csv; do
     [ -e "$1/System/bin/$list" ] || cp "$build/System/bin/$list" "$1/System/bin/$list"
   done
+  # The client's help pages, which Help opens from Programs/.
+  mkdir -p "$1/Programs"
+  for page in "$build"/Programs/*.html; do
+    if [ -e "$page" ] && [ ! -e "$1/Programs/${page##*/}" ]; then cp "$page" "$1/Programs/"; fi
+  done
 }
 client_program="$build/bin/RVClient"
 if [[ -n "$client" && ! -x "$client_program" ]]; then

@@ -211,6 +211,37 @@ void TRVAdminClientPort::RemoveExcluded(std::vector<std::string>& downloads, std
   std::erase_if(uploads, excluded);
 }
 
+namespace {
+
+// A program file: what the system runs or loads (executables, libraries,
+// task plug-ins, and the names of programs as the system names them).
+bool IsProgramFile(const std::string& name, const std::string& localPath) {
+  const std::string ext = LowerCase(std::filesystem::path(name).extension().string());
+  if (ext == ".exe" || ext == ".dll" || ext == ".so" || ext == ".rtp") return true;
+  // Programs carry no suffix here: the exec bit or the ELF header tells.
+  if (name.find(".so.") != std::string::npos) return true;
+  std::error_code ec;
+  const auto perms = std::filesystem::status(localPath, ec).permissions();
+  if (!ec && (perms & std::filesystem::perms::owner_exec) != std::filesystem::perms::none) return true;
+  char magic[4] = {};
+  std::ifstream in(localPath, std::ios::binary);
+  return in.read(magic, 4) && std::string(magic, 4) == "\x7f" "ELF";
+}
+
+}  // namespace
+
+// The server's System/bin is the source of programs for every client: an
+// administrator's sync never sends a program file up, whatever lies in the
+// local folder.
+void TRVAdminClientPort::RemoveProgramUploads(std::vector<std::string>& uploads, const std::string& systemFolder) {
+  std::erase_if(uploads, [&](const std::string& entry) {
+    const std::string name = SplitVersionedName(entry).Name;
+    if (!IsProgramFile(name, LocalSystemPath(name, systemFolder))) return false;
+    TraceLog(entry + " NOT UPLOADED: a program file");
+    return true;
+  });
+}
+
 bool TRVAdminClientPort::SkipInSync(const std::string& entry) {
   const TRVClientPrefs& client = Preferences().ClientPrefs;
   if (client.CommunicationMode != cmRemote || client.SyncForms) return false;
@@ -239,6 +270,7 @@ int TRVAdminClientPort::FileSync(bool allowUpload, std::vector<std::string>* dow
            ", remotecount=" + std::to_string(remote.size()));
   CompareFileLists(local, remote, &downloads, false, &changes, &uploads);
   RemoveExcluded(downloads, uploads);
+  RemoveProgramUploads(uploads, systemFolder);
 
   auto report = [](const TFileSyncEvent& event, int index, int count, bool& go, const std::string& text) {
     if (event) event(index, count, go, text);

@@ -129,6 +129,7 @@ protected:
 private:
   void RemoveExcluded(std::vector<std::string>& downloads, std::vector<std::string>& uploads);
   bool SkipInSync(const std::string& entry);
+  void RemoveProgramUploads(std::vector<std::string>& uploads, const std::string& systemFolder);
 };
 
 // Whether FileSync may upload: the registry value DisableUploads not set.

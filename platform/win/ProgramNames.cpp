@@ -18,6 +18,8 @@ constexpr TNameRule kRules[] = {
     {".exe", "", ""},
     {".dll", "lib", ".so"},
     {".rtp", "", ".rtp"},
+    // Help files ship as HTML, opened in the desktop's browser.
+    {".chm", "", ".html"},
 };
 
 }  // namespace

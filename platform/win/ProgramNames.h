@@ -14,6 +14,7 @@ namespace rv {
 //   "<name>.dll"  ->  "lib<name>.so"      ("RVSystem.dll" -> "libRVSystem.so")
 //   "*.dll"       ->  "*.so"
 //   "<name>.rtp"  ->  "<name>.rtp"        (task plug-ins keep their suffix)
+//   "<name>.chm"  ->  "<name>.html"       (help is shipped as HTML)
 // Any other name is returned unchanged.
 std::string LinuxProgramName(std::string_view windowsName);
 

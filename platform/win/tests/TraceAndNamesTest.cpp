@@ -22,6 +22,8 @@ TEST(ProgramNames, WindowsNamesMapToLinuxNames) {
       {"*.dll", "*.so"},
       {"XmlFeed.rtp", "XmlFeed.rtp"},
       {"*.rtp", "*.rtp"},
+      {"RV_Server.chm", "RV_Server.html"},
+      {"Programs/RV_Manual.CHM", "Programs/RV_Manual.html"},
       {"RVUsers.bin", "RVUsers.bin"},
       {".exe", ".exe"},
       {"", ""},

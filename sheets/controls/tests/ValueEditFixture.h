@@ -59,4 +59,29 @@ struct TValueEditFixture {
   }
 };
 
+// Edit models placed at (10, top), 120 x 21, linked to "Field" and wired to
+// a fixture.  Views hold references to them, so a test declares its list
+// before whatever owns the views.
+class TEditModels {
+public:
+  explicit TEditModels(TValueEditFixture& fx) : fx_(fx) {}
+  template <class T>
+  T& Add(int top) {
+    auto model = std::make_unique<T>();
+    model->Left = 10;
+    model->Top = top;
+    model->Width = 120;
+    model->Height = 21;
+    model->RVLink().SetDataName("Field");
+    fx_.Wire(*model);
+    T& m = *model;
+    models_.push_back(std::move(model));
+    return m;
+  }
+
+private:
+  TValueEditFixture& fx_;
+  std::vector<std::unique_ptr<TRvcEdit>> models_;
+};
+
 }  // namespace rv::test

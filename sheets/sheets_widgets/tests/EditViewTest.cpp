@@ -25,7 +25,7 @@ protected:
   test::TSheetAppFirst app_;
   test::TValueEditFixture fx_;
   // The models outlive their views, which the window's end takes.
-  std::vector<std::unique_ptr<TRvcEdit>> models_;
+  test::TEditModels models_{fx_};
   test::TActiveWindow window_;
   int beeps_ = 0;
 
@@ -33,16 +33,7 @@ protected:
 
   template <class T = TRvcEdit>
   T& Model(int top = 10) {
-    auto model = std::make_unique<T>();
-    model->Left = 10;
-    model->Top = top;
-    model->Width = 120;
-    model->Height = 21;
-    model->RVLink().SetDataName("Field");
-    fx_.Wire(*model);
-    T& m = *model;
-    models_.push_back(std::move(model));
-    return m;
+    return models_.Add<T>(top);
   }
 
   TRvcEditView& View(TRvcEdit& model) {

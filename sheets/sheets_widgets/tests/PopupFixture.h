@@ -44,7 +44,7 @@ protected:
   TSheetAppFirst app_;
   TValueEditFixture fx_;
   // The models outlive their views, which the window's end takes.
-  std::vector<std::unique_ptr<TRvcEdit>> models_;
+  TEditModels models_{fx_};
   TActiveWindow window_;
   // The screen's available rectangle the host places against.
   QRect screen_{0, 0, 1600, 1200};
@@ -59,16 +59,7 @@ protected:
 
   template <class T>
   T& Model(int top = 10) {
-    auto model = std::make_unique<T>();
-    model->Left = 10;
-    model->Top = top;
-    model->Width = 120;
-    model->Height = 21;
-    model->RVLink().SetDataName("Field");
-    fx_.Wire(*model);
-    T& m = *model;
-    models_.push_back(std::move(model));
-    return m;
+    return models_.Add<T>(top);
   }
 
   TRvcEditView& View(TRvcEdit& model) {

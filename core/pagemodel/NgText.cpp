@@ -115,16 +115,19 @@ void TNgText::ParseCaption() {
   lines_.clear();
   paragraphs_.assign(1, TNgParagraph{HorzAlignment});
   chars_.clear();
+  measuring_.clear();
+  measured_ = false;
   TNgFont working = base;
   std::string_view rest = text;
   char ch = 0;
   int result;
   while ((result = NextChar(rest, ch, paragraphs_.back(), working)) != ncEnd) {
-    TNgCharInfo info;
-    info.Char = ch;
-    if (chars_.empty()) info.FontIndex = 0;
-    if (result == ncAfterFontChange) info.FontIndex = FontIndexFor(working);
-    chars_.push_back(info);
+    TParsedChar parsed;
+    parsed.Char = ch;
+    if (chars_.empty()) parsed.FontIndex = 0;
+    if (result == ncAfterFontChange) parsed.FontIndex = FontIndexFor(working);
+    parsed.Font = parsed.FontIndex >= 0 ? parsed.FontIndex : chars_.back().Font;
+    chars_.push_back(parsed);
     if (ch == '\r') paragraphs_.push_back(TNgParagraph{paragraphs_.back().Alignment});
   }
 }
@@ -139,9 +142,11 @@ const TNgFont& TNgText::GetFont(int index) const {
   return fonts_[static_cast<std::size_t>(index)];
 }
 
-const TNgCharInfo& TNgText::GetChar(int index) const {
+TNgCharInfo TNgText::GetChar(int index) const {
   CheckListIndex(index, static_cast<std::size_t>(CharCount()));
-  return chars_[static_cast<std::size_t>(index)];
+  TNgCharInfo info;
+  MeasuredChar(static_cast<std::size_t>(index), info);
+  return info;
 }
 
 const TNgParagraph& TNgText::GetParagraph(int index) const {

@@ -6,13 +6,17 @@
 //   \\         one backslash
 // The caption is parsed into fonts, paragraphs and characters whenever it
 // changes.  Every draw, enumeration and HTML export measures the characters
-// afresh through the font service (platform/fonts) at the resolution it is
-// given and breaks them into lines with the system's own rules (blanks,
+// through the font service (platform/fonts) at the resolution it is given
+// (each font's byte widths are a table filled once per resolution and
+// shared) and breaks them into lines with the system's own rules (blanks,
 // carriage returns, the box width); drawing then places one glyph at a
 // time (NgTextDrawing.cpp).
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +36,18 @@ struct TNgCharInfo {
   // Points: for artistic text the glyph's own top above the baseline, for
   // paragraph text the Ascent.
   double GlyphTop = 0;
+};
+
+// What layout reads of one font at one resolution, in points: each byte's
+// widths measured at ten times the font's size (finer than a pixel) and at
+// its whole point size (the screen's), filled once and shared by every text
+// in that font.  All zero when the font is too small to measure.
+struct TNgFontMeasures {
+  double Ascent = 0;
+  double LineHeight = 0;
+  std::array<double, 256> Width{};
+  std::array<double, 256> ScreenWidth{};
+  std::array<double, 256> GlyphTop{};  // the glyph's own top above the baseline
 };
 
 struct TNgParagraph {
@@ -97,7 +113,9 @@ public:
   int FontCount() const { return static_cast<int>(fonts_.size()); }
   const TNgFont& GetFont(int index) const;
   int CharCount() const { return static_cast<int>(chars_.size()); }
-  const TNgCharInfo& GetChar(int index) const;
+  // The character with its widths as the last layout measured them (the
+  // defaults before the first layout of the caption).
+  TNgCharInfo GetChar(int index) const;
   int ParagraphCount() const { return static_cast<int>(paragraphs_.size()); }
   const TNgParagraph& GetParagraph(int index) const;
   int LineCount() const { return static_cast<int>(lines_.size()); }
@@ -146,7 +164,7 @@ private:
   // place, its record, the index of the font in effect, x at its start and
   // the baseline of its line (points, from the text origin).
   struct TPlacedChar {
-    const TNgCharInfo& Info;
+    TNgCharInfo Info;
     int Font;
     double X;
     double NextX;
@@ -155,7 +173,18 @@ private:
   // withSpacing: blanks and letters advance with the word and letter
   // spacing, as drawn; without, by their advance width only.
   void WalkPlacedChars(bool withSpacing, const std::function<void(const TPlacedChar&)>& visit) const;
-  double AdvanceOf(const TNgCharInfo& info) const;
+  // How far a character moves the pen: the screen's width when the text
+  // follows the screen ("w" keeps its exact width), else the exact one.
+  double AdvanceOf(const TNgCharInfo& info) const { return AdvanceOf(info, ScreenWidths); }
+  static double AdvanceOf(const TNgCharInfo& info, bool screenWidths) {
+    return screenWidths && info.Char != 'w' ? info.ScreenWidth : info.Width;
+  }
+  // Fills a character's record as the last layout measures it; returns its
+  // line height.
+  double MeasuredChar(std::size_t index, TNgCharInfo& info) const;
+  // The fonts' measures at a resolution, looked up again only when the
+  // resolution or the caption changes.
+  void PrepareMeasuring(int pixelsPerInch) const;
   double FirstBaseline() const;
   void PrepareFonts(int pixelsPerInch);
   void DrawCaption(QPainter& painter, const TNgTransform* transform);
@@ -168,10 +197,23 @@ private:
   TNgTextClipping clipping_ = TNgTextClipping::tcClip;
   std::vector<TNgFont> fonts_;
   std::vector<TNgParagraph> paragraphs_;
-  // Measured and broken into lines afresh by every layout, which export
-  // and drawing run on a text they do not change.
-  mutable std::vector<TNgCharInfo> chars_;
+  // One parsed character: its own font change (-1 for none) and the font
+  // in effect, which a wrap that scans again behind a change still needs.
+  struct TParsedChar {
+    char Char = 0;
+    int FontIndex = -1;
+    int Font = 0;
+  };
+  std::vector<TParsedChar> chars_;
+  // Broken into lines afresh by every layout, which export and drawing run
+  // on a text they do not change.  A character's widths are not stored: a
+  // byte's advance is a lookup in its font's table at the last layout's
+  // resolution.
   mutable std::vector<TNgTextLineInfo> lines_;
+  mutable std::vector<std::shared_ptr<const TNgFontMeasures>> measuring_;
+  mutable bool measured_ = false;  // laid out since the caption was parsed
+  mutable int measuredPpi_ = 0;
+  mutable bool measuredArtistic_ = false;
 };
 
 // The caption as the Caption attribute carries it: double quote, apostrophe,

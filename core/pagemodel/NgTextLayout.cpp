@@ -5,6 +5,9 @@
 #include <cassert>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <mutex>
+#include <tuple>
 
 #include "core/base/ListError.h"
 #include "core/base/TextTrim.h"
@@ -16,50 +19,98 @@ namespace rv {
 
 namespace {
 
-// A font as a display measures it: at ten times its size, for widths finer
-// than a pixel, and at its whole point size, for the screen's widths.
-struct TMeasuringFont {
-  TFontFaceRef Face;
-  std::shared_ptr<const TFontSizeMetrics> Tenfold;
-  std::shared_ptr<const TFontSizeMetrics> Whole;
+// The measures of a face at a resolution, shared by every text that uses
+// them: layouts on worker threads look them up under the lock and read
+// them unlocked, as they never change once published.
+class TMeasuresCache {
+public:
+  static TMeasuresCache& Get() {
+    static TMeasuresCache* cache = new TMeasuresCache;  // used until the process ends
+    return *cache;
+  }
+
+  std::shared_ptr<const TNgFontMeasures> For(const TFontFaceRef& face, int tenfold, int whole,
+                                             int pixelsPerInch) {
+    const TKey key{face.get(), tenfold, whole, pixelsPerInch};
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      if (auto it = measures_.find(key); it != measures_.end()) return it->second;
+    }
+    // Measured outside the lock: the font service serialises its own work,
+    // and two threads that race here fill equal tables.
+    std::shared_ptr<const TNgFontMeasures> measures = Fill(*face, tenfold, whole, pixelsPerInch);
+    std::lock_guard<std::mutex> hold(lock_);
+    // Pages with ever new sizes must not grow the cache without end;
+    // texts keep the measures they hold.
+    if (measures_.size() >= kMaxEntries) measures_.clear();
+    return measures_.emplace(key, std::move(measures)).first->second;
+  }
+
+private:
+  // Faces live as long as the process, so their address names them.
+  using TKey = std::tuple<const TFontFace*, int, int, int>;
+  static constexpr std::size_t kMaxEntries = 1024;
+
+  static std::shared_ptr<const TNgFontMeasures> Fill(const TFontFace& face, int tenfold, int whole,
+                                                     int pixelsPerInch) {
+    auto m = std::make_shared<TNgFontMeasures>();
+    if (tenfold >= 1) {
+      const TFontSizeMetrics& size = *face.AtPixelHeight(tenfold);
+      const double tenth = 72.0 / (pixelsPerInch * 10.0);
+      m->Ascent = size.Ascent * tenth;
+      m->LineHeight = (size.Ascent + size.Descent) * tenth;
+      for (std::size_t code = 0; code < 256; ++code) {
+        m->Width[code] = size.Advance[code] * tenth;
+        m->GlyphTop[code] = size.GlyphTop[code] * tenth;
+      }
+    }
+    if (whole >= 1) {
+      const TFontSizeMetrics& size = *face.AtPixelHeight(whole);
+      for (std::size_t code = 0; code < 256; ++code)
+        m->ScreenWidth[code] = size.Advance[code] * 72.0 / pixelsPerInch;
+    }
+    return m;
+  }
+
+  std::mutex lock_;
+  std::map<TKey, std::shared_ptr<const TNgFontMeasures>> measures_;
 };
 
-TMeasuringFont MeasuringFontFor(const TNgFont& font, int pixelsPerInch) {
-  TMeasuringFont m;
-  m.Face = FontFaceOrFallback(font.Name, (font.Style & fsBold) != 0, (font.Style & fsItalic) != 0);
-  const int tenfold = PixelHeightFor(font.Size * 10, pixelsPerInch);
-  const int whole = PixelHeightFor(std::round(font.Size), pixelsPerInch);
-  if (tenfold >= 1) m.Tenfold = m.Face->AtPixelHeight(tenfold);
-  if (whole >= 1) m.Whole = m.Face->AtPixelHeight(whole);
-  return m;
+std::shared_ptr<const TNgFontMeasures> MeasuresFor(const TNgFont& font, int pixelsPerInch) {
+  const TFontFaceRef face =
+      FontFaceOrFallback(font.Name, (font.Style & fsBold) != 0, (font.Style & fsItalic) != 0);
+  return TMeasuresCache::Get().For(face, PixelHeightFor(font.Size * 10, pixelsPerInch),
+                                   PixelHeightFor(std::round(font.Size), pixelsPerInch), pixelsPerInch);
 }
 
 // Fills the widths and heights of one character; returns its line height.
-double Measure(const TMeasuringFont& font, TNgCharInfo& info, int pixelsPerInch, bool artistic) {
+// For paragraph text a character's top is its font's ascent.
+double Measure(const TNgFontMeasures& font, TNgCharInfo& info, bool artistic) {
   const unsigned char code = static_cast<unsigned char>(info.Char);
-  const double tenth = 72.0 / (pixelsPerInch * 10.0);
-  double lineHeight = 0;
-  info.Width = info.Ascent = info.GlyphTop = info.ScreenWidth = 0;
-  if (font.Tenfold) {
-    const TFontSizeMetrics& m = *font.Tenfold;
-    info.Width = m.Advance[code] * tenth;
-    lineHeight = (m.Ascent + m.Descent) * tenth;
-    info.Ascent = m.Ascent * tenth;
-    info.GlyphTop = artistic ? m.GlyphTop[code] * tenth : info.Ascent;
-  }
-  if (font.Whole) info.ScreenWidth = font.Whole->Advance[code] * 72.0 / pixelsPerInch;
-  return lineHeight;
+  info.Width = font.Width[code];
+  info.ScreenWidth = font.ScreenWidth[code];
+  info.Ascent = font.Ascent;
+  info.GlyphTop = artistic ? font.GlyphTop[code] : font.Ascent;
+  return font.LineHeight;
 }
 
-// The font in effect at each character: its own, or the one before's.
-std::vector<int> EffectiveFonts(const std::vector<TNgCharInfo>& chars) {
-  std::vector<int> fonts(chars.size());
-  int current = 0;
-  for (std::size_t i = 0; i < chars.size(); ++i) {
-    if (chars[i].FontIndex >= 0) current = chars[i].FontIndex;
-    fonts[i] = current;
-  }
-  return fonts;
+// A parsed character as layout measures it: line breaks have no width.
+double MeasureParsed(const TNgFontMeasures& font, char ch, int fontIndex, bool artistic, TNgCharInfo& info) {
+  info = TNgCharInfo{};
+  info.Char = ch;
+  info.FontIndex = fontIndex;
+  const double h = Measure(font, info, artistic);
+  if (ch == '\n' || ch == '\r') info.Width = info.ScreenWidth = 0;
+  return h;
+}
+
+TNgTextLineInfo NewLine(int first, int paragraph) {
+  TNgTextLineInfo line;
+  line.FirstChar = first;
+  line.Paragraph = paragraph;
+  line.Width = 0;
+  line.MaxFontAscent = 0;
+  return line;
 }
 
 }  // namespace
@@ -71,24 +122,42 @@ const TNgTextLineInfo& TNgText::GetLine(int index) const {
 
 double TNgText::MeasureChar(TNgCharInfo& info, int fontIndex, const TNgScreenResolution& resolution) const {
   const TNgFont& font = GetFont(info.FontIndex >= 0 ? info.FontIndex : fontIndex);
-  return Measure(MeasuringFontFor(font, resolution.Y), info, resolution.Y,
-                 TextType == TNgTextType::ttArtistic);
+  return Measure(*MeasuresFor(font, resolution.Y), info, TextType == TNgTextType::ttArtistic);
 }
 
-double TNgText::AdvanceOf(const TNgCharInfo& info) const {
-  return ScreenWidths && info.Char != 'w' ? info.ScreenWidth : info.Width;
+void TNgText::PrepareMeasuring(int pixelsPerInch) const {
+  if (measured_ && measuredPpi_ == pixelsPerInch && measuring_.size() == fonts_.size()) return;
+  // Built aside, so that a font that cannot be measured leaves the last
+  // layout's measures as they were.
+  std::vector<std::shared_ptr<const TNgFontMeasures>> measuring;
+  measuring.reserve(fonts_.size());
+  for (const TNgFont& font : fonts_) measuring.push_back(MeasuresFor(font, pixelsPerInch));
+  measuring_ = std::move(measuring);
+  measuredPpi_ = pixelsPerInch;
+  measured_ = true;
+}
+
+double TNgText::MeasuredChar(std::size_t index, TNgCharInfo& info) const {
+  assert(index < chars_.size());
+  const TParsedChar& parsed = chars_[index];
+  if (!measured_) {
+    info = TNgCharInfo{};
+    info.Char = parsed.Char;
+    info.FontIndex = parsed.FontIndex;
+    return 0;
+  }
+  assert(static_cast<std::size_t>(parsed.Font) < measuring_.size());
+  return MeasureParsed(*measuring_[static_cast<std::size_t>(parsed.Font)], parsed.Char, parsed.FontIndex,
+                       measuredArtistic_, info);
 }
 
 void TNgText::LayoutLines(const TNgScreenResolution& resolution) const {
-  const int ppi = resolution.Y;
   const bool artistic = TextType == TNgTextType::ttArtistic;
-  std::vector<TMeasuringFont> measuring;
-  measuring.reserve(fonts_.size());
-  for (const TNgFont& font : fonts_) measuring.push_back(MeasuringFontFor(font, ppi));
-  // Characters measure in the font they are drawn in, also when a wrap
-  // starts the scan again behind a font change.
-  const std::vector<int> effective = EffectiveFonts(chars_);
+  PrepareMeasuring(resolution.Y);
+  measuredArtistic_ = artistic;
 
+  // Read once: the scan's stores into the line list could alias them.
+  const bool wordWrap = WordWrap, screenWidths = ScreenWidths;
   const double boxWidth = GetWidth() * 72;
   double s = 0, sb = 0, ww = 0;
   int v = 0, b = 0, ws = -1;
@@ -97,51 +166,72 @@ void TNgText::LayoutLines(const TNgScreenResolution& resolution) const {
   // the line itself.
   int lineStart = 0;
   lines_.clear();
+  // The line being filled, kept apart from the list until it ends so that
+  // the scan works on locals.
+  TNgTextLineInfo line = NewLine(0, 0);
+  bool firstLine = true;
+  // The list gets a copy, so that the line being filled never has its
+  // address taken and stays in registers.
   const auto startLine = [&](int first, int paragraph) {
-    TNgTextLineInfo line;
-    line.FirstChar = first;
-    line.Paragraph = paragraph;
-    line.Width = 0;
-    line.MaxFontAscent = 0;
-    lines_.push_back(line);
+    const TNgTextLineInfo full = line;
+    lines_.push_back(full);
+    line = NewLine(first, paragraph);
     s = 0;
+    firstLine = false;
   };
-  startLine(0, 0);
 
+  const TParsedChar* const chars = chars_.data();
+  int font = -1;
+  const TNgFontMeasures* measures = nullptr;
+  // Characters measure in the font they are drawn in, also when a wrap
+  // starts the scan again behind a font change.
+  const auto measure = [&](int i, TNgCharInfo& c) {
+    const TParsedChar& parsed = chars[i];
+    if (parsed.Font != font) {
+      font = parsed.Font;
+      measures = measuring_[static_cast<std::size_t>(font)].get();
+    }
+    return MeasureParsed(*measures, parsed.Char, parsed.FontIndex, artistic, c);
+  };
+  const auto endsWord = [&](int i) {
+    const char ch = chars[i].Char;
+    return ch == ' ' || ch == '\r' || ch == '\n';
+  };
   const int count = CharCount();
   for (int i = 0; i < count; ++i) {
-    TNgCharInfo& c = chars_[static_cast<std::size_t>(i)];
-    const double h = Measure(measuring[static_cast<std::size_t>(effective[static_cast<std::size_t>(i)])], c,
-                             ppi, artistic);
-    TNgTextLineInfo& line = lines_.back();
+    TNgCharInfo c;
+    double h = measure(i, c);
     if (c.Char == '\n') {
-      c.Width = c.ScreenWidth = 0;
+      // Follows a carriage return: no width and no height of its own.
     } else if (c.Char == '\r') {
-      c.Width = c.ScreenWidth = 0;
       line.LastChar = i - 1;
       line.Width = s;
       sb = 0;
       if (line.FirstChar >= line.LastChar) {
         // A line of at most one character takes the height of the line
         // before it, or of an "a" in the base font.
-        if (lines_.size() == 1) {
+        if (firstLine) {
           TNgCharInfo a;
           a.Char = 'a';
-          line.LineHeight = Measure(measuring[0], a, ppi, artistic);
+          line.LineHeight = Measure(*measuring_[0], a, artistic);
           line.Ascent = artistic ? a.GlyphTop : a.Ascent;
         } else {
-          const TNgTextLineInfo& before = lines_[lines_.size() - 2];
-          line.LineHeight = before.LineHeight;
-          line.Ascent = before.Ascent;
+          line.LineHeight = lines_.back().LineHeight;
+          line.Ascent = lines_.back().Ascent;
         }
       }
-      const int paragraph = line.Paragraph + 1;
-      startLine(i + 1, paragraph);
+      startLine(i + 1, line.Paragraph + 1);
       lineStart = i + 1;
     } else if (c.Char == ' ') {
       b = v;
       sb = s;
       ws = -1;
+      // Blanks at the start of a wrapped line add nothing.
+      if (!wrapped) {
+        const double advance = AdvanceOf(c, screenWidths);
+        s += advance;
+        ww += advance;
+      }
     } else {
       if (ws == -1) {
         ws = i;
@@ -151,15 +241,21 @@ void TNgText::LayoutLines(const TNgScreenResolution& resolution) const {
         line.FirstChar = i;
         wrapped = false;
       }
-      v = i;
-      line.LineHeight = std::max(line.LineHeight, h);
-      line.MaxFontAscent = std::max(line.MaxFontAscent, c.Ascent);
-      line.Ascent = std::max(line.Ascent, artistic && lines_.size() == 1 ? c.GlyphTop : c.Ascent);
-    }
-    // Blanks at the start of a wrapped line add nothing.
-    if (!wrapped) {
-      s += AdvanceOf(c);
-      ww += AdvanceOf(c);
+      // The letters of a word in one run: each is the last visible one,
+      // adds its width and may overflow the line, which the test below
+      // breaks.
+      for (;;) {
+        v = i;
+        line.LineHeight = std::max(line.LineHeight, h);
+        line.MaxFontAscent = std::max(line.MaxFontAscent, c.Ascent);
+        line.Ascent = std::max(line.Ascent, artistic && firstLine ? c.GlyphTop : c.Ascent);
+        const double advance = AdvanceOf(c, screenWidths);
+        s += advance;
+        ww += advance;
+        if ((wordWrap && s > boxWidth) || i + 1 == count || endsWord(i + 1)) break;
+        ++i;
+        h = measure(i, c);
+      }
     }
     // Blanks that open a paragraph leave the last blank and the last
     // visible character behind in the paragraph before; breaking there
@@ -167,22 +263,22 @@ void TNgText::LayoutLines(const TNgScreenResolution& resolution) const {
     // follow something on this line, else the word breaks; a line of
     // blanks alone does not break.
     const bool atBlank = sb != 0 && b >= lineStart;
-    if (WordWrap && s > boxWidth && (atBlank || v >= lineStart)) {
-      TNgTextLineInfo& full = lines_.back();
+    if (wordWrap && s > boxWidth && (atBlank || v >= lineStart)) {
       const int resumeAfter = atBlank ? b : v;
-      full.LastChar = resumeAfter;
-      full.Width = atBlank ? sb : ww;
+      line.LastChar = resumeAfter;
+      line.Width = atBlank ? sb : ww;
       assert(resumeAfter >= lineStart);
       i = resumeAfter;
       lineStart = i + 1;
       sb = 0;
       wrapped = true;
-      const int paragraph = full.Paragraph;
-      startLine(-1, paragraph);
+      startLine(-1, line.Paragraph);
     }
   }
-  lines_.back().LastChar = v;
-  lines_.back().Width = s;
+  line.LastChar = v;
+  line.Width = s;
+  const TNgTextLineInfo last = line;
+  lines_.push_back(last);
 }
 
 double TNgText::FirstBaseline() const {
@@ -202,7 +298,6 @@ double TNgText::FirstBaseline() const {
 void TNgText::WalkPlacedChars(bool withSpacing, const std::function<void(const TPlacedChar&)>& visit) const {
   const double width = GetWidth() * 72, height = GetHeight() * 72;
   const bool clip = Clipping() == TNgTextClipping::tcClip;
-  const std::vector<int> effective = EffectiveFonts(chars_);
   double c = FirstBaseline();
   for (std::size_t n = 0; n < lines_.size(); ++n) {
     const TNgTextLineInfo& line = lines_[n];
@@ -216,8 +311,9 @@ void TNgText::WalkPlacedChars(bool withSpacing, const std::function<void(const T
     if (n > 0) c += LineSpacing * line.LineHeight;
     if (clip && c > height) break;
     for (int i = line.FirstChar; i <= line.LastChar && i < CharCount(); ++i) {
-      const TNgCharInfo& info = chars_[static_cast<std::size_t>(i)];
-      const int font = effective[static_cast<std::size_t>(i)];
+      TNgCharInfo info;
+      MeasuredChar(static_cast<std::size_t>(i), info);
+      const int font = chars_[static_cast<std::size_t>(i)].Font;
       if (clip && x > width) break;
       double advance = AdvanceOf(info);
       if (withSpacing) {

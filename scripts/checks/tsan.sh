@@ -18,8 +18,10 @@ set -euo pipefail
 # (sessions opening sheets and changing databases at once), two request
 # threads writing client variables of one session, the server's
 # connection threads beside its main loop, the PDF writer's deflating
-# worker, and the server program itself under many clients at once (its
-# own races end it, which fails the test).
+# worker, the page model's font measures that every text shares (two
+# threads lay out and draw pages of their own), and the server program
+# itself under many clients at once (its own races end it, which fails the
+# test).
 default_files=(
   core_base_ReadWriteLockTest
   core_base_ThreadListTest
@@ -35,6 +37,7 @@ default_files=(
   engine_core_EngineVariablesTest
   server_core_ServerModuleTest
   output_pdf_PdfPicturesTest
+  pagemodel_DrawThreadsTest
   server_core_ServerLoadTest
 )
 

@@ -122,6 +122,38 @@ TEST(TextLayout, ScreenWidthsExceptW) {
   EXPECT_NEAR(std::fmod(x.Width * 960 / 72, 1.0), 0, 1e-9);
 }
 
+// A text keeps the measures of its fonts between layouts: they must follow
+// a change of resolution and of caption as a fresh text's would.
+TEST(TextLayout, MeasuresFollowTheResolutionAndTheCaption) {
+  const auto widths = [](const TNgText& text) {
+    std::vector<double> v;
+    for (int i = 0; i < text.CharCount(); ++i) v.push_back(text.GetChar(i).Width);
+    v.push_back(text.GetLine(0).Width);
+    return v;
+  };
+  const auto fresh = [&](const std::string& caption, int ppi) {
+    TNgText text;
+    text.SetCaption(caption);
+    text.LayoutLines({ppi, ppi});
+    return widths(text);
+  };
+  TNgText text;
+  text.SetCaption("Wide\\n(Courier New)mono");
+  EXPECT_EQ(text.GetChar(0).Width, -1);  // not laid out yet
+  text.LayoutLines({96, 96});
+  const std::vector<double> at96 = widths(text);
+  text.LayoutLines({300, 300});
+  EXPECT_EQ(widths(text), fresh("Wide\\n(Courier New)mono", 300));
+  EXPECT_NE(widths(text), at96);
+  text.LayoutLines({96, 96});
+  EXPECT_EQ(widths(text), at96);
+  text.SetCaption("Wide\\n(Times New Roman)mono");
+  EXPECT_EQ(text.GetChar(5).Width, -1);
+  text.LayoutLines({96, 96});
+  EXPECT_EQ(widths(text), fresh("Wide\\n(Times New Roman)mono", 96));
+  EXPECT_NE(widths(text), at96);
+}
+
 TEST(TextLayout, ArtisticTextPlacesTheFirstLineByGlyphTops) {
   TNgText artistic, paragraph;
   paragraph.TextType = TNgTextType::ttParagraph;

@@ -125,7 +125,12 @@ if [[ "$client" == connected ]]; then
   log=$(mktemp)
   "$server" -rs >"$log" 2>&1 &
   server_pid=$!
-  trap 'kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null; rm -f "$log"' EXIT
+  client_pid=
+  # Whatever ends the run, nothing it started outlives it: the client
+  # first (it may still be talking to the server), then the server.
+  # (Under set -e: a process already gone must not fail the trap.)
+  trap 'if [ -n "$client_pid" ]; then kill "$client_pid" 2>/dev/null || true; wait "$client_pid" 2>/dev/null || true; fi
+        kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; rm -f "$log"' EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM
   for _ in $(seq 300); do
@@ -148,10 +153,12 @@ if [[ "$client" == connected ]]; then
     fi
   fi
   echo "The server listens on port $port, the client connects to it; close the client's window or press Ctrl+C to stop both."
+  # A stop signal closes the client, which ends with 0; then the server.
+  # The trap is set before the client starts: a signal that comes as soon
+  # as the client says it started must reach it.
+  trap 'if [ -n "$client_pid" ]; then kill "$client_pid" 2>/dev/null || true; fi' TERM INT
   "$client_program" --root "$root" --server "127.0.0.1:$port" "${client_logon[@]}" &
   client_pid=$!
-  # A stop signal closes the client, which ends with 0; then the server.
-  trap 'kill "$client_pid" 2>/dev/null' TERM INT
   status=0
   wait "$client_pid" || status=$?
   if [ "$status" -gt 128 ]; then

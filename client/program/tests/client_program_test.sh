@@ -84,8 +84,16 @@ grep -q "demo user Demo" "$work/out.txt" || { cat "$work/out.txt"; echo "FAIL: t
 if grep -q "pw-served" "$work/out.txt"; then echo "FAIL: the run printed a password it was given"; exit 1; fi
 "$users_tool" --read "$work/served/Admin/RVUsers.bin" "Demo:pw-served" | grep -q "log-on ok" ||
   { echo "FAIL: the demo user is not in the users file"; exit 1; }
-if pgrep -f "RVEnterpriseServer.*$work/served" >/dev/null; then
-  echo "FAIL: the server outlived the run"
+# The server takes its root from RV_ROOT, not from its arguments: it is
+# found by its environment; the client by its --root argument.
+for pid in $(pgrep -f "RVEnterpriseServer" || true); do
+  if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "RV_ROOT=$work/served"; then
+    echo "FAIL: the server outlived the run"
+    exit 1
+  fi
+done
+if pgrep -f "RVClient.*$work/served" >/dev/null; then
+  echo "FAIL: the client outlived the run"
   exit 1
 fi
 [ -f "$work/served/System/bin/ISO3166.csv" ] || { echo "FAIL: no code lists in the server's root"; exit 1; }

@@ -18,7 +18,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "bench/BenchGoals.h"
+#include "bench/BenchQt.h"
 #include "client/client_widgets/DlgSelectDatabase.h"
 #include "client/tests/DatabaseOperationsFixture.h"
 #include "core/data/ProductDataGrid.h"
@@ -137,15 +137,9 @@ BENCHMARK(BM_PlainTable)->Apply(Setup);
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  int qtArgc = 1;
-  QApplication app(qtArgc, argv);
-  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
-  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintTimeGoal(reporter, "xml-import-vs-requests", "BM_DialogImport", "BM_StraightChunks", TGoalBound::kAtMost, 1.3);
-  PrintTimeGoal(reporter, "database-dialog-vs-table", "BM_DatabaseDialog", "BM_PlainTable", TGoalBound::kAtMost, 2);
-  benchmark::Shutdown();
-  std::filesystem::remove(XmlFile());
-  return 0;
+  return RunOffscreenMedians(argc, argv, [] {}, [](const TGoalReporter& reporter) {
+    PrintTimeGoal(reporter, "xml-import-vs-requests", "BM_DialogImport", "BM_StraightChunks", TGoalBound::kAtMost, 1.3);
+    PrintTimeGoal(reporter, "database-dialog-vs-table", "BM_DatabaseDialog", "BM_PlainTable", TGoalBound::kAtMost, 2);
+    std::filesystem::remove(XmlFile());
+  });
 }

@@ -13,7 +13,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "bench/BenchGoals.h"
+#include "bench/BenchQt.h"
 #include "client/LogonController.h"
 #include "client/client_widgets/FmRVLauncher.h"
 #include "core/settings/Prefs.h"
@@ -110,16 +110,14 @@ BENCHMARK(BM_BareDialog)->Apply(Setup);
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  int qtArgc = 1;
-  QApplication app(qtArgc, argv);
-  gFolder = (std::filesystem::temp_directory_path() / ("rv_logonform_bench_" + std::to_string(::getpid()))).string();
-  std::filesystem::create_directories(gFolder + "/Admin/Settings");
-  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
-  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintTimeGoal(reporter, "logon-form-vs-bare-dialog", "BM_LogonForm", "BM_BareDialog", TGoalBound::kAtMost, 2);
-  benchmark::Shutdown();
-  std::filesystem::remove_all(gFolder);
-  return 0;
+  return RunOffscreenMedians(
+      argc, argv,
+      [] {
+        gFolder = (std::filesystem::temp_directory_path() / ("rv_logonform_bench_" + std::to_string(::getpid()))).string();
+        std::filesystem::create_directories(gFolder + "/Admin/Settings");
+      },
+      [](const TGoalReporter& reporter) {
+        PrintTimeGoal(reporter, "logon-form-vs-bare-dialog", "BM_LogonForm", "BM_BareDialog", TGoalBound::kAtMost, 2);
+        std::filesystem::remove_all(gFolder);
+      });
 }

@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "bench/BenchGoals.h"
+#include "bench/BenchQt.h"
 #include "client/client_widgets/NewsTree.h"
 #include "testsupport/TempFolder.h"
 
@@ -83,13 +83,7 @@ BENCHMARK(BM_PlainTree)->Apply(Setup);
 
 int main(int argc, char** argv) {
   using namespace rv::bench;
-  setenv("QT_QPA_PLATFORM", "offscreen", 1);
-  int qtArgc = 1;
-  QApplication app(qtArgc, argv);
-  if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
-  TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  PrintTimeGoal(reporter, "news-tree-vs-plain-tree", "BM_NewsTree", "BM_PlainTree", TGoalBound::kAtMost, 3);
-  benchmark::Shutdown();
-  return 0;
+  return RunOffscreenMedians(argc, argv, [] {}, [](const TGoalReporter& reporter) {
+    PrintTimeGoal(reporter, "news-tree-vs-plain-tree", "BM_NewsTree", "BM_PlainTree", TGoalBound::kAtMost, 3);
+  });
 }

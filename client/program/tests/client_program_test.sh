@@ -86,8 +86,9 @@ if grep -q "pw-served" "$work/out.txt"; then echo "FAIL: the run printed a passw
   { echo "FAIL: the demo user is not in the users file"; exit 1; }
 # The server takes its root from RV_ROOT, not from its arguments: it is
 # found by its environment; the client by its --root argument.
-for pid in $(pgrep -f "RVEnterpriseServer" || true); do
-  if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "RV_ROOT=$work/served"; then
+for other in $(pgrep -f "RVEnterpriseServer" || true); do
+  # (A server of another test may end meanwhile: its environment is then gone.)
+  if { tr '\0' '\n' <"/proc/$other/environ"; } 2>/dev/null | grep -qx "RV_ROOT=$work/served"; then
     echo "FAIL: the server outlived the run"
     exit 1
   fi

@@ -11,6 +11,7 @@
 #include "client/client_widgets/ClientActionMap.h"
 #include "core/settings/Prefs.h"
 #include "client/client_widgets/ClientProgressDlg.h"
+#include "client/client_widgets/DlgProfitCalculator.h"
 #include "core/datawidgets/ToolButton.h"
 #include "core/widgets/DialogPrompts.h"
 #include "core/widgets/ProgressBar.h"
@@ -25,6 +26,7 @@ TClientMainWindow::TClientMainWindow(TClientSession& session, TDialogPrompts& pr
   setObjectName("FmRVClient");
   actions_ = new TClientActionMap(*this);
   actions_->Bind(TClientAction::Exit, [this] { close(); });
+  actions_->Bind(TClientAction::ProfitCalculator, [this] { ShowProfitCalculator(this); });
   optionFiles_.Port = &session_.Port;
   optionFiles_.Dirs = &session_.Prefs.Dirs;
   optionFiles_.Log = &session_.EventLog;

@@ -281,7 +281,9 @@ bool TDlgProfitCalculator::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TDlgProfitCalculator::LeaveField(TMarginField f, bool fromEnter) {
-  calc_.SetField(f, FromQString(Field(f)->text()));
+  // A block reads both its inputs, the other one perhaps typed but not left.
+  for (int i = 0; i < kMarginFieldCount; ++i)
+    calc_.SetField(static_cast<TMarginField>(i), FromQString(fields_[i]->text()));
   if (!calc_.LeaveField(f, fromEnter)) Beep();
   ShowFields();
   ShowHistory();

@@ -21,6 +21,14 @@ std::string Esc(const std::string& text) { return EscapeMessageMarkup(text); }
 
 std::string Reason(const std::exception& e) { return Esc(e.what()); }
 
+// The warning of a failed create, rename or delete request.
+TClientMessage RequestFailed(const char* caption, const char* heading, const char* done, const std::exception& e) {
+  return {kWarning, caption,
+          std::string("<fs9>") + heading + "<Bfs9>" + Reason(e) + "<><fs8>The custom quote sheet could not be " + done +
+              ". Please try again," + kAssistance,
+          {"OK"}};
+}
+
 // The text before the first "|", trimmed.
 std::string TemplateFile(const std::string& line) { return Trim(line.substr(0, line.find('|'))); }
 
@@ -220,10 +228,7 @@ TCustomQuoteOutcome TCustomQuoteForm::Create(ICustomSheetPort& port, bool connec
     fileName = port.CreateCustomSheet(t.FileName, t.Company, name, CustomSheetDescription(name));
     if (connected && !fileName.empty()) port.RetrieveForm(SheetBaseName(fileName));
   } catch (const std::exception& e) {
-    ask({kWarning, "Error Creating Quote",
-         "<fs9>Error creating custom quote<Bfs9>" + Reason(e) +
-             "<><fs8>The custom quote sheet could not be created. Please try again," + kAssistance,
-         {"OK"}});
+    ask(RequestFailed("Error Creating Quote", "Error creating custom quote", "created", e));
     return TCustomQuoteOutcome::Cancel;
   }
   ask({kConfirmation, "Custom Quote Created",
@@ -250,10 +255,7 @@ TCustomQuoteOutcome TCustomQuoteForm::Rename(ICustomSheetPort& port, bool connec
     port.RenameCustomSheet(SheetBaseName(item.FileName), section, name, CustomSheetDescription(name));
     if (connected) port.RetrieveForm(SheetBaseName(item.FileName));
   } catch (const std::exception& e) {
-    ask({kWarning, "Error Renaming Quote",
-         "<fs9>Error renaming custom quote sheet<Bfs9>" + Reason(e) +
-             "<><fs8>The custom quote sheet could not be renamed. Please try again," + kAssistance,
-         {"OK"}});
+    ask(RequestFailed("Error Renaming Quote", "Error renaming custom quote sheet", "renamed", e));
     return TCustomQuoteOutcome::Cancel;
   }
   item.Name = section + " : " + name;
@@ -271,10 +273,7 @@ TCustomQuoteOutcome TCustomQuoteForm::Delete(ICustomSheetPort& port,
     TBusy busy(Busy);
     port.DeleteSheet(SheetBaseName(item.FileName));
   } catch (const std::exception& e) {
-    ask({kWarning, "Error Deleting Quote",
-         "<fs9>Error deleting custom quote sheet<Bfs9>" + Reason(e) +
-             "<><fs8>The custom quote sheet could not be deleted. Please try again," + kAssistance,
-         {"OK"}});
+    ask(RequestFailed("Error Deleting Quote", "Error deleting custom quote sheet", "deleted", e));
     return TCustomQuoteOutcome::Cancel;
   }
   Items.erase(Items.begin() + selected_);

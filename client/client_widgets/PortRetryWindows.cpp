@@ -45,6 +45,7 @@ void TPortRetryWindows::EndWait() {
     progress_.setWindowTitle({});
     HideLocked();
     progress_.hide();
+    RouteProgress(false);
   }
 }
 
@@ -63,6 +64,11 @@ void TPortRetryWindows::ShowLocked() {
   progress_.SetMode(0);
   progress_.setWindowTitle(kServerLockedCaption);
   progress_.show();
+  RouteProgress(true);
+}
+
+void TPortRetryWindows::RouteProgress(bool toProgressWindow) {
+  if (session_.RouteProgress) session_.RouteProgress(toProgressWindow);
 }
 
 void TPortRetryWindows::ReportLocked(int position, int max, const std::string& caption, const std::string& title) {
@@ -82,6 +88,8 @@ void TPortRetryWindows::HideLocked() {
   if (!LockedShowing()) return;
   progress_.hide();
   progress_.setWindowModality(Qt::NonModal);
+  // An operation it covered keeps the progress window; else the status bar.
+  if (!savedOperation_) RouteProgress(false);
 }
 
 void TPortRetryWindows::ShowMessage(const TClientMessage& message) {

@@ -20,6 +20,10 @@ public:
     std::function<void()> ForceClose;
     // Shows a message; the client's message box when empty.
     std::function<void(const TClientMessage&)> ShowMessage;
+    // Where the main window's progress routine reports: true the progress
+    // window (while it shows "Server Locked"), false the status bar again.
+    // May be empty.
+    std::function<void(bool toProgressWindow)> RouteProgress;
   };
   TPortRetryWindows(TdlgClientProgress& progress, TSession session);
   ~TPortRetryWindows() override;
@@ -38,6 +42,7 @@ public:
 
 private:
   void ShowLocked();
+  void RouteProgress(bool toProgressWindow);
 
   TdlgClientProgress& progress_;
   TSession session_;

@@ -23,7 +23,8 @@ class PortRetryWindowsTest : public ::testing::Test {
 protected:
   TPortRetryWindows::TSession Session() {
     return {[this] { return forced_; }, [this] { forced_ = true; },
-            [this](const TClientMessage& message) { messages_.push_back(message); }};
+            [this](const TClientMessage& message) { messages_.push_back(message); },
+            [this](bool toWindow) { routes_.push_back(toWindow); }};
   }
   bool Retry(int number) {
     bool again = true;
@@ -38,6 +39,7 @@ protected:
   TdlgClientProgress progress_;
   bool forced_ = false;
   std::vector<TClientMessage> messages_;
+  std::vector<bool> routes_;  // where the progress routine was sent
   TPortRetryWindows windows_{progress_, Session()};
 };
 
@@ -66,6 +68,7 @@ TEST_F(PortRetryWindowsTest, TheLockedWindowCountsTheRetriesAndItsAbortEndsTheSe
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_EQ(messages_[0].Caption, "Server Not Responding");
   EXPECT_TRUE(forced_);
+  EXPECT_EQ(routes_, (std::vector<bool>{true, false}));
   // The port's last call after the session ended changes nothing.
   EXPECT_FALSE(Retry(-1));
   EXPECT_EQ(messages_.size(), 1u);
@@ -92,6 +95,7 @@ TEST_F(PortRetryWindowsTest, AnOperationsProgressComesBackWhenTheServerAnswers) 
   EXPECT_EQ(progress_.Bar()->State().Position, 3);
   EXPECT_TRUE(messages_.empty());
   EXPECT_FALSE(forced_);
+  EXPECT_EQ(routes_, (std::vector<bool>{true})) << "the operation keeps reporting to the progress window";
 }
 
 TEST_F(PortRetryWindowsTest, AWaitWithoutAWindowEndsWithTheCursorBack) {

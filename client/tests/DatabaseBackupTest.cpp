@@ -12,9 +12,8 @@
 
 #include "client/ClientLogEvents.h"
 #include "client/DatabaseBackup.h"
-#include "core/data/RVConstants.h"
 #include "engine/clientport/tests/EngineServer.h"
-#include "engine/core/OpenForms.h"
+#include "engine/clientport/tests/MasterSheetLoader.h"
 #include "engine/system/EntryPoints.h"
 #include "platform/stream/AtomicFile.h"
 #include "testsupport/ShellCommand.h"
@@ -27,22 +26,6 @@ namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
 constexpr char kHex[] = "0123456789ABCDEF0123456789ABCDEF";
-
-// The master sheet's tables, as the sheet reader would give them.
-struct TMasterSheetLoader {
-  TMasterSheetLoader() {
-    InstallSheetContentLoader([](const std::string&, const std::vector<std::string>&, TRVOpenFormData& d) {
-      d.FieldDefs.Clear();
-      auto l = std::make_unique<TRVFieldDefList>();
-      l->VersionDate = 40000;
-      l->KeyFields = {"ModelNumber", "DashCode"};
-      for (const TRVStdField& f : RVStdFieldNames)
-        l->AddFieldDef("Master_General", "", std::string(f.Name), "", f.DataType, f.Size, "");
-      d.FieldDefs.Add(std::move(l));
-    });
-  }
-  ~TMasterSheetLoader() { InstallSheetContentLoader({}); }
-};
 
 // HOME and the XDG settings inside the test's folder for the test's time.
 class TUserFolders {
@@ -115,7 +98,7 @@ protected:
     return test::RunCommand("cmp -s " + test::ShellQuote(a) + " " + test::ShellQuote(b)).exitCode;
   }
 
-  TMasterSheetLoader loader_;
+  test::TMasterSheetLoader loader_;
   test::TEngineServer server_;
   std::unique_ptr<TRVClientPort> remote_;
   TRVClientPort local_;

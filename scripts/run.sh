@@ -35,6 +35,8 @@ Environment:
   RV_CLIENT_PROGRAM the client program (default: bin/RVClient of the build)
   RV_CLIENT_LOGON  name:password for the client's log-on form to log on by
                itself (default: the form waits for the user)
+  RV_CLIENT_DB the database the client opens by itself after the log-on
+               (default: the database dialog waits for the user)
   RV_DEMO_PASSWORD the password of the demo user that --client adds to a new
                demo install (default demo)
   RV_NO_SETUP=1  skip the set-up and build (the programs are built)
@@ -100,6 +102,8 @@ client_logon=()
 if [[ -n "${RV_CLIENT_LOGON:-}" ]]; then
   client_logon=("--user=${RV_CLIENT_LOGON%%:*}" "--password=${RV_CLIENT_LOGON#*:}")
 fi
+# The database the client opens by itself after its log-on.
+if [[ -n "${RV_CLIENT_DB:-}" ]]; then client_logon+=("--db=$RV_CLIENT_DB"); fi
 if [[ -n "$client" && ! -x "$client_program" ]]; then
   echo "run.sh: $client_program is not built" >&2
   exit 1
@@ -126,9 +130,9 @@ set_client_pref() {
   mkdir -p "$folder"
   printf '%s\r\n%d\r\n%s\r\n' "$3" "${#4}" "$4" >"$folder/$2.rgf"
 }
-# Lays the install out at root $1, points its client at the server on port
-# $2 and starts the client through RavlenEnterprise, which registers
-# nothing: the install's registration is install.sh's.  client_pid is the
+# Lays the install out at root $1 (install.sh registers it, where the
+# launcher and the client find it), points its client at the server on
+# port $2 and starts the client through RavlenEnterprise.  client_pid is the
 # client the launcher started.
 start_through_launcher() {
   local root=${1%/} program before pid
@@ -199,7 +203,8 @@ if [[ "$client" == connected ]]; then
   # A stop signal closes the client, which ends with 0; then the server.
   # The trap is set before the client starts: a signal that comes as soon
   # as the client says it started must reach it.
-  trap 'if [ -n "$client_pid" ]; then kill "$client_pid" 2>/dev/null || true; fi' TERM INT
+  stop_requested=
+  trap 'stop_requested=1; if [ -n "$client_pid" ]; then kill "$client_pid" 2>/dev/null || true; fi' TERM INT
   if [[ -n "${RV_CLIENT_LOGON:-}" || -n "${RV_CLIENT_PROGRAM:-}" ]]; then
     "$client_program" -RVLaunchPermit --root "$root" --server "127.0.0.1:$port" "${client_logon[@]}" &
     client_pid=$!
@@ -212,8 +217,10 @@ if [[ "$client" == connected ]]; then
     exit "$status"
   fi
   start_through_launcher "$root" "$port"
+  # A stop that came while the launcher ran finds the client only now.
+  if [ -n "$stop_requested" ]; then kill "$client_pid" 2>/dev/null || true; fi
   # The launcher's client is not this shell's child: it is watched until
-  # it ends (a stop signal interrupts the sleep and ends it above).
+  # it ends (the stop trap above ends it).
   while kill -0 "$client_pid" 2>/dev/null; do sleep 0.2 & wait $! || true; done
   exit 0
 fi

@@ -1,0 +1,23 @@
+#include "admin/admin_widgets/PageTitle.h"
+
+#include <QFont>
+
+#include "core/widgets/GradientLabel.h"
+
+namespace rv {
+
+TNorvGradientLabel* MakePageTitle(QWidget* parent) {
+  auto* title = new TNorvGradientLabel(parent);
+  title->SetColor(0xD66F1B);
+  title->SetColorEnd(0xFFC0A0);
+  title->SetFontColor(0xFFFFFF);
+  QFont font("Arial");
+  font.setPixelSize(13);
+  font.setBold(true);
+  title->setFont(font);
+  title->SetLayout(tlCenter);
+  title->setFixedHeight(24);
+  return title;
+}
+
+}  // namespace rv

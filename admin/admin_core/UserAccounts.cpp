@@ -29,6 +29,10 @@ std::string CopyAttributesQuestion(const std::string& from, const std::string& t
   return "Do you want to copy all attributes from " + Quoted(from) + " to " + Quoted(to) + "?";
 }
 
+std::string DatabaseToggleCaption(bool enabled, const std::string& database) {
+  return (enabled ? "Disable " : "Enable ") + database;
+}
+
 std::unique_ptr<TRVUserDef> FindDefinition(const TRVUserDefList& list, const std::string& name) {
   const TRVUserDefPtr found = list.FindName(name);
   if (!found) throw CannotFind(name);

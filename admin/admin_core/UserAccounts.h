@@ -52,6 +52,15 @@ void JoinGroup(TRVUserDef& user, const TRVUserDef& group);
 // name; "Cannot find " + name for a missing entry.
 void CopyDatabaseRights(TRVUserDef& def, const std::string& from, const std::string& to);
 
+// The password new groups are made with unless the settings name another.
+// It is never shown; the server gives every group an unusable password of
+// its own, so no group ever logs on.
+inline constexpr const char* kDefaultGroupPlaceholder = "RVGroup-NoLogon";
+
+// The database pop-up's item: "Enable Demo" for a disabled database,
+// "Disable Demo" otherwise.
+std::string DatabaseToggleCaption(bool enabled, const std::string& database);
+
 // The initial password of a new user: 16 letters and digits.
 inline constexpr int kInitialPasswordLength = 16;
 

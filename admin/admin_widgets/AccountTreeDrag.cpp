@@ -44,7 +44,8 @@ void TAccountTreeDrag::StartDrag() {
   auto* mime = new QMimeData;
   mime->setData(kNodeMime, {});
   drag->setMimeData(mime);
-  drag->exec(Qt::CopyAction);
+  if (RunDrag) RunDrag(*drag);
+  else drag->exec(Qt::CopyAction);
   dragged_ = nullptr;
 }
 

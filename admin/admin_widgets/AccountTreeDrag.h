@@ -11,6 +11,7 @@
 
 #include "admin/admin_core/AccountDrop.h"
 
+class QDrag;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -27,11 +28,16 @@ public:
 
   // A taken drop.
   std::function<void(QTreeWidgetItem* dragged, QTreeWidgetItem* target)> OnDrop;
+  // Runs a started drag to its end; QDrag::exec unless replaced (a test
+  // delivers the drag's events itself).
+  std::function<void(QDrag& drag)> RunDrag;
 
   bool eventFilter(QObject* watched, QEvent* event) override;
   // Whether dragged may be dropped on the node at viewport point.
   bool Accepts(QTreeWidgetItem* dragged, const QPoint& point) const;
   QTreeWidgetItem* Dragged() const { return dragged_; }
+  // The node a Ctrl and left-button press picked, until the drag starts.
+  QTreeWidgetItem* Pressed() const { return pressed_; }
 
 private:
   void StartDrag();

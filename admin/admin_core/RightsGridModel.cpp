@@ -18,7 +18,7 @@ auto& ListOf(TRights& rights, int column) {
   return rights.PictureList;
 }
 
-TRightsRow SheetRow(const TRVUserDatabaseRights& rights, const TRVQuoteInfo& sheet) {
+TRightsRow SheetRow(const TRVSheetRightsIndex& rights, const TRVQuoteInfo& sheet) {
   const int bits = rights.GetSheetRights(sheet.FileName);
   TRightsRow row;
   row.Text = ((bits & srObsolete) ? kObsoletePrefix : "") + sheet.GetCaption() + "|" + sheet.FileName;
@@ -41,9 +41,11 @@ std::vector<TRightsRow> BuildRightsRows(const TRVUserDatabaseRights& rights, con
   int master = -1;
   for (int i = 0; i < sheets.Count() && master < 0; ++i)
     if (SameText(sheets.GetItem(i).FileName, kMasterSheetName)) master = i;
-  if (master >= 0) rows.push_back(SheetRow(rights, sheets.GetItem(master)));
+  const TRVSheetRightsIndex index(rights);
+  rows.reserve(static_cast<std::size_t>(sheets.Count()) + 1);
+  if (master >= 0) rows.push_back(SheetRow(index, sheets.GetItem(master)));
   for (int i = 0; i < sheets.Count(); ++i)
-    if (i != master) rows.push_back(SheetRow(rights, sheets.GetItem(i)));
+    if (i != master) rows.push_back(SheetRow(index, sheets.GetItem(i)));
   return rows;
 }
 

@@ -18,22 +18,27 @@ bool TAccountDialogs::AskNewName(const std::string& kind, std::string& name) {
   return true;
 }
 
-bool TAccountDialogs::Confirm(const std::string& text) {
+namespace {
+
+// The message dialog with two buttons; whether the first was pressed.
+bool AskTwo(const std::string& text, const char* first, int firstResult, const char* second, int secondResult,
+            std::uint8_t kind) {
   TMessageDlgOptions options;
   options.Msg = text;
-  options.Captions = {"OK", "Cancel"};
-  options.Results = {mrOk, mrCancel};
-  options.Kind = mkWarning;
-  return UserPrompts().Message(options) == mrOk;
+  options.Captions = {first, second};
+  options.Results = {firstResult, secondResult};
+  options.Kind = kind;
+  return UserPrompts().Message(options) == firstResult;
+}
+
+}  // namespace
+
+bool TAccountDialogs::Confirm(const std::string& text) {
+  return AskTwo(text, "OK", mrOk, "Cancel", mrCancel, mkWarning);
 }
 
 bool TAccountDialogs::AskYesNo(const std::string& text) {
-  TMessageDlgOptions options;
-  options.Msg = text;
-  options.Captions = {"Yes", "No"};
-  options.Results = {mrYes, mrNo};
-  options.Kind = mkConfirmation;
-  return UserPrompts().Message(options) == mrYes;
+  return AskTwo(text, "Yes", mrYes, "No", mrNo, mkConfirmation);
 }
 
 TDeleteGroupChoice TAccountDialogs::AskDeleteGroup(const std::string& group) {

@@ -8,7 +8,7 @@
 #include "admin/admin_core/RightsGridModel.h"
 #include "admin/admin_core/UserAccounts.h"
 #include "admin/admin_core/UserAccountsPort.h"
-#include "admin/admin_widgets/PageTitle.h"
+#include "admin/admin_widgets/PageParts.h"
 #include "admin/admin_widgets/RightsGrid.h"
 #include "core/base/NorvError.h"
 #include "core/data/SheetList.h"
@@ -27,13 +27,7 @@ TRightsPage::TRightsPage(IUserAccountsPort& port, QWidget* parent) : QWidget(par
   body->addWidget(enabled_);
   grid_ = new TRightsGrid(this);
   body->addWidget(grid_, 1);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  edit_ = new QPushButton("Edit", this);
-  cancel_ = new QPushButton("Cancel", this);
-  buttons->addWidget(edit_);
-  buttons->addWidget(cancel_);
-  body->addLayout(buttons);
+  AddEditCancel(*body, this, edit_, cancel_);
   layout->addLayout(body, 1);
   connect(edit_, &QPushButton::clicked, this, [this] { EditClicked(); });
   connect(cancel_, &QPushButton::clicked, this, [this] { CancelClicked(); });

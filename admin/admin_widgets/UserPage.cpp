@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "admin/admin_widgets/PageTitle.h"
+#include "admin/admin_widgets/PageParts.h"
 #include "admin/admin_widgets/PasswordDialog.h"
 #include "core/widgets/GradientLabel.h"
 #include "core/widgets/QtText.h"
@@ -53,13 +53,7 @@ TUserPage::TUserPage(IUserAccountsPort& port, TUserPageServer server, QWidget* p
     flags->addWidget(flags_[i]);
   }
   body->addWidget(panel_);
-  auto* buttons = new QHBoxLayout;
-  buttons->addStretch();
-  edit_ = new QPushButton("Edit", this);
-  cancel_ = new QPushButton("Cancel", this);
-  buttons->addWidget(edit_);
-  buttons->addWidget(cancel_);
-  body->addLayout(buttons);
+  AddEditCancel(*body, this, edit_, cancel_);
   body->addStretch();
   layout->addLayout(body, 1);
   connect(edit_, &QPushButton::clicked, this, [this] { EditClicked(); });

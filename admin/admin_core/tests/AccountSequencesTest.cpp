@@ -12,11 +12,14 @@
 #include "admin/admin_core/UserAccounts.h"
 #include "admin/admin_core/UserAccountsPort.h"
 #include "admin/admin_core/UserPageModel.h"
+#include "admin/admin_core/ChangeReportPrefs.h"
 #include "core/base/NorvError.h"
+#include "core/settings/TaskParams.h"
 #include "engine/clientport/tests/ClientPortFixture.h"
 #include "engine/protocol/BodyFields.h"
 #include "engine/protocol/ServerError.h"
 #include "engine/protocol/SessionBodies.h"
+#include "engine/protocol/TaskBodies.h"
 #include "engine/users/UserBodies.h"
 
 namespace rv {
@@ -358,6 +361,50 @@ TEST_F(AccountSequencesTest, UserPageSendsAPasswordOnlyWhenOneWasTyped) {
   EXPECT_NE(first.find("telephone 555\n"), std::string::npos) << first;
   EXPECT_NE(Decoded(updates[1]).find("password \n"), std::string::npos);
   EXPECT_NE(Decoded(updates[2]).find("known cyrus\nversion 5\nname cyrus\npassword n3w-secret\n"), std::string::npos);
+}
+
+TEST_F(AccountSequencesTest, TheChangeReportChoiceAndTheMasterRightGoWithTheSave) {
+  Answer(REQUEST_USE_COMMONDEFAULTS, RESULT_OK, std::string(1, '\0'));
+  TTaskParamList params;
+  params.Name = kChangeReportTaskName;
+  params.AddParam("UncheckedEmails", "", tptString, true);
+  params.SetString("UncheckedEmails", "zed;CY");
+  AnswerWith(REQUEST_TASKS_GETINFO, RESULT_OK, [&](TMemoryStream& s) {
+    WriteBody(s, TTasksGetInfoReply{.Description = "", .Params = params.GetXML(true, true), .Timer = "<TaskTimer/>"});
+  });
+  Answer(REQUEST_TASKS_CHANGEINFO, RESULT_OK);
+  Answer(REQUEST_SET_EXTRA_CLIENT_VAR, RESULT_OK);
+  AnswerWith(REQUEST_GET_EXTRA_CLIENT_VAR, RESULT_OK,
+             [](TMemoryStream& s) { WriteBody(s, TExtraClientVar{.Value = "False"}); });
+  TUserPageModel page(accounts_, {.ChangesReport = true, .MasterEditing = true});
+  page.Load("cy");
+  EXPECT_FALSE(page.Fields().Flag(TUserFlag::EmailChanges));
+  EXPECT_FALSE(page.Fields().Flag(TUserFlag::EditMaster));
+  TUserPageFields fields = page.Fields();
+  fields.Flag(TUserFlag::EmailChanges) = true;
+  fields.Flag(TUserFlag::EditMaster) = true;
+  page.Save("cy", fields);
+
+  TMemoryStream changed(SentOf(REQUEST_TASKS_CHANGEINFO).at(0).Body);
+  TTasksChangeInfoRequest change;
+  ReadBody(changed, change);
+  EXPECT_EQ(change.Task, kChangeReportTaskName);
+  EXPECT_EQ(change.Timer, "<TaskTimer/>");
+  TChangeReportPrefs saved;
+  saved.LoadFromParams(change.Params);
+  EXPECT_EQ(saved.UncheckedEmails, std::vector<std::string>{"zed"});
+  TMemoryStream set(SentOf(REQUEST_SET_EXTRA_CLIENT_VAR).at(0).Body);
+  TSetExtraClientVarRequest variable;
+  ReadBody(set, variable);
+  EXPECT_EQ(variable.Var.Section, "UserDefs");
+  EXPECT_EQ(variable.Var.Name, "cy.EditMaster");
+  EXPECT_EQ(variable.Var.Kind, 3);
+  EXPECT_EQ(variable.Var.Value, "True");
+
+  // A variable the server does not have reads as True.
+  Answer(REQUEST_GET_EXTRA_CLIENT_VAR, RESULT_NO_VALUE);
+  page.Load("cy");
+  EXPECT_TRUE(page.Fields().Flag(TUserFlag::EditMaster));
 }
 
 TEST_F(AccountSequencesTest, AMembersFlagsStayAsLoaded) {

@@ -6,28 +6,13 @@ server knows, then the record (version, name, password, seven flags, the
 contact fields, an optional URGT chunk of UDBR entries, the group flag and
 the group).  Prints one line per field; the whole body must be used.
 """
+import os
 import struct
 import sys
 
-
-def packed_number(buf, pos):
-    word, shift = 0, 0
-    for k in range(5):
-        b = buf[pos + k]
-        word |= (b & 0x7F) << shift
-        shift += 7
-        if b & 0x80:
-            decimals, negative, magnitude = word & 3, word & 4, word >> 3
-            value = magnitude // (10 ** decimals)
-            return (-value if negative else value), pos + k + 1
-    raise ValueError("packed number without end byte")
-
-
-def ps(buf, pos):
-    length, pos = packed_number(buf, pos)
-    if pos + length > len(buf):
-        raise ValueError("packed string runs past the body")
-    return buf[pos:pos + length].decode("latin-1"), pos + length
+sys.dont_write_bytecode = True  # nothing written beside the sources
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../../../engine/clientport/tests"))
+from request_bodies import ps  # noqa: E402
 
 
 def strings(buf, pos):

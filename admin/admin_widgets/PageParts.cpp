@@ -1,6 +1,8 @@
-#include "admin/admin_widgets/PageTitle.h"
+#include "admin/admin_widgets/PageParts.h"
 
+#include <QBoxLayout>
 #include <QFont>
+#include <QPushButton>
 
 #include "core/widgets/GradientLabel.h"
 
@@ -18,6 +20,16 @@ TNorvGradientLabel* MakePageTitle(QWidget* parent) {
   title->SetLayout(tlCenter);
   title->setFixedHeight(24);
   return title;
+}
+
+void AddEditCancel(QBoxLayout& layout, QWidget* parent, QPushButton*& edit, QPushButton*& cancel) {
+  auto* buttons = new QHBoxLayout;
+  buttons->addStretch();
+  edit = new QPushButton("Edit", parent);
+  cancel = new QPushButton("Cancel", parent);
+  buttons->addWidget(edit);
+  buttons->addWidget(cancel);
+  layout.addLayout(buttons);
 }
 
 }  // namespace rv

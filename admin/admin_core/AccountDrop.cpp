@@ -3,19 +3,19 @@
 namespace rv {
 namespace {
 
-bool BelowUsers(const TTreeNodePath& node) { return node.Texts.size() >= 2 && node.Texts[0] == kUsersNodeText; }
+bool BelowUsers(const TAdminNodePath& node) { return node.Texts.size() >= 2 && node.Texts[0] == kUsersNode; }
 
-bool IsDatabaseNode(const TTreeNodePath& node) {
-  return node.Image == kDatabaseEnabledImage || node.Image == kDatabaseDisabledImage;
+bool IsDatabaseNode(const TAdminNodePath& node) {
+  return node.Image == admin_image::kDatabase || node.Image == admin_image::kDatabaseDisabled;
 }
 
 }  // namespace
 
-bool AccountDropAccepted(const TTreeNodePath& dragged, const TTreeNodePath& target, bool sameNode) {
+bool AccountDropAccepted(const TAdminNodePath& dragged, const TAdminNodePath& target, bool sameNode) {
   return !sameNode && BelowUsers(dragged) && BelowUsers(target);
 }
 
-TDropAction ClassifyAccountDrop(const TTreeNodePath& dragged, const TTreeNodePath& target) {
+TDropAction ClassifyAccountDrop(const TAdminNodePath& dragged, const TAdminNodePath& target) {
   if (!BelowUsers(dragged) || !BelowUsers(target)) return TDropAction::Nothing;
   if (target.Texts.size() == 2) return TDropAction::Account;
   // A database of a user outside any group, onto another of the same user.
@@ -25,7 +25,7 @@ TDropAction ClassifyAccountDrop(const TTreeNodePath& dragged, const TTreeNodePat
   return TDropAction::Nothing;
 }
 
-TAccountDrop PerformAccountDrop(TUserAccounts& accounts, const TTreeNodePath& dragged, const TTreeNodePath& target) {
+TAccountDrop PerformAccountDrop(TUserAccounts& accounts, const TAdminNodePath& dragged, const TAdminNodePath& target) {
   switch (ClassifyAccountDrop(dragged, target)) {
     case TDropAction::Account:
       return accounts.DropOnAccount(dragged.Texts.back(), target.Texts.back());

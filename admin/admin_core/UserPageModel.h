@@ -51,6 +51,7 @@ class TUserPageModel {
 public:
   TUserPageModel(IUserAccountsPort& port, TUserPageServer server) : port_(port), server_(server) {}
 
+  void SetServer(TUserPageServer server) { server_ = server; }
   // Fetches the definition of name afresh ("Cannot find " + name).
   void Load(const std::string& name);
 

@@ -8,7 +8,6 @@
 #include <QMouseEvent>
 #include <QTreeWidget>
 
-#include "core/widgets/QtText.h"
 
 namespace rv {
 namespace {
@@ -17,15 +16,8 @@ const char* const kNodeMime = "application/x-ravlen-admin-node";
 
 }  // namespace
 
-TTreeNodePath TreeNodePath(const QTreeWidgetItem* item) {
-  TTreeNodePath path;
-  path.Image = item->data(0, Qt::UserRole).isValid() ? item->data(0, Qt::UserRole).toInt() : -1;
-  for (const QTreeWidgetItem* node = item; node; node = node->parent())
-    path.Texts.insert(path.Texts.begin(), FromQString(node->text(0)));
-  return path;
-}
-
-TAccountTreeDrag::TAccountTreeDrag(QTreeWidget& tree) : QObject(&tree), tree_(tree) {
+TAccountTreeDrag::TAccountTreeDrag(QTreeWidget& tree, TNodePathOf pathOf)
+    : QObject(&tree), tree_(tree), pathOf_(std::move(pathOf)) {
   tree_.setAcceptDrops(true);
   tree_.viewport()->setAcceptDrops(true);
   tree_.viewport()->installEventFilter(this);
@@ -34,7 +26,7 @@ TAccountTreeDrag::TAccountTreeDrag(QTreeWidget& tree) : QObject(&tree), tree_(tr
 bool TAccountTreeDrag::Accepts(QTreeWidgetItem* dragged, const QPoint& point) const {
   QTreeWidgetItem* target = tree_.itemAt(point);
   if (!dragged || !target) return false;
-  return AccountDropAccepted(TreeNodePath(dragged), TreeNodePath(target), dragged == target);
+  return AccountDropAccepted(pathOf_(dragged), pathOf_(target), dragged == target);
 }
 
 void TAccountTreeDrag::StartDrag() {

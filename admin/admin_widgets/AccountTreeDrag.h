@@ -17,14 +17,12 @@ class QTreeWidgetItem;
 
 namespace rv {
 
-// The node's texts from the root and its image (the window keeps it in
-// the item's Qt::UserRole).
-TTreeNodePath TreeNodePath(const QTreeWidgetItem* item);
-
 class TAccountTreeDrag : public QObject {
   Q_OBJECT
 public:
-  explicit TAccountTreeDrag(QTreeWidget& tree);
+  // How the window describes a node of its tree (texts and image).
+  using TNodePathOf = std::function<TAdminNodePath(const QTreeWidgetItem* node)>;
+  TAccountTreeDrag(QTreeWidget& tree, TNodePathOf pathOf);
 
   // A taken drop.
   std::function<void(QTreeWidgetItem* dragged, QTreeWidgetItem* target)> OnDrop;
@@ -43,6 +41,7 @@ private:
   void StartDrag();
 
   QTreeWidget& tree_;
+  TNodePathOf pathOf_;
   QTreeWidgetItem* pressed_ = nullptr;
   QTreeWidgetItem* dragged_ = nullptr;
   QPoint pressPoint_;

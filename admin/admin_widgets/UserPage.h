@@ -32,6 +32,8 @@ public:
   // tree node takes the new text when they differ).
   std::function<void(const std::string& oldName, const std::string& newName)> OnSaved;
 
+  // What the server offers, as the last tree build learnt it.
+  void SetServer(TUserPageServer server) { model_.SetServer(server); }
   // Loads name's definition afresh; view mode.
   void ShowUser(const std::string& name);
   bool Editing() const { return editing_; }

@@ -296,8 +296,8 @@ TEST_F(AccountSequencesTest, DatabaseDropsCopyRightsAndTheMenuFlipsAccess) {
   TRVUserDef& cy = *users_.FindName("cy");
   cy.Rights.GetItem(cy.Rights.IndexOfDatabase("Demo")).EditList = {0, {"Bath"}};
   AnswerUsers();
-  const TTreeNodePath demo{{"Users", "cy", "Demo"}, kDatabaseEnabledImage};
-  const TTreeNodePath parts{{"Users", "cy", "Parts"}, kDatabaseDisabledImage};
+  const TAdminNodePath demo{{"Users", "cy", "Demo"}, admin_image::kDatabase};
+  const TAdminNodePath parts{{"Users", "cy", "Parts"}, admin_image::kDatabaseDisabled};
   prompts_.Answers = {true};
   EXPECT_EQ(PerformAccountDrop(commands_, demo, parts), TAccountDrop::Copied);
   const std::string lines = Decoded(SentOf(REQUEST_UPDATE_USER).at(0));
@@ -311,17 +311,17 @@ TEST_F(AccountSequencesTest, DatabaseDropsCopyRightsAndTheMenuFlipsAccess) {
 }
 
 TEST(AccountDropRuleTest, OnlyBetweenDifferentNodesBelowUsers) {
-  const TTreeNodePath users{{"Users"}, 0};
-  const TTreeNodePath ann{{"Users", "ann"}, 2};
-  const TTreeNodePath sales{{"Users", "Sales"}, 14};
-  const TTreeNodePath member{{"Users", "Sales", "bob"}, 2};
-  const TTreeNodePath demo{{"Users", "ann", "Demo"}, 3};
-  const TTreeNodePath parts{{"Users", "ann", "Parts"}, 6};
-  const TTreeNodePath otherDemo{{"Users", "cy", "Demo"}, 3};
-  const TTreeNodePath server{{"Server Info", "x"}, 7};
+  const TAdminNodePath users{{"Users"}, 0};
+  const TAdminNodePath ann{{"Users", "ann"}, 2};
+  const TAdminNodePath sales{{"Users", "Sales"}, 14};
+  const TAdminNodePath member{{"Users", "Sales", "bob"}, 2};
+  const TAdminNodePath demo{{"Users", "ann", "Demo"}, 3};
+  const TAdminNodePath parts{{"Users", "ann", "Parts"}, 6};
+  const TAdminNodePath otherDemo{{"Users", "cy", "Demo"}, 3};
+  const TAdminNodePath server{{"Server Info", "x"}, 7};
   struct {
-    const TTreeNodePath& Dragged;
-    const TTreeNodePath& Target;
+    const TAdminNodePath& Dragged;
+    const TAdminNodePath& Target;
     bool Same;
     bool Accepted;
     TDropAction Action;

@@ -19,12 +19,17 @@
 
 #include "admin/admin_core/AccountDrop.h"
 #include "admin/admin_core/UserAccountsPort.h"
+#include "admin/admin_core/AdminSettings.h"
+#include "admin/admin_widgets/AccountCommands.h"
 #include "admin/admin_widgets/AccountDialogs.h"
+#include "admin/admin_widgets/AccountPages.h"
+#include "admin/admin_widgets/AdminPageHost.h"
 #include "admin/admin_widgets/AccountTreeDrag.h"
 #include "admin/admin_widgets/InitialPasswordDialog.h"
 #include "admin/admin_widgets/NewUserDialog.h"
 #include "admin/admin_widgets/RightsGrid.h"
 #include "admin/admin_widgets/RightsPage.h"
+#include "core/widgets/GradientLabel.h"
 #include "core/widgets/MessageDialog.h"
 #include "core/widgets/tests/WidgetTestApp.h"
 #include "engine/clientport/ClientPort.h"
@@ -68,6 +73,75 @@ void AnswerName(const std::string& name) {
   });
 }
 
+// The window's services for the account commands: its actions, its tree
+// (built from the server's user list as the window builds it), settings in
+// a folder of the test's own.
+class TTestWindow : public TAdminWindowServices {
+public:
+  TTestWindow(TRVClientPort& port, const std::string& folder) : port_(port), settings_(folder) {
+    for (std::size_t i = 0; i < kAdminActionCount; ++i) actions_[i] = new QAction(&window_);
+    tree_ = new QTreeWidget(&window_);
+    tree_->resize(220, 400);
+  }
+  TRVClientPort& Port() override { return port_; }
+  TAdminSettings& Settings() override { return settings_; }
+  QWidget* Window() override { return &window_; }
+  QAction* Action(TAdminAction action) override { return actions_[static_cast<std::size_t>(action)]; }
+  QMenu* Menu(TAdminMenu) override { return nullptr; }
+  QTreeWidget* Tree() override { return tree_; }
+  const TAdminServerTraits& ServerTraits() override { return traits_; }
+  TAdminDialogs& Dialogs() override { return dialogs_; }
+  void SetStatusText(int, const std::string&) override {}
+  void RebuildTree() override {
+    ++Rebuilt;
+    tree_->clear();
+    TRVUserDefList list;
+    port_.RetrieveUserDefList(list);
+    auto* users = new QTreeWidgetItem(tree_, {kUsersNode});
+    users->setData(0, Qt::UserRole, admin_image::kUsers);
+    for (const TRVUserDefPtr& def : list.Snapshot()) {
+      auto* node = new QTreeWidgetItem(users, {QString::fromStdString(def->Name)});
+      node->setData(0, Qt::UserRole, def->IsGroup ? admin_image::kGroup : admin_image::kUser);
+      for (int i = 0; i < def->Rights.Count(); ++i) {
+        const TRVUserDatabaseRights& entry = def->Rights.GetItem(i);
+        auto* database = new QTreeWidgetItem(node, {QString::fromStdString(entry.DatabaseName)});
+        database->setData(0, Qt::UserRole, entry.Access ? admin_image::kDatabase : admin_image::kDatabaseDisabled);
+      }
+    }
+    tree_->expandAll();
+  }
+  static TAdminNodePath PathOf(const QTreeWidgetItem* node) {
+    TAdminNodePath path;
+    path.Image = node->data(0, Qt::UserRole).toInt();
+    for (const QTreeWidgetItem* at = node; at; at = at->parent())
+      path.Texts.insert(path.Texts.begin(), at->text(0).toStdString());
+    return path;
+  }
+  static void SetImage(QTreeWidgetItem& node, int image) { node.setData(0, Qt::UserRole, image); }
+  QTreeWidgetItem* Node(const std::string& path) const {
+    for (QTreeWidgetItemIterator it(tree_); *it; ++it)
+      if (PathOf(*it).Texts.back() == path.substr(path.rfind('/') + 1) &&
+          [&] {
+            std::string joined;
+            for (const std::string& t : PathOf(*it).Texts) joined += (joined.empty() ? "" : "/") + t;
+            return joined == path;
+          }())
+        return *it;
+    return nullptr;
+  }
+
+  int Rebuilt = 0;
+
+private:
+  TRVClientPort& port_;
+  TAdminSettings settings_;
+  QWidget window_;
+  QTreeWidget* tree_;
+  std::array<QAction*, kAdminActionCount> actions_{};
+  TAdminServerTraits traits_;
+  TAdminDialogs dialogs_{&window_};
+};
+
 class AccountsServerTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -102,22 +176,6 @@ protected:
     }
   }
 
-  // The tree as the window builds it for the accounts.
-  void FillTree(QTreeWidget& tree) {
-    TRVUserDefList list;
-    accounts_.RetrieveUsers(list);
-    auto* users = new QTreeWidgetItem(&tree, {kUsersNodeText});
-    for (const TRVUserDefPtr& def : list.Snapshot()) {
-      auto* node = new QTreeWidgetItem(users, {QString::fromStdString(def->Name)});
-      node->setData(0, Qt::UserRole, def->IsGroup ? 14 : 2);
-    }
-    tree.expandAll();
-  }
-  static QTreeWidgetItem* Node(QTreeWidget& tree, const QString& text) {
-    const auto found = tree.findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
-    return found.isEmpty() ? nullptr : found.first();
-  }
-
   test::TAppFirst app_;
   test::TempFolder temp_{"rv_accounts_e2e_"};
   std::unique_ptr<test::TServerProcess> server_;
@@ -129,32 +187,43 @@ protected:
 };
 
 TEST_F(AccountsServerTest, UsersGroupsAndRightsMadeThroughTheWindowReachTheServer) {
-  // A user and a group through the menus' dialogs.
+  fs::create_directories(temp_ / "settings");
+  TTestWindow window(admin_, temp_.path() + "/settings/");
+  window.Settings().NewUserIsAdmin = false;
+  window.RebuildTree();
+  TAccountCommands commands(window, TTestWindow::PathOf, TTestWindow::SetImage);
+  int licences = 0;
+  commands.ShowLicence = [&licences] { return ++licences > 1; };  // Cancel first, then accept
+  QTreeWidget& tree = *window.Tree();
+  window.Window()->show();
+
+  // New User: the licence first (Cancel ends the command), then the name,
+  // then the password shown once; New Group: the name alone.
+  window.Action(TAdminAction::NewUser)->trigger();
+  EXPECT_EQ(licences, 1);
+  EXPECT_EQ(window.Rebuilt, 1);
   std::string shown;
   AnswerName("uma");
   OnNextModal<TdlgInitialPassword>([&shown](TdlgInitialPassword& dialog) {
     shown = dialog.PasswordEdit()->text().toStdString();
     QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
   });
-  ASSERT_EQ(commands_.NewUser(false), std::optional<std::string>("uma"));
+  window.Action(TAdminAction::NewUser)->trigger();
   ASSERT_EQ(shown.size(), 16u);
+  EXPECT_EQ(window.Settings().EulaUsers, std::vector<std::string>{"boss"});
+  ASSERT_TRUE(tree.currentItem());
+  EXPECT_EQ(tree.currentItem()->text(0), "uma");
   AnswerName("Field");
-  ASSERT_EQ(commands_.NewGroup(kDefaultGroupPlaceholder), std::optional<std::string>("Field"));
+  window.Action(TAdminAction::NewGroup)->trigger();
+  EXPECT_EQ(tree.currentItem()->text(0), "Field");
 
   // uma dragged onto Field with Ctrl, and Yes to joining.
-  QTreeWidget tree;
-  tree.resize(200, 300);
-  FillTree(tree);
-  tree.show();
-  TAccountTreeDrag drag(tree);
-  drag.OnDrop = [&](QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
-    PerformAccountDrop(commands_, TreeNodePath(dragged), TreeNodePath(target));
-  };
-  QTreeWidgetItem* field = Node(tree, "Field");
-  QTreeWidgetItem* uma = Node(tree, "uma");
+  QTreeWidgetItem* field = window.Node("Users/Field");
+  QTreeWidgetItem* uma = window.Node("Users/uma");
   ASSERT_TRUE(field && uma);
   const QPoint from = tree.visualItemRect(uma).center();
   const QPoint to = tree.visualItemRect(field).center();
+  TAccountTreeDrag& drag = commands.TreeDrag();
   drag.RunDrag = [&](QDrag& running) {
     QDragEnterEvent enter(to, Qt::CopyAction, running.mimeData(), Qt::LeftButton, Qt::ControlModifier);
     QCoreApplication::sendEvent(tree.viewport(), &enter);
@@ -178,26 +247,29 @@ TEST_F(AccountsServerTest, UsersGroupsAndRightsMadeThroughTheWindowReachTheServe
                    Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
   QCoreApplication::sendEvent(tree.viewport(), &move);
   QTest::mouseRelease(tree.viewport(), Qt::LeftButton, Qt::ControlModifier, to);
+  EXPECT_EQ(window.Rebuilt, 4);
 
-  // The sheet list with the master in row 2 and Kitchen obsolete for a
-  // user the server loaded; then Field's rights on Demo: Check All >
-  // View, and Kitchen cleared.
-  TRightsPage page(accounts_);
-  page.resize(460, 300);
-  page.show();
+  // The rights page in the window's page area: the master in row 2 and
+  // Kitchen obsolete for a user the server loaded; then Field's rights on
+  // Demo: Check All > View, and Kitchen cleared.
+  TRightsAdminPage host(window);
+  host.resize(460, 300);
+  host.show();
+  TRightsPage& page = host.Page();
   TRightsGrid& grid = *page.Grid();
   const auto rowOf = [&grid](const QString& file) {
     for (int row = 2; row < grid.rowCount(); ++row)
       if (grid.item(row, 3)->text().endsWith("|" + file)) return row;
     return -1;
   };
-  page.ShowRights("clerk", "Demo");
+  host.Open({.Page = TAdminPage::UserDatabase, .Name = "Demo", .Owner = "clerk"});
+  EXPECT_EQ(host.TitleBar()->Caption(), "clerk: Demo");
   ASSERT_EQ(grid.rowCount(), 5);
   EXPECT_EQ(rowOf("RVMaster"), 2);
   const int kitchen = rowOf("Kitchen");
   ASSERT_GT(kitchen, 2);
   EXPECT_TRUE(grid.item(kitchen, 3)->text().startsWith("OBSOLETE ")) << grid.item(kitchen, 3)->text().toStdString();
-  page.ShowRights("Field", "Demo");
+  host.Open({.Page = TAdminPage::UserDatabase, .Name = "Demo", .Owner = "Field"});
   ASSERT_EQ(rowOf("Kitchen"), kitchen);
   QTest::mouseClick(page.EditButton(), Qt::LeftButton);
   grid.RightsMenu()->actions().at(0)->menu()->actions().at(0)->trigger();
@@ -205,8 +277,13 @@ TEST_F(AccountsServerTest, UsersGroupsAndRightsMadeThroughTheWindowReachTheServe
   QTest::mouseClick(page.EditButton(), Qt::LeftButton);
 
   // Demo disabled for clerk from the tree's pop-up.
-  EXPECT_EQ(DatabaseToggleCaption(true, "Demo"), "Disable Demo");
-  EXPECT_FALSE(commands_.ToggleDatabase("clerk", "Demo"));
+  QTreeWidgetItem* clerkDemo = window.Node("Users/clerk/Demo");
+  ASSERT_TRUE(clerkDemo);
+  emit tree.customContextMenuRequested(tree.visualItemRect(clerkDemo).center());
+  EXPECT_EQ(commands.DatabaseMenu()->actions().at(0)->text(), "Disable Demo");
+  commands.DatabaseMenu()->actions().at(0)->trigger();
+  commands.DatabaseMenu()->close();
+  EXPECT_EQ(clerkDemo->data(0, Qt::UserRole).toInt(), admin_image::kDatabaseDisabled);
 
   // Read back over a connection of the test's own.
   TRVClientPort reader;
@@ -215,6 +292,7 @@ TEST_F(AccountsServerTest, UsersGroupsAndRightsMadeThroughTheWindowReachTheServe
   reader.RetrieveUserDefList(list);
   ASSERT_TRUE(list.FindName("uma") && list.FindName("Field") && list.FindName("clerk"));
   EXPECT_EQ(list.FindName("uma")->Group, "Field");
+  EXPECT_FALSE(list.FindName("uma")->Administrator);
   const TRVUserDef& group = *list.FindName("Field");
   const TRVUserDatabaseRights& rights = group.Rights.GetItem(group.Rights.IndexOfDatabase("Demo"));
   EXPECT_EQ(rights.ViewList.Mode, 1);
@@ -226,7 +304,7 @@ TEST_F(AccountsServerTest, UsersGroupsAndRightsMadeThroughTheWindowReachTheServe
   TRVClientPort umaPort, fieldPort;
   EXPECT_EQ(LogOn(umaPort, "uma", shown), RESULT_OK);
   EXPECT_NE(LogOn(fieldPort, "Field", kDefaultGroupPlaceholder), RESULT_OK);
-  EXPECT_NE(LogOn(fieldPort, "Field", "uma"), RESULT_OK);
+  EXPECT_NE(LogOn(fieldPort, "Field", "Field"), RESULT_OK);
 }
 
 TEST_F(AccountsServerTest, TheServerRefusesToDeleteTheCallersOwnAccount) {

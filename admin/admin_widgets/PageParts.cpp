@@ -22,6 +22,17 @@ TNorvGradientLabel* MakePageTitle(QWidget* parent) {
   return title;
 }
 
+QVBoxLayout* MakePageFrame(QWidget& page, TNorvGradientLabel*& title) {
+  auto* layout = new QVBoxLayout(&page);
+  layout->setContentsMargins(0, 0, 0, 0);
+  title = MakePageTitle(&page);
+  layout->addWidget(title);
+  auto* body = new QVBoxLayout;
+  body->setContentsMargins(8, 4, 8, 8);
+  layout->addLayout(body, 1);
+  return body;
+}
+
 void AddEditCancel(QBoxLayout& layout, QWidget* parent, QPushButton*& edit, QPushButton*& cancel) {
   auto* buttons = new QHBoxLayout;
   buttons->addStretch();

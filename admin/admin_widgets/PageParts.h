@@ -4,6 +4,7 @@
 #pragma once
 
 class QBoxLayout;
+class QVBoxLayout;
 class QPushButton;
 class QWidget;
 
@@ -12,6 +13,9 @@ namespace rv {
 class TNorvGradientLabel;
 
 TNorvGradientLabel* MakePageTitle(QWidget* parent);
+// The page's title bar at the top and a body layout below it, which the
+// page fills.
+QVBoxLayout* MakePageFrame(QWidget& page, TNorvGradientLabel*& title);
 // "Edit" and "Cancel" in a row of their own at the end of layout.
 void AddEditCancel(QBoxLayout& layout, QWidget* parent, QPushButton*& edit, QPushButton*& cancel);
 

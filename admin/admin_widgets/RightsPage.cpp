@@ -17,18 +17,12 @@
 namespace rv {
 
 TRightsPage::TRightsPage(IUserAccountsPort& port, QWidget* parent) : QWidget(parent), port_(port) {
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  title_ = MakePageTitle(this);
-  layout->addWidget(title_);
-  auto* body = new QVBoxLayout;
-  body->setContentsMargins(8, 4, 8, 8);
+  QVBoxLayout* body = MakePageFrame(*this, title_);
   enabled_ = new QCheckBox("Enabled", this);
   body->addWidget(enabled_);
   grid_ = new TRightsGrid(this);
   body->addWidget(grid_, 1);
   AddEditCancel(*body, this, edit_, cancel_);
-  layout->addLayout(body, 1);
   connect(edit_, &QPushButton::clicked, this, [this] { EditClicked(); });
   connect(cancel_, &QPushButton::clicked, this, [this] { CancelClicked(); });
   SetEditing(false);

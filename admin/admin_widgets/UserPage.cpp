@@ -31,12 +31,7 @@ bool AskWithDialog(QWidget* parent, std::string& password) {
 TUserPage::TUserPage(IUserAccountsPort& port, TUserPageServer server, QWidget* parent)
     : QWidget(parent), model_(port, server) {
   AskPassword = [this](std::string& password) { return AskWithDialog(this, password); };
-  auto* layout = new QVBoxLayout(this);
-  layout->setContentsMargins(0, 0, 0, 0);
-  title_ = MakePageTitle(this);
-  layout->addWidget(title_);
-  auto* body = new QVBoxLayout;
-  body->setContentsMargins(8, 4, 8, 8);
+  QVBoxLayout* body = MakePageFrame(*this, title_);
   auto* form = new QFormLayout;
   for (std::size_t i = 0; i < edits_.size(); ++i) {
     edits_[i] = new QLineEdit(this);
@@ -55,7 +50,6 @@ TUserPage::TUserPage(IUserAccountsPort& port, TUserPageServer server, QWidget* p
   body->addWidget(panel_);
   AddEditCancel(*body, this, edit_, cancel_);
   body->addStretch();
-  layout->addLayout(body, 1);
   connect(edit_, &QPushButton::clicked, this, [this] { EditClicked(); });
   connect(cancel_, &QPushButton::clicked, this, [this] { CancelClicked(); });
   SetEditing(false);

@@ -29,6 +29,7 @@
 #include "admin/admin_widgets/NewUserDialog.h"
 #include "admin/admin_widgets/RightsGrid.h"
 #include "admin/admin_widgets/RightsPage.h"
+#include "admin/admin_widgets/UserPage.h"
 #include "core/widgets/GradientLabel.h"
 #include "core/widgets/MessageDialog.h"
 #include "core/widgets/tests/WidgetTestApp.h"
@@ -305,6 +306,26 @@ TEST_F(AccountsServerTest, UsersGroupsAndRightsMadeThroughTheWindowReachTheServe
   EXPECT_EQ(LogOn(umaPort, "uma", shown), RESULT_OK);
   EXPECT_NE(LogOn(fieldPort, "Field", kDefaultGroupPlaceholder), RESULT_OK);
   EXPECT_NE(LogOn(fieldPort, "Field", "Field"), RESULT_OK);
+
+  // uma's page: a member's commands enabled, and a rename changes the
+  // node's text in place, without a new tree.
+  TUserAdminPage user(window);
+  QTreeWidgetItem* umaNode = window.Node("Users/uma");
+  ASSERT_TRUE(umaNode);
+  tree.setCurrentItem(umaNode);
+  user.Open({.Page = TAdminPage::User, .Name = "uma"});
+  EXPECT_TRUE(window.Action(TAdminAction::RemoveUserFromGroup)->isEnabled());
+  EXPECT_FALSE(window.Action(TAdminAction::DeleteGroup)->isEnabled());
+  EXPECT_TRUE(window.Action(TAdminAction::MergeDefaults)->isEnabled());
+  const int rebuilt = window.Rebuilt;
+  QTest::mouseClick(user.Page().EditButton(), Qt::LeftButton);
+  user.Page().Edit(0)->setText("ursula");
+  QTest::mouseClick(user.Page().EditButton(), Qt::LeftButton);
+  EXPECT_EQ(umaNode->text(0), "ursula");
+  EXPECT_EQ(user.TitleBar()->Caption(), "ursula");
+  EXPECT_EQ(window.Rebuilt, rebuilt);
+  TRVClientPort ursulaPort;
+  EXPECT_EQ(LogOn(ursulaPort, "ursula", shown), RESULT_OK);
 }
 
 TEST_F(AccountsServerTest, TheServerRefusesToDeleteTheCallersOwnAccount) {

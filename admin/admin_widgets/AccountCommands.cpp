@@ -18,9 +18,7 @@ namespace rv {
 
 TAccountCommands::TAccountCommands(TAdminWindowServices& window, TNodePathOf pathOf, TSetNodeImage setImage)
     : QObject(window.Window()), window_(window), pathOf_(std::move(pathOf)), setImage_(std::move(setImage)),
-      port_(std::make_unique<TClientUserAccountsPort>(window.Port())),
       dialogs_(std::make_unique<TAccountDialogs>(window.Window())),
-      commands_(std::make_unique<TUserAccounts>(*port_, *dialogs_)),
       drag_(new TAccountTreeDrag(*window.Tree(), pathOf_)), databaseMenu_(new QMenu(window.Tree())) {
   dialogs_->LicenceCheck = [this] { return LicenceAccepted(); };
   dialogs_->LicenceRecord = [this] { RecordLicence(); };
@@ -43,6 +41,16 @@ void TAccountCommands::Bind() {
   tree->setContextMenuPolicy(Qt::CustomContextMenu);
   connect(tree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& p) { OpenDatabaseMenu(p); });
   connect(databaseMenu_->addAction(QString()), &QAction::triggered, this, [this] { ToggleDatabase(menuNode_); });
+}
+
+TUserAccounts& TAccountCommands::Commands() {
+  // Made on first use: the window's port exists only once its client is
+  // attached, after the window.
+  if (!commands_) {
+    port_ = std::make_unique<TClientUserAccountsPort>(window_.Port());
+    commands_ = std::make_unique<TUserAccounts>(*port_, *dialogs_);
+  }
+  return *commands_;
 }
 
 bool TAccountCommands::LicenceAccepted() {
@@ -72,14 +80,14 @@ void TAccountCommands::SelectAccount(const std::string& name) {
 }
 
 void TAccountCommands::NewUser() {
-  if (const auto name = commands_->NewUser(window_.Settings().NewUserIsAdmin)) {
+  if (const auto name = Commands().NewUser(window_.Settings().NewUserIsAdmin)) {
     window_.RebuildTree();
     SelectAccount(*name);
   }
 }
 
 void TAccountCommands::NewGroup() {
-  if (const auto name = commands_->NewGroup(GroupPlaceholder)) {
+  if (const auto name = Commands().NewGroup(GroupPlaceholder)) {
     window_.RebuildTree();
     SelectAccount(*name);
   }
@@ -99,25 +107,25 @@ QTreeWidgetItem* TAccountCommands::CurrentOfKind(int kind) const {
 
 void TAccountCommands::DeleteUser() {
   QTreeWidgetItem* node = CurrentOfKind(nkUser);
-  if (node && commands_->DeleteUser(FromQString(node->text(0)))) window_.RebuildTree();
+  if (node && Commands().DeleteUser(FromQString(node->text(0)))) window_.RebuildTree();
 }
 
 void TAccountCommands::DeleteGroup() {
   QTreeWidgetItem* node = CurrentOfKind(nkGroup);
-  if (node && commands_->DeleteGroup(FromQString(node->text(0)))) window_.RebuildTree();
+  if (node && Commands().DeleteGroup(FromQString(node->text(0)))) window_.RebuildTree();
 }
 
 void TAccountCommands::RemoveUserFromGroup() {
   QTreeWidgetItem* node = CurrentOfKind(nkUser);
   if (!node) return;
   const std::string name = FromQString(node->text(0));
-  if (!commands_->RemoveFromGroup(name)) return;
+  if (!Commands().RemoveFromGroup(name)) return;
   window_.RebuildTree();
   SelectAccount(name);
 }
 
 void TAccountCommands::Drop(QTreeWidgetItem* dragged, QTreeWidgetItem* target) {
-  if (PerformAccountDrop(*commands_, pathOf_(dragged), pathOf_(target)) == TAccountDrop::Joined) window_.RebuildTree();
+  if (PerformAccountDrop(Commands(), pathOf_(dragged), pathOf_(target)) == TAccountDrop::Joined) window_.RebuildTree();
 }
 
 void TAccountCommands::OpenDatabaseMenu(const QPoint& point) {
@@ -137,7 +145,7 @@ void TAccountCommands::ToggleDatabase(QTreeWidgetItem* node) {
   const TAdminNodePath path = pathOf_(node);
   // The owner: the grandparent under a group's "Databases", else the parent.
   const std::string owner = path.AncestorAtLevel(1);
-  const bool enabled = commands_->ToggleDatabase(owner, path.Text());
+  const bool enabled = Commands().ToggleDatabase(owner, path.Text());
   if (setImage_) setImage_(*node, enabled ? admin_image::kDatabase : admin_image::kDatabaseDisabled);
 }
 

@@ -54,6 +54,7 @@ public:
 
 private:
   void Bind();
+  TUserAccounts& Commands();
   void SelectAccount(const std::string& name);
   // The current node when it is of kind (GetNodeKind) and below "Users".
   QTreeWidgetItem* CurrentOfKind(int kind) const;

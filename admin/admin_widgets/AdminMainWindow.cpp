@@ -19,6 +19,7 @@
 #include "admin/admin_core/AdminHelp.h"
 #include "admin/admin_core/AdminSettings.h"
 #include "admin/admin_core/AdminTree.h"
+#include "admin/admin_core/AdminUsers.h"
 #include "admin/admin_widgets/AdminPrefsDialog.h"
 #include "admin/admin_widgets/AdminTreeImages.h"
 #include "admin/admin_widgets/FindUserDialog.h"
@@ -282,11 +283,7 @@ void TfmMain::BuildTree() {
   TTreeUpdate update(*tree_);
   TRVClientPort& port = Port();
   TRVUserDefList users;
-  try {
-    port.RetrieveUserDefList(users, false);
-  } catch (const std::exception&) {
-    port.RetrieveUserDefList(users, true);  // a server without the packed list
-  }
+  FetchUserDefs(port, users);
   std::vector<std::string> tasks;
   port.TasksGetAvailable(tasks);
   const TAdminTree tree = BuildAdminTree(users, tasks);

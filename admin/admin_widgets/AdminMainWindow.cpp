@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include "admin/admin_core/AdminCaption.h"
 #include "admin/admin_core/AdminClient.h"
@@ -109,11 +110,18 @@ TfmMain::TfmMain(TAdminSettings& settings, const TAdminPageRegistry& pages, QWid
   for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
     treeColours.setColor(QPalette::Inactive, role, treeColours.color(QPalette::Active, role));
   tree_->setPalette(treeColours);
-  pages_ = new TAdminPageStack(*this, pages);
+  // The page area keeps its place beside the tree while no page shows.
+  auto* area = new QWidget;
+  area->setObjectName("pnlPages");
+  pages_ = new TAdminPageStack(*this, pages, area);
+  auto* areaLayout = new QVBoxLayout(area);
+  areaLayout->setContentsMargins(0, 0, 0, 0);
+  areaLayout->addWidget(pages_);
   pages_->hide();
   splitter_->setObjectName("Splitter1");
   splitter_->addWidget(tree_);
-  splitter_->addWidget(pages_);
+  splitter_->addWidget(area);
+  splitter_->setCollapsible(1, false);
   splitter_->setStretchFactor(1, 1);
   splitter_->setSizes({kTreeWidth, kClientWidth - kTreeWidth});
   setCentralWidget(splitter_);

@@ -226,6 +226,14 @@ TEST_P(AdminWindowTest, AnAdministratorLogsOnAndSeesTheServersTree) {
   EXPECT_FALSE(window.Action(TAdminAction::Login)->isEnabled());
   EXPECT_TRUE(window.Action(TAdminAction::LogOff)->isEnabled());
   EXPECT_TRUE(window.Menu(TAdminMenu::Users)->isEnabled());
+  if (WithChangesReport()) {
+    window.show();
+    QApplication::processEvents();
+    test::SaveScreenshot(window, "admin_main_window_logged_on");
+    window.Tree()->setCurrentItem(window.Tree()->findItems("dis", Qt::MatchExactly | Qt::MatchRecursive).front());
+    QApplication::processEvents();
+    test::SaveScreenshot(window, "admin_main_window_user");
+  }
 
   // The settings file, as another program reads it.
   const auto ini = test::RunCommand(

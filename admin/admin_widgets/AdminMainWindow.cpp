@@ -22,7 +22,7 @@
 #include "admin/admin_core/AdminTree.h"
 #include "admin/admin_core/AdminUsers.h"
 #include "admin/admin_widgets/AdminPrefsDialog.h"
-#include "admin/admin_widgets/AdminTreeImages.h"
+#include "admin/admin_widgets/AdminTreeView.h"
 #include "admin/admin_widgets/FindUserDialog.h"
 #include "admin/admin_widgets/LoginDialog.h"
 #include "core/base/DebugTrace.h"
@@ -66,19 +66,6 @@ struct TWaitCursor {
   TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
   ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
-
-QTreeWidgetItem* MakeItem(const TAdminTreeNode& node) {
-  auto* item = new QTreeWidgetItem(QStringList{ToQString(node.Text)});
-  item->setData(0, kAdminImageRole, node.Image);
-  item->setIcon(0, AdminTreeImageList().value(node.Image));
-  for (const TAdminTreeNode& child : node.Children) item->addChild(MakeItem(child));
-  return item;
-}
-
-void ExpandAsBuilt(QTreeWidgetItem* item, const TAdminTreeNode& node) {
-  if (node.Expanded) item->setExpanded(true);
-  for (int i = 0; i < item->childCount(); ++i) ExpandAsBuilt(item->child(i), node.Children[static_cast<std::size_t>(i)]);
-}
 
 std::string DefaultDiagnosticsFile(QWidget* parent, const std::string& defaultName) {
   QFileDialog dialog(parent, "Save Diagnostic File", QString(), "Text Files (*.txt);;All Files (*.*)");
@@ -295,11 +282,10 @@ void TfmMain::BuildTree() {
   std::vector<std::string> tasks;
   port.TasksGetAvailable(tasks);
   const TAdminTree tree = BuildAdminTree(users, tasks);
-  ClearTree();
-  for (const TAdminTreeNode& root : tree.Roots) {
-    QTreeWidgetItem* item = MakeItem(root);
-    tree_->addTopLevelItem(item);
-    ExpandAsBuilt(item, root);
+  {
+    TValueScope<bool> clearing(clearing_, true);
+    currentNode_ = nullptr;
+    ShowAdminTree(*tree_, tree);
   }
   traits_.EmailChangesToUser = tree.HasChangesViewer;
   traits_.ChangeDatabases = tree.ChangeDatabases;

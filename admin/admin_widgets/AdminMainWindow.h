@@ -16,6 +16,7 @@
 #include "admin/admin_core/AdminLogon.h"
 #include "admin/admin_core/AdminRoute.h"
 #include "admin/admin_widgets/AdminPageHost.h"
+#include "admin/admin_widgets/AdminTreeView.h"
 
 class QLabel;
 class QSplitter;
@@ -27,9 +28,6 @@ namespace rv {
 class TDialogPrompts;
 class TdmClient;
 class TdlgLogin;
-
-// The data role of a tree node's image number.
-inline constexpr int kAdminImageRole = Qt::UserRole + 1;
 
 class TfmMain : public QMainWindow, public TAdminWindowServices, public TAdminLogonPrompts {
   Q_OBJECT

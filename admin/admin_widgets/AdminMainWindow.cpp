@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -124,6 +125,8 @@ TfmMain::TfmMain(TAdminSettings& settings, const TAdminPageRegistry& pages, QWid
   MakeMenus();
   BindCommands();
   resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
+  if (const QScreen* screen = QGuiApplication::primaryScreen())
+    move(screen->availableGeometry().center() - rect().center());
   settings_.LoadAdminSettings();
   UpdateCaption(" ");
 

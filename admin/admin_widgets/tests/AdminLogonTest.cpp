@@ -17,6 +17,7 @@
 #include "admin/admin_widgets/AdminMainWindow.h"
 #include "admin/admin_widgets/LoginDialog.h"
 #include "core/base/PackedStrings.h"
+#include "admin/admin_widgets/tests/RecordingPrompts.h"
 #include "core/widgets/DialogPrompts.h"
 #include "core/widgets/tests/WidgetTestApp.h"
 #include "engine/protocol/CommonBodies.h"
@@ -40,16 +41,6 @@ public:
     return Press;
   }
   void ShowError(const std::string& text) override { Errors.push_back(text); }
-};
-
-class TSilentPrompts : public TDialogPrompts {
-public:
-  std::vector<std::string> Shown;
-  int Message(const TMessageDlgOptions& options) override {
-    Shown.push_back(options.Msg);
-    return 1;
-  }
-  void ShowError(QWidget*, const std::string& text) override { Shown.push_back(text); }
 };
 
 std::string Packed(const std::string& text) {
@@ -251,7 +242,7 @@ TEST_F(AdminLogonTest, TheApplicationTypeDecidesTheMasterEditCheck) {
   TAdminPageRegistry pages;
   TfmMain window(*settings_, pages);
   window.StartTimer()->stop();
-  TSilentPrompts prompts;
+  test::TRecordingPrompts prompts;
   window.Prompts = &prompts;
   window.AttachClient(*client_);
   Answer(REQUEST_LOGON, RESULT_OK, LogonReply(true));

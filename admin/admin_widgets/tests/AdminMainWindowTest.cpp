@@ -23,6 +23,7 @@
 #include "admin/admin_widgets/AdminPrefsDialog.h"
 #include "admin/admin_widgets/FindUserDialog.h"
 #include "admin/admin_widgets/LoginDialog.h"
+#include "admin/admin_widgets/tests/RecordingPrompts.h"
 #include "core/widgets/DialogPrompts.h"
 #include "core/widgets/MarkupText.h"
 #include "core/widgets/QtText.h"
@@ -35,20 +36,6 @@ namespace rv {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TRecordingPrompts : public TDialogPrompts {
-public:
-  std::vector<TMessageDlgOptions> Shown;
-  int Message(const TMessageDlgOptions& options) override {
-    Shown.push_back(options);
-    return 1;
-  }
-  void ShowError(QWidget*, const std::string& text) override {
-    TMessageDlgOptions options;
-    options.Msg = text;
-    Shown.push_back(options);
-  }
-};
 
 QString WithoutMnemonic(QString text) { return text.remove('&'); }
 
@@ -87,7 +74,7 @@ protected:
   TAdminPageRegistry pages_;
   TfmMain window_;
   TdmClient client_;
-  TRecordingPrompts prompts_;
+  test::TRecordingPrompts prompts_;
 };
 
 TEST_F(AdminMainWindowTest, TheLogOnDialogComes100msAfterTheWindow) {

@@ -19,6 +19,7 @@
 #include "admin/admin_widgets/LoginDialog.h"
 #include "core/codes/RequestCodes.h"
 #include "core/data/RVConstants.h"
+#include "admin/admin_widgets/tests/RecordingPrompts.h"
 #include "core/widgets/DialogPrompts.h"
 #include "core/widgets/QtText.h"
 #include "core/widgets/tests/WidgetTestApp.h"
@@ -33,16 +34,6 @@ namespace rv {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TRecordingPrompts : public TDialogPrompts {
-public:
-  std::vector<std::string> Shown;
-  int Message(const TMessageDlgOptions& options) override {
-    Shown.push_back(options.Msg);
-    return 1;
-  }
-  void ShowError(QWidget*, const std::string& text) override { Shown.push_back(text); }
-};
 
 // "text image" per node in tree order, indented two blanks per level.
 std::vector<std::string> DumpTree(const QTreeWidget& tree) {
@@ -125,7 +116,7 @@ protected:
     TAdminPageRegistry pages;
     TfmMain window;
     TdmClient client;
-    TRecordingPrompts prompts;
+    test::TRecordingPrompts prompts;
     int logoffs = 0;
     explicit TAdmin(const std::string& folder) : settings(folder), window(settings, pages), client(settings) {
       window.StartTimer()->stop();
@@ -201,7 +192,7 @@ TEST_P(AdminWindowTest, AnAdministratorLogsOnAndSeesTheServersTree) {
   EXPECT_EQ(shown.UserName, "");
   EXPECT_EQ(shown.HostName, "");
   EXPECT_EQ(shown.HostPort, "11000");
-  ASSERT_TRUE(window.LoggedOn()) << (admin->prompts.Shown.empty() ? "" : admin->prompts.Shown.front());
+  ASSERT_TRUE(window.LoggedOn()) << (admin->prompts.Shown.empty() ? "" : admin->prompts.Shown.front().Msg);
 
   std::vector<std::string> expected = {
       "Server Info 13", "Users 0",  "  G 14",    "    Databases 12", "      Demo 3", "    M 0",
@@ -287,7 +278,7 @@ TEST_P(AdminWindowTest, ClosingTheWindowLogsOffOnce) {
 TEST_P(AdminWindowTest, ANonAdministratorIsRefusedAndLoggedOffAgain) {
   auto admin = MakeAdmin("admin", "window-3");
   LogOnByKeys(admin->window, "clerk", "pw1");
-  EXPECT_EQ(admin->prompts.Shown,
+  EXPECT_EQ(admin->prompts.Texts(),
             std::vector<std::string>{"clerk does not have the necessary Administration rights to login to the server."});
   EXPECT_FALSE(admin->window.LoggedOn());
   EXPECT_TRUE(admin->window.Action(TAdminAction::Login)->isEnabled());

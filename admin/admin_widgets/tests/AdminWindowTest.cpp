@@ -117,14 +117,15 @@ protected:
     TfmMain window;
     TdmClient client;
     test::TRecordingPrompts prompts;
-    int logoffs = 0;
+    // Counted outside, so that the data module's end is counted too.
+    std::shared_ptr<int> logoffs = std::make_shared<int>(0);
     explicit TAdmin(const std::string& folder) : settings(folder), window(settings, pages), client(settings) {
       window.StartTimer()->stop();
       window.Prompts = &prompts;
       window.AttachClient(client);
       client.Port().Tracing = true;  // counts the requests sent
-      client.Port().OnTraceCall = [this](int code, std::int64_t) {
-        if (code == REQUEST_LOGOFF) ++logoffs;
+      client.Port().OnTraceCall = [count = logoffs](int code, std::int64_t) {
+        if (code == REQUEST_LOGOFF) ++*count;
       };
     }
   };
@@ -217,6 +218,10 @@ TEST_P(AdminWindowTest, AnAdministratorLogsOnAndSeesTheServersTree) {
   EXPECT_FALSE(window.Action(TAdminAction::Login)->isEnabled());
   EXPECT_TRUE(window.Action(TAdminAction::LogOff)->isEnabled());
   EXPECT_TRUE(window.Menu(TAdminMenu::Users)->isEnabled());
+  EXPECT_TRUE(window.Menu(TAdminMenu::Changes)->menuAction()->isVisible());
+  // The edition's version date is long past.
+  EXPECT_TRUE(window.Action(TAdminAction::UpgradeVersion)->isVisible());
+  EXPECT_EQ(window.Action(TAdminAction::UpgradeVersion)->text(), "Easy Upgrade to 2025 Version...");
   if (WithChangesReport()) {
     window.show();
     QApplication::processEvents();
@@ -261,7 +266,7 @@ TEST_P(AdminWindowTest, AnAdministratorLogsOnAndSeesTheServersTree) {
   EXPECT_TRUE(window.Action(TAdminAction::Login)->isEnabled());
   EXPECT_FALSE(window.Menu(TAdminMenu::Users)->isEnabled());
   EXPECT_EQ(window.windowTitle().startsWith("Ravlen Administration "), true);
-  EXPECT_EQ(admin->logoffs, 1);
+  EXPECT_EQ(*admin->logoffs, 1);
 }
 
 TEST_P(AdminWindowTest, ClosingTheWindowLogsOffOnce) {
@@ -271,7 +276,9 @@ TEST_P(AdminWindowTest, ClosingTheWindowLogsOffOnce) {
   EXPECT_TRUE(Listed("window-2"));
   admin->window.close();
   EXPECT_FALSE(Listed("window-2"));
+  const std::shared_ptr<int> logoffs = admin->logoffs;
   admin.reset();  // the data module's end sends nothing more
+  EXPECT_EQ(*logoffs, 1);
   EXPECT_FALSE(Listed("window-2"));
 }
 
@@ -284,7 +291,7 @@ TEST_P(AdminWindowTest, ANonAdministratorIsRefusedAndLoggedOffAgain) {
   EXPECT_TRUE(admin->window.Action(TAdminAction::Login)->isEnabled());
   EXPECT_FALSE(admin->window.Action(TAdminAction::LogOff)->isEnabled());
   EXPECT_FALSE(admin->window.Menu(TAdminMenu::Users)->isEnabled());
-  EXPECT_EQ(admin->logoffs, 1);
+  EXPECT_EQ(*admin->logoffs, 1);
   EXPECT_FALSE(Listed("window-3"));
   EXPECT_FALSE(fs::exists(admin->settings.FileName()));
 }

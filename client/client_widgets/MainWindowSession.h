@@ -19,6 +19,7 @@
 #include "client/FirstShowing.h"
 #include "client/KeepAlive.h"
 #include "client/SessionCommands.h"
+#include "client/client_widgets/CustomQuoteCommands.h"
 #include "core/data/Addresses.h"
 
 namespace rv {
@@ -142,6 +143,7 @@ private:
   std::string connectionHint_;
   bool forcedClose_ = false;
   bool handling_ = false;
+  TWindowCustomSheetHost customSheets_;
 };
 
 }  // namespace rv

@@ -31,6 +31,8 @@ Environment:
   RV_CLIENT_PROGRAM the client program (default: bin/RVClient of the build)
   RV_CLIENT_LOGON  name:password for the client's log-on form to log on by
                itself (default: the form waits for the user)
+  RV_CLIENT_DB the database the client opens by itself after the log-on
+               (default: the database dialog waits for the user)
   RV_DEMO_PASSWORD the password of the demo user that --client adds to a new
                demo install (default demo)
   RV_NO_SETUP=1  skip the set-up and build (the programs are built)
@@ -96,6 +98,8 @@ client_logon=()
 if [[ -n "${RV_CLIENT_LOGON:-}" ]]; then
   client_logon=("--user=${RV_CLIENT_LOGON%%:*}" "--password=${RV_CLIENT_LOGON#*:}")
 fi
+# The database the client opens by itself after its log-on.
+if [[ -n "${RV_CLIENT_DB:-}" ]]; then client_logon+=("--db=$RV_CLIENT_DB"); fi
 if [[ -n "$client" && ! -x "$client_program" ]]; then
   echo "run.sh: $client_program is not built" >&2
   exit 1
@@ -106,7 +110,7 @@ if [[ "$client" == "--stand-alone" ]]; then
   # client and must stay as it is.
   if [[ ! -e "$root" || -d "$root/Admin/Settings" ]]; then install_code_lists "$root"; fi
   echo "The client runs alone on $root; close its window or press Ctrl+C to stop it."
-  exec "$client_program" --stand-alone --root "$root" "${client_logon[@]}"
+  exec "$client_program" -RVLaunchPermit --stand-alone --root "$root" "${client_logon[@]}"
 fi
 server="$build/bin/RVEnterpriseServer"
 if [ ! -x "$server" ]; then
@@ -157,7 +161,7 @@ if [[ "$client" == connected ]]; then
   # The trap is set before the client starts: a signal that comes as soon
   # as the client says it started must reach it.
   trap 'if [ -n "$client_pid" ]; then kill "$client_pid" 2>/dev/null || true; fi' TERM INT
-  "$client_program" --root "$root" --server "127.0.0.1:$port" "${client_logon[@]}" &
+  "$client_program" -RVLaunchPermit --root "$root" --server "127.0.0.1:$port" "${client_logon[@]}" &
   client_pid=$!
   status=0
   wait "$client_pid" || status=$?

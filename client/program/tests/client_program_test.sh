@@ -74,11 +74,11 @@ mkdir -p "$work/alone/Admin/Settings/ClientPrefs"
 printf 'Float\r\n8\r\n%s\r\n' "$today" >"$work/alone/Admin/Settings/ClientPrefs/LastUpdate.rgf"
 printf 'Float\r\n8\r\n%s\r\n' "$((today + 30))" >"$work/alone/Admin/Settings/ClientPrefs/UpdateReminder.rgf"
 printf 'String\r\n5\r\nClerk\r\n' >"$work/alone/Admin/Settings/ClientPrefs/UserName.rgf"
-RV_ROOT="$work/alone" RV_CLIENT_LOGON="Clerk:pw-alone" run_and_stop stand-alone --client --stand-alone
+RV_ROOT="$work/alone" RV_CLIENT_LOGON="Clerk:pw-alone" RV_CLIENT_DB=Demo run_and_stop stand-alone --client --stand-alone
 
 # A new served demo root gets the demo user, which the client logs on as.
 
-RV_ROOT="$work/served" RV_PORT=0 RV_DEMO_PASSWORD=pw-served RV_CLIENT_LOGON="Demo:pw-served" \
+RV_ROOT="$work/served" RV_PORT=0 RV_DEMO_PASSWORD=pw-served RV_CLIENT_LOGON="Demo:pw-served" RV_CLIENT_DB=Demo \
   run_and_stop connected --client
 grep -q "demo user Demo" "$work/out.txt" || { cat "$work/out.txt"; echo "FAIL: the demo user is not named"; exit 1; }
 if grep -q "pw-served" "$work/out.txt"; then echo "FAIL: the run printed a password it was given"; exit 1; fi

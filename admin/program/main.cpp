@@ -8,6 +8,7 @@
 #include "admin/admin_core/AdminClient.h"
 #include "admin/admin_core/AdminSettings.h"
 #include "admin/admin_widgets/AdminMainWindow.h"
+#include "admin/admin_widgets/TaskCommands.h"
 #include "core/settings/Prefs.h"
 #include "core/widgets/DialogPrompts.h"
 #include "platform/text/WinPath.h"
@@ -60,6 +61,8 @@ int main(int argc, char** argv) {
   window.BinFolder = binFolder;
   TdmClient client(settings);
   window.AttachClient(client);
+  TTaskCommands tasks(window, *window.statusBar());
+  window.OnTaskPoll = [&tasks](bool on) { tasks.SetPolling(on); };
   window.show();
   return app.exec();
 }

@@ -36,16 +36,24 @@ void SetObjectProperty(TPersistent& object, std::string_view path, const script:
   TPersistent& at = *target.Object;
   switch (p.Kind) {
     case TPropKind::pkInteger:
-    case TPropKind::pkInt64: p.SetOrd(at, value.ToInt64()); break;
+    case TPropKind::pkInt64:
+      if (p.SetOrd) p.SetOrd(at, value.ToInt64());
+      break;
     case TPropKind::pkChar:
-    case TPropKind::pkString: SetPropText(at, p.Name, value.ToString()); break;
+    case TPropKind::pkString:
+      if (p.SetOrd || p.SetStr) SetPropText(at, p.Name, value.ToString());
+      break;
     case TPropKind::pkEnum: {
       const int member = StrToEnum(*p.Enum, value.ToString());
-      if (member >= 0) p.SetOrd(at, member);
+      if (member >= 0 && p.SetOrd) p.SetOrd(at, member);
       break;
     }
-    case TPropKind::pkFloat: p.SetFloat(at, value.ToDouble()); break;
-    case TPropKind::pkSet: p.SetOrd(at, TextToSet(*p.Enum, value.ToString())); break;
+    case TPropKind::pkFloat:
+      if (p.SetFloat) p.SetFloat(at, value.ToDouble());
+      break;
+    case TPropKind::pkSet:
+      if (p.SetOrd) p.SetOrd(at, TextToSet(*p.Enum, value.ToString()));
+      break;
     case TPropKind::pkStringList:
     case TPropKind::pkBinary:
     case TPropKind::pkObject: break;  // no text form a script could mean

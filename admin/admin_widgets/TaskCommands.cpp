@@ -12,6 +12,7 @@
 #include "core/widgets/DialogPrompts.h"
 #include "core/widgets/MarkupText.h"
 #include "core/widgets/QtText.h"
+#include "engine/clientport/ClientPort.h"
 
 #include <stdexcept>
 

@@ -3,6 +3,7 @@
 // module with the port, and 100 ms later the log-on dialog.  Any failure
 // a command lets through ends in one message box showing its text.
 #include <QApplication>
+#include <QStatusBar>
 #include <iostream>
 
 #include "admin/admin_core/AdminClient.h"

@@ -85,6 +85,7 @@ std::string XPath(const fs::path& folder, const std::string& text, const std::st
     while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
     ::pclose(pipe);
   }
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
   return out;
 }
 

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSpinBox>
+#include <stdexcept>
 
 #include "admin/admin_core/TaskPageLogic.h"
 #include "admin/admin_widgets/TaskPage.h"
@@ -108,8 +110,12 @@ class TaskPageTest : public ::testing::Test, public test::TAppFirst {
 protected:
   void SetUp() override {
     state_.Values = kValues;
-    state_.Schedule = "<TaskTimer><TimeType>ttRepetitive</TimeType><TimeInterval>2</TimeInterval>"
-                      "<TimeUnit>tuHours</TimeUnit><Enabled>True</Enabled><LastFired>46000.5</LastFired></TaskTimer>";
+    TNorvTaskTimer fired;
+    fired.SetTimeInterval(2);
+    fired.SetTimeType(TTaskTimeType::ttRepetitive);
+    fired.LastFired = EncodeDateTime(2025, 12, 9, 12, 0, 0, 0);
+    fired.SetEnabled(true);
+    state_.Schedule = fired.GetXMLText();
     page_.SetRequests(std::make_unique<TScriptedServer>(state_));
     page_.Prompts = &prompts_;
     page_.Databases = [this] { return databases_; };
@@ -158,18 +164,13 @@ TEST_F(TaskPageTest, GetDBsGivesEachDatabaseOnALine) {
   struct Case {
     std::vector<std::string> databases;
     const char* text;
-  } cases[] = {{{}, ""}, {{"Demo"}, "Demo\r\n"}};
+  } cases[] = {{{}, ""}, {{"Demo"}, "Demo\r\n"}, {{"Demo", "Parts"}, "Demo\r\nParts\r\n"}};
   for (const Case& c : cases) {
     databases_ = c.databases;
-    Show("SetObjectProp TaskWindow.FindControl(\"edtName\"), \"Text\", ClientPort.GetDBs\n");
-    EXPECT_EQ(page_.Params().GetString("Name", "?"), "first");
-    // The script's text is in the model until the values overwrite it;
-    // read it back through a second page without a value for the edit.
+    // The nested edit holds no parameter, so the values leave its text.
+    Show("SetObjectProp TaskWindow.FindControl(\"pnlMore\").FindControl(\"edtNested\"), \"Text\", ClientPort.GetDBs\n");
+    EXPECT_EQ(static_cast<QLineEdit*>(Widget("edtNested"))->text().toStdString(), c.text);
   }
-  state_.Values = "<TaskParams Name=\"Test Task\"></TaskParams>";
-  databases_ = {"Demo"};
-  Show("SetObjectProp TaskWindow.FindControl(\"edtName\"), \"Text\", ClientPort.GetDBs\n");
-  EXPECT_EQ(static_cast<QLineEdit*>(Widget("edtName"))->text(), "Demo\r\n");
 }
 
 TEST_F(TaskPageTest, AScriptThatFailsStopsThePageAndSaysWhy) {

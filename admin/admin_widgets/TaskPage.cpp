@@ -30,6 +30,8 @@ namespace rv {
 
 namespace {
 
+constexpr int kPageMargin = 8;
+
 std::string JoinLines(const std::vector<std::string>& lines) {
   std::string text;
   for (const std::string& line : lines) text += line + "\r\n";
@@ -62,7 +64,7 @@ TTaskAdminPage::TTaskAdminPage(TAdminWindowServices& window, QWidget* parent)
   layout->addWidget(timerEditor_);
   scroll_ = new QScrollArea(Body());
   scroll_->setFrameShape(QFrame::NoFrame);
-  scroll_->setWidgetResizable(false);
+  scroll_->setWidgetResizable(true);
   layout->addWidget(scroll_, 1);
   auto* buttons = new QHBoxLayout;
   edit_ = new QPushButton(QStringLiteral("Edit"), Body());
@@ -123,7 +125,10 @@ void TTaskAdminPage::ShowTaskPage(const std::string& task) {
   ShowSecretsAsDots();
   if (!Trim(JoinLines(list_.BeforeSetParams)).empty()) RunTaskPageScript(JoinLines(list_.BeforeSetParams));
   WriteParamsToControls(list_, *params_);
-  surface_->adjustSize();
+  // The page is as large as what the description and its script placed.
+  const QRect used = params_->Canvas().childrenRect();
+  surface_->setMinimumSize(used.right() + kPageMargin, used.bottom() + kPageMargin);
+  surface_->resize(surface_->minimumSize().expandedTo(scroll_->viewport()->size()));
   scroll_->setWidget(surface_);
 
   ResetScratchSchedule(scratch_);

@@ -16,6 +16,15 @@ namespace rv {
 
 namespace {
 
+// The design's columns, widened for this platform's fonts: "Fire event"
+// and "every" need more room than the design's 51 and 54 pixels.
+constexpr int kKindLeft = 74;
+constexpr int kKindWidth = 64;
+constexpr int kValueLeft = kKindLeft + kKindWidth + 5;
+constexpr int kUnitLeft = kValueLeft + 63;
+constexpr int kUnitWidth = 80;
+constexpr int kEditorWidth = kUnitLeft + kUnitWidth + 26;
+
 constexpr const char* kWeekDayNames[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
 QComboBox* MakeCombo(QWidget* parent, QStringList items, int left, int top, int width) {
@@ -39,30 +48,32 @@ TTaskTimeType KindOf(const QComboBox& combo) {
 }  // namespace
 
 TNorvTaskTimerEditor::TNorvTaskTimerEditor(QWidget* parent) : QFrame(parent) {
-  resize(274, 112);
+  resize(kEditorWidth, 112);
   (new QLabel(QStringLiteral("Fire event"), this))->move(10, 10);
-  fireKind_ = MakeCombo(this, {QStringLiteral("at"), QStringLiteral("every")}, 61, 6, 54);
-  interval_ = MakeSpin(this, kMinTimeInterval, kMaxTimeInterval, 120, 6);
-  unit_ = MakeCombo(this, {QStringLiteral("seconds"), QStringLiteral("minutes"), QStringLiteral("hours")}, 183, 6, 66);
+  fireKind_ = MakeCombo(this, {QStringLiteral("at"), QStringLiteral("every")}, kKindLeft, 6, kKindWidth);
+  interval_ = MakeSpin(this, kMinTimeInterval, kMaxTimeInterval, kValueLeft, 6);
+  unit_ = MakeCombo(this, {QStringLiteral("seconds"), QStringLiteral("minutes"), QStringLiteral("hours")}, kUnitLeft, 6, kUnitWidth);
   unit_->setCurrentIndex(2);
   timePanel_ = new TNorvTimePanel(this);
-  timePanel_->move(120, 6);
+  timePanel_->move(kValueLeft, 6);
   timePanel_->hide();
   windows_ = new QToolButton(this);
   windows_->setText(QStringLiteral("..."));
-  windows_->setGeometry(252, 6, 20, 20);
+  windows_->setGeometry(kUnitLeft + kUnitWidth + 3, 6, 20, 20);
   windows_->setToolTip(QString::fromLatin1(kFullDayHint));
-  dayKind_ = MakeCombo(this, {QStringLiteral("on"), QStringLiteral("every")}, 61, 32, 54);
+  dayKind_ = MakeCombo(this, {QStringLiteral("on"), QStringLiteral("every")}, kKindLeft, 32, kKindWidth);
   dayKind_->setCurrentIndex(1);
-  dayInterval_ = MakeSpin(this, kMinDayInterval, kMaxDayInterval, 120, 32);
+  dayInterval_ = MakeSpin(this, kMinDayInterval, kMaxDayInterval, kValueLeft, 32);
   daysLabel_ = new QLabel(QStringLiteral("days"), this);
-  daysLabel_->move(183, 36);
+  daysLabel_->move(kUnitLeft, 36);
   weekDays_ = new QListWidget(this);
-  weekDays_->setGeometry(8, 61, 258, 45);
+  weekDays_->setGeometry(8, 61, kEditorWidth - 16, 45);
   weekDays_->setFrameShape(QFrame::NoFrame);
   weekDays_->setFlow(QListView::LeftToRight);
   weekDays_->setWrapping(true);
-  weekDays_->setGridSize(QSize(84, 15));
+  weekDays_->setGridSize(QSize((kEditorWidth - 16) / 3 - 4, 14));
+  weekDays_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  weekDays_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   for (const char* day : kWeekDayNames) {
     auto* item = new QListWidgetItem(QString::fromLatin1(day), weekDays_);
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);

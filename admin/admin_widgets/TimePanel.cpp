@@ -19,7 +19,7 @@ QLineEdit* MakeDigits(QWidget* parent, int left, const char* text) {
   auto* edit = new QLineEdit(QString::fromLatin1(text), parent);
   edit->setFrame(false);
   edit->setMaxLength(2);
-  edit->setGeometry(left, 1, 16, 15);
+  edit->setGeometry(left, 1, 17, 16);
   edit->setAlignment(Qt::AlignRight);
   return edit;
 }
@@ -62,30 +62,31 @@ void TWrapUpDown::Step(int delta) {
 }
 
 TNorvTimePanel::TNorvTimePanel(QWidget* parent) : QFrame(parent) {
-  resize(81, 21);
+  resize(94, 21);
   auto* inner = new QFrame(this);
-  inner->setGeometry(0, 0, 61, 17);
+  inner->setGeometry(0, 0, 74, 18);
   inner->setAutoFillBackground(true);
   QPalette white = inner->palette();
   white.setColor(QPalette::Window, Qt::white);
   inner->setPalette(white);
-  hour_ = MakeDigits(inner, 3, "01");
+  hour_ = MakeDigits(inner, 2, "01");
   auto* colon = new QLabel(QStringLiteral(":"), inner);
-  colon->move(18, 1);
-  minute_ = MakeDigits(inner, 23, "00");
+  colon->move(20, 1);
+  minute_ = MakeDigits(inner, 24, "00");
   ampm_ = new QListWidget(inner);
   ampm_->addItems({QStringLiteral("AM"), QStringLiteral("PM")});
-  ampm_->setGeometry(41, 2, 20, 13);
+  ampm_->setGeometry(43, 1, 31, 16);
   ampm_->setFrameShape(QFrame::NoFrame);
   ampm_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ampm_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // Focused: the item on white; otherwise on the button face, in black.
   ampm_->setStyleSheet(QStringLiteral("QListWidget { background: palette(button); color: black; padding-left: 1px; }"
                                       "QListWidget:focus { background: white; }"
+                                      "QListWidget::item { padding: 0px; margin: 0px; }"
                                       "QListWidget::item:selected { background: transparent; color: black; }"));
   ampm_->setCurrentRow(0);
   upDown_ = new TWrapUpDown(this);
-  upDown_->setGeometry(61, 0, 17, 18);
+  upDown_->setGeometry(75, 0, 17, 19);
   for (QWidget* part : {static_cast<QWidget*>(hour_), static_cast<QWidget*>(minute_), static_cast<QWidget*>(ampm_)})
     part->installEventFilter(this);
   connect(upDown_, &TWrapUpDown::Stepped, this, &TNorvTimePanel::TakeStep);

@@ -5,6 +5,7 @@
 // and the outcome of "Run Manually".
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -157,6 +158,7 @@ TEST_F(TaskPageTest, TheScriptCompletesThePageBeforeTheValuesAreWritten) {
   EXPECT_FALSE(page_.Editing());
   EXPECT_FALSE(page_.ScrollBox()->isEnabled());
   page_.show();
+  QApplication::processEvents();
   test::SaveScreenshot(page_, "task_page_view");
 }
 
@@ -202,6 +204,7 @@ TEST_F(TaskPageTest, SaveSendsValuesWithoutTheGuiAndTheScheduleAsEdited) {
   EXPECT_TRUE(page_.Editing());
   EXPECT_EQ(page_.EditButton()->text(), "Save");
   EXPECT_TRUE(page_.CancelButton()->isEnabled());
+  QApplication::processEvents();
   test::SaveScreenshot(page_, "task_page_edit");
   static_cast<QLineEdit*>(Widget("edtName"))->setText("second");
   page_.TimerEnabled()->setChecked(false);

@@ -176,8 +176,8 @@ void TClientMainWindow::LoadUserOptions() {
 void TClientMainWindow::SaveUserOptions() {
   if (!optionsLoaded_) return;
   actions_->CollectOptions(options_);
-  // The sheets' defaults join once the window holds its sheets.
-  optionFiles_.SaveUserOptions(options_, {});
+  optionFiles_.SaveUserOptions(options_, SheetDefaultsTargets ? SheetDefaultsTargets()
+                                                             : std::vector<TSheetDefaultsTarget>{});
 }
 
 void TClientMainWindow::showEvent(QShowEvent* event) {

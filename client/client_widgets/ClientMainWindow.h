@@ -44,6 +44,8 @@ public:
   const TClientOptions& Options() const { return options_; }
   void LoadUserOptions();
   void SaveUserOptions();
+  // The sheets whose defaults are saved with the options (none when unset).
+  std::function<std::vector<TSheetDefaultsTarget>()> SheetDefaultsTargets;
   QWidget* StatusPanel() const { return statusPanel_; }
   // Where long operations report: nothing until a database is loaded, the
   // progress window while one shows it.

@@ -13,6 +13,7 @@
 #include "client/client_widgets/DlgCreateDatabase.h"
 #include "client/client_widgets/DlgSelectDatabase.h"
 #include "core/widgets/ProgressBar.h"
+#include "output/output_widgets/SelectAltDefaultsDlg.h"
 #include <QLineEdit>
 #include "core/base/CommandLine.h"
 #include "core/base/Guid.h"
@@ -79,6 +80,7 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
   autoLoadTimer_.setSingleShot(true);
   autoLoadTimer_.setInterval(250);
   connect(&autoLoadTimer_, &QTimer::timeout, this, [this] { AutoLoadSheet(); });
+  window_.SheetDefaultsTargets = [this] { return SheetDefaults(); };
   window_.SavePlacement = [this] { window_.Session().Prefs.ClientPrefs.Save(); };
   window_.Closed = [this] {
     keepAliveTimer_.stop();
@@ -327,7 +329,55 @@ std::int64_t TMainWindowSession::PrepareMasterSheet(bool readOnly, bool pictures
   return master_ ? static_cast<std::int64_t>(master_->QuoteInfo().GetFileVersion()) : 0;
 }
 
-void TMainWindowSession::LoadUserOptions() { window_.LoadUserOptions(); }
+void TMainWindowSession::LoadUserOptions() {
+  window_.LoadUserOptions();
+  for (const TSheetDefaultsTarget& sheet : SheetDefaults()) window_.OptionFiles().LoadSheetDefaults(sheet);
+}
+
+std::vector<TSheetDefaultsTarget> TMainWindowSession::SheetDefaults() const {
+  if (!master_) return {};
+  const bool own = window_.OptionFiles().AlternateDefaultsUser.empty();
+  return {{&master_->GetLinks(), master_->QuoteInfo().FileName, own}};
+}
+
+void TMainWindowSession::ShowAlternateDefaultsAction(const TAlternateDefaultsAction& action) {
+  QAction* other = window_.Actions().Action(TClientAction::UseOtherDefaults);
+  other->setText(ToQString(action.Caption));
+  other->setEnabled(action.Enabled);
+}
+
+void TMainWindowSession::UseMyOwnDefaults() {
+  std::vector<TSheetDefaultsTarget> sheets = SheetDefaults();
+  TAlternateDefaultsAction action;
+  window_.SetBusy(true);
+  const bool switched = UseOwnDefaults(window_.OptionFiles(), sheets, action);
+  window_.SetBusy(false);
+  if (switched) ShowAlternateDefaultsAction(action);
+}
+
+void TMainWindowSession::UseOtherDefaults() {
+  std::string user, display;
+  int answer = 1;
+  if (AskAlternateDefaults) {
+    answer = AskAlternateDefaults(user, display);
+  } else {
+    TdlgSelectAltDefaults dialog(&window_);
+    answer = dialog.Execute(window_.Session().Port);
+    user = dialog.SelectedUser;
+    display = dialog.SelectedFullName.empty() ? user : user + " (" + dialog.SelectedFullName + ")";
+  }
+  if (answer == 0) {
+    ShowMessage({3, "", "There are no alternate users to select from.", {"OK"}});
+    return;
+  }
+  if (answer != 2) return;
+  std::vector<TSheetDefaultsTarget> sheets = SheetDefaults();
+  TAlternateDefaultsAction action;
+  window_.SetBusy(true);
+  rv::UseOtherDefaults(window_.OptionFiles(), sheets, user, display, action);
+  window_.SetBusy(false);
+  ShowAlternateDefaultsAction(action);
+}
 
 void TMainWindowSession::ClearDatabaseViews() {
   window_.ProductTree().Model().Clear();
@@ -480,6 +530,8 @@ void TMainWindowSession::BindCommands() {
   map.Bind(A::DebugShowFormats, [this] { commands_.DebugShowFormats(); });
   map.Bind(A::ViewDebugger, [this] { commands_.ViewDebugger(); });
   map.Bind(A::RefreshSheet, [this] { commands_.RefreshSheet(); });
+  map.Bind(A::UseMyOwnDefaults, [this] { UseMyOwnDefaults(); });
+  map.Bind(A::UseOtherDefaults, [this] { UseOtherDefaults(); });
   map.Bind(A::UpdateFromInternet, [this] {
     if (!RunUpdate) return TraceWrite("Update from Internet is not bound in this program");
     TRVClientPrefs& prefs = window_.Session().Prefs.ClientPrefs;

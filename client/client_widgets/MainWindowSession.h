@@ -16,6 +16,7 @@
 
 #include "client/AppException.h"
 #include "client/DatabaseActivation.h"
+#include "client/DefaultsSwitch.h"
 #include "client/FirstShowing.h"
 #include "client/KeepAlive.h"
 #include "client/SessionCommands.h"
@@ -34,6 +35,7 @@ class TMainWindowSession : public QObject,
                            public TClientCommandHost {
   Q_OBJECT
 public:
+  // Made before the log-on: the port gets its instance identity here.
   // user: the logged-on user (the log-on host's record).  clock: the
   // keep-alive's clock (the system's when empty).
   TMainWindowSession(TClientMainWindow& window, TRVUserDef& user, TKeepAlive::TClock clock = {});
@@ -47,6 +49,10 @@ public:
   std::function<bool(const std::vector<std::string>& existing, std::string& name)> AskDatabaseName;
   // Runs the update plug-in for the update command (the program binds it).
   std::function<std::int32_t(const std::string& altSite, std::vector<std::string>& lines)> RunUpdate;
+
+  // The select-alternate-defaults dialog: 0 none to offer, 1 cancelled, 2
+  // chosen (user and display text filled); the real dialog when unset.
+  std::function<int(std::string& user, std::string& display)> AskAlternateDefaults;
 
   // Runs the first showing; false when the window closes.
   bool Start();
@@ -64,6 +70,11 @@ public:
   void SetConnectionInfo();
   std::string ConnectionHintText() const { return connectionHint_; }
   void AutoLoadSheet();
+  // The sheets' defaults targets: the master sheet (the retailer sheet
+  // joins with the retailer commands).
+  std::vector<TSheetDefaultsTarget> SheetDefaults() const;
+  void UseMyOwnDefaults();
+  void UseOtherDefaults();
 
   // TFirstShowingHost
   int ShowMessage(const TClientMessage& message) override;
@@ -128,6 +139,7 @@ public:
 private:
   void BindCommands();
   void FillProductTree();
+  void ShowAlternateDefaultsAction(const TAlternateDefaultsAction& action);
   std::string Title() const;
 
   TClientMainWindow& window_;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPainter>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -124,6 +125,19 @@ struct TClientRun {
   }
 };
 
+// The window as the desktop shows it: a title bar with its caption above
+// what it draws (the offscreen platform draws no frame).
+QImage WithCaption(QWidget& window) {
+  const QImage content = window.grab().toImage();
+  QImage framed(content.width(), content.height() + 24, QImage::Format_ARGB32);
+  framed.fill(QColor(60, 90, 140));
+  QPainter p(&framed);
+  p.setPen(Qt::white);
+  p.drawText(QRect(8, 0, content.width() - 16, 24), Qt::AlignVCenter | Qt::AlignLeft, window.windowTitle());
+  p.drawImage(0, 24, content);
+  return framed;
+}
+
 void UseRoad(TRVPrefs& prefs, bool connected, int port) {
   prefs.ClientPrefs.CommunicationMode = connected ? cmRemote : cmStandAlone;
   prefs.ClientPrefs.HostName = "127.0.0.1";
@@ -167,7 +181,7 @@ TEST(MainWindowJourneyTest, AFreshInstallMakesItsFirstDatabaseAndShowsTheMasterS
     EXPECT_EQ(run.Shell.ConnectionHintText().find("Database: Main\rUser: adm"), 0u);
     EXPECT_EQ(run.Shell.KeepAliveTimer().isActive(), c.Connected);
     QTest::qWait(50);
-    test::SaveScreenshot(run.Window, std::string("ClientMainWindow_MasterSheet_") + (c.Connected ? "Connected" : "StandAlone"));
+    test::SaveScreenshot(WithCaption(run.Window), std::string("ClientMainWindow_MasterSheet_") + (c.Connected ? "Connected" : "StandAlone"));
   }
   FreeRVPrefs();
 }

@@ -3,10 +3,11 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 
 #include "client/ClientSession.h"
-#include "client/RetailerSheets.h"
+#include "client/SheetList.h"
 #include "client/client_widgets/ClientActionMap.h"
 #include "client/client_widgets/ClientMainWindow.h"
 #include "client/client_widgets/ClientMessageBox.h"
@@ -389,11 +390,23 @@ void TMainWindowSession::ClearDatabaseViews() {
 int TMainWindowSession::FillSheetList() {
   LogProcess("Client Fill Retailer Sheets");
   TRVRetailerTreeModel& tree = window_.RetailerTree().Model();
-  TRVClientPort& port = window_.Session().Port;
-  const int result = LoadRetailerSheets(port, user_, port.CurrentDatabase, tree.QuoteInfoList,
-                                        [this](const TClientMessage& message) { ShowMessage(message); });
+  TClientSession& session = window_.Session();
+  TClientOptionFiles& files = window_.OptionFiles();
+  const TSheetListOutcome outcome = rv::FillSheetList(
+      {.Dirs = &session.Prefs.Dirs, .Port = &session.Port, .SyncForms = session.Prefs.ClientPrefs.SyncForms,
+       .User = &user_, .DatabaseName = session.Port.CurrentDatabase, .SheetsFile = files.SheetsFile(),
+       .DefaultsFile = files.DefaultsFile(), .Log = &session.EventLog},
+      tree.QuoteInfoList);
+  if (outcome.Result != RESULT_OK) {
+    ShowMessage(outcome.Error);
+    return outcome.Result;
+  }
+  obsoleteSheets_ = outcome.ObsoleteSheets;
+  tree.IsObsolete = [this](const TRVQuoteInfo& sheet) {
+    return std::find(obsoleteSheets_.begin(), obsoleteSheets_.end(), sheet.FileName) != obsoleteSheets_.end();
+  };
   tree.Rebuild();
-  return result;
+  return outcome.Result;
 }
 
 void TMainWindowSession::FillProductTree() {

@@ -152,6 +152,7 @@ private:
   TRVAddressList companies_, contacts_;
   QTimer keepAliveTimer_, autoLoadTimer_;
   std::string connectionHint_;
+  std::vector<std::string> obsoleteSheets_;
   bool forcedClose_ = false;
   bool handling_ = false;
 };

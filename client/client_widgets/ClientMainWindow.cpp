@@ -13,6 +13,7 @@
 #include "client/client_widgets/ClientActionMap.h"
 #include "core/settings/Prefs.h"
 #include "client/client_widgets/ClientProgressDlg.h"
+#include "client/client_widgets/FrmFindResults.h"
 #include "core/datawidgets/ProductTree.h"
 #include "core/datawidgets/ToolButton.h"
 #include "core/widgets/DialogPrompts.h"
@@ -23,6 +24,13 @@
 #include "sheets/sheets_widgets/RVFormView.h"
 
 namespace rv {
+
+namespace {
+
+// The side bar's open width.
+constexpr int kSideBarWidth = 260;
+
+}  // namespace
 
 TClientMainWindow::TClientMainWindow(TClientSession& session, TDialogPrompts& prompts, QWidget* parent)
     : QMainWindow(parent), session_(session), prompts_(prompts) {
@@ -67,10 +75,15 @@ QWidget* TClientMainWindow::BuildContentArea() {
   sheetArea_->setObjectName("SheetArea");
   auto* holder = new QVBoxLayout(sheetArea_);
   holder->setContentsMargins(0, 0, 0, 0);
+  sideBar_ = new TFrmFindResults(kSideBarWidth, split);
+  sideBar_->SetPrefs(&session_.Prefs.ClientPrefs);
+  sideBar_->UpdatePages();
   split->addWidget(trees);
   split->addWidget(sheetArea_);
+  split->addWidget(sideBar_);
   split->setStretchFactor(0, 0);
   split->setStretchFactor(1, 1);
+  split->setStretchFactor(2, 0);
   split->setSizes({220, 580});
   return split;
 }

@@ -21,6 +21,7 @@ class TClientActionMap;
 class TClientSession;
 class TDialogPrompts;
 class TdlgClientProgress;
+class TFrmFindResults;
 class TRVForm;
 class TRVFormView;
 class TRVProductTree;
@@ -60,6 +61,8 @@ public:
 
   TRVProductTree& ProductTree() const { return *productTree_; }
   TRVRetailerTree& RetailerTree() const { return *retailerTree_; }
+  // The side bar at the right of the sheet (hidden while it has no page).
+  TFrmFindResults& SideBar() const { return *sideBar_; }
   // The sheet shown in the sheet area (nullptr: none); the view is made
   // for the sheet as it is loaded now.
   void ShowSheet(TRVForm* sheet);
@@ -108,6 +111,7 @@ private:
   TRVProductTree* productTree_ = nullptr;
   TRVRetailerTree* retailerTree_ = nullptr;
   QWidget* sheetArea_ = nullptr;
+  TFrmFindResults* sideBar_ = nullptr;
   TRVFormView* sheetView_ = nullptr;
   QTimer placementTimer_;
   bool startupDone_ = false;

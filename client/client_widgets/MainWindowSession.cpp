@@ -7,7 +7,14 @@
 #include <filesystem>
 
 #include "client/ClientSession.h"
+#include "client/ChangeReportDefinitions.h"
+#include "client/ChangeReportSheets.h"
+#include "client/ChangeReporter.h"
 #include "client/SheetList.h"
+#include "client/client_widgets/ChangeReportRun.h"
+#include "client/client_widgets/ClientProgressDlg.h"
+#include "client/client_widgets/FrmFindResults.h"
+#include "output/output_widgets/SheetPickerDlgs.h"
 #include "client/client_widgets/ClientActionMap.h"
 #include "client/client_widgets/ClientMainWindow.h"
 #include "client/client_widgets/ClientMessageBox.h"
@@ -525,6 +532,46 @@ void TMainWindowSession::SelectDatabase() {
   activation_.ManageDatabases(1);
 }
 
+void TMainWindowSession::CreateChangeReport() {
+  TClientSession& session = window_.Session();
+  const std::string temp = session.Prefs.Dirs.GetTempDir();
+  const std::string definitionsFile = temp + "ChangeReportDefinitions.xml";
+  try {
+    std::filesystem::create_directories(temp);
+    const int result = session.Port.RetrieveFile(definitionsFile, "RVSYSTEM\\Admin\\ChangeReportDefinitions.xml", false);
+    if (result != RESULT_OK && result != RESULT_FILETIMES_MATCH)
+      throw std::runtime_error("the server answered " + std::to_string(result));
+  } catch (const std::exception& e) {
+    // Ending silently would leave the user waiting for a report.
+    ShowMessage({0, "Change Report", "<fs9>The change report definitions cannot be fetched:<Bfs9>" +
+                                         EscapeMarkupText(e.what()), {"OK"}});
+    return;
+  }
+  std::vector<std::string> tables;
+  session.Port.GetTableNames(session.Port.CurrentDatabase, tables);
+  TRVQuoteInfoList offered;
+  ChangeReportSheets(tables, window_.RetailerTree().Model().QuoteInfoList, RVVersionInfo().MasterSheetName, offered);
+  std::string filter = session.Prefs.ClientPrefs.ChangeReportLastQuery;
+  std::vector<std::string> chosen;
+  if (AskChangeReportSheets) {
+    if (!AskChangeReportSheets(offered, filter, chosen)) return;
+  } else {
+    TdlgMultiSheetSelection dialog(&window_);
+    dialog.edFilter->setText(ToQString(filter));
+    if (dialog.Execute(offered) != QDialog::Accepted) return;
+    filter = FromQString(dialog.edFilter->text());
+    for (int i = 0; i < dialog.SelectedSheets().Count(); ++i) chosen.push_back(dialog.SelectedSheets().GetItem(i).FileName);
+  }
+  session.Prefs.ClientPrefs.ChangeReportLastQuery = filter;
+  const TChangeReportDefinitions none;
+  TRVChangeReporter reporter(session.Port, session.Port.Password(), session.Port.CurrentDatabase, none, chosen,
+                             session.Prefs.Dirs.GetFormsDir());
+  reporter.LoadDefinitions(definitionsFile);
+  const int result = RunChangeReport(window_.SideBar(), reporter, window_.ProgressWindow());
+  if (result == -1) ShowMessage({0, "", "<fs9>Error running Change Report", {"OK"}});
+  else if (result == 0) ShowMessage({3, "Change Report Finished", "<fs9>No Changes found.", {"OK"}});
+}
+
 void TMainWindowSession::BindCommands() {
   TClientActionMap& map = window_.Actions();
   using A = TClientAction;
@@ -543,6 +590,7 @@ void TMainWindowSession::BindCommands() {
   map.Bind(A::DebugShowFormats, [this] { commands_.DebugShowFormats(); });
   map.Bind(A::ViewDebugger, [this] { commands_.ViewDebugger(); });
   map.Bind(A::RefreshSheet, [this] { commands_.RefreshSheet(); });
+  map.Bind(A::ChangeReport, [this] { CreateChangeReport(); });
   map.Bind(A::UseMyOwnDefaults, [this] { UseMyOwnDefaults(); });
   map.Bind(A::UseOtherDefaults, [this] { UseOtherDefaults(); });
   map.Bind(A::UpdateFromInternet, [this] {

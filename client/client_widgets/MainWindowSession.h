@@ -74,6 +74,11 @@ public:
   // joins with the retailer commands).
   std::vector<TSheetDefaultsTarget> SheetDefaults() const;
   void UseMyOwnDefaults();
+  // "Create Change Report": the chosen sheets' changes into the side bar.
+  void CreateChangeReport();
+  // The multi-sheet dialog; the real one when unset.  False: cancelled.
+  std::function<bool(const TRVQuoteInfoList& offered, std::string& filter, std::vector<std::string>& chosen)>
+      AskChangeReportSheets;
   void UseOtherDefaults();
 
   // TFirstShowingHost

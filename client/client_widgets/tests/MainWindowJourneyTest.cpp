@@ -219,6 +219,25 @@ TEST_F(MainWindowDemoTest, TheProductTreeListsTheProductsOfTheOpenedDatabase) {
   EXPECT_NE(run.Prompts.Messages.back().Msg.find("Demo"), std::string::npos) << run.Prompts.Messages.back().Msg;
 }
 
+// Without its definitions on the server the change report says so, and no
+// sheet choice is offered.
+TEST_F(MainWindowDemoTest, AChangeReportWhoseDefinitionsCannotBeFetchedSaysSo) {
+  std::filesystem::remove(journey_->ServerRoot() + "Admin/ChangeReportDefinitions.xml");
+  TClientRun run(*RVPrefs(), "pat", "pwp");
+  run.Window.show();
+  AnswerDatabaseDialog("Demo");
+  ASSERT_TRUE(run.Shell.Start());
+  bool offered = false;
+  run.Shell.AskChangeReportSheets = [&offered](const TRVQuoteInfoList&, std::string&, std::vector<std::string>&) {
+    offered = true;
+    return false;
+  };
+  run.Shell.CreateChangeReport();
+  EXPECT_FALSE(offered);
+  ASSERT_EQ(run.Captions(), std::vector<std::string>{"Change Report"});
+  EXPECT_EQ(run.Prompts.Messages[0].Msg.find("<fs9>The change report definitions cannot be fetched:<Bfs9>"), 0u);
+}
+
 TEST_F(MainWindowDemoTest, CancellingTheFirstDatabaseEndsTheProgram) {
   TClientRun run(*RVPrefs(), "pat", "pwp");
   run.Window.show();

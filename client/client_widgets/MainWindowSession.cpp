@@ -11,6 +11,7 @@
 #include "client/ChangeReportSheets.h"
 #include "client/ChangeReporter.h"
 #include "client/SheetList.h"
+#include "client/UpdatePlugin.h"
 #include "client/client_widgets/ChangeReportRun.h"
 #include "client/client_widgets/ClientProgressDlg.h"
 #include "client/client_widgets/FrmFindResults.h"
@@ -123,8 +124,17 @@ void TMainWindowSession::ForceClose() {
 bool TMainWindowSession::RunLogon() { return RunLogonForm ? RunLogonForm() : true; }
 
 void TMainWindowSession::ResetAlternateUpdateSite() {
-  // The update plug-in's own address and the upgrade command belong to the
-  // update side (Client III); nothing is stored here to clean.
+  try {
+    rv::ResetAlternateUpdateSite(UpdatePluginPlace(window_.Session().Prefs.Dirs));
+  } catch (const std::exception& e) {
+    window_.Session().EventLog.Add(std::string("The alternate update site cannot be checked: ") + e.what(), lkError);
+  }
+  const TRVVersionInfo& edition = RVVersionInfo();
+  if (edition.AppType != "RVEnterprise" && edition.AppType != "Kirrow") return;
+  const TUpgradeCommandState upgrade = UpgradeCommandState(edition, Now());
+  QAction* action = window_.Actions().Action(TClientAction::Upgrade);
+  action->setVisible(upgrade.Visible);
+  if (!upgrade.Caption.empty()) action->setText(ToQString(upgrade.Caption));
 }
 
 bool TMainWindowSession::CompareOnReturn() { return CompareReturn ? CompareReturn() : true; }
@@ -595,6 +605,7 @@ void TMainWindowSession::BindCommands() {
   map.Bind(A::UseOtherDefaults, [this] { UseOtherDefaults(); });
   map.Bind(A::UpdateFromInternet, [this] {
     if (!RunUpdate) return TraceWrite("Update from Internet is not bound in this program");
+    ResetAlternateUpdateSite();
     TRVClientPrefs& prefs = window_.Session().Prefs.ClientPrefs;
     commands_.UpdateFromInternet(RunUpdate, "", [&prefs](TDateTime serverTime) {
       RecordUpdate(prefs, serverTime, RVVersionInfo());

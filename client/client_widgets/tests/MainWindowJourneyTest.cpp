@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
 
 #include "client/ClientSession.h"
 #include "client/client_widgets/ClientActionMap.h"
@@ -26,6 +27,7 @@
 #include "client/tests/ClientJourney.h"
 #include "core/codes/RequestCodes.h"
 #include "core/datawidgets/ProductTree.h"
+#include "core/pictures/Pictures.h"
 #include "core/settings/Prefs.h"
 #include "core/widgets/DialogPrompts.h"
 #include "core/widgets/tests/WidgetTestApp.h"
@@ -236,6 +238,44 @@ TEST_F(MainWindowDemoTest, AChangeReportWhoseDefinitionsCannotBeFetchedSaysSo) {
   EXPECT_FALSE(offered);
   ASSERT_EQ(run.Captions(), std::vector<std::string>{"Change Report"});
   EXPECT_EQ(run.Prompts.Messages[0].Msg.find("<fs9>The change report definitions cannot be fetched:<Bfs9>"), 0u);
+}
+
+// Step 6: a local option file the server lacks is sent to it.
+TEST_F(MainWindowDemoTest, TheStartUpSendsTheServerTheOptionFilesItLacks) {
+  const std::string local = RVPrefs()->Dirs.GetPreferencesDir() + "pat_Defaults.ini";
+  const std::string served = journey_->ServerRoot() + "System/Preferences/pat_Defaults.ini";
+  std::filesystem::create_directories(RVPrefs()->Dirs.GetPreferencesDir());
+  std::filesystem::remove(served);
+  {
+    std::ofstream(local, std::ios::binary) << "[INCREMENTING_VERSION]\r\nVERSION_NUMBER=3\r\n\r\n[Other>Acme]\r\nA=1\r\n";
+  }
+  TClientRun run(*RVPrefs(), "pat", "pwp");
+  run.Window.show();
+  AnswerDatabaseDialog("Demo");
+  ASSERT_TRUE(run.Shell.Start());
+  ASSERT_TRUE(std::filesystem::exists(served));
+  EXPECT_EQ(test::RunCommand("cmp " + test::ShellQuote(local) + " " + test::ShellQuote(served)).exitCode, 0);
+  std::filesystem::remove(local);
+}
+
+// The exception table carried out: a picture error is shown and the
+// program goes on; any other error ends it.
+TEST_F(MainWindowDemoTest, AnEscapingErrorIsShownAndEndsTheProgramUnlessItIsAPicture) {
+  TClientRun run(*RVPrefs(), "pat", "pwp");
+  run.Window.show();
+  AnswerDatabaseDialog("Demo");
+  ASSERT_TRUE(run.Shell.Start());
+  run.Shell.HandleException(std::make_exception_ptr(ERVPictureError("bad jpeg")));
+  EXPECT_EQ(run.Captions(), std::vector<std::string>{"Error Loading Picture"});
+  EXPECT_TRUE(run.Window.isVisible());
+  EXPECT_FALSE(run.Shell.ForcedClose());
+  run.Shell.HandleException(std::make_exception_ptr(std::logic_error("broken")));
+  EXPECT_EQ(run.Captions().back(), "Ravlen Enterprise Error");
+  EXPECT_TRUE(run.Shell.ForcedClose());
+  EXPECT_FALSE(run.Window.isVisible());
+  // Once closing, nothing more is shown.
+  run.Shell.HandleException(std::make_exception_ptr(std::logic_error("again")));
+  EXPECT_EQ(run.Prompts.Messages.size(), 2u);
 }
 
 TEST_F(MainWindowDemoTest, CancellingTheFirstDatabaseEndsTheProgram) {

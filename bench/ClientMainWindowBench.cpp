@@ -1,22 +1,16 @@
 // bench-deps: client_widgets client_core sheets_widgets engine_users bench_fixtures
-// Two costs of the client's main window, each against plain Qt in the same
-// run.  From the end of the log-on to the first paint of the master sheet
+// The client's main window against plain Qt in the same run: from the end of the log-on to the first paint of the master sheet
 // with the database activated (the user's record, the groups, the master
 // sheet fetched, loaded and shown, the engine's database changed, the option
 // files, the sheet list, the address lists and the product tree), on the
 // engine linked into this program, against a bare QMainWindow with the same
-// menus showing a QWidget of the same size.  And the product tree with
-// 100,000 products filled, shown and scrolled from top to bottom, against a
-// QTableView over a QStandardItemModel with the same rows.  Goals: at most
-// four and two times as slow.
+// menus showing a QWidget of the same size.  Goal: at most four times as
+// slow.  (The product tree's goal is bench/ProductTreeBench.)
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QMainWindow>
 #include <QMenuBar>
-#include <QScrollBar>
-#include <QStandardItemModel>
-#include <QTableView>
 #include <QWindow>
 #include <QTimer>
 #include <filesystem>
@@ -31,7 +25,6 @@
 #include "client/client_widgets/DlgSelectDatabase.h"
 #include "client/client_widgets/MainWindowSession.h"
 #include "core/codes/RequestCodes.h"
-#include "core/datawidgets/ProductTree.h"
 #include "core/settings/InstallRoot.h"
 #include "sheets/sheets_widgets/RVFormView.h"
 #include "core/settings/Prefs.h"
@@ -39,8 +32,6 @@
 #include "engine/users/UserDefs.h"
 
 namespace {
-
-constexpr int kProducts = 100000;
 
 class TQuietPrompts : public rv::TDialogPrompts {
 public:
@@ -137,44 +128,6 @@ void BM_BareMainWindow(benchmark::State& state) {
   }
 }
 
-void ScrollToBottom(QAbstractScrollArea& view) {
-  QScrollBar* bar = view.verticalScrollBar();
-  for (int v = 0; v <= bar->maximum(); v += bar->pageStep()) {
-    bar->setValue(v);
-    view.viewport()->repaint();
-  }
-}
-
-void BM_ProductTree(benchmark::State& state) {
-  for (auto _ : state) {
-    rv::TRVProductTree tree;
-    tree.resize(300, 600);
-    rv::TRVProductTreeModel& model = tree.Model();
-    model.IsMasterTree = true;
-    model.Arrangement = rv::TRVProductSortOptions::Of({rv::psSortModel});
-    for (int i = 0; i < kProducts; ++i)
-      model.MasterList.Add("M" + std::to_string(100000 + i), "", "Product " + std::to_string(i));
-    model.UpdateTree("", "");
-    tree.show();
-    WaitExposed(&tree);
-    ScrollToBottom(tree);
-  }
-}
-
-void BM_TableView(benchmark::State& state) {
-  for (auto _ : state) {
-    QTableView view;
-    view.resize(300, 600);
-    QStandardItemModel model(kProducts, 1);
-    for (int i = 0; i < kProducts; ++i)
-      model.setItem(i, 0, new QStandardItem("M" + QString::number(100000 + i) + "  Product " + QString::number(i)));
-    view.setModel(&model);
-    view.show();
-    WaitExposed(&view);
-    ScrollToBottom(view);
-  }
-}
-
 void Setup(benchmark::internal::Benchmark* b) {
   b->UseRealTime()->Unit(benchmark::kMillisecond);
   rv::bench::MedianOfRuns(b);
@@ -182,8 +135,6 @@ void Setup(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(BM_MainWindowToMasterSheet)->Apply(Setup);
 BENCHMARK(BM_BareMainWindow)->Apply(Setup);
-BENCHMARK(BM_ProductTree)->Apply(Setup);
-BENCHMARK(BM_TableView)->Apply(Setup);
 
 }  // namespace
 
@@ -191,8 +142,6 @@ int main(int argc, char** argv) {
   return rv::bench::RunOffscreenMedians(argc, argv, PrepareRoot, [](const rv::bench::TGoalReporter& reporter) {
     rv::bench::PrintTimeGoal(reporter, "main-window-vs-bare-window", "BM_MainWindowToMasterSheet", "BM_BareMainWindow",
                              rv::bench::TGoalBound::kAtMost, 4);
-    rv::bench::PrintTimeGoal(reporter, "product-tree-vs-table-view", "BM_ProductTree", "BM_TableView",
-                             rv::bench::TGoalBound::kAtMost, 2);
     rv::FreeRVPrefs();
   });
 }

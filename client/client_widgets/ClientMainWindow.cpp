@@ -13,6 +13,7 @@
 #include "client/client_widgets/ClientActionMap.h"
 #include "core/settings/Prefs.h"
 #include "client/client_widgets/ClientProgressDlg.h"
+#include "client/client_widgets/DlgProfitCalculator.h"
 #include "client/client_widgets/FrmFindResults.h"
 #include "core/datawidgets/ProductTree.h"
 #include "core/datawidgets/ToolButton.h"
@@ -38,6 +39,7 @@ TClientMainWindow::TClientMainWindow(TClientSession& session, TDialogPrompts& pr
   setObjectName("FmRVClient");
   actions_ = new TClientActionMap(*this);
   actions_->Bind(TClientAction::Exit, [this] { close(); });
+  actions_->Bind(TClientAction::ProfitCalculator, [this] { ShowProfitCalculator(this); });
   optionFiles_.Port = &session_.Port;
   optionFiles_.Dirs = &session_.Prefs.Dirs;
   optionFiles_.Log = &session_.EventLog;

@@ -76,7 +76,8 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
       user_(user),
       activation_(window.Session().Port, user, window.Session().Prefs.ClientPrefs, *this),
       commands_(*this),
-      keepAlive_(SystemClock(std::move(clock))) {
+      keepAlive_(SystemClock(std::move(clock))),
+      customSheets_(&window, *this, window.Session().Port, user, [this] { FillSheetList(); }) {
   TRVClientPort& port = window_.Session().Port;
   const TRVClientPrefs& prefs = window_.Session().Prefs.ClientPrefs;
   port.RetryDelay = 3000;
@@ -603,6 +604,9 @@ void TMainWindowSession::BindCommands() {
   map.Bind(A::ChangeReport, [this] { CreateChangeReport(); });
   map.Bind(A::UseMyOwnDefaults, [this] { UseMyOwnDefaults(); });
   map.Bind(A::UseOtherDefaults, [this] { UseOtherDefaults(); });
+  map.Bind(A::CreateCustomQuote, [this] { CreateCustomQuoteSheet(customSheets_); });
+  map.Bind(A::RenameCustomQuote, [this] { RenameCustomQuoteSheet(customSheets_); });
+  map.Bind(A::DeleteCustomQuote, [this] { DeleteCustomQuoteSheet(customSheets_); });
   map.Bind(A::UpdateFromInternet, [this] {
     if (!RunUpdate) return TraceWrite("Update from Internet is not bound in this program");
     ResetAlternateUpdateSite();

@@ -20,6 +20,7 @@
 #include "client/FirstShowing.h"
 #include "client/KeepAlive.h"
 #include "client/SessionCommands.h"
+#include "client/client_widgets/CustomQuoteCommands.h"
 #include "core/data/Addresses.h"
 
 namespace rv {
@@ -160,6 +161,7 @@ private:
   std::vector<std::string> obsoleteSheets_;
   bool forcedClose_ = false;
   bool handling_ = false;
+  TWindowCustomSheetHost customSheets_;
 };
 
 }  // namespace rv

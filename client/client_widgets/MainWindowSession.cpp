@@ -37,6 +37,7 @@
 #include "core/widgets/MarkupText.h"
 #include "core/widgets/QtText.h"
 #include "engine/users/UserDefs.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/DateText.h"
 #include "platform/win/TraceSink.h"
 #include "sheets/form/RVForm.h"
@@ -46,6 +47,18 @@
 namespace rv {
 
 namespace {
+
+// The hourglass for a scope.
+class TBusyGuard {
+public:
+  explicit TBusyGuard(TClientMainWindow& window) : window_(window) { window_.SetBusy(true); }
+  ~TBusyGuard() { window_.SetBusy(false); }
+  TBusyGuard(const TBusyGuard&) = delete;
+  TBusyGuard& operator=(const TBusyGuard&) = delete;
+
+private:
+  TClientMainWindow& window_;
+};
 
 TKeepAlive::TClock SystemClock(TKeepAlive::TClock clock) {
   if (clock) return clock;
@@ -92,6 +105,12 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
   connect(&autoLoadTimer_, &QTimer::timeout, this, [this] { AutoLoadSheet(); });
   window_.SheetDefaultsTargets = [this] { return SheetDefaults(); };
   window_.SavePlacement = [this] { window_.Session().Prefs.ClientPrefs.Save(); };
+  window_.CanClose = [this] {
+    LogProcess("Client Exit Options");
+    PostEdits();
+    // The exit options come with the return from the road.
+    return true;
+  };
   window_.Closed = [this] {
     keepAliveTimer_.stop();
     autoLoadTimer_.stop();
@@ -102,6 +121,14 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
 TMainWindowSession::~TMainWindowSession() {
   // The view goes before the sheet it shows.
   window_.ShowSheet(nullptr);
+  TRVClientPort& port = window_.Session().Port;
+  if (port.LoggedOn()) {
+    try {
+      port.Logoff();
+    } catch (const std::exception& e) {
+      TraceWrite(std::string("The log-off failed: ") + e.what());
+    }
+  }
 }
 
 std::string TMainWindowSession::Title() const { return RVVersionInfo().ProductTitle; }
@@ -152,9 +179,17 @@ void TMainWindowSession::ShowChangeReport(bool visible) {
 }
 
 void TMainWindowSession::LoadReportList() {
-  // The report menus it rebuilds come with the report commands; the
-  // definitions are read where they are used.
   LogProcess("Client Load Report List");
+  if (!reports_) reports_ = NewReportList();
+  bool preferences = false;
+  {
+    const TBusyGuard busy(window_);
+    preferences = LoadFormsReports(Dirs().GetFormsDir(), *reports_, [this](const std::string& text) {
+      window_.Session().EventLog.Add(text, lkError);
+    });
+  }
+  // The report menus it rebuilds come with the report commands.
+  SetGroup("ReportPrefs", preferences);
 }
 
 bool TMainWindowSession::SelectFirstDatabase() { return activation_.ManageDatabases(0); }

@@ -21,6 +21,7 @@
 #include "client/KeepAlive.h"
 #include "client/SessionCommands.h"
 #include "client/client_widgets/CustomQuoteCommands.h"
+#include "client/client_widgets/FormsReports.h"
 #include "core/data/Addresses.h"
 
 namespace rv {
@@ -156,6 +157,7 @@ private:
   std::unique_ptr<TRVForm> master_;
   std::unique_ptr<TDlgSelectDatabase> databaseDialog_;
   TRVAddressList companies_, contacts_;
+  TReportListPtr reports_;
   QTimer keepAliveTimer_, autoLoadTimer_;
   std::string connectionHint_;
   std::vector<std::string> obsoleteSheets_;

@@ -13,6 +13,7 @@
 
 #include "client/ClientOptions.h"
 #include "client/OptionFiles.h"
+#include "client/WheelNotches.h"
 #include "core/widgets/ProgressState.h"
 
 namespace rv {
@@ -92,6 +93,8 @@ protected:
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   QWidget* BuildStatusPanel();
@@ -115,6 +118,7 @@ private:
   TRVFormView* sheetView_ = nullptr;
   QTimer placementTimer_;
   bool startupDone_ = false;
+  TWheelNotches wheel_;
 };
 
 }  // namespace rv

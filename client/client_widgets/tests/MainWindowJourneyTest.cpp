@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +36,7 @@
 #include "engine/users/UserDefs.h"
 #include "sheets/form/RVForm.h"
 #include "sheets/sheets_widgets/RVFormView.h"
+#include "sheets/sheets_widgets/RVPageView.h"
 #include "testsupport/Screenshot.h"
 #include "testsupport/ShellCommand.h"
 
@@ -276,6 +279,37 @@ TEST_F(MainWindowDemoTest, AnEscapingErrorIsShownAndEndsTheProgramUnlessItIsAPic
   // Once closing, nothing more is shown.
   run.Shell.HandleException(std::make_exception_ptr(std::logic_error("again")));
   EXPECT_EQ(run.Prompts.Messages.size(), 2u);
+}
+
+// The wheel over the master sheet scrolls its page 25 pixels a notch,
+// finer deltas summed until they make one.
+TEST_F(MainWindowDemoTest, TheWheelScrollsTheSheetByWholeNotches) {
+  TClientRun run(*RVPrefs(), "pat", "pwp");
+  run.Window.show();
+  AnswerDatabaseDialog("Demo");
+  ASSERT_TRUE(run.Shell.Start());
+  run.Window.resize(800, 400);
+  QTest::qWait(50);
+  ASSERT_NE(run.Window.SheetView(), nullptr);
+  TRVPageView& page = run.Window.SheetView()->PageView(0);
+  QScrollBar* bar = page.verticalScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  auto turn = [&page](int delta) {
+    const QPointF at(10, 10);
+    QWheelEvent wheel(at, page.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(page.viewport(), &wheel);
+  };
+  bar->setValue(0);
+  turn(-40);
+  turn(-40);
+  EXPECT_EQ(bar->value(), 0);
+  turn(-40);
+  EXPECT_EQ(bar->value(), 25);
+  turn(-240);
+  EXPECT_EQ(bar->value(), 75);
+  turn(120);
+  EXPECT_EQ(bar->value(), 50);
 }
 
 TEST_F(MainWindowDemoTest, CancellingTheFirstDatabaseEndsTheProgram) {

@@ -93,9 +93,8 @@ void BM_MainWindowToMasterSheet(benchmark::State& state) {
     if (QWidget* sheet = window->SheetView()) sheet->repaint();
     state.PauseTiming();
     window->close();
-    shell.reset();
+    shell.reset();  // logs off
     window.reset();
-    session.Port.Logoff();
     state.ResumeTiming();
   }
 }

@@ -10,11 +10,13 @@
 #include "client/ChangeReportDefinitions.h"
 #include "client/ChangeReportSheets.h"
 #include "client/ChangeReporter.h"
+#include "client/DatabaseBackup.h"
 #include "client/SheetList.h"
 #include "client/UpdatePlugin.h"
 #include "client/client_widgets/ChangeReportRun.h"
 #include "client/client_widgets/ClientProgressDlg.h"
 #include "client/client_widgets/FrmFindResults.h"
+#include "client/client_widgets/PortRetryWindows.h"
 #include "output/output_widgets/SheetPickerDlgs.h"
 #include "client/client_widgets/ClientActionMap.h"
 #include "client/client_widgets/ClientMainWindow.h"
@@ -97,6 +99,13 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
   port.ClientEXEVersion = -1;
   port.Tracing = prefs.TraceConnection;
   port.InstanceID = GUIDToHexDigits(CreateGUID());
+  retryWindows_ = std::make_unique<TPortRetryWindows>(
+      window_.ProgressWindow(),
+      TPortRetryWindows::TSession{.ForcedClose = [this] { return forcedClose_; },
+                                  .ForceClose = [this] { ForceClose(); },
+                                  .ShowMessage = [this](const TClientMessage& message) { ShowMessage(message); },
+                                  .RouteProgress = {}});
+  port.OnRetry = PortRetryHandler(*retryWindows_);
   activation_.Title = Title();
   keepAliveTimer_.setInterval(kKeepAliveTickMs);
   connect(&keepAliveTimer_, &QTimer::timeout, this, [this] { KeepAliveTick(); });
@@ -122,6 +131,7 @@ TMainWindowSession::~TMainWindowSession() {
   // The view goes before the sheet it shows.
   window_.ShowSheet(nullptr);
   TRVClientPort& port = window_.Session().Port;
+  port.OnRetry = nullptr;
   if (port.LoggedOn()) {
     try {
       port.Logoff();
@@ -226,6 +236,13 @@ void TMainWindowSession::AutoLoadSheet() {
     window_.ProductTree().Model().SelectProduct(model, Norv_GetParamValue("--dashcode", Arguments), false);
 }
 
+void TMainWindowSession::BackupDatabase(const std::string& name, bool quiet) {
+  TClientSession& session = window_.Session();
+  const TBackupOutcome outcome = rv::BackupDatabase(
+      {.Port = &session.Port, .Prefs = &session.Prefs, .Database = name, .Quiet = quiet, .Log = &session.EventLog});
+  if (!outcome.Error.Caption.empty()) ShowMessage(outcome.Error);
+}
+
 void TMainWindowSession::UpdateCaption() {
   const TRVClientPort& port = window_.Session().Port;
   window_.setWindowTitle(ToQString(MainWindowCaption(Title(), ProgramVersionText(), port.IsRemote(),
@@ -316,6 +333,7 @@ int TMainWindowSession::RunDatabaseDialog(const TDatabaseDialogSetup& setup) {
     QCoreApplication::processEvents();
     if (!activated) dialog.done(TDlgSelectDatabase::mrCancelled);
   };
+  dialog.Events.OnBackupDatabase = [this](const std::string& name) { BackupDatabase(name, true); };
   dialog.Events.OnLogAction = [this](const std::string& text, int kind) { window_.Session().EventLog.Add(text, kind); };
   dialog.Events.OnDatabasesChanged = [this] {
     window_.ProductTree().Model().MasterList.SetTimeStamp(0);

@@ -28,6 +28,7 @@ namespace rv {
 
 class TClientMainWindow;
 class TDlgSelectDatabase;
+class TPortRetryWindows;
 class TRVForm;
 class TRVUserDef;
 
@@ -72,6 +73,8 @@ public:
   void SetConnectionInfo();
   std::string ConnectionHintText() const { return connectionHint_; }
   void AutoLoadSheet();
+  // The database dialog's backup (quiet) and the exit options' (not quiet).
+  void BackupDatabase(const std::string& name, bool quiet);
   // The sheets' defaults targets: the master sheet (the retailer sheet
   // joins with the retailer commands).
   std::vector<TSheetDefaultsTarget> SheetDefaults() const;
@@ -156,6 +159,7 @@ private:
   TKeepAlive keepAlive_;
   std::unique_ptr<TRVForm> master_;
   std::unique_ptr<TDlgSelectDatabase> databaseDialog_;
+  std::unique_ptr<TPortRetryWindows> retryWindows_;
   TRVAddressList companies_, contacts_;
   TReportListPtr reports_;
   QTimer keepAliveTimer_, autoLoadTimer_;

@@ -312,6 +312,28 @@ TEST_F(MainWindowDemoTest, TheWheelScrollsTheSheetByWholeNotches) {
   EXPECT_EQ(bar->value(), 50);
 }
 
+// The port retries through the window's handler, and a connected backup
+// the database dialog asks for is written on the server.
+TEST_F(MainWindowDemoTest, TheSessionRetriesThroughItsWindowsAndBacksUpOnTheServer) {
+  TClientRun run(*RVPrefs(), "pat", "pwp");
+  EXPECT_TRUE(static_cast<bool>(run.Session.Port.OnRetry));
+  EXPECT_EQ(run.Session.Port.RetryDelay, 3000u);
+  run.Window.show();
+  AnswerDatabaseDialog("Demo");
+  ASSERT_TRUE(run.Shell.Start());
+  const std::string backups = journey_->ServerRoot() + "Admin/Backups";
+  auto count = [&backups] {
+    std::error_code ec;
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(backups, ec)) n += entry.is_regular_file();
+    return n;
+  };
+  const int before = count();
+  run.Shell.BackupDatabase("Demo", true);
+  EXPECT_TRUE(run.Prompts.Messages.empty()) << ::testing::PrintToString(run.Captions());
+  EXPECT_EQ(count(), before + 1);
+}
+
 TEST_F(MainWindowDemoTest, CancellingTheFirstDatabaseEndsTheProgram) {
   TClientRun run(*RVPrefs(), "pat", "pwp");
   run.Window.show();

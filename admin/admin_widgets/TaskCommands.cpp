@@ -58,14 +58,20 @@ void TTaskCommands::SetPolling(bool on) {
 
 void TTaskCommands::PollTaskStatus() { poll_.Poll(Server()); }
 
-void TTaskCommands::Inform(const std::string& text) {
+void ShowTaskMessage(TDialogPrompts& prompts, QWidget* parent, const std::string& text, bool error) {
+  if (error) {
+    prompts.ShowError(parent, text);
+    return;
+  }
   TMessageDlgOptions options;
   options.Msg = EscapeMarkupText(text);
   options.Captions = {"OK"};
   options.Results = {QDialog::Accepted};
   options.Kind = mkInformation;
-  Prompts->Message(options);
+  prompts.Message(options);
 }
+
+void TTaskCommands::Inform(const std::string& text) { ShowTaskMessage(*Prompts, window_.Window(), text); }
 
 bool TTaskCommands::Ask(const std::string& question) {
   TMessageDlgOptions options;
@@ -91,8 +97,7 @@ void TTaskCommands::UpgradeVersion() {
   rv::UpgradeVersion(Server(), site, [this] {
     const TTaskStartOutcome outcome = TaskStartOutcome(kUpgradeTask, Server().Start(kUpgradeTask));
     PollTaskStatus();
-    if (outcome.Error) Prompts->ShowError(window_.Window(), outcome.Text);
-    else Inform(outcome.Text);
+    ShowTaskMessage(*Prompts, window_.Window(), outcome.Text, outcome.Error);
   });
 }
 

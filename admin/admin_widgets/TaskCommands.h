@@ -20,6 +20,10 @@ namespace rv {
 class TAdminWindowServices;
 class TDialogPrompts;
 
+// An information box with OK, or the error box when error is set: how the
+// task commands and the task page tell an outcome.
+void ShowTaskMessage(TDialogPrompts& prompts, QWidget* parent, const std::string& text, bool error = false);
+
 class TTaskCommands : public QObject {
   Q_OBJECT
 public:

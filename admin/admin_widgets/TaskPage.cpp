@@ -18,7 +18,6 @@
 #include "core/base/TextTrim.h"
 #include "core/widgets/DialogPrompts.h"
 #include "core/widgets/GradientLabel.h"
-#include "core/widgets/MarkupText.h"
 #include "core/widgets/QtText.h"
 #include "engine/clientport/ClientPort.h"
 #include "output/dialogs/ParamControls.h"
@@ -123,7 +122,8 @@ void TTaskAdminPage::ShowTaskPage(const std::string& task) {
   RebuildParams();
   BuildParamControls(list_, *params_);
   ShowSecretsAsDots();
-  if (!Trim(JoinLines(list_.BeforeSetParams)).empty()) RunTaskPageScript(JoinLines(list_.BeforeSetParams));
+  if (!Trim(JoinLines(list_.BeforeSetParams)).empty()) RunScriptOnModels(JoinLines(list_.BeforeSetParams));
+  // Shows the values, the dots and what the script did in one pass.
   WriteParamsToControls(list_, *params_);
   // The page is as large as what the description and its script placed.
   const QRect used = params_->Canvas().childrenRect();
@@ -147,10 +147,14 @@ void TTaskAdminPage::ShowSecretsAsDots() {
     if (auto* edit = dynamic_cast<TParamEdit*>(FindControlDeep(params_->Models(), p.CompName)))
       edit->PasswordChar = '*';
   }
-  params_->ModelsToWidgets();
 }
 
 void TTaskAdminPage::RunTaskPageScript(const std::string& source) {
+  RunScriptOnModels(source);
+  params_->ModelsToWidgets();
+}
+
+void TTaskAdminPage::RunScriptOnModels(const std::string& source) {
   TTaskScripter scripter(std::make_shared<TWidgetDialogHost>());
   scripter.Bind(params_->Models(), [this] {
     if (Databases) return Databases();
@@ -164,7 +168,6 @@ void TTaskAdminPage::RunTaskPageScript(const std::string& source) {
     params_->ModelsToWidgets();  // the page as far as the script built it
     throw;
   }
-  params_->ModelsToWidgets();
 }
 
 void TTaskAdminPage::SetViewMode() {
@@ -204,25 +207,12 @@ void TTaskAdminPage::CancelClick() {
   ShowTaskPage(task_);
 }
 
-void TTaskAdminPage::Inform(const std::string& text, bool error) {
-  if (error) {
-    Prompts->ShowError(Window().Window(), text);
-    return;
-  }
-  TMessageDlgOptions options;
-  options.Msg = EscapeMarkupText(text);
-  options.Captions = {"OK"};
-  options.Results = {QDialog::Accepted};
-  options.Kind = mkInformation;
-  Prompts->Message(options);
-}
-
 void TTaskAdminPage::RunTask(const std::string& task) {
   const int result = Requests().Start(task);
   if (PollNow) PollNow();
   const TTaskStartOutcome outcome = TaskStartOutcome(task, result);
   if (outcome.Started) TitleBar()->SetCaption(TaskStartedTitle(task, Clock()));
-  Inform(outcome.Text, outcome.Error);
+  ShowTaskMessage(*Prompts, Window().Window(), outcome.Text, outcome.Error);
 }
 
 }  // namespace rv

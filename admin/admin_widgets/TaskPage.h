@@ -75,9 +75,10 @@ public:
 private:
   void RebuildParams();
   void ShowSecretsAsDots();
+  // The script over the control models; the widgets follow on a failure.
+  void RunScriptOnModels(const std::string& source);
   void SetViewMode();
   void Save();
-  void Inform(const std::string& text, bool error);
   TTaskRequests& Requests();
 
   std::string task_;

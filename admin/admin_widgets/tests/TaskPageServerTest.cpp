@@ -26,6 +26,7 @@
 #include "admin/admin_widgets/TimePanel.h"
 #include "admin/admin_widgets/TimeWindowDialogs.h"
 #include "admin/admin_widgets/tests/RecordingPrompts.h"
+#include "admin/admin_widgets/tests/TaskTestWindow.h"
 #include "core/codes/RequestCodes.h"
 #include "core/settings/TaskParams.h"
 #include "core/widgets/GradientLabel.h"
@@ -43,36 +44,6 @@ namespace rv {
 namespace {
 
 namespace fs = std::filesystem;
-
-class TServerWindow : public TAdminWindowServices {
-public:
-  TServerWindow(TRVClientPort& port, const std::string& folder) : port_(port), settings_(folder) {
-    for (std::size_t i = 0; i < kAdminActionCount; ++i) actions_[i] = new QAction(&window_);
-    status_ = new QStatusBar(&window_);
-  }
-  TRVClientPort& Port() override { return port_; }
-  TAdminSettings& Settings() override { return settings_; }
-  QWidget* Window() override { return &window_; }
-  QAction* Action(TAdminAction action) override { return actions_[static_cast<std::size_t>(action)]; }
-  QMenu* Menu(TAdminMenu) override { return nullptr; }
-  QTreeWidget* Tree() override { return nullptr; }
-  const TAdminServerTraits& ServerTraits() override { return traits_; }
-  TAdminDialogs& Dialogs() override { return dialogs_; }
-  void RebuildTree() override {}
-  void SetStatusText(int panel, const std::string& text) override { Panels[static_cast<std::size_t>(panel)] = text; }
-
-  std::array<std::string, 2> Panels;
-  QStatusBar* Status() const { return status_; }
-
-private:
-  TRVClientPort& port_;
-  TAdminSettings settings_;
-  QWidget window_;
-  QStatusBar* status_;
-  std::array<QAction*, kAdminActionCount> actions_{};
-  TAdminServerTraits traits_;
-  TAdminDialogs dialogs_{&window_};
-};
 
 // xmllint's answer for an XPath over text.
 std::string XPath(const fs::path& folder, const std::string& text, const std::string& path) {
@@ -113,7 +84,7 @@ protected:
       bool administrator = false;
       ASSERT_EQ(port->Logon("Boss-pw1", administrator), RESULT_OK);
     }
-    window_ = std::make_unique<TServerWindow>(admin_, temp_.path() + "/settings/");
+    window_ = std::make_unique<test::TTaskTestWindow>(&admin_, temp_.path() + "/settings/");
     page_ = std::make_unique<TTaskAdminPage>(*window_, window_->Window());
     page_->Prompts = &prompts_;
     commands_ = std::make_unique<TTaskCommands>(*window_, *window_->Status());
@@ -145,7 +116,7 @@ protected:
   std::unique_ptr<test::TServerProcess> server_;
   TRVClientPort admin_;
   TRVClientPort own_;
-  std::unique_ptr<TServerWindow> window_;
+  std::unique_ptr<test::TTaskTestWindow> window_;
   std::unique_ptr<TTaskAdminPage> page_;
   std::unique_ptr<TTaskCommands> commands_;
   test::TRecordingPrompts prompts_;

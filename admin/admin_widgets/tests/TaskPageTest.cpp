@@ -18,6 +18,7 @@
 #include "admin/admin_widgets/TaskPage.h"
 #include "admin/admin_widgets/TaskTimerEditor.h"
 #include "admin/admin_widgets/tests/RecordingPrompts.h"
+#include "admin/admin_widgets/tests/TaskTestWindow.h"
 #include "core/codes/RequestCodes.h"
 #include "core/settings/TaskParams.h"
 #include "core/widgets/GradientLabel.h"
@@ -28,29 +29,6 @@
 
 namespace rv {
 namespace {
-
-class TPageWindow : public TAdminWindowServices {
-public:
-  TPageWindow() {
-    for (std::size_t i = 0; i < kAdminActionCount; ++i) actions_[i] = new QAction(&window_);
-  }
-  TRVClientPort& Port() override { throw std::logic_error("no port here"); }
-  TAdminSettings& Settings() override { throw std::logic_error("no settings here"); }
-  QWidget* Window() override { return &window_; }
-  QAction* Action(TAdminAction action) override { return actions_[static_cast<std::size_t>(action)]; }
-  QMenu* Menu(TAdminMenu) override { return nullptr; }
-  QTreeWidget* Tree() override { return nullptr; }
-  const TAdminServerTraits& ServerTraits() override { return traits_; }
-  TAdminDialogs& Dialogs() override { return dialogs_; }
-  void RebuildTree() override {}
-  void SetStatusText(int, const std::string&) override {}
-
-private:
-  QWidget window_;
-  std::array<QAction*, kAdminActionCount> actions_{};
-  TAdminServerTraits traits_;
-  TAdminDialogs dialogs_{&window_};
-};
 
 struct TServerState {
   std::string Descriptions, Values, Schedule;
@@ -130,7 +108,7 @@ protected:
   QWidget* Widget(const char* name) { return page_.ParamPage()->Widget(name); }
 
   TServerState state_;
-  TPageWindow window_;
+  test::TTaskTestWindow window_;
   TTaskAdminPage page_{window_};
   test::TRecordingPrompts prompts_;
   std::vector<std::string> databases_{"Demo", "Parts"};

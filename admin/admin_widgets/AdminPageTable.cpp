@@ -1,11 +1,14 @@
 // The pages of the administration window, one line each: the kind a tree
 // node routes to and the page class that shows it.
 #include "admin/admin_widgets/AdminPageHost.h"
+#include "admin/admin_widgets/LogPage.h"
+#include "admin/admin_widgets/ServerPage.h"
 
 namespace rv {
 
 void RegisterAdminPages(TAdminPageRegistry& registry) {
-  (void)registry;
+  registry.Add<TServerPage>(TAdminPage::Server);
+  registry.Add<TLogPage>(TAdminPage::Log);
 }
 
 }  // namespace rv

@@ -66,6 +66,8 @@ void ReadServerInfoReport(std::string_view document, TServerInfoReport& report) 
   RV_ASSERT(report.Rows.size() >= 2);
   TNorvXMLReader reader;
   reader.BuildDom = true;
+  // An empty list ("<Forms/>") still gives its root, "0 ... in use".
+  reader.DomOptions = roIncludeEmptyTags;
   reader.ParseString(document);
   const TNorvXMLNode* root = nullptr;
   for (int i = 0; i < reader.Dom().ChildCount() && !root; ++i)

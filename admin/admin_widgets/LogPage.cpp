@@ -1,5 +1,6 @@
 #include "admin/admin_widgets/LogPage.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>

@@ -59,8 +59,9 @@ TServerPage::TServerPage(TAdminWindowServices& window, QWidget* parent)
   users_->setColumnCount(static_cast<int>(kServerUserColumns));
   users_->horizontalHeader()->hide();  // row 0 holds the headings
   users_->verticalHeader()->hide();
-  users_->verticalHeader()->setDefaultSectionSize(kRowHeight);
+  // The minimum first: the default is held to it.
   users_->verticalHeader()->setMinimumSectionSize(kRowHeight);
+  users_->verticalHeader()->setDefaultSectionSize(kRowHeight);
   users_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
   for (std::size_t column = 0; column < kServerUserColumns; ++column)
     users_->setColumnWidth(static_cast<int>(column), kColumnWidths[column]);
@@ -116,9 +117,7 @@ TServerPage::TServerPage(TAdminWindowServices& window, QWidget* parent)
   layout->addWidget(buttons);
 
   keepAliveTimer_->setInterval(kKeepAliveTickMs);
-  connect(keepAliveTimer_, &QTimer::timeout, this, [this] {
-    if (keepAlive_) keepAlive_->Tick();
-  });
+  connect(keepAliveTimer_, &QTimer::timeout, this, [this] { TickKeepAlive(); });
   BindWindowActions();
 }
 
@@ -193,6 +192,7 @@ void TServerPage::FillGrid(const TServerInfoReport& report) {
       users_->setItem(static_cast<int>(r), static_cast<int>(c), item);
     }
   }
+  users_->setCurrentItem(nullptr);
 }
 
 bool TServerPage::Ask(const std::string& question, bool okCancel) {
@@ -285,6 +285,10 @@ void TServerPage::ChangeServerPort() {
   }
   if (!typed) return;
   rv::ChangeServerPort(Window().Port(), lastPort_, *typed, [this](const std::string& q) { return Ask(q, false); });
+}
+
+void TServerPage::TickKeepAlive() {
+  if (keepAlive_) keepAlive_->Tick();
 }
 
 void TServerPage::UpdateTrackHistory() {

@@ -57,6 +57,7 @@ public:
   void ChangeServerPort();     // Actions menu (hidden)
   void UpdateTrackHistory();   // the Actions menu opens
   void ToggleTrackHistory();   // Actions menu (hidden)
+  void TickKeepAlive();        // the keep-alive timer, once a second
   // The grid's pop-up menu for a press at point (the grid viewport's
   // coordinates); nullptr when the press lies below the last row.
   QMenu* UsersPopupAt(const QPoint& point);

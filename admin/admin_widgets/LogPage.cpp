@@ -122,6 +122,8 @@ void TLogPage::ShowLogPage(const std::string& logName) {
   // Plain text: a line is never read as mark-up.
   edit_->setPlainText(ToQString(joined));
   QTextCursor cursor(edit_->document());
+  // One edit block: the document is laid out once, not after every run.
+  cursor.beginEditBlock();
   cursor.select(QTextCursor::Document);
   cursor.setCharFormat(QTextCharFormat());
   QTextCharFormat bold;
@@ -129,8 +131,9 @@ void TLogPage::ShowLogPage(const std::string& logName) {
   for (const TLogBoldRun& run : LogBoldRuns(lines_)) {
     cursor.setPosition(static_cast<int>(run.Start));
     cursor.setPosition(static_cast<int>(run.Start + run.Length), QTextCursor::KeepAnchor);
-    cursor.mergeCharFormat(bold);
+    cursor.setCharFormat(bold);
   }
+  cursor.endEditBlock();
   edit_->moveCursor(QTextCursor::Start);
   TitleBar()->SetCaption(kServerLogTitle + logName);
   Body()->setEnabled(true);

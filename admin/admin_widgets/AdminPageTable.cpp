@@ -1,5 +1,6 @@
 // The pages of the administration window, one line each: the kind a tree
 // node routes to and the page class that shows it.
+#include "admin/admin_widgets/AccountPages.h"
 #include "admin/admin_widgets/AdminPageHost.h"
 #include "admin/admin_widgets/LogPage.h"
 #include "admin/admin_widgets/ServerPage.h"
@@ -7,6 +8,8 @@
 namespace rv {
 
 void RegisterAdminPages(TAdminPageRegistry& registry) {
+  registry.Add<TUserAdminPage>(TAdminPage::User);
+  registry.Add<TRightsAdminPage>(TAdminPage::UserDatabase);
   registry.Add<TServerPage>(TAdminPage::Server);
   registry.Add<TLogPage>(TAdminPage::Log);
 }

@@ -28,7 +28,4 @@ struct TLogBoldRun {
 };
 std::vector<TLogBoldRun> LogBoldRuns(const std::vector<std::string>& lines);
 
-// The lines as a file: each ended by CR LF.
-std::string LogLinesAsFile(const std::vector<std::string>& lines);
-
 }  // namespace rv

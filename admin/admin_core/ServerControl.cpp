@@ -1,5 +1,6 @@
 #include "admin/admin_core/ServerControl.h"
 
+#include "core/base/TextLines.h"
 #include "core/codes/RequestCodes.h"
 #include "engine/clientport/ClientPort.h"
 #include "engine/protocol/ServerError.h"
@@ -8,16 +9,6 @@
 #include "platform/win/WaitClock.h"
 
 namespace rv {
-
-namespace {
-
-std::string Joined(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\n";
-  return text;
-}
-
-}  // namespace
 
 TServerPageContent ReadServerPage(TRVClientPort& port) {
   TServerPageContent content;
@@ -34,7 +25,7 @@ TServerPageContent ReadServerPage(TRVClientPort& port) {
     }
     std::vector<std::string> lines;
     port.GetSystemInfo(lines, 4);
-    ReadServerInfoReport(Joined(lines), content.Report);
+    ReadServerInfoReport(JoinLinesCrLf(lines), content.Report);
   } catch (const ERVServerError& e) {
     if (e.ResultCode != ERROR_SYSTEM_SUSPENDED) return content;
     content.Stopped = true;

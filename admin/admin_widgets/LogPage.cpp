@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "admin/admin_core/LogDayBlocks.h"
+#include "core/base/TextLines.h"
 #include "core/widgets/DialogPrompts.h"
 #include "core/widgets/GradientLabel.h"
 #include "core/widgets/MarkupText.h"
@@ -167,7 +168,7 @@ void TLogPage::PrintTo(QPrinter& printer) {
 void TLogPage::SaveAs() {
   const std::string file = AskSaveFile ? AskSaveFile() : ChooseSaveFile(this);
   if (file.empty()) return;
-  WriteFileAtomic(file, LogLinesAsFile(lines_));
+  WriteFileAtomic(file, JoinLinesCrLf(lines_));
 }
 
 void TLogPage::Clear() {

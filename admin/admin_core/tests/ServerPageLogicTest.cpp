@@ -96,7 +96,6 @@ TEST(LogDayBlocksTest, DaysAreSeparatedAndMessagesBold) {
   EXPECT_EQ(runs[1], (TLogBoldRun{28 + 22, 6}));
   // The separator's one character and the third line's prefix.
   EXPECT_EQ(runs[2].Start, 28u + 29 + 1 + 22);
-  EXPECT_EQ(LogLinesAsFile({"a", "", "b"}), "a\r\n\r\nb\r\n");
 
   EXPECT_TRUE(LogDayBlocks(" \r\n ").empty());
   // A line too short for a message stays plain.

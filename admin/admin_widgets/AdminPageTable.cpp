@@ -2,6 +2,8 @@
 // node routes to and the page class that shows it.
 #include "admin/admin_widgets/AccountPages.h"
 #include "admin/admin_widgets/AdminPageHost.h"
+#include "admin/admin_widgets/LogPage.h"
+#include "admin/admin_widgets/ServerPage.h"
 #include "admin/admin_widgets/TaskPage.h"
 
 namespace rv {
@@ -10,6 +12,8 @@ void RegisterAdminPages(TAdminPageRegistry& registry) {
   registry.Add<TUserAdminPage>(TAdminPage::User);
   registry.Add<TRightsAdminPage>(TAdminPage::UserDatabase);
   registry.Add<TTaskAdminPage>(TAdminPage::Task);
+  registry.Add<TServerPage>(TAdminPage::Server);
+  registry.Add<TLogPage>(TAdminPage::Log);
 }
 
 }  // namespace rv

@@ -3,11 +3,19 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "core/settings/Prefs.h"
 #include "platform/text/AsciiCase.h"
 
 namespace rv {
 
 namespace fs = std::filesystem;
+
+TDatabaseOperations::TCsvImportSettings CsvImportSettings(const TRVPrefs& prefs) {
+  const TRVClientPrefs& client = prefs.ClientPrefs;
+  return {.ScriptsFolder = prefs.Dirs.SystemDir() + "Scripts/",
+          .DebugTraceFile = client.DebugFlag ? prefs.Dirs.GetTempDir() + "CSVImportDebug.txt" : std::string(),
+          .MaximumPictureResolution = client.MaximumPictureResolution};
+}
 
 std::vector<std::string> ListImportScripts(const std::string& folder) {
   std::vector<std::string> scripts;

@@ -6,7 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "client/DatabaseOperations.h"
+
 namespace rv {
+
+class TRVPrefs;
+
+// The import's folders and preferences on an install: the system folder's
+// Scripts/, the trace file in Temp/ when the client is in debug mode, the
+// picture size.
+TDatabaseOperations::TCsvImportSettings CsvImportSettings(const TRVPrefs& prefs);
 
 // The full paths of the "*.cis" files (extension in any case) directly in
 // folder, sorted by name; none when the folder is missing.

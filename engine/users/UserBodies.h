@@ -37,7 +37,8 @@ struct TUserDefListReply {
   }
 };
 
-// The record travels without a password: the stored one stays.
+// The record carries a password only when one was typed for it; an empty
+// one keeps the stored password.
 struct TUpdateUserRequest {
   static constexpr std::uint16_t Code = REQUEST_UPDATE_USER;
   std::string Name{};
@@ -46,7 +47,8 @@ struct TUpdateUserRequest {
   void Fields(TIo& io) {
     io.Text("Name", Name);
     io.Object(
-        "User", User, [](TStream& s, const TRVUserDef& def) { def.SaveToStream(s, true, 5, false, false); },
+        "User", User,
+        [](TStream& s, const TRVUserDef& def) { def.SaveToStream(s, true, 5, false, !def.Password.empty()); },
         [](TStream& s, TRVUserDef& def) { def.LoadFromStream(s, true); });
   }
 };

@@ -38,8 +38,9 @@ int DeleteCachedPictures(const std::string& pictureDir) {
 
 void TClientPortOwnRecord::RetrieveUserInfo(TRVUserDef& user) { port_.RetrieveUserInfo(user); }
 
-void TClientPortOwnRecord::UpdateUser(const std::string& oldName, const TRVUserDef& user) {
-  port_.UpdateUser(oldName, user);
+void TClientPortOwnRecord::UpdateUser(const std::string& oldName, const TRVUserDef& user,
+                                      const std::string& newPassword) {
+  port_.UpdateUser(oldName, user, newPassword);
 }
 
 TOwnRecordFields OwnRecordFields(const TRVUserDef& user) {
@@ -54,7 +55,7 @@ TOwnRecordFields OwnRecordFields(const TRVUserDef& user) {
 
 void ApplyOwnRecordFields(const TOwnRecordFields& fields, TRVUserDef& user) {
   user.Name = fields.UserName;
-  user.Password = fields.Password;
+  user.Password.clear();
   user.FullName = fields.FullName;
   user.CompanyName = fields.Company;
   user.Telephone = fields.Phone;

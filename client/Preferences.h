@@ -30,27 +30,28 @@ std::string SystemShortDateFormat();
 int DeleteCachedPictures(const std::string& pictureDir);
 
 // The user's own record: 1010 fetches it (without its password), 1067
-// sends it back under the name it had.  Each raises with the engine's
+// sends it back under the name it had, with a new password only when one
+// was typed (empty keeps the stored one).  Each raises with the engine's
 // reason when the request fails.
 class IOwnRecordPort {
 public:
   virtual ~IOwnRecordPort() = default;
   virtual void RetrieveUserInfo(TRVUserDef& user) = 0;
-  virtual void UpdateUser(const std::string& oldName, const TRVUserDef& user) = 0;
+  virtual void UpdateUser(const std::string& oldName, const TRVUserDef& user, const std::string& newPassword) = 0;
 };
 
 class TClientPortOwnRecord final : public IOwnRecordPort {
 public:
   explicit TClientPortOwnRecord(TRVClientPort& port) : port_(port) {}
   void RetrieveUserInfo(TRVUserDef& user) override;
-  void UpdateUser(const std::string& oldName, const TRVUserDef& user) override;
+  void UpdateUser(const std::string& oldName, const TRVUserDef& user, const std::string& newPassword) override;
 
 private:
   TRVClientPort& port_;
 };
 
-// What the user edits of the record.  Password is what was typed: empty
-// leaves the stored one as it is.
+// What the user edits of the record.  Password is what was typed: it goes
+// as the new password, never into the record.
 struct TOwnRecordFields {
   std::string UserName, Password, FullName, Company, Phone, Email;
 };

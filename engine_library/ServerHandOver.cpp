@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "core/base/DebugTrace.h"
 #include "core/base/FileCopy.h"
 #include "platform/stream/SystemError.h"
 #include "platform/win/ProgramNames.h"
+#include "platform/win/Registry.h"
 #include "platform/win/SignedFileList.h"
 
 extern char** environ;
@@ -33,14 +35,51 @@ bool Vouched(const std::string& binDir, const std::string& file) {
   return false;
 }
 
+// This process's arguments after the program name (/proc/self/cmdline).
+std::vector<std::string> OwnArguments() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::vector<std::string> words;
+  for (std::string word; std::getline(in, word, '\0');) words.push_back(word);
+  if (!words.empty()) words.erase(words.begin());
+  return words;
+}
+
+// Whether this process runs under a user's service manager: its cgroup
+// lies below "user@<uid>.service".
+bool UnderUserManager() {
+  std::ifstream in("/proc/self/cgroup");
+  for (std::string line; std::getline(in, line);)
+    if (line.find("user@") != std::string::npos) return true;
+  return false;
+}
+
+// The bootstrap's command line.  A unit that systemd starts gets neither
+// this process's environment nor its arguments: the root, the program that
+// runs and its arguments travel on the command line, and the registry store
+// (for the update key) as the one variable the unit is given.
+std::vector<std::string> BootStrapCommand(const std::string& program, const TRVDirs& dirs,
+                                          const std::string& runningProgram, bool underSystemd) {
+  std::vector<std::string> args;
+  const bool userManager = underSystemd && UnderUserManager();
+  if (underSystemd) {
+    args = {"systemd-run"};
+    if (userManager) args.push_back("--user");
+    args.insert(args.end(), {"--no-block", "--collect", "--setenv=RAVLEN_REGISTRY=" + RegistryFileName()});
+  }
+  args.insert(args.end(), {program, "--root", dirs.RootDir(), "--server", runningProgram});
+  if (userManager) args.push_back("--user-service");
+  args.push_back("--");
+  const std::vector<std::string> own = OwnArguments();
+  args.insert(args.end(), own.begin(), own.end());
+  return args;
+}
+
 // Starts program in a session of its own; under systemd as a unit of its
 // own, so that stopping the server's unit does not stop the bootstrap.
 // Answers "" or why it could not start.
-std::string StartDetached(const std::string& program) {
-  std::vector<std::string> args;
+std::string StartDetached(const std::string& program, const TRVDirs& dirs, const std::string& runningProgram) {
   const bool underSystemd = std::getenv("INVOCATION_ID") != nullptr;
-  if (underSystemd) args = {"systemd-run", "--no-block", "--collect", program};
-  else args = {program};
+  std::vector<std::string> args = BootStrapCommand(program, dirs, runningProgram, underSystemd);
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -76,7 +115,7 @@ TRVHandOver HandOverToBootStrap(const TRVDirs& dirs, const std::string& runningP
   if (!Vouched(binDir, serverName) || !Vouched(binDir, bootName)) return TRVHandOver::hoNone;
 
   Norv_DebugStr("Creating BootStrap Process");
-  if (const std::string why = StartDetached(binDir + bootName); !why.empty()) {
+  if (const std::string why = StartDetached(binDir + bootName, dirs, runningProgram); !why.empty()) {
     Norv_DebugStr("The BootStrap could not be started (" + why + "); the server goes on with its engine");
     return TRVHandOver::hoNone;
   }

@@ -3,9 +3,10 @@
 #   scripts/install.sh <root>
 # A new or empty root gets the demo install first (settings, the master
 # sheet and the demo database), as the programs make it.  The programs and
-# libraries and the help pages go into <root>/Programs/, the launchers RavlenEnterprise and
-# RVELauncher into <root>/System/bin/, the staging folder they refresh the
-# programs from.  The root is registered as RootDir in the registry store
+# libraries and the help pages go into <root>/Programs/; the launchers
+# RavlenEnterprise and RVELauncher and the server bootstrap RVBootStrap go
+# into <root>/System/bin/, the staging folder they refresh the programs
+# from.  The root is registered as RootDir in the registry store
 # ($RAVLEN_REGISTRY, else ravlen/registry.ini under $XDG_CONFIG_HOME), and
 # a desktop entry that starts RavlenEnterprise is written into
 # $XDG_DATA_HOME/applications/.  RV_BUILD_DIR names the build (default
@@ -37,17 +38,17 @@ if [[ ! -d "$root/Admin/Settings" ]]; then
 fi
 mkdir -p -- "$root/Programs" "$root/System/bin"
 
-# Programs, libraries and task plug-ins; the launchers live in staging.
+# Programs, libraries and task plug-ins; the launchers and the bootstrap live in staging.
 for file in "$bin"/*; do
   name=$(basename -- "$file")
   [[ -f "$file" ]] || continue
   case "$name" in
-    RavlenEnterprise | RVELauncher) cp -p -- "$file" "$root/System/bin/$name" ;;
+    RavlenEnterprise | RVELauncher | RVBootStrap) cp -p -- "$file" "$root/System/bin/$name" ;;
     *.so | *.rtp) cp -p -- "$file" "$root/Programs/$name" ;;
     *) if [[ -x "$file" ]]; then cp -p -- "$file" "$root/Programs/$name"; fi ;;
   esac
 done
-# The client's help pages.
+# The help pages of the client and the administration program.
 for page in "$build"/Programs/*.html; do
   if [[ -f "$page" ]]; then cp -p -- "$page" "$root/Programs/"; fi
 done

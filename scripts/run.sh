@@ -13,8 +13,12 @@ install, made on first start; Ctrl+C stops it.
   --demo-pdf OUT.pdf  write the demo retailer's quote sheet, filled from the
                       demo product, as the PDF file OUT.pdf instead
   --client            run the server in the background and the client
-                      connected to it; closing the client's window, Ctrl+C
-                      or SIGTERM stops both
+                      connected to it, started as users start it: the
+                      install is laid out by scripts/install.sh and the
+                      client launcher RavlenEnterprise starts the client
+                      (directly when RV_CLIENT_LOGON or RV_CLIENT_PROGRAM
+                      is given: the launcher passes no log-on); closing the
+                      client's window, Ctrl+C or SIGTERM stops both
   --client --stand-alone
                       run the client alone, with the engine in its own
                       process, on a demo install of its own (see below)
@@ -31,6 +35,8 @@ Environment:
   RV_CLIENT_PROGRAM the client program (default: bin/RVClient of the build)
   RV_CLIENT_LOGON  name:password for the client's log-on form to log on by
                itself (default: the form waits for the user)
+  RV_CLIENT_DB the database the client opens by itself after the log-on
+               (default: the database dialog waits for the user)
   RV_DEMO_PASSWORD the password of the demo user that --client adds to a new
                demo install (default demo)
   RV_NO_SETUP=1  skip the set-up and build (the programs are built)
@@ -96,6 +102,8 @@ client_logon=()
 if [[ -n "${RV_CLIENT_LOGON:-}" ]]; then
   client_logon=("--user=${RV_CLIENT_LOGON%%:*}" "--password=${RV_CLIENT_LOGON#*:}")
 fi
+# The database the client opens by itself after its log-on.
+if [[ -n "${RV_CLIENT_DB:-}" ]]; then client_logon+=("--db=$RV_CLIENT_DB"); fi
 if [[ -n "$client" && ! -x "$client_program" ]]; then
   echo "run.sh: $client_program is not built" >&2
   exit 1
@@ -106,8 +114,44 @@ if [[ "$client" == "--stand-alone" ]]; then
   # client and must stay as it is.
   if [[ ! -e "$root" || -d "$root/Admin/Settings" ]]; then install_code_lists "$root"; fi
   echo "The client runs alone on $root; close its window or press Ctrl+C to stop it."
-  exec "$client_program" --stand-alone --root "$root" "${client_logon[@]}"
+  exec "$client_program" -RVLaunchPermit --stand-alone --root "$root" "${client_logon[@]}"
 fi
+# The running processes whose program is the file $1.
+pids_of_program() {
+  local entry
+  for entry in /proc/[0-9]*; do
+    [ "$(readlink "$entry/exe" 2>/dev/null)" == "$1" ] && echo "${entry#/proc/}"
+  done
+  return 0
+}
+# One value of the root's client preferences, in the folder registry's form.
+set_client_pref() {
+  local folder="$1/Admin/Settings/ClientPrefs"
+  mkdir -p "$folder"
+  printf '%s\r\n%d\r\n%s\r\n' "$3" "${#4}" "$4" >"$folder/$2.rgf"
+}
+# Lays the install out at root $1 (install.sh registers it, where the
+# launcher and the client find it), points its client at the server on
+# port $2 and starts the client through RavlenEnterprise.  client_pid is the
+# client the launcher started.
+start_through_launcher() {
+  local root=${1%/} program before pid
+  RV_BUILD_DIR="$build" bash "$top/scripts/install.sh" "$root" >/dev/null || exit 1
+  set_client_pref "$root" CommunicationMode String cmRemote
+  set_client_pref "$root" HostName String 127.0.0.1
+  set_client_pref "$root" HostPort Integer "$2"
+  program="$(realpath -m -- "$root")/Programs/RVClient"
+  before=" $(pids_of_program "$program" | tr '\n' ' ') "
+  "$root/System/bin/RavlenEnterprise" || exit 1
+  for _ in $(seq 100); do
+    for pid in $(pids_of_program "$program"); do
+      [[ "$before" == *" $pid "* ]] || { client_pid=$pid; return 0; }
+    done
+    sleep 0.1
+  done
+  echo "run.sh: the launcher started no client" >&2
+  exit 1
+}
 server="$build/bin/RVEnterpriseServer"
 if [ ! -x "$server" ]; then
   echo "run.sh: $server is not built" >&2
@@ -129,7 +173,10 @@ if [[ "$client" == connected ]]; then
   # Whatever ends the run, nothing it started outlives it: the client
   # first (it may still be talking to the server), then the server.
   # (Under set -e: a process already gone must not fail the trap.)
-  trap 'if [ -n "$client_pid" ]; then kill "$client_pid" 2>/dev/null || true; wait "$client_pid" 2>/dev/null || true; fi
+  # (The launcher's client is no child of this shell: it is waited for by
+  # watching it.)
+  trap 'if [ -n "$client_pid" ]; then kill "$client_pid" 2>/dev/null || true; wait "$client_pid" 2>/dev/null || true
+          for _ in $(seq 100); do kill -0 "$client_pid" 2>/dev/null || break; sleep 0.1; done; fi
         kill "$server_pid" 2>/dev/null || true; wait "$server_pid" 2>/dev/null || true; rm -f "$log"' EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM
@@ -156,16 +203,26 @@ if [[ "$client" == connected ]]; then
   # A stop signal closes the client, which ends with 0; then the server.
   # The trap is set before the client starts: a signal that comes as soon
   # as the client says it started must reach it.
-  trap 'if [ -n "$client_pid" ]; then kill "$client_pid" 2>/dev/null || true; fi' TERM INT
-  "$client_program" --root "$root" --server "127.0.0.1:$port" "${client_logon[@]}" &
-  client_pid=$!
-  status=0
-  wait "$client_pid" || status=$?
-  if [ "$status" -gt 128 ]; then
+  stop_requested=
+  trap 'stop_requested=1; if [ -n "$client_pid" ]; then kill "$client_pid" 2>/dev/null || true; fi' TERM INT
+  if [[ -n "${RV_CLIENT_LOGON:-}" || -n "${RV_CLIENT_PROGRAM:-}" ]]; then
+    "$client_program" -RVLaunchPermit --root "$root" --server "127.0.0.1:$port" "${client_logon[@]}" &
+    client_pid=$!
     status=0
     wait "$client_pid" || status=$?
+    if [ "$status" -gt 128 ]; then
+      status=0
+      wait "$client_pid" || status=$?
+    fi
+    exit "$status"
   fi
-  exit "$status"
+  start_through_launcher "$root" "$port"
+  # A stop that came while the launcher ran finds the client only now.
+  if [ -n "$stop_requested" ]; then kill "$client_pid" 2>/dev/null || true; fi
+  # The launcher's client is not this shell's child: it is watched until
+  # it ends (the stop trap above ends it).
+  while kill -0 "$client_pid" 2>/dev/null; do sleep 0.2 & wait $! || true; done
+  exit 0
 fi
 echo "Stop the server with Ctrl+C."
 exec "$server" -rs

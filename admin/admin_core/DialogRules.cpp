@@ -16,6 +16,8 @@ bool KeyAccepted(TKeyRule rule, std::string_view text, char key) {
       return key != ' ';
     case TKeyRule::Name:
       return IsNameCharacter(key) || (key == ' ' && !text.empty());
+    case TKeyRule::Digits:
+      return key >= '0' && key <= '9';
   }
   return false;
 }

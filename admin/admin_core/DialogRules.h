@@ -13,6 +13,7 @@ namespace rv {
 enum class TKeyRule {
   Password,  // anything but a blank
   Name,      // letters, digits, "_", "-", "(", ")", and a blank once the edit holds text
+  Digits,    // the digits 0 to 9 only
 };
 
 // Whether key may be typed into an edit that holds text (backspace is

@@ -5,17 +5,23 @@
 #include <QHBoxLayout>
 #include <QMenuBar>
 #include <QScreen>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 #include "client/ClientSession.h"
+#include "client/WindowPlacement.h"
 #include "client/client_widgets/ClientActionMap.h"
 #include "core/settings/Prefs.h"
 #include "client/client_widgets/ClientProgressDlg.h"
+#include "client/client_widgets/DlgProfitCalculator.h"
+#include "core/datawidgets/ProductTree.h"
 #include "core/datawidgets/ToolButton.h"
 #include "core/widgets/DialogPrompts.h"
 #include "core/widgets/ProgressBar.h"
 #include "core/widgets/QtText.h"
 #include "platform/check/Invariant.h"
+#include "sheets/form/RVForm.h"
+#include "sheets/sheets_widgets/RVFormView.h"
 
 namespace rv {
 
@@ -25,6 +31,7 @@ TClientMainWindow::TClientMainWindow(TClientSession& session, TDialogPrompts& pr
   setObjectName("FmRVClient");
   actions_ = new TClientActionMap(*this);
   actions_->Bind(TClientAction::Exit, [this] { close(); });
+  actions_->Bind(TClientAction::ProfitCalculator, [this] { ShowProfitCalculator(this); });
   optionFiles_.Port = &session_.Port;
   optionFiles_.Dirs = &session_.Prefs.Dirs;
   optionFiles_.Log = &session_.EventLog;
@@ -34,10 +41,99 @@ TClientMainWindow::TClientMainWindow(TClientSession& session, TDialogPrompts& pr
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   column->addWidget(actions_->ToolbarPanel());
-  column->addStretch(1);
+  column->addWidget(BuildContentArea(), 1);
   column->addWidget(BuildStatusPanel());
   setCentralWidget(central);
   resize(800, 600);
+  // Moving or sizing saves once, a second after the last change.
+  placementTimer_.setSingleShot(true);
+  placementTimer_.setInterval(1000);
+  connect(&placementTimer_, &QTimer::timeout, this, [this] {
+    if (SavePlacement) SavePlacement();
+  });
+}
+
+QWidget* TClientMainWindow::BuildContentArea() {
+  auto* split = new QSplitter(Qt::Horizontal, this);
+  split->setObjectName("MainContentSplitter");
+  auto* trees = new QSplitter(Qt::Vertical, split);
+  trees->setObjectName("MainTreesSplitter");
+  retailerTree_ = new TRVRetailerTree(trees);
+  retailerTree_->setObjectName("RetailerTree");
+  productTree_ = new TRVProductTree(trees);
+  productTree_->setObjectName("ProductTree");
+  productTree_->SetPrompts(&prompts_);
+  trees->setStretchFactor(0, 1);
+  trees->setStretchFactor(1, 3);
+  sheetArea_ = new QWidget(split);
+  sheetArea_->setObjectName("SheetArea");
+  auto* holder = new QVBoxLayout(sheetArea_);
+  holder->setContentsMargins(0, 0, 0, 0);
+  split->addWidget(trees);
+  split->addWidget(sheetArea_);
+  split->setStretchFactor(0, 0);
+  split->setStretchFactor(1, 1);
+  split->setSizes({220, 580});
+  return split;
+}
+
+void TClientMainWindow::ShowSheet(TRVForm* sheet) {
+  if (sheetView_) {
+    sheetView_->hide();
+    sheetView_->deleteLater();
+    sheetView_ = nullptr;
+  }
+  if (!sheet) return;
+  sheetView_ = new TRVFormView(*sheet, sheetArea_);
+  sheetView_->setObjectName("MasterSheet");
+  sheetArea_->layout()->addWidget(sheetView_);
+  sheetView_->show();
+}
+
+void TClientMainWindow::RestoreWindowPosition() {
+  TRVClientPrefs& prefs = session_.Prefs.ClientPrefs;
+  const QScreen* shown = screen() ? screen() : QGuiApplication::primaryScreen();
+  const QSize size = shown ? shown->availableGeometry().size() : QSize(1024, 768);
+  const TWindowPlacement placed = rv::RestoreWindowPosition(
+      {prefs.WindowX, prefs.WindowY, prefs.WindowWidth, prefs.WindowHeight}, size.width(), size.height());
+  prefs.WindowX = placed.X;
+  prefs.WindowY = placed.Y;
+  prefs.WindowWidth = placed.Width;
+  prefs.WindowHeight = placed.Height;
+  if (!prefs.WindowMaximized) setWindowState(windowState() & ~Qt::WindowMaximized);
+  setGeometry(placed.X, placed.Y, placed.Width, placed.Height);
+  if (prefs.WindowMaximized) setWindowState(windowState() | Qt::WindowMaximized);
+  startupDone_ = true;
+}
+
+void TClientMainWindow::RecordPlacement() {
+  if (!startupDone_) return;
+  TRVClientPrefs& prefs = session_.Prefs.ClientPrefs;
+  if (prefs.WindowMaximized || isMinimized()) return;
+  const QRect placed = geometry();
+  prefs.WindowX = placed.x();
+  prefs.WindowY = placed.y();
+  prefs.WindowWidth = placed.width();
+  prefs.WindowHeight = placed.height();
+  placementTimer_.start();
+}
+
+void TClientMainWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  RecordPlacement();
+}
+
+void TClientMainWindow::resizeEvent(QResizeEvent* event) {
+  QMainWindow::resizeEvent(event);
+  RecordPlacement();
+}
+
+void TClientMainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  if (event->type() != QEvent::WindowStateChange || !startupDone_ || isMinimized()) return;
+  // Maximizing and restoring record only the flag.
+  session_.Prefs.ClientPrefs.WindowMaximized = isMaximized();
+  placementTimer_.start();
 }
 
 QWidget* TClientMainWindow::BuildStatusPanel() {
@@ -102,6 +198,8 @@ TdlgClientProgress& TClientMainWindow::ProgressWindow() {
   return *progressWindow_;
 }
 
+QWidget* TClientMainWindow::ShownProgressWindow() const { return progressWindow_; }
+
 void TClientMainWindow::SetBusy(bool busy) {
   if (busy) {
     ++busy_;
@@ -122,6 +220,10 @@ bool TClientMainWindow::event(QEvent* event) {
 }
 
 void TClientMainWindow::closeEvent(QCloseEvent* event) {
+  if (CanClose && !CanClose()) {
+    event->ignore();
+    return;
+  }
   TClientLogEvents& log = session_.EventLog;
   log.Add("Client Close", lkProcess);
   try {
@@ -134,6 +236,7 @@ void TClientMainWindow::closeEvent(QCloseEvent* event) {
   } catch (const std::exception& e) {
     prompts_.ShowError(this, std::string("The event log cannot be saved: ") + e.what());
   }
+  if (Closed) Closed();
   QMainWindow::closeEvent(event);
 }
 

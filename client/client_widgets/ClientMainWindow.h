@@ -1,10 +1,15 @@
-// TClientMainWindow: the client's main window.  For now the shell: the
-// action map (the commands, the menu bar, the pop-ups, the toolbar panel
-// and the groups), the status panel, the event log's entries of closing,
-// and the progress routine that long operations report to.
+// TClientMainWindow: the client's main window: the action map (the
+// commands, the menu bar, the pop-ups, the toolbar panel and the groups),
+// the product and retailer trees beside the sheet on screen, the status
+// panel, the event log's entries of closing, the progress routine that long
+// operations report to, and the window's placement (restored from the
+// client preferences, saved once a second after the last move or resize).
+// The session's logic behind it is TMainWindowSession.
 #pragma once
 
 #include <QMainWindow>
+#include <QTimer>
+#include <functional>
 
 #include "client/ClientOptions.h"
 #include "client/OptionFiles.h"
@@ -16,6 +21,10 @@ class TClientActionMap;
 class TClientSession;
 class TDialogPrompts;
 class TdlgClientProgress;
+class TRVForm;
+class TRVFormView;
+class TRVProductTree;
+class TRVRetailerTree;
 
 class TClientMainWindow : public QMainWindow {
   Q_OBJECT
@@ -40,9 +49,32 @@ public:
   // progress window while one shows it.
   TProgressProc Progress;
   TdlgClientProgress& ProgressWindow();
+  // The progress window once made (nullptr before).
+  QWidget* ShownProgressWindow() const;
+  bool Painted() const { return painted_; }
 
   // The window's hourglass (the session's busy routine).
   void SetBusy(bool busy);
+
+  TRVProductTree& ProductTree() const { return *productTree_; }
+  TRVRetailerTree& RetailerTree() const { return *retailerTree_; }
+  // The sheet shown in the sheet area (nullptr: none); the view is made
+  // for the sheet as it is loaded now.
+  void ShowSheet(TRVForm* sheet);
+  TRVFormView* SheetView() const { return sheetView_; }
+
+  // The stored placement onto the window's screen; from then on moves and
+  // resizes are recorded (StartupDone).
+  void RestoreWindowPosition();
+  bool StartupDone() const { return startupDone_; }
+  // Saves the client preferences: the placement timer's end.
+  std::function<void()> SavePlacement;
+  QTimer& PlacementTimer() { return placementTimer_; }
+
+  // Closing: a handler answering false keeps the window open (the exit
+  // options); ForceClose skips it.
+  std::function<bool()> CanClose;
+  std::function<void()> Closed;
 
 signals:
   // Once, when the window has painted itself for the first time.
@@ -52,9 +84,14 @@ protected:
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   bool event(QEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
 
 private:
   QWidget* BuildStatusPanel();
+  QWidget* BuildContentArea();
+  void RecordPlacement();
 
   TClientSession& session_;
   TDialogPrompts& prompts_;
@@ -66,6 +103,12 @@ private:
   TdlgClientProgress* progressWindow_ = nullptr;
   int busy_ = 0;
   bool painted_ = false;
+  TRVProductTree* productTree_ = nullptr;
+  TRVRetailerTree* retailerTree_ = nullptr;
+  QWidget* sheetArea_ = nullptr;
+  TRVFormView* sheetView_ = nullptr;
+  QTimer placementTimer_;
+  bool startupDone_ = false;
 };
 
 }  // namespace rv

@@ -3,6 +3,7 @@
 #include <QPainter>
 
 #include "client/client_widgets/ToolbarImages.h"
+#include "core/widgets/DialogPrompts.h"
 #include "core/widgets/MessageDialog.h"
 
 namespace rv {
@@ -56,6 +57,11 @@ TMessageDlgOptions ClientMessageOptions(const TClientMessage& message) {
 
 int ShowClientMessage(const TClientMessage& message) {
   const int result = CustomMessageDlg(ClientMessageOptions(message));
+  return result >= kFirstResult ? result - kFirstResult : -1;
+}
+
+int AskClientMessage(TDialogPrompts& prompts, const TClientMessage& message) {
+  const int result = prompts.Message(ClientMessageOptions(message));
   return result >= kFirstResult ? result - kFirstResult : -1;
 }
 

@@ -591,15 +591,15 @@ void TDlgPreferences::ChangeOwnRecord() {
   dialog.EditPhone->setText(ToQString(fields.Phone));
   dialog.EditEmail->setText(ToQString(fields.Email));
   if (dialog.exec() != QDialog::Accepted) return;
-  ApplyOwnRecordFields({.UserName = FromQString(dialog.EditUserName->text()),
-                        .Password = FromQString(dialog.EditPassword->text()),
-                        .FullName = FromQString(dialog.EditFullName->text()),
-                        .Company = FromQString(dialog.EditCompany->text()),
-                        .Phone = FromQString(dialog.EditPhone->text()),
-                        .Email = FromQString(dialog.EditEmail->text())},
-                       user);
+  const TOwnRecordFields edited{.UserName = FromQString(dialog.EditUserName->text()),
+                                .Password = FromQString(dialog.EditPassword->text()),
+                                .FullName = FromQString(dialog.EditFullName->text()),
+                                .Company = FromQString(dialog.EditCompany->text()),
+                                .Phone = FromQString(dialog.EditPhone->text()),
+                                .Email = FromQString(dialog.EditEmail->text())};
+  ApplyOwnRecordFields(edited, user);
   try {
-    setup_.OwnRecord->UpdateUser(oldName, user);
+    setup_.OwnRecord->UpdateUser(oldName, user, edited.Password);
   } catch (const std::exception& e) {
     Say(mkError, "User Information Unchanged", std::string("<fs9>Unable to change user information<Bfs9>") + e.what());
   }

@@ -1,19 +1,24 @@
 // RVClient: the desktop client.
 //
-//   RVClient [--root <folder>] [--stand-alone | --server <host>:<port>] [--trace]
-//            [--user=<name> --password=<password>]
+//   RVClient -RVLaunchPermit [--root <folder>] [--stand-alone | --server <host>:<port>] [--trace]
+//            [--user=<name> --password=<password>] [--db=<database>]
+//            [--sheet=<sheet>] [--model=<model> [--dashcode=<dash code>]]
 //
+// The launcher starts the client with its permit as the first argument; a
+// start without it is refused ("Incorrect Boot Application").
 // The client works on the install at --root (else the registered one, else
 // the per-user default); a folder without an install is made from the demo
 // install the program carries.  The communication mode is the preferences'
 // unless --stand-alone (the engine in this process) or --server (the
 // server at that address) chooses one for this run.  The log-on form comes
-// first; with --user and --password it logs on by itself.  The trace goes to
+// first; with --user and --password it logs on by itself.  Then the
+// database dialog (--db chooses that database by itself), and the main
+// window with the master sheet; --sheet and --model select a sheet and a
+// product once it is up.  The trace goes to
 // stderr with --trace only.  SIGINT and SIGTERM close the window and end the
 // program with 0.
 #include <signal.h>
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QScreen>
 #include <QTimer>
@@ -27,12 +32,18 @@
 #include "client/ClientSession.h"
 #include "client/ClientStartUp.h"
 #include "client/CommandLineLogon.h"
+#include "client/FirstShowing.h"
 #include "client/LogonPort.h"
+#include "client/client_widgets/ClientActionMap.h"
+#include "client/client_widgets/ClientApplication.h"
 #include "client/client_widgets/ClientLogonHost.h"
 #include "client/client_widgets/ClientMainWindow.h"
 #include "client/client_widgets/ClientOutputHooks.h"
+#include "client/client_widgets/ClientMessageBox.h"
 #include "client/client_widgets/FmRVLauncher.h"
+#include "client/client_widgets/MainWindowSession.h"
 #include "client/program/LogonDialogs.h"
+#include "core/data/VersionInfo.h"
 #include "core/settings/InstallRoot.h"
 #include "core/settings/Prefs.h"
 #include "core/widgets/DialogPrompts.h"
@@ -55,8 +66,16 @@ struct TArguments {
 };
 
 const char* const kUsage =
-    "usage: RVClient [--root <folder>] [--stand-alone | --server <host>:<port>] [--trace]\n"
-    "                [--user=<name> --password=<password>]\n";
+    "usage: RVClient -RVLaunchPermit [--root <folder>] [--stand-alone | --server <host>:<port>] [--trace]\n"
+    "                [--user=<name> --password=<password>] [--db=<database>]\n"
+    "                [--sheet=<sheet>] [--model=<model> [--dashcode=<dash code>]]\n";
+
+// The switches read where they are used (Norv_GetParamValue).
+bool IsValueSwitch(const std::string& a) {
+  for (const char* name : {"--db=", "--sheet=", "--model=", "--dashcode="})
+    if (a.rfind(name, 0) == 0) return true;
+  return false;
+}
 
 bool ParseServer(const std::string& text, TArguments& args) {
   const std::size_t colon = text.rfind(':');
@@ -74,8 +93,10 @@ bool ParseArguments(const QStringList& list, TArguments& args, std::string& erro
     const std::string a = list[i].toStdString();
     if (a == "--root" && i + 1 < list.size()) {
       args.Root = list[++i].toStdString();
-    } else if (a == "-RVLaunchPermit") {
-      // The launcher's permit: accepted here, required by the start-up.
+    } else if (i == 1 && rv::HasLaunchPermit({"", a})) {
+      // The launcher's permit: required by the start-up.
+    } else if (IsValueSwitch(a)) {
+      // read by the start-up
     } else if (a == "--trace") {
       args.Trace = true;
     } else if (rv::IsCommandLineLogonArgument(a)) {
@@ -130,7 +151,7 @@ void ApplyArguments(const TArguments& args, bool madeRoot, rv::TRVPrefs& prefs) 
   }
 }
 
-void WatchStopSignals(QApplication& app) {
+void WatchStopSignals(rv::TClientApplication& app) {
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
@@ -150,7 +171,7 @@ int main(int argc, char** argv) {
   // Before anything keeps a copy of argv: the password leaves it here.
   const TCommandLineLogon logon = TakeCommandLineLogon(argc, argv);
   // First: the screen, the fonts and the locale come with it.
-  QApplication app(argc, argv);
+  TClientApplication app(argc, argv);
   TArguments args;
   if (std::string error; !ParseArguments(app.arguments(), args, error)) {
     std::cerr << "RVClient: " << error << "\n" << kUsage;
@@ -176,7 +197,10 @@ int main(int argc, char** argv) {
   });
   if (!started) return 1;
   TRVPrefs* prefs = RVPrefs();
-  if (!prefs) return Fail("the root folder " + environment.Root + " holds no settings");
+  if (!prefs) {
+    AskClientMessage(prompts, RootNotFoundMessage(RVVersionInfo().ProductTitle));
+    return Fail("the root folder " + environment.Root + " holds no settings");
+  }
   ApplyArguments(args, madeRoot, *prefs);
 
   TClientSession session(*prefs);
@@ -194,11 +218,31 @@ int main(int argc, char** argv) {
   TFmRVLauncher launcher(*prefs, logonPort, host, prompts);
   launcher.SetCommandLineLogon(logon);
   BindLogonDialogs(launcher, prefs->Dirs.GetProgramsDir() + "LicenseAgreement.html");
-  if (launcher.exec() != QDialog::Accepted || host.ForceClosed()) return 0;
+  TMainWindowSession shell(window, host.CurrentUser());
+  for (const QString& a : app.arguments()) shell.Arguments.push_back(a.toStdString());
+  shell.RunLogonForm = [&] {
+    if (launcher.exec() != QDialog::Accepted || host.ForceClosed()) return false;
+    shell.UpdatedFiles = launcher.UpdatedFiles();
+    return true;
+  };
+  host.RunUpdateFromInternet = [&] {
+    window.Actions().Action(TClientAction::UpdateFromInternet)->trigger();
+    return !shell.ForcedClose();
+  };
+  app.OnException = [&shell](std::exception_ptr error) { shell.HandleException(error); };
+  app.PassingWindow = [&window] { return window.ShownProgressWindow(); };
+  const bool permitted = HasLaunchPermit(shell.Arguments);
+  if (!permitted) std::cerr << "RVClient: Incorrect Boot Application: start it with -RVLaunchPermit" << std::endl;
   const std::string road = session.Port.IsRemote() ? "connected" : "stand-alone";
-  QObject::connect(&window, &TClientMainWindow::FirstPainted, [&environment, road] {
+  auto announce = [&environment, road] {
     std::cout << "RVClient started on " << environment.Root << " (" << road << ")" << std::endl;
+  };
+  QTimer::singleShot(0, &window, [&] {
+    if (!shell.Start()) return;
+    if (window.Painted()) return announce();
+    QObject::connect(&window, &TClientMainWindow::FirstPainted, announce);
   });
   window.show();
-  return app.exec();
+  const int status = app.exec();
+  return permitted ? status : 1;
 }

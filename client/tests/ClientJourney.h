@@ -3,7 +3,8 @@
 // System/bin and the users given ("name:password[:admin]", written by
 // rv_fixture_users), and a client install of its own beside it made from the
 // same demo with the same users.  The registry store and the XDG folders lie
-// inside the temporary folder.
+// inside the temporary folder.  withoutDatabases gives both installs no
+// database, as a fresh install has.
 //
 // A test program that includes it defines RV_SERVER_PROGRAM, RV_FIXTURE_USERS
 // and RV_SYSTEM_BIN_DIR (the build's code lists).
@@ -24,11 +25,13 @@ namespace rv::test {
 
 class TClientJourney {
 public:
-  explicit TClientJourney(const std::vector<std::string>& users) {
-    PrepareRoot(ServerRoot(), users, false);
+  explicit TClientJourney(const std::vector<std::string>& users, bool withoutDatabases = false) {
+    PrepareRoot(ServerRoot(), users, withoutDatabases);
+    if (withoutDatabases) EmptyFolder(ServerRoot() + "Databases");
     server_ = std::make_unique<TServerProcess>(RV_SERVER_PROGRAM, temp_.path());
     // The server made its install around the users and code lists.
     PrepareRoot(ClientRoot(), users, true);
+    if (withoutDatabases) EmptyFolder(ClientRoot() + "Databases");
   }
 
   const std::string& Folder() const { return temp_.path(); }
@@ -38,6 +41,10 @@ public:
   TServerProcess& Server() { return *server_; }
 
 private:
+  static void EmptyFolder(const std::string& folder) {
+    std::filesystem::create_directories(folder);
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) std::filesystem::remove_all(entry.path());
+  }
   void PrepareRoot(const std::string& root, const std::vector<std::string>& users, bool makeInstall) {
     if (makeInstall) OpenInstallRoot(root, RV_SERVER_PROGRAM, [](const std::string&) {});
     std::filesystem::create_directories(root + "Admin");

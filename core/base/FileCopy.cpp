@@ -56,7 +56,12 @@ bool CopyBytes(int from, int to) {
 
 }  // namespace
 
-bool Norv_CopyFile(const std::string& source, const std::string& target, bool overwrite) {
+namespace {
+
+// The one copy: without overwrite an existing target stays; accept, when
+// given, sees the finished temporary file before it replaces the target.
+bool CopyInto(const std::string& source, const std::string& target, bool overwrite,
+              const std::function<bool(const std::string&)>* accept) {
   TFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
   struct stat st {};
   if (in.get() < 0 || ::fstat(in.get(), &st) != 0) {
@@ -75,6 +80,7 @@ bool Norv_CopyFile(const std::string& source, const std::string& target, bool ov
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (!CopyBytes(in.get(), out) || ::futimens(out, times) != 0) return false;
     copy.SetMode(st.st_mode);
+    if (accept && !(*accept)(copy.TempName())) return false;
     // Without overwrite a target that appeared meanwhile is not replaced.
     if (overwrite) {
       copy.Commit();
@@ -84,6 +90,17 @@ bool Norv_CopyFile(const std::string& source, const std::string& target, bool ov
   } catch (const EStreamError&) {
     return false;
   }
+}
+
+}  // namespace
+
+bool Norv_CopyFile(const std::string& source, const std::string& target, bool overwrite) {
+  return CopyInto(source, target, overwrite, nullptr);
+}
+
+bool Norv_CopyFileAccepted(const std::string& source, const std::string& target,
+                           const std::function<bool(const std::string& copiedFile)>& accept) {
+  return CopyInto(source, target, true, &accept);
 }
 
 std::uint64_t Norv_GetFileVersion(const std::string& fileName) {

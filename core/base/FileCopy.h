@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace rv {
@@ -15,6 +16,13 @@ namespace rv {
 // is replaced atomically.  Raises ENorvError "Norv_CopyFile: " + source +
 // " does not exist." for a missing source; true when the copy succeeded.
 bool Norv_CopyFile(const std::string& source, const std::string& target, bool overwrite);
+
+// Norv_CopyFile with overwrite, but the copy replaces target only when
+// accept(temporary file) answers true for the bytes actually copied; a file
+// checked before its copy could have changed in between.  False when
+// refused or failed, the target then unchanged.
+bool Norv_CopyFileAccepted(const std::string& source, const std::string& target,
+                           const std::function<bool(const std::string& copiedFile)>& accept);
 
 // The file's version stamp as a 64-bit number (major and minor in the high
 // half, release and build in the low half); 0 when the file is missing or

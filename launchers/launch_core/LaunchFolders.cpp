@@ -31,8 +31,8 @@ std::string RunningLauncherFile() {
   return ec ? std::string() : self.string();
 }
 
-TLaunchFolders FindLaunchFolders(const std::string& launcherFile) {
-  const std::string registered = FindInstallRoot(kProductRegistryKey, launcherFile);
+TLaunchFolders FindLaunchFolders(const std::string& launcherFile, const std::string& root) {
+  const std::string registered = root.empty() ? FindInstallRoot(kProductRegistryKey, launcherFile) : root;
   if (registered.empty()) throw std::runtime_error("No install root is registered.");
   TLaunchFolders folders;
   folders.Root = IncludeTrailingSeparator(FromWindowsPath(registered));

@@ -17,9 +17,10 @@ struct TLaunchFolders {
 // The folders for the launcher program at launcherFile.  The staging
 // folder is the install's System/bin/ (TRVDirs::GetBinDir) when the folder
 // registry holds the key "Directories", else the launcher's own folder.
+// root, when given, is the install's root; else the registered one.
 // Raises std::runtime_error when no root is registered or its preferences
 // cannot be read.
-TLaunchFolders FindLaunchFolders(const std::string& launcherFile);
+TLaunchFolders FindLaunchFolders(const std::string& launcherFile, const std::string& root = {});
 
 // The running program's file (/proc/self/exe).
 std::string RunningLauncherFile();

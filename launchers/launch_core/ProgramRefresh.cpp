@@ -1,27 +1,34 @@
 #include "launchers/launch_core/ProgramRefresh.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 
 #include "core/base/FileCopy.h"
 #include "core/settings/Prefs.h"
 #include "platform/text/Wildcard.h"
+#include "platform/win/Digest.h"
 #include "platform/win/ProgramNames.h"
 #include "platform/win/SignedFileList.h"
 #include "platform/win/TraceSink.h"
+#include "platform/win/VersionStamp.h"
 
 namespace rv {
 namespace fs = std::filesystem;
 
 TStagedFileCheck TStagedFileCheck::ForInstall() { return TStagedFileCheck(UpdatePublicKeyFile()); }
 
-bool TStagedFileCheck::Passes(const std::string& stagedFile, std::string& why) const {
+bool TStagedFileCheck::PassesCopy(const std::string& stagedFile, const std::string& copiedFile,
+                                  std::string& why) const {
   if (publicKeyFile_.empty()) {
     why = "no update key is set";
     return false;
   }
   const fs::path path(stagedFile);
-  return IsSignedStagedFile(path.parent_path().string(), path.filename().string(), publicKeyFile_, why);
+  return IsSignedStagedDigest(path.parent_path().string(), path.filename().string(), FileSha256Hex(copiedFile),
+                              publicKeyFile_, why);
 }
 
 std::uint64_t GetExeVersion(const std::string& fileName) { return Norv_GetFileVersion(fileName); }
@@ -30,12 +37,13 @@ namespace {
 
 bool CopyChecked(const std::string& dest, const std::string& source, const TStagedFileCheck& check) {
   std::string why;
-  if (!check.Passes(source, why)) {
-    TraceWrite("Staged file kept: " + source + ": " + why);
-    return false;
-  }
   try {
-    return Norv_CopyFile(source, dest, true);
+    const bool copied = Norv_CopyFileAccepted(source, dest, [&](const std::string& copy) {
+      return check.PassesCopy(source, copy, why);
+    });
+    if (!why.empty()) TraceWrite("Staged file kept: " + source + ": " + why);
+    else if (!copied) TraceWrite("Staged file not copied: " + source);
+    return copied;
   } catch (const std::exception& e) {
     // A file that cannot be copied leaves the installed one in use; the
     // launch goes on with it.
@@ -55,6 +63,13 @@ bool CopyStagedFile(const std::string& dest, const std::string& source, const TS
   return CopyChecked(dest, source, check);
 }
 
+int UpdateSignedFileIfNewer(const std::string& dest, const std::string& source, const TStagedFileCheck& check) {
+  std::error_code ec;
+  if (!fs::is_regular_file(source, ec)) return 0;
+  if (fs::exists(dest, ec) && GetExeVersion(source) <= GetExeVersion(dest)) return 0;
+  return CopyChecked(dest, source, check) ? 1 : -1;
+}
+
 std::vector<std::string> StagedFileNames(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code ec;
@@ -65,15 +80,45 @@ std::vector<std::string> StagedFileNames(const std::string& folder) {
   return names;
 }
 
+namespace {
+
+// An open folder whose files' versions are read by name: a refresh reads
+// two stamps for every staged library on each start, and the folder's path
+// is then walked once instead of for each of them.
+class TVersionFolder {
+public:
+  explicit TVersionFolder(const std::string& folder)
+      : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~TVersionFolder() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TVersionFolder(const TVersionFolder&) = delete;
+  TVersionFolder& operator=(const TVersionFolder&) = delete;
+
+  // GetExeVersion of the folder's file name.
+  std::uint64_t Version(const std::string& name) const {
+    if (fd_ < 0) return 0;
+    const auto version = ReadVersionStampAt(fd_, name);
+    return version ? version->Value() : 0;
+  }
+
+private:
+  int fd_;
+};
+
+}  // namespace
+
 void RefreshProgramsFolder(const std::string& programsFolder, const std::string& stagingFolder,
                            const TStagedFileCheck& check) {
   // One walk of the folder serves every mask: a start reads it once.
   const std::vector<std::string> names = StagedFileNames(stagingFolder);
+  const TVersionFolder programs(programsFolder), staging(stagingFolder);
   for (const char* mask : {"*.dll", "*.rtp"}) {
     const std::string linuxMask = LinuxProgramName(mask);
     for (const std::string& name : names)
-      if (MatchesMask(name, linuxMask, TMaskSyntax::FileSystem))
-        CopyIfNewer(programsFolder + name, stagingFolder + name, check);
+      // CopyIfNewer's rule, with the versions read through the open folders.
+      if (MatchesMask(name, linuxMask, TMaskSyntax::FileSystem) && staging.Version(name) > programs.Version(name))
+        CopyChecked(programsFolder + name, stagingFolder + name, check);
   }
   const std::string helpMask = LinuxProgramName("*.chm");
   for (const std::string& name : names)

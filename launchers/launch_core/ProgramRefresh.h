@@ -21,7 +21,9 @@ public:
   // The check with the key the install names (UpdatePublicKeyFile()).
   static TStagedFileCheck ForInstall();
 
-  bool Passes(const std::string& stagedFile, std::string& why) const;
+  // Whether copiedFile, a copy of stagedFile, holds the bytes the list
+  // vouches for under stagedFile's name.
+  bool PassesCopy(const std::string& stagedFile, const std::string& copiedFile, std::string& why) const;
 
 private:
   std::string publicKeyFile_;
@@ -36,12 +38,19 @@ std::uint64_t GetExeVersion(const std::string& fileName);
 // a missing dest is made only when source carries a version.  The copy is a
 // new file renamed into place with source's mode, so a program or library
 // that a running process has mapped keeps its bytes.  True when copied;
-// a refused or failed copy is traced, never raised.
+// a refused or failed copy is traced, never raised.  The check is made on
+// the bytes copied, so a staged file changed after any earlier check is
+// never installed.
 bool CopyIfNewer(const std::string& dest, const std::string& source, const TStagedFileCheck& check);
 
 // Copies source over dest whatever the versions (help files carry none);
 // true when copied, failures traced.
 bool CopyStagedFile(const std::string& dest, const std::string& source, const TStagedFileCheck& check);
+
+// The bootstrap's update of a program: copies source over dest when dest is
+// missing or source's version is higher (unreadable counting 0).  1 copied,
+// 0 nothing to copy (also without a source), -1 refused or failed (traced).
+int UpdateSignedFileIfNewer(const std::string& dest, const std::string& source, const TStagedFileCheck& check);
 
 // The names of the regular files in folder, sorted.
 std::vector<std::string> StagedFileNames(const std::string& folder);

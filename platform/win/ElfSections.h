@@ -14,5 +14,10 @@ namespace rv {
 // size, so a damaged or foreign file gives nothing instead of a wild read.
 std::optional<std::string> ReadElfSection(const std::string& fileName,
                                           const std::string& sectionName);
+// The same for fileName inside the open folder folderFd (AT_FDCWD for the
+// current one): a caller that reads many files of one folder saves the walk
+// of the folder's path for each.
+std::optional<std::string> ReadElfSectionAt(int folderFd, const std::string& fileName,
+                                            const std::string& sectionName);
 
 }  // namespace rv

@@ -118,29 +118,50 @@ bool VerifyEd25519Signature(const std::string& list, const std::string& signatur
 }
 
 
-bool IsSignedStagedFile(const std::string& folder, const std::string& fileName, const std::string& publicKeyFile,
-                        std::string& why) {
-  // The name is joined to the folder below: "../x" would vouch for a file
+namespace {
+
+// The list's SHA-256 for fileName, or "" with why when there is none.
+std::string SignedDigestOf(const std::string& dir, const std::string& fileName, const std::string& publicKeyFile,
+                           std::string& why) {
+  // The name is joined to the folder: "../x" would vouch for a file
   // outside staging that the list happens to name.
   if (!IsOnePathComponent(fileName)) {
     why = "\"" + fileName + "\" is not a plain file name";
-    return false;
+    return {};
   }
-  const std::string dir = IncludeTrailingSeparator(folder);
   std::string list, signature;
   if (!ReadSmallFile(dir + kSignedListName, list) || !ReadSmallFile(dir + kSignedListSignatureName, signature)) {
     why = "no signed file list in " + dir;
-    return false;
+    return {};
   }
-  if (!VerifyEd25519Signature(list, signature, publicKeyFile, why)) return false;
-  for (const TSignedListEntry& entry : ReadSignedListEntries(list)) {
-    if (entry.FileName != fileName) continue;
-    if (FileSha256Hex(dir + fileName) == entry.Sha256) return true;
-    why = fileName + " does not match its SHA-256 in the signed file list";
-    return false;
-  }
+  if (!VerifyEd25519Signature(list, signature, publicKeyFile, why)) return {};
+  for (const TSignedListEntry& entry : ReadSignedListEntries(list))
+    if (entry.FileName == fileName) return entry.Sha256;
   why = fileName + " is not in the signed file list";
+  return {};
+}
+
+bool DigestMatches(const std::string& expected, const std::string& actual, const std::string& fileName,
+                   std::string& why) {
+  if (expected.empty()) return false;
+  if (actual == expected) return true;
+  why = fileName + " does not match its SHA-256 in the signed file list";
   return false;
+}
+
+}  // namespace
+
+bool IsSignedStagedFile(const std::string& folder, const std::string& fileName, const std::string& publicKeyFile,
+                        std::string& why) {
+  const std::string dir = IncludeTrailingSeparator(folder);
+  const std::string expected = SignedDigestOf(dir, fileName, publicKeyFile, why);
+  return DigestMatches(expected, expected.empty() ? std::string() : FileSha256Hex(dir + fileName), fileName, why);
+}
+
+bool IsSignedStagedDigest(const std::string& folder, const std::string& fileName, const std::string& sha256Hex,
+                          const std::string& publicKeyFile, std::string& why) {
+  const std::string expected = SignedDigestOf(IncludeTrailingSeparator(folder), fileName, publicKeyFile, why);
+  return DigestMatches(expected, sha256Hex, fileName, why);
 }
 
 }  // namespace rv

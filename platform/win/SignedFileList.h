@@ -43,5 +43,9 @@ std::vector<TSignedListEntry> ReadSignedListEntries(const std::string& xml);
 // fileName.  When not, why says what failed.
 bool IsSignedStagedFile(const std::string& folder, const std::string& fileName, const std::string& publicKeyFile,
                         std::string& why);
+// The same check for bytes read elsewhere: the list holds fileName with the
+// SHA-256 sha256Hex (of a copy of the staged file, say).
+bool IsSignedStagedDigest(const std::string& folder, const std::string& fileName, const std::string& sha256Hex,
+                          const std::string& publicKeyFile, std::string& why);
 
 }  // namespace rv

@@ -1,5 +1,7 @@
 #include "platform/win/VersionStamp.h"
 
+#include <fcntl.h>
+
 #include "platform/win/ElfSections.h"
 
 namespace rv {
@@ -36,7 +38,11 @@ std::optional<TFileVersion> DecodeVersionStamp(std::string_view bytes) {
 }
 
 std::optional<TFileVersion> ReadVersionStamp(const std::string& fileName) {
-  const auto section = ReadElfSection(fileName, kVersionSection);
+  return ReadVersionStampAt(AT_FDCWD, fileName);
+}
+
+std::optional<TFileVersion> ReadVersionStampAt(int folderFd, const std::string& fileName) {
+  const auto section = ReadElfSectionAt(folderFd, fileName, kVersionSection);
   if (!section) return std::nullopt;
   return DecodeVersionStamp(*section);
 }

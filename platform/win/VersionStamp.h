@@ -39,6 +39,8 @@ std::optional<TFileVersion> DecodeVersionStamp(std::string_view bytes);
 // The version stamped into the file, or nothing when the file is missing,
 // is not an ELF file or carries no stamp.
 std::optional<TFileVersion> ReadVersionStamp(const std::string& fileName);
+// The same for fileName inside the open folder folderFd.
+std::optional<TFileVersion> ReadVersionStampAt(int folderFd, const std::string& fileName);
 
 // The running program's major.minor.release ("0.0.0" without a stamp).
 std::string GetAppVersionText();

@@ -66,8 +66,9 @@ public:
     user.Telephone = Stored.Telephone;
     user.Email = Stored.Email;  // 1010 answers no password
   }
-  void UpdateUser(const std::string& oldName, const TRVUserDef& user) override {
-    Sent.push_back({oldName, user.Name, user.Password, user.Telephone});
+  void UpdateUser(const std::string& oldName, const TRVUserDef& user, const std::string& newPassword) override {
+    EXPECT_TRUE(user.Password.empty()) << "the record itself carries no password";
+    Sent.push_back({oldName, user.Name, newPassword, user.Telephone});
   }
 };
 

@@ -148,8 +148,9 @@ class ClientLogonWireTest(unittest.TestCase):
             shutil.copy2(CLIENT, program)
         env = test_environment(self.folder)
         env.update(QT_QPA_PLATFORM="offscreen", QT_FONT_DPI="96")
-        proc = subprocess.Popen([program, "--root", self.root, "--server", "127.0.0.1:%d" % self.proxy.port,
-                                 "--trace", "--user=clerk", "--password=" + PASSWORD],
+        proc = subprocess.Popen([program, "-RVLaunchPermit", "--root", self.root, "--server",
+                                 "127.0.0.1:%d" % self.proxy.port, "--trace", "--user=clerk", "--password=" + PASSWORD,
+                                 "--db=Demo"],
                                 env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
         lines = []
 

@@ -74,11 +74,11 @@ mkdir -p "$work/alone/Admin/Settings/ClientPrefs"
 printf 'Float\r\n8\r\n%s\r\n' "$today" >"$work/alone/Admin/Settings/ClientPrefs/LastUpdate.rgf"
 printf 'Float\r\n8\r\n%s\r\n' "$((today + 30))" >"$work/alone/Admin/Settings/ClientPrefs/UpdateReminder.rgf"
 printf 'String\r\n5\r\nClerk\r\n' >"$work/alone/Admin/Settings/ClientPrefs/UserName.rgf"
-RV_ROOT="$work/alone" RV_CLIENT_LOGON="Clerk:pw-alone" run_and_stop stand-alone --client --stand-alone
+RV_ROOT="$work/alone" RV_CLIENT_LOGON="Clerk:pw-alone" RV_CLIENT_DB=Demo run_and_stop stand-alone --client --stand-alone
 
 # A new served demo root gets the demo user, which the client logs on as.
 
-RV_ROOT="$work/served" RV_PORT=0 RV_DEMO_PASSWORD=pw-served RV_CLIENT_LOGON="Demo:pw-served" \
+RV_ROOT="$work/served" RV_PORT=0 RV_DEMO_PASSWORD=pw-served RV_CLIENT_LOGON="Demo:pw-served" RV_CLIENT_DB=Demo \
   run_and_stop connected --client
 grep -q "demo user Demo" "$work/out.txt" || { cat "$work/out.txt"; echo "FAIL: the demo user is not named"; exit 1; }
 if grep -q "pw-served" "$work/out.txt"; then echo "FAIL: the run printed a password it was given"; exit 1; fi
@@ -98,6 +98,37 @@ if pgrep -f "RVClient.*$work/served" >/dev/null; then
   exit 1
 fi
 [ -f "$work/served/System/bin/ISO3166.csv" ] || { echo "FAIL: no code lists in the server's root"; exit 1; }
+
+# Without a log-on for the form, the client starts as users start it: the
+# install is laid out and RavlenEnterprise starts Programs/RVClient with its
+# permit, pointed at the run's server; SIGTERM ends the run, the client and
+# the server with 0.  Other clients may run on this machine: a second one
+# is allowed.
+mkdir -p "$work/served/Admin/Settings/ClientPrefs"
+printf 'String\r\n4\r\nTrue\r\n' >"$work/served/Admin/Settings/ClientPrefs/AllowMultipleInstances.rgf"
+out="$work/launched.txt"
+RV_ROOT="$work/served" RV_PORT=0 RV_CLIENT_PROGRAM= RV_CLIENT_LOGON= bash "$top/scripts/run.sh" --client >"$out" 2>&1 &
+pid=$!
+launched=
+for _ in $(seq 600); do
+  for entry in /proc/[0-9]*; do
+    if [ "$(readlink "$entry/exe" 2>/dev/null)" == "$work/served/Programs/RVClient" ]; then launched=${entry#/proc/}; fi
+  done
+  [ -n "$launched" ] && catches_term "$launched" && break
+  kill -0 "$pid" 2>/dev/null || { cat "$out"; echo "FAIL: the launched run ended early"; exit 1; }
+  sleep 0.1
+done
+[ -n "$launched" ] || { cat "$out"; echo "FAIL: the launcher started no client"; exit 1; }
+[ "$(tr '\0' ' ' <"/proc/$launched/cmdline")" == "$work/served/Programs/RVClient -RVLaunchPermit " ] ||
+  { echo "FAIL: the launched client's command line"; exit 1; }
+grep -q '^cmRemote' "$work/served/Admin/Settings/ClientPrefs/CommunicationMode.rgf" ||
+  { echo "FAIL: the client is not pointed at the server"; exit 1; }
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || { cat "$out"; echo "FAIL: the launched run ended with $status"; exit 1; }
+if [ -e "/proc/$launched/exe" ]; then echo "FAIL: the launched client outlived the run"; exit 1; fi
 
 # A wrong option gives the usage.
 status=0

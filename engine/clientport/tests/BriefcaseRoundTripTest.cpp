@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "EngineServer.h"
+#include "MasterSheetLoader.h"
 #include "core/base/PathText.h"
 #include "core/codec/RVCompression.h"
 #include "core/data/Addresses.h"
@@ -24,23 +25,6 @@ namespace fs = std::filesystem;
 
 namespace rv {
 namespace {
-
-// The master sheet's tables, as the sheet reader would give them.
-struct TMasterSheetLoader {
-  TMasterSheetLoader() {
-    InstallSheetContentLoader([](const std::string&, const std::vector<std::string>&, TRVOpenFormData& d) {
-      d.FieldDefs.Clear();
-      auto l = std::make_unique<TRVFieldDefList>();
-      l->VersionDate = 40000;
-      l->KeyFields = {"ModelNumber", "DashCode"};
-      for (const TRVStdField& f : RVStdFieldNames)
-        l->AddFieldDef("Master_General", "", std::string(f.Name), "", f.DataType, f.Size, "");
-      l->AddFieldDef("Master_General", "", "Carton", "", dtString, 20, "");
-      d.FieldDefs.Add(std::move(l));
-    });
-  }
-  ~TMasterSheetLoader() { InstallSheetContentLoader({}); }
-};
 
 class BriefcaseRoundTripTest : public ::testing::Test {
 protected:
@@ -67,7 +51,7 @@ protected:
   std::string ClientPictures() const { return server_.ClientPrefs.Dirs.PictureDir() + "Alpha.PC5/"; }
 
   TTraceCapture quiet_{[](std::string_view) {}};
-  TMasterSheetLoader loader_;
+  test::TMasterSheetLoader loader_{{"Carton"}};
   test::TEngineServer server_;
 };
 

@@ -5,6 +5,10 @@
 
 #include "testsupport/TempFolder.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -77,6 +81,33 @@ TEST_F(TempFolder, DamagedSectionTableIsRefusedNotFollowed) {
   std::memcpy(image.data() + 0x28, &far, sizeof far);  // e_shoff
   EXPECT_FALSE(ReadVersionStamp(Write("bad-shoff", image)).has_value());
   EXPECT_FALSE(ReadElfSection(Write("bad-shoff2", image), ".text").has_value());
+}
+
+TEST_F(TempFolder, SizesAreCheckedBeforeTheyAreReadAndAFifoDoesNotBlock) {
+  const std::string self = SelfPath();
+  std::ifstream in(self, std::ios::binary);
+  std::string image((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The section names' size far beyond the file: refused, never allocated.
+  std::uint64_t shoff = 0;
+  std::uint16_t names = 0;
+  std::memcpy(&shoff, image.data() + 0x28, sizeof shoff);
+  std::memcpy(&names, image.data() + 0x3E, sizeof names);
+  const std::uint64_t huge = 1ull << 40;
+  std::memcpy(image.data() + shoff + names * 64ull + 0x20, &huge, sizeof huge);
+  EXPECT_FALSE(ReadVersionStamp(Write("bad-names", image)).has_value());
+
+  const std::string fifo = (dir_ / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(ReadVersionStamp(fifo).has_value());
+}
+
+TEST(VersionStamp, AFolderHandleReadsTheSameStamp) {
+  const fs::path self = SelfPath();
+  const int folder = ::open(self.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  EXPECT_EQ(ReadVersionStampAt(folder, self.filename().string()), ReadVersionStamp(self.string()));
+  EXPECT_FALSE(ReadVersionStampAt(folder, "no-such-file").has_value());
+  ::close(folder);
 }
 
 TEST(VersionStamp, TheProgramsVersionTextHasThreeParts) {

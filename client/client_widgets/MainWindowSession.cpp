@@ -1,0 +1,497 @@
+#include "client/client_widgets/MainWindowSession.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QUrl>
+#include <filesystem>
+
+#include "client/ClientSession.h"
+#include "client/RetailerSheets.h"
+#include "client/client_widgets/ClientActionMap.h"
+#include "client/client_widgets/ClientMainWindow.h"
+#include "client/client_widgets/ClientMessageBox.h"
+#include "client/client_widgets/DlgCreateDatabase.h"
+#include "client/client_widgets/DlgSelectDatabase.h"
+#include "core/widgets/ProgressBar.h"
+#include <QLineEdit>
+#include "core/base/CommandLine.h"
+#include "core/base/Guid.h"
+#include "core/base/TextFields.h"
+#include "core/base/ValueScope.h"
+#include "core/base/TextTrim.h"
+#include "core/codes/RequestCodes.h"
+#include "core/data/VersionInfo.h"
+#include "core/datawidgets/ProductTree.h"
+#include "core/settings/Prefs.h"
+#include "core/widgets/DialogPrompts.h"
+#include "core/widgets/MarkupText.h"
+#include "core/widgets/QtText.h"
+#include "engine/users/UserDefs.h"
+#include "platform/text/DateText.h"
+#include "platform/win/TraceSink.h"
+#include "sheets/form/RVForm.h"
+#include "sheets/sheets_widgets/RVFormView.h"
+#include "sheets/sheets_widgets/ScreenEnvironment.h"
+
+namespace rv {
+
+namespace {
+
+TKeepAlive::TClock SystemClock(TKeepAlive::TClock clock) {
+  if (clock) return clock;
+  return [] { return Now(); };
+}
+
+std::string FormFilePath(const TRVDirs& dirs, const std::string& sheet) { return dirs.GetFormsDir() + sheet + ".rvx"; }
+
+// The further master sheets whose files exist, in their order.
+std::vector<std::string> MasterAddOns(const TRVDirs& dirs) {
+  std::vector<std::string> names;
+  const std::string list = RVVersionInfo().MasterSheetAddOns;
+  std::size_t start = 0;
+  while (start <= list.size()) {
+    const std::size_t end = std::min(list.find(';', start), list.size());
+    const std::string name = Trim(std::string_view(list).substr(start, end - start));
+    if (!name.empty() && std::filesystem::exists(FormFilePath(dirs, name))) names.push_back(name);
+    start = end + 1;
+  }
+  return names;
+}
+
+}  // namespace
+
+TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& user, TKeepAlive::TClock clock)
+    : QObject(&window),
+      window_(window),
+      user_(user),
+      activation_(window.Session().Port, user, window.Session().Prefs.ClientPrefs, *this),
+      commands_(*this),
+      keepAlive_(SystemClock(std::move(clock))),
+      customSheets_(&window, *this, window.Session().Port, user, [this] { FillSheetList(); }) {
+  TRVClientPort& port = window_.Session().Port;
+  const TRVClientPrefs& prefs = window_.Session().Prefs.ClientPrefs;
+  port.RetryDelay = 3000;
+  port.ClientEXEVersion = -1;
+  port.Tracing = prefs.TraceConnection;
+  port.InstanceID = GUIDToHexDigits(CreateGUID());
+  activation_.Title = Title();
+  keepAliveTimer_.setInterval(kKeepAliveTickMs);
+  connect(&keepAliveTimer_, &QTimer::timeout, this, [this] { KeepAliveTick(); });
+  autoLoadTimer_.setSingleShot(true);
+  autoLoadTimer_.setInterval(250);
+  connect(&autoLoadTimer_, &QTimer::timeout, this, [this] { AutoLoadSheet(); });
+  window_.SavePlacement = [this] { window_.Session().Prefs.ClientPrefs.Save(); };
+  window_.Closed = [this] {
+    keepAliveTimer_.stop();
+    autoLoadTimer_.stop();
+  };
+  BindCommands();
+}
+
+TMainWindowSession::~TMainWindowSession() {
+  // The view goes before the sheet it shows.
+  window_.ShowSheet(nullptr);
+}
+
+std::string TMainWindowSession::Title() const { return RVVersionInfo().ProductTitle; }
+
+bool TMainWindowSession::Start() { return RunFirstShowing(Arguments, Title(), *this); }
+
+// ---- the first showing -------------------------------------------------------
+
+int TMainWindowSession::ShowMessage(const TClientMessage& message) {
+  return AskClientMessage(window_.Prompts(), message);
+}
+
+void TMainWindowSession::LogProcess(const std::string& text) { window_.Session().EventLog.Add(text, lkProcess); }
+
+void TMainWindowSession::ForceClose() {
+  forcedClose_ = true;
+  window_.CanClose = nullptr;
+  window_.close();
+}
+
+bool TMainWindowSession::RunLogon() { return RunLogonForm ? RunLogonForm() : true; }
+
+void TMainWindowSession::ResetAlternateUpdateSite() {
+  // The update plug-in's own address and the upgrade command belong to the
+  // update side (Client III); nothing is stored here to clean.
+}
+
+bool TMainWindowSession::CompareOnReturn() { return CompareReturn ? CompareReturn() : true; }
+
+void TMainWindowSession::SyncUserFiles() {
+  TClientSession& session = window_.Session();
+  if (!session.Port.IsRemote()) return;
+  rv::SyncUserFiles(session.Port, session.Prefs.Dirs,
+                    [&session](const std::string& text) { session.EventLog.Add(text, lkError); });
+}
+
+void TMainWindowSession::ShowChangeReport(bool visible) {
+  window_.Actions().SetActionVisible(TClientAction::ChangeReport, visible);
+}
+
+void TMainWindowSession::LoadReportList() {
+  // The report menus it rebuilds come with the report commands; the
+  // definitions are read where they are used.
+  LogProcess("Client Load Report List");
+}
+
+bool TMainWindowSession::SelectFirstDatabase() { return activation_.ManageDatabases(0); }
+
+void TMainWindowSession::ShowFormsUpdated() {
+  const std::vector<std::string> captions = UpdatedFormCaptions(window_.RetailerTree().Model().QuoteInfoList, UpdatedFiles);
+  if (captions.empty()) return;
+  std::string text = "<fs9>The following forms have been updated:";
+  for (const std::string& caption : captions) text += "<>" + EscapeMarkupText(caption);
+  ShowMessage({3, "Forms Updated", text, {"OK"}});
+}
+
+void TMainWindowSession::RestoreWindowPosition() { window_.RestoreWindowPosition(); }
+
+void TMainWindowSession::StartTimers() {
+  keepAlive_.Restart();
+  if (IsRemote()) keepAliveTimer_.start();
+  autoLoadTimer_.start();
+}
+
+bool TMainWindowSession::IsRemote() const { return window_.Session().Port.IsRemote(); }
+
+bool TMainWindowSession::KeepAliveTick() {
+  TRVClientPort& port = window_.Session().Port;
+  return keepAlive_.Tick(port.IsRemote(), port.LastSendTime(), [&port] { port.GetServerTime(); });
+}
+
+void TMainWindowSession::AutoLoadSheet() {
+  autoLoadTimer_.stop();
+  const std::string sheet = Norv_GetParamValue("--sheet", Arguments);
+  if (!sheet.empty()) window_.RetailerTree().Model().SelectSheet(sheet);
+  const std::string model = Norv_GetParamValue("--model", Arguments);
+  if (!model.empty())
+    window_.ProductTree().Model().SelectProduct(model, Norv_GetParamValue("--dashcode", Arguments), false);
+}
+
+void TMainWindowSession::UpdateCaption() {
+  const TRVClientPort& port = window_.Session().Port;
+  window_.setWindowTitle(ToQString(MainWindowCaption(Title(), ProgramVersionText(), port.IsRemote(),
+                                                     port.CurrentDatabase, window_.Session().Prefs.ClientPrefs.HostName)));
+}
+
+void TMainWindowSession::SetConnectionInfo() {
+  LogProcess("Client Set Connection Info");
+  UpdateCaption();
+  const TClientSession& session = window_.Session();
+  connectionHint_ = ConnectionHint(session.Port.IsRemote(), session.Prefs.ClientPrefs.CommunicationMode == cmStandAlone,
+                                   session.Port.CurrentDatabase, UserName(), session.Prefs.ClientPrefs.HostName);
+  if (QAction* status = window_.Actions().Action(TClientAction::ConnectionStatus))
+    status->setToolTip(ToQString(connectionHint_));
+}
+
+void TMainWindowSession::HandleException(std::exception_ptr error) {
+  if (forcedClose_ || handling_ || QCoreApplication::closingDown()) return;
+  const TValueScope<bool> guard(handling_, true);
+  TAppExceptionContext context;
+  context.Title = Title();
+  context.ProductLoaded = window_.ProductTree().Model().GetSelectedProduct() != nullptr;
+  if (const TRVQuoteInfo* sheet = ActiveSheet()) context.ActiveSheetCaption = sheet->GetCaption();
+  context.Escape = [](std::string_view text) { return EscapeMarkupText(text); };
+  const TAppExceptionAnswer answer = AppExceptionAnswer(error, context);
+  TClientLogEvents& log = window_.Session().EventLog;
+  log.Add(answer.LogText, lkError);
+  try {
+    log.Save();
+  } catch (const std::exception& e) {
+    TraceWrite(std::string("The event log cannot be saved: ") + e.what());
+  }
+  while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+  if (answer.Show) ShowMessage(answer.Message);
+  switch (answer.Action) {
+    case TAppExceptionAction::GoOn:
+      return;
+    case TAppExceptionAction::ReloadMaster:
+      if (!LoadMasterForm()) return ForceClose();
+      window_.RetailerTree().Model().SelectFirst();
+      return;
+    case TAppExceptionAction::FetchProgram: {
+      TRVClientPort& port = window_.Session().Port;
+      port.ClientEXEVersion = -1;
+      try {
+        port.RetrieveFile(window_.Session().Prefs.Dirs.GetBinDir() + "RVClient", "RVSystem\\System\\Bin\\RVClient.exe",
+                          false);
+      } catch (const std::exception& e) {
+        log.Add(std::string("The updated program cannot be fetched: ") + e.what(), lkError);
+      }
+      return ForceClose();
+    }
+    case TAppExceptionAction::ForceClose:
+      return ForceClose();
+  }
+}
+
+// ---- activation --------------------------------------------------------------
+
+void TMainWindowSession::CloseMain() {
+  forcedClose_ = true;
+  window_.CanClose = nullptr;
+  window_.close();
+}
+
+void TMainWindowSession::PostEdits() {
+  // Posting the current product belongs to the product commands (Client IX).
+}
+
+void TMainWindowSession::SaveUserOptions() { window_.SaveUserOptions(); }
+
+int TMainWindowSession::RunDatabaseDialog(const TDatabaseDialogSetup& setup) {
+  if (!databaseDialog_) databaseDialog_ = std::make_unique<TDlgSelectDatabase>(&window_);
+  TDlgSelectDatabase& dialog = *databaseDialog_;
+  dialog.Mode = setup.Mode;
+  dialog.Lists = setup.Lists;
+  dialog.DefaultDatabase = setup.Preselect;
+  dialog.AnyAvailable = !setup.Lists.Available.empty();
+  dialog.VersionType = static_cast<std::uint8_t>(RVVersionInfo().VersionType);
+  dialog.Edition = RVVersionInfo().AppType;
+  dialog.Arguments = Arguments;
+  dialog.SetUpdateHistoryVisible(setup.UpdateHistoryVisible);
+  dialog.Events.OnSelectDatabase = [this, &dialog](const std::string& name) {
+    dialog.Progress()->setVisible(true);
+    window_.SetBusy(true);
+    const bool activated = activation_.LoadDatabase(name);
+    window_.SetBusy(false);
+    QCoreApplication::processEvents();
+    if (!activated) dialog.done(TDlgSelectDatabase::mrCancelled);
+  };
+  dialog.Events.OnLogAction = [this](const std::string& text, int kind) { window_.Session().EventLog.Add(text, kind); };
+  dialog.Events.OnDatabasesChanged = [this] {
+    window_.ProductTree().Model().MasterList.SetTimeStamp(0);
+  };
+  return dialog.Execute(window_.Session().Port, user_);
+}
+
+bool TMainWindowSession::AskNewDatabaseName(const std::vector<std::string>& existing, std::string& name) {
+  if (AskDatabaseName) return AskDatabaseName(existing, name);
+  TDlgCreateDatabase dialog(&window_);
+  dialog.Mode = 0;
+  dialog.SetNames(existing);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  name = FromQString(dialog.EditDBName()->text());
+  return true;
+}
+
+void TMainWindowSession::SetGroup(const std::string& group, bool on) {
+  TRvUIGroupManager& groups = window_.Actions().Groups();
+  groups.SetGroupEnabled(group, on);
+  groups.SetGroupVisible(group, on);
+}
+
+void TMainWindowSession::ShowStatusProgress(const std::string& caption, const std::string& title) {
+  if (window_.Progress) window_.Progress({.Position = 1, .MaxPosition = 1, .Title = title, .Caption = caption});
+}
+
+void TMainWindowSession::ClearSheets() {
+  window_.ShowSheet(nullptr);
+  if (master_) master_->Clear();
+}
+
+bool TMainWindowSession::LoadMasterForm() {
+  LogProcess("Client Load Master Form");
+  const TRVDirs& dirs = window_.Session().Prefs.Dirs;
+  TRVClientPort& port = window_.Session().Port;
+  const std::string masterName = RVVersionInfo().MasterSheetName;
+  const std::vector<std::string> addOns = MasterAddOns(dirs);
+  port.RetrieveForm(masterName);
+  for (const std::string& name : addOns) port.RetrieveForm(name);
+  window_.ShowSheet(nullptr);
+  if (!master_) master_ = std::make_unique<TRVForm>(ScreenSheetEnvironment());
+  const std::string file = FormFilePath(dirs, masterName);
+  bool loaded = std::filesystem::exists(file);
+  if (loaded) {
+    master_->LoadFromFile(file, {.WithGraphics = true, .Reset = true, .ScaleToScreen = false});
+    window_.RetailerTree().Model().MasterMatchText = master_->QuoteInfo().GetCaption();
+    for (const std::string& name : addOns)
+      master_->LoadFromFile(FormFilePath(dirs, name), {.WithGraphics = true, .Reset = false, .ScaleToScreen = false});
+  } else {
+    ShowMessage({0, "Cannot Find Master Form",
+                 "<>Unable to locate the master form on your system<><>Please contact Norvane Software for assistance",
+                 {"Abort"}});
+  }
+  master_->PrepareAfterLoad(true, false);
+  if (loaded) window_.ShowSheet(master_.get());
+  return loaded;
+}
+
+std::int64_t TMainWindowSession::PrepareMasterSheet(bool readOnly, bool picturesLocked) {
+  if (TRVFormView* view = window_.SheetView()) {
+    view->SetReadOnly(readOnly);
+    view->SetPicturesLocked(picturesLocked);
+  }
+  return master_ ? static_cast<std::int64_t>(master_->QuoteInfo().GetFileVersion()) : 0;
+}
+
+void TMainWindowSession::LoadUserOptions() { window_.LoadUserOptions(); }
+
+void TMainWindowSession::ClearDatabaseViews() {
+  window_.ProductTree().Model().Clear();
+  window_.RetailerTree().Model().Clear();
+  companies_.Clear();
+  contacts_.Clear();
+}
+
+int TMainWindowSession::FillSheetList() {
+  LogProcess("Client Fill Retailer Sheets");
+  TRVRetailerTreeModel& tree = window_.RetailerTree().Model();
+  TRVClientPort& port = window_.Session().Port;
+  const int result = LoadRetailerSheets(port, user_, port.CurrentDatabase, tree.QuoteInfoList,
+                                        [this](const TClientMessage& message) { ShowMessage(message); });
+  tree.Rebuild();
+  return result;
+}
+
+void TMainWindowSession::FillProductTree() {
+  TRVProductTreeModel& model = window_.ProductTree().Model();
+  model.IsMasterTree = true;
+  window_.Session().Port.RetrieveProductList(true, model.MasterList);
+  model.UpdateTree("", "");
+}
+
+void TMainWindowSession::DatabaseActivated(const std::string&) {
+  // The recent sheets of the View menu are rebuilt with Client XI.
+  window_.RetailerTree().Model().SelectFirst();
+  SetConnectionInfo();
+  window_.Session().Port.RetrieveAddressLists(companies_, contacts_);
+  FillProductTree();
+  window_.Actions().SetActionEnabled(TClientAction::SelectDatabase, true);
+}
+
+bool TMainWindowSession::HistoryTracked() {
+  TClientSession& session = window_.Session();
+  if (!session.Port.IsRemote()) return session.Prefs.ServerPrefs.TrackHistory;
+  try {
+    std::string value;
+    session.Port.GetServerVar("ServerPrefs.TrackHistory", value);
+    return Norv_StrToBool(value);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
+// ---- the commands' host --------------------------------------------------------
+
+TSessionRoad TMainWindowSession::Road() const {
+  const TClientSession& session = window_.Session();
+  if (session.Port.IsRemote()) return TSessionRoad::Connected;
+  return session.Prefs.ClientPrefs.CommunicationMode == cmBoth ? TSessionRoad::Briefcase : TSessionRoad::StandAlone;
+}
+
+std::string TMainWindowSession::HostName() const { return window_.Session().Prefs.ClientPrefs.HostName; }
+std::string TMainWindowSession::DatabaseName() const { return window_.Session().Port.CurrentDatabase; }
+int TMainWindowSession::MasterProductCount() const { return window_.ProductTree().Model().MasterList.Count(); }
+std::string TMainWindowSession::UserName() const { return window_.Session().EventLog.UserName; }
+
+std::string TMainWindowSession::ServerVersion() {
+  std::string text;
+  window_.Session().Port.GetVersion(text);
+  return text;
+}
+
+TDateTime TMainWindowSession::ServerTime() { return window_.Session().Port.GetServerTime(); }
+
+const TRVQuoteInfo* TMainWindowSession::ActiveSheet() const {
+  return master_ && window_.SheetView() ? &master_->QuoteInfo() : nullptr;
+}
+
+const TRVInternalRateList* TMainWindowSession::ActiveSheetRates() const {
+  return master_ && window_.SheetView() ? &master_->RateList() : nullptr;
+}
+
+std::vector<const TRVQuoteInfo*> TMainWindowSession::RetailerSheets() const {
+  const TRVQuoteInfoList& list = window_.RetailerTree().Model().QuoteInfoList;
+  std::vector<const TRVQuoteInfo*> sheets;
+  for (int i = 0; i < list.Count(); ++i) sheets.push_back(&list.GetItem(i));
+  return sheets;
+}
+
+const TRVDirs& TMainWindowSession::Dirs() const { return window_.Session().Prefs.Dirs; }
+void TMainWindowSession::LogEvent(const std::string& text) { window_.Session().EventLog.Add(text, lkEvent); }
+
+bool TMainWindowSession::OpenDocument(const std::string& pathOrUrl) {
+  const QString target = ToQString(pathOrUrl);
+  const QUrl url = target.contains("://") ? QUrl(target) : QUrl::fromLocalFile(target);
+  return QDesktopServices::openUrl(url);
+}
+
+void TMainWindowSession::SetDebugUi(bool on) { window_.Actions().SetDebugMode(on); }
+void TMainWindowSession::SetLogProcesses(bool on) { window_.Session().EventLog.DebugFlag = on; }
+void TMainWindowSession::SaveEdits() { PostEdits(); }
+
+void TMainWindowSession::RecalculateActiveSheet() {
+  if (master_ && window_.SheetView()) master_->Recalculate(false);
+}
+
+void TMainWindowSession::ShowDebugger() { TraceWrite("The script debugger opens from a sheet's script run"); }
+
+void TMainWindowSession::RefreshRetailerSheet() {
+  // The retailer sheet is loaded with the retailer commands (Client IX).
+}
+
+void TMainWindowSession::ShowInternetSettings() {
+  window_.Actions().Action(TClientAction::InternetSettings)->trigger();
+}
+
+bool TMainWindowSession::SelectRetailerSheet(const std::string& fileName) {
+  return window_.RetailerTree().Model().SelectSheet(fileName);
+}
+
+void TMainWindowSession::ShowSheetNotFound(const std::string& fileName) {
+  ShowMessage({1, "Sheet Not Found", "<fs9>The sheet " + EscapeMarkupText(fileName) + " is not in the retailer list",
+               {"OK"}});
+}
+
+void TMainWindowSession::ShowProfitCalculator() {
+  window_.Actions().Action(TClientAction::ProfitCalculator)->trigger();
+}
+
+std::vector<std::string> TMainWindowSession::ManageDatabases() {
+  activation_.ManageDatabases(2);
+  std::vector<std::string> names;
+  window_.Session().Port.GetAvailableDatabases(names);
+  return names;
+}
+
+void TMainWindowSession::SelectDatabase() {
+  LogEvent("Select Database");
+  activation_.ManageDatabases(1);
+}
+
+void TMainWindowSession::BindCommands() {
+  TClientActionMap& map = window_.Actions();
+  using A = TClientAction;
+  map.Bind(A::ConnectionStatus, [this] { commands_.ConnectionStatus(); });
+  map.Bind(A::Help, [this] { commands_.Help(); });
+  map.Bind(A::ManualRVEnterprise, [this] { commands_.ManualEnterprise(); });
+  map.Bind(A::ManualRV2003, [this] { commands_.Manual2003(); });
+  map.Bind(A::ContactInfo, [this] { commands_.ContactInfo(); });
+  map.Bind(A::DatabaseManagement, [this] { commands_.DatabaseManagement(); });
+  map.Bind(A::SelectDatabase, [this] { SelectDatabase(); });
+  map.Bind(A::Upgrade, [this] { commands_.ConfirmUpgrade(); });
+  map.Bind(A::SaveQuoteSheetListText, [this] { commands_.SaveQuoteSheetListText(); });
+  map.Bind(A::DebugLogProcesses, [this, &map] { commands_.DebugLogProcesses(map.Action(A::DebugLogProcesses)->isChecked()); });
+  map.Bind(A::DebugMode, [this] { commands_.DebugMode(); });
+  map.Bind(A::DebugRecalc, [this] { commands_.DebugRecalc(); });
+  map.Bind(A::DebugShowFormats, [this] { commands_.DebugShowFormats(); });
+  map.Bind(A::ViewDebugger, [this] { commands_.ViewDebugger(); });
+  map.Bind(A::RefreshSheet, [this] { commands_.RefreshSheet(); });
+  map.Bind(A::CreateCustomQuote, [this] { CreateCustomQuoteSheet(customSheets_); });
+  map.Bind(A::RenameCustomQuote, [this] { RenameCustomQuoteSheet(customSheets_); });
+  map.Bind(A::DeleteCustomQuote, [this] { DeleteCustomQuoteSheet(customSheets_); });
+  map.Bind(A::UpdateFromInternet, [this] {
+    if (!RunUpdate) return TraceWrite("Update from Internet is not bound in this program");
+    TRVClientPrefs& prefs = window_.Session().Prefs.ClientPrefs;
+    commands_.UpdateFromInternet(RunUpdate, "", [&prefs](TDateTime serverTime) {
+      RecordUpdate(prefs, serverTime, RVVersionInfo());
+      prefs.Save();
+    });
+  });
+}
+
+}  // namespace rv

@@ -1,0 +1,149 @@
+// TMainWindowSession: the main window's session as the client's logic sees
+// it.  It owns the master sheet and the database activation, carries out
+// the first showing, keeps the connection alive, handles the exceptions
+// that reach the event loop, and implements the hosts that the headless
+// logic works through (TFirstShowingHost, TActivationHost,
+// TClientCommandHost), binding Client III's commands to the window's
+// actions.  The window keeps only what it shows.
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/AppException.h"
+#include "client/DatabaseActivation.h"
+#include "client/FirstShowing.h"
+#include "client/KeepAlive.h"
+#include "client/SessionCommands.h"
+#include "client/client_widgets/CustomQuoteCommands.h"
+#include "core/data/Addresses.h"
+
+namespace rv {
+
+class TClientMainWindow;
+class TDlgSelectDatabase;
+class TRVForm;
+class TRVUserDef;
+
+class TMainWindowSession : public QObject,
+                           public TFirstShowingHost,
+                           public TActivationHost,
+                           public TClientCommandHost {
+  Q_OBJECT
+public:
+  // user: the logged-on user (the log-on host's record).  clock: the
+  // keep-alive's clock (the system's when empty).
+  TMainWindowSession(TClientMainWindow& window, TRVUserDef& user, TKeepAlive::TClock clock = {});
+  ~TMainWindowSession() override;
+
+  // The program's parts of the first showing.
+  std::vector<std::string> Arguments;
+  std::function<bool()> RunLogonForm;
+  std::function<bool()> CompareReturn;
+  std::vector<std::string> UpdatedFiles;  // the log-on's downloads
+  std::function<bool(const std::vector<std::string>& existing, std::string& name)> AskDatabaseName;
+  // Runs the update plug-in for the update command (the program binds it).
+  std::function<std::int32_t(const std::string& altSite, std::vector<std::string>& lines)> RunUpdate;
+
+  // Runs the first showing; false when the window closes.
+  bool Start();
+  bool ForcedClose() const { return forcedClose_; }
+  TRVForm* MasterSheet() const { return master_.get(); }
+  TDatabaseActivation& Activation() { return activation_; }
+  TSessionCommands& Commands() { return commands_; }
+  QTimer& KeepAliveTimer() { return keepAliveTimer_; }
+  QTimer& AutoLoadTimer() { return autoLoadTimer_; }
+  // One keep-alive tick, as the timer runs it.
+  bool KeepAliveTick();
+  // The exception table carried out.
+  void HandleException(std::exception_ptr error);
+  void UpdateCaption();
+  void SetConnectionInfo();
+  std::string ConnectionHintText() const { return connectionHint_; }
+  void AutoLoadSheet();
+
+  // TFirstShowingHost
+  int ShowMessage(const TClientMessage& message) override;
+  void LogProcess(const std::string& text) override;
+  void ForceClose() override;
+  bool RunLogon() override;
+  void ResetAlternateUpdateSite() override;
+  bool CompareOnReturn() override;
+  void SyncUserFiles() override;
+  void ShowChangeReport(bool visible) override;
+  void LoadReportList() override;
+  bool SelectFirstDatabase() override;
+  void ShowFormsUpdated() override;
+  void RestoreWindowPosition() override;
+  void StartTimers() override;
+  bool IsRemote() const override;
+
+  // TActivationHost
+  void CloseMain() override;
+  void PostEdits() override;
+  void SaveUserOptions() override;
+  int RunDatabaseDialog(const TDatabaseDialogSetup& setup) override;
+  bool AskNewDatabaseName(const std::vector<std::string>& existing, std::string& name) override;
+  void SetGroup(const std::string& group, bool on) override;
+  void ShowStatusProgress(const std::string& caption, const std::string& title) override;
+  void ClearSheets() override;
+  bool LoadMasterForm() override;
+  std::int64_t PrepareMasterSheet(bool readOnly, bool picturesLocked) override;
+  void LoadUserOptions() override;
+  void ClearDatabaseViews() override;
+  int FillSheetList() override;
+  void DatabaseActivated(const std::string& name) override;
+  bool HistoryTracked() override;
+
+  // TClientCommandHost
+  TSessionRoad Road() const override;
+  std::string HostName() const override;
+  std::string DatabaseName() const override;
+  int MasterProductCount() const override;
+  std::string UserName() const override;
+  std::string ServerVersion() override;
+  TDateTime ServerTime() override;
+  const TRVQuoteInfo* ActiveSheet() const override;
+  const TRVInternalRateList* ActiveSheetRates() const override;
+  std::vector<const TRVQuoteInfo*> RetailerSheets() const override;
+  const TRVDirs& Dirs() const override;
+  void LogEvent(const std::string& text) override;
+  bool OpenDocument(const std::string& pathOrUrl) override;
+  void SetDebugUi(bool on) override;
+  void SetLogProcesses(bool on) override;
+  void SaveEdits() override;
+  void RecalculateActiveSheet() override;
+  void ShowDebugger() override;
+  void RefreshRetailerSheet() override;
+  void ShowInternetSettings() override;
+  bool SelectRetailerSheet(const std::string& fileName) override;
+  void ShowSheetNotFound(const std::string& fileName) override;
+  void ShowProfitCalculator() override;
+  std::vector<std::string> ManageDatabases() override;
+  void SelectDatabase() override;
+
+private:
+  void BindCommands();
+  void FillProductTree();
+  std::string Title() const;
+
+  TClientMainWindow& window_;
+  TRVUserDef& user_;
+  TDatabaseActivation activation_;
+  TSessionCommands commands_;
+  TKeepAlive keepAlive_;
+  std::unique_ptr<TRVForm> master_;
+  std::unique_ptr<TDlgSelectDatabase> databaseDialog_;
+  TRVAddressList companies_, contacts_;
+  QTimer keepAliveTimer_, autoLoadTimer_;
+  std::string connectionHint_;
+  bool forcedClose_ = false;
+  bool handling_ = false;
+  TWindowCustomSheetHost customSheets_;
+};
+
+}  // namespace rv

@@ -1,0 +1,279 @@
+// The main window's start-up against the real engines: on a fresh install
+// without databases the first database is made and the master sheet shows,
+// stand-alone (the engine linked into this program) and connected (the
+// server on a loopback port), the tables checked with the sqlite3 shell;
+// on the demo install the product tree lists what sqlite3 lists.  Then the
+// window's own behaviour: commands bound to its actions, the keep-alive on
+// a clock of the test's own, the placement saved once after a burst of
+// moves, and input dropped while the hourglass shows.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+#include "client/ClientSession.h"
+#include "client/client_widgets/ClientActionMap.h"
+#include "client/client_widgets/ClientApplication.h"
+#include "client/client_widgets/ClientMainWindow.h"
+#include "client/client_widgets/ClientProgressDlg.h"
+#include "client/client_widgets/DlgSelectDatabase.h"
+#include "client/client_widgets/MainWindowSession.h"
+#include "client/tests/ClientJourney.h"
+#include "core/codes/RequestCodes.h"
+#include "core/datawidgets/ProductTree.h"
+#include "core/settings/Prefs.h"
+#include "core/widgets/DialogPrompts.h"
+#include "core/widgets/tests/WidgetTestApp.h"
+#include "engine/users/UserDefs.h"
+#include "sheets/form/RVForm.h"
+#include "sheets/sheets_widgets/RVFormView.h"
+#include "testsupport/Screenshot.h"
+#include "testsupport/ShellCommand.h"
+
+namespace rv {
+namespace {
+
+constexpr double kSecond = 1.0 / 86400.0;
+
+// Messages are recorded and answered with their first button.
+class TRecordingPrompts : public TDialogPrompts {
+public:
+  std::vector<TMessageDlgOptions> Messages;
+  int Message(const TMessageDlgOptions& options) override {
+    Messages.push_back(options);
+    return options.Results.empty() ? 1 : options.Results.front();
+  }
+  void ShowError(QWidget*, const std::string& text) override { ADD_FAILURE() << text; }
+};
+
+// Answers the next database dialog from the event loop: chooses name, or
+// cancels when name is empty.
+void AnswerDatabaseDialog(const std::string& name) {
+  auto* timer = new QTimer;
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, [timer, name] {
+    auto* dialog = qobject_cast<TDlgSelectDatabase*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    timer->stop();
+    timer->deleteLater();
+    if (name.empty()) return dialog->done(TDlgSelectDatabase::mrCancelled);
+    const auto found = dialog->ListDBs()->findItems(QString::fromStdString(name), Qt::MatchFixedString);
+    if (found.isEmpty()) {
+      ADD_FAILURE() << "the dialog does not list " << name;
+      return dialog->done(TDlgSelectDatabase::mrCancelled);
+    }
+    dialog->ListDBs()->selectRow(found.front()->row());
+    dialog->BtnOpenDB()->click();
+  });
+  timer->start();
+}
+
+// The rows sqlite3 counts in the table of the database's folder; -1 when
+// no file there holds it.
+int TableRows(const std::string& folder, const std::string& table) {
+  if (!std::filesystem::is_directory(folder)) return -1;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    const auto run = test::RunCommand("sqlite3 -readonly " + test::ShellQuote(entry.path().string()) +
+                                      " 'SELECT COUNT(*) FROM " + table + "' 2>/dev/null");
+    if (run.exitCode == 0 && !run.output.empty()) return std::stoi(run.output);
+  }
+  return -1;
+}
+
+// One run of the client: the session on the road of the preferences, the
+// main window and its session logic, logged on as the user given.
+struct TClientRun {
+  TRecordingPrompts Prompts;
+  TClientSession Session;
+  TClientMainWindow Window;
+  TRVUserDef User;
+  double ClockSeconds = 0;
+  TMainWindowSession Shell;
+
+  TClientRun(TRVPrefs& prefs, const std::string& user, const std::string& password)
+      : Session(prefs),
+        Window(Session, Prompts),
+        Shell(Window, User, [this] { return 46000.0 + ClockSeconds * kSecond; }) {
+    Session.Open([this](bool busy) { Window.SetBusy(busy); });
+    Shell.Arguments = {"RVClient", "-RVLaunchPermit"};
+    Shell.RunLogonForm = [this, user, password] {
+      Session.Port.SetUserName(user);
+      bool administrator = false;
+      if (Session.Port.Logon(password, administrator) != RESULT_OK) return false;
+      Session.EventLog.UserName = user;
+      return true;
+    };
+    Shell.AskDatabaseName = [](const std::vector<std::string>&, std::string& name) {
+      name = "  Main ";
+      return true;
+    };
+  }
+  ~TClientRun() {
+    Window.close();
+    if (Session.Port.LoggedOn()) Session.Port.Logoff();
+  }
+  std::vector<std::string> Captions() const {
+    std::vector<std::string> captions;
+    for (const TMessageDlgOptions& m : Prompts.Messages) captions.push_back(m.Caption);
+    return captions;
+  }
+};
+
+void UseRoad(TRVPrefs& prefs, bool connected, int port) {
+  prefs.ClientPrefs.CommunicationMode = connected ? cmRemote : cmStandAlone;
+  prefs.ClientPrefs.HostName = "127.0.0.1";
+  prefs.ClientPrefs.HostPort = port;
+}
+
+TEST(MainWindowJourneyTest, AFreshInstallMakesItsFirstDatabaseAndShowsTheMasterSheet) {
+  test::App();
+  test::TClientJourney journey({"adm:pwa:admin"}, true);
+  ASSERT_EQ(InitRVPrefsAt({}, journey.ClientRoot()), "");
+  struct TCase {
+    const char* Name;
+    bool Connected;
+    std::string Root;  // where the database is made
+  } cases[] = {
+      {"stand-alone", false, journey.ClientRoot()},
+      {"connected", true, journey.ServerRoot()},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    UseRoad(*RVPrefs(), c.Connected, journey.Port());
+    ASSERT_EQ(TableRows(c.Root + "Databases/Main.RV5", "Master_General"), -1);
+    TClientRun run(*RVPrefs(), "adm", "pwa");
+    ASSERT_EQ(run.Session.Port.IsRemote(), c.Connected);
+    run.Window.show();
+    AnswerDatabaseDialog("Main");
+    ASSERT_TRUE(run.Shell.Start()) << ::testing::PrintToString(run.Captions());
+    EXPECT_TRUE(run.Prompts.Messages.empty()) << ::testing::PrintToString(run.Captions());
+    EXPECT_EQ(run.Session.Port.CurrentDatabase, "Main");
+    EXPECT_EQ(RVPrefs()->ClientPrefs.LastDatabase, "Main");
+    ASSERT_NE(run.Window.SheetView(), nullptr);
+    EXPECT_TRUE(run.Window.SheetView()->isVisible());
+    ASSERT_NE(run.Shell.MasterSheet(), nullptr);
+    EXPECT_GT(run.Shell.MasterSheet()->PageCount(), 0);
+    EXPECT_EQ(run.Session.Port.MasterVersion(),
+              static_cast<std::int64_t>(run.Shell.MasterSheet()->QuoteInfo().GetFileVersion()));
+    EXPECT_EQ(TableRows(c.Root + "Databases/Main.RV5", "Master_General"), 0);
+    const std::string caption = run.Window.windowTitle().toStdString();
+    EXPECT_NE(caption.find(c.Connected ? "   [Main on 127.0.0.1]" : "   [Database: Main]"), std::string::npos)
+        << caption;
+    EXPECT_EQ(run.Shell.ConnectionHintText().find("Database: Main\rUser: adm"), 0u);
+    EXPECT_EQ(run.Shell.KeepAliveTimer().isActive(), c.Connected);
+    QTest::qWait(50);
+    test::SaveScreenshot(run.Window, std::string("ClientMainWindow_MasterSheet_") + (c.Connected ? "Connected" : "StandAlone"));
+  }
+  FreeRVPrefs();
+}
+
+class MainWindowDemoTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    test::App();
+    journey_ = new test::TClientJourney({"adm:pwa:admin", "pat:pwp"});
+    ASSERT_EQ(InitRVPrefsAt({}, journey_->ClientRoot()), "");
+  }
+  static void TearDownTestSuite() {
+    FreeRVPrefs();
+    delete journey_;
+  }
+  void SetUp() override { UseRoad(*RVPrefs(), true, journey_->Port()); }
+  static test::TClientJourney* journey_;
+};
+test::TClientJourney* MainWindowDemoTest::journey_ = nullptr;
+
+TEST_F(MainWindowDemoTest, TheProductTreeListsTheProductsOfTheOpenedDatabase) {
+  TClientRun run(*RVPrefs(), "pat", "pwp");
+  run.Window.show();
+  AnswerDatabaseDialog("Demo");
+  ASSERT_TRUE(run.Shell.Start()) << ::testing::PrintToString(run.Captions());
+  const int rows = TableRows(journey_->ServerRoot() + "Databases/Demo.RV5", "Master_General");
+  ASSERT_GT(rows, 0);
+  EXPECT_EQ(run.Window.ProductTree().Model().MasterList.Count(), rows);
+  EXPECT_EQ(run.Shell.MasterProductCount(), rows);
+  EXPECT_GT(run.Window.RetailerTree().Model().QuoteInfoList.Count(), 0);
+
+  // Client III's commands run from the window's actions.
+  run.Window.Actions().Action(TClientAction::ConnectionStatus)->trigger();
+  ASSERT_FALSE(run.Prompts.Messages.empty());
+  EXPECT_NE(run.Prompts.Messages.back().Msg.find("Demo"), std::string::npos) << run.Prompts.Messages.back().Msg;
+}
+
+TEST_F(MainWindowDemoTest, CancellingTheFirstDatabaseEndsTheProgram) {
+  TClientRun run(*RVPrefs(), "pat", "pwp");
+  run.Window.show();
+  AnswerDatabaseDialog("");
+  EXPECT_FALSE(run.Shell.Start());
+  EXPECT_TRUE(run.Shell.ForcedClose());
+  EXPECT_FALSE(run.Window.isVisible());
+  EXPECT_TRUE(run.Session.Port.CurrentDatabase.empty());
+}
+
+TEST_F(MainWindowDemoTest, TheKeepAliveGoesOutAfterNinetyQuietSecondsOnTheTestsClock) {
+  TClientRun run(*RVPrefs(), "pat", "pwp");
+  run.Window.show();
+  AnswerDatabaseDialog("Demo");
+  ASSERT_TRUE(run.Shell.Start());
+  const TDateTime before = run.Session.Port.LastSendTime();
+  for (double t = 25; t < 90; t += 25) {
+    run.ClockSeconds = t;
+    EXPECT_FALSE(run.Shell.KeepAliveTick()) << t;
+  }
+  EXPECT_EQ(run.Session.Port.LastSendTime(), before);
+  run.ClockSeconds = 100;
+  EXPECT_TRUE(run.Shell.KeepAliveTick());
+  EXPECT_GT(run.Session.Port.LastSendTime(), before);
+  run.ClockSeconds = 125;
+  EXPECT_FALSE(run.Shell.KeepAliveTick());
+}
+
+TEST_F(MainWindowDemoTest, ABurstOfMovesSavesThePlacementOnceASecondAfterTheLast) {
+  TClientRun run(*RVPrefs(), "pat", "pwp");
+  RVPrefs()->ClientPrefs.WindowMaximized = false;
+  run.Window.show();
+  AnswerDatabaseDialog("Demo");
+  ASSERT_TRUE(run.Shell.Start());
+  int saves = 0;
+  run.Window.SavePlacement = [&saves] { ++saves; };
+  for (int i = 0; i < 5; ++i) {
+    run.Window.move(10 + 10 * i, 20);
+    QTest::qWait(100);
+  }
+  EXPECT_EQ(saves, 0);
+  QTest::qWait(1300);
+  EXPECT_EQ(saves, 1);
+  EXPECT_EQ(RVPrefs()->ClientPrefs.WindowX, run.Window.geometry().x());
+}
+
+TEST_F(MainWindowDemoTest, WhileBusyInputIsDroppedExceptToTheProgressWindow) {
+  TClientRun run(*RVPrefs(), "pat", "pwp");
+  TBusyInputFilter filter([&run] { return run.Window.ShownProgressWindow(); });
+  qApp->installEventFilter(&filter);
+  run.Window.show();
+  TdlgClientProgress& progress = run.Window.ProgressWindow();
+  progress.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&progress));
+  int mainClicks = 0, abortClicks = 0;
+  QPushButton target("Target", &run.Window);
+  target.setGeometry(300, 300, 80, 24);
+  target.show();
+  QObject::connect(&target, &QPushButton::clicked, [&mainClicks] { ++mainClicks; });
+  QObject::connect(progress.BtnCancel(), &QPushButton::clicked, [&abortClicks] { ++abortClicks; });
+  run.Window.SetBusy(true);
+  QTest::mouseClick(&target, Qt::LeftButton);
+  QTest::mouseClick(progress.BtnCancel(), Qt::LeftButton);
+  run.Window.SetBusy(false);
+  QTest::mouseClick(&target, Qt::LeftButton);
+  qApp->removeEventFilter(&filter);
+  EXPECT_EQ(mainClicks, 1);
+  EXPECT_EQ(abortClicks, 1);
+}
+
+}  // namespace
+}  // namespace rv

@@ -182,6 +182,11 @@ void TClientMainWindow::SaveUserOptions() {
   optionFiles_.SaveUserOptions(options_, {});
 }
 
+void TClientMainWindow::SetAutoDefaults(int count) {
+  options_.AutoDefaults = count;
+  SaveUserOptions();
+}
+
 void TClientMainWindow::showEvent(QShowEvent* event) {
   // The toolbar follows the screen the window opens on.
   if (const QScreen* shown = screen()) actions_->Groups().ArrangeToolbar(shown->geometry().width());

@@ -44,6 +44,9 @@ public:
   const TClientOptions& Options() const { return options_; }
   void LoadUserOptions();
   void SaveUserOptions();
+  // The preferences' count of typings before a default is offered, saved
+  // with the user's options.
+  void SetAutoDefaults(int count);
   QWidget* StatusPanel() const { return statusPanel_; }
   // Where long operations report: nothing until a database is loaded, the
   // progress window while one shows it.

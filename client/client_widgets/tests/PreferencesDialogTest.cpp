@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QApplication>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,9 +18,12 @@
 
 #include <filesystem>
 
+#include "client/ClientSession.h"
+#include "client/client_widgets/ClientMainWindow.h"
 #include "client/client_widgets/DlgCreateUser.h"
 #include "client/client_widgets/DlgPreferences.h"
 #include "client/client_widgets/LogonEdits.h"
+#include "client/client_widgets/PreferencesCommand.h"
 #include "core/settings/Prefs.h"
 #include "core/widgets/DialogPrompts.h"
 #include "core/widgets/tests/WidgetTestApp.h"
@@ -334,6 +338,27 @@ TEST_F(PreferencesDialogTest, TheOwnRecordIsSentUnderTheOldNameWithOnlyATypedPas
   dialog.show();
   dialog.ChangeOwnRecord();
   EXPECT_TRUE(prompts_.Showed("No User Information"));
+}
+
+TEST_F(PreferencesDialogTest, TheMainWindowsCommandShowsOneDialogOnItsSession) {
+  TClientSession session(prefs_);
+  TClientMainWindow window(session, prompts_);
+  TRVUserDef user;
+  user.Administrator = true;
+  std::vector<TDlgPreferences*> shown;
+  for (int run = 0; run < 2; ++run) {
+    QTimer::singleShot(0, &window, [&] {
+      auto* dialog = qobject_cast<TDlgPreferences*>(QApplication::activeModalWidget());
+      ASSERT_NE(dialog, nullptr);
+      shown.push_back(dialog);
+      EXPECT_TRUE(dialog->Administrator);
+      EXPECT_EQ(dialog->windowTitle().toStdString(), "Preferences");
+      dialog->reject();
+    });
+    ShowPreferences(window, user);
+  }
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0], shown[1]);
 }
 
 TEST_F(PreferencesDialogTest, EveryPageOnScreen) {

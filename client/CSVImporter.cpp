@@ -173,12 +173,20 @@ void TCSVImporter::Import(const std::string& fileName, int firstRow, std::uint8_
   lastLine_ = firstRow;
   processed_ = 0;
 
+  columns_.clear();
+  unsetRows_.clear();
+
   TCSVLoader loader;
   loader.Delimiter = ',';
   loader.OnRow = [this](TCSVLoader&, int line, bool& goOn, const std::vector<std::string>& fields) {
     DoRow(line, goOn, fields);
   };
-  loader.LoadFromFile(fileName);
+  {
+    // One update for the pass: rows are packed once, as the cursor leaves them.
+    const TRVGridUpdate update(grid_);
+    loader.LoadFromFile(fileName);
+  }
+  for (auto row = unsetRows_.rbegin(); row != unsetRows_.rend(); ++row) grid_.DeleteRow(*row);
 
   if (debug) {
     tracer_->Flush();
@@ -197,6 +205,8 @@ void TCSVImporter::DoRow(int lineNumber, bool& goOn, const std::vector<std::stri
   if (scripter_->Hook()) tracer_->Lines().AddEvent(-1, "", "CSV line " + std::to_string(lineNumber));
   if (lineNumber == 1) {
     header_.Lines = fields;
+    headerIndex_.clear();
+    for (std::size_t i = fields.size(); i-- > 0;) headerIndex_[LowerCase(Trim(fields[i]))] = static_cast<int>(i);
   } else if (IsBlankLine(fields)) {
     return;  // neither processed nor counted
   } else if (lineNumber > firstRow_) {
@@ -230,34 +240,52 @@ void TCSVImporter::CheckProductRow(int lineNumber) {
   const std::string model = Trim(grid_.GetModelNumber(row));
   if (!model.empty() && model != kCSVUnsetModel) return;
   errors_.push_back("Line " + std::to_string(lineNumber) + ": the script set no ModelNumber");
-  grid_.DeleteRow(row);
+  unsetRows_.push_back(row);  // deleted once the pass's update is over
+}
+
+int TCSVImporter::Column(const std::string& table, const std::string& field, TRVDataType kind) {
+  std::string key = table;
+  key += '.';
+  key += field;
+  if (const auto found = columns_.find(key); found != columns_.end()) return found->second;
+  int col = grid_.IndexOfColumn(table, field);
+  if (col < 0) {
+    grid_.AddColumn(table, field, kind);
+    columns_.clear();  // the new column moved the sorted indexes
+    col = grid_.IndexOfColumn(table, field);
+  }
+  columns_.emplace(std::move(key), col);
+  return col;
 }
 
 void TCSVImporter::SetRVData(const std::string& fieldText, const std::string& valueText) {
   if (!(flags_ & cfProducts)) return;  // the address pass keeps no products
-  const std::string field = Trim(fieldText);
-  const std::size_t dot = field.find('.');
-  const std::string table = dot == std::string::npos ? "*" : field.substr(0, dot);
-  std::string name = dot == std::string::npos ? field : field.substr(dot + 1);
-  std::int32_t item = 0;
-  if (const std::size_t open = name.find('['); open != std::string::npos) {
-    const std::string number = name.size() > open + 1 ? name.substr(open + 1, name.size() - open - 2) : "";
-    if (!TryStrToInt(Trim(number), item) || item < 0)
-      throw ScriptFault("SetRVData: the item number of '" + field + "' is no whole number");
-    name.resize(open);
+  auto ref = fieldRefs_.find(fieldText);
+  if (ref == fieldRefs_.end()) {
+    const std::string field = Trim(fieldText);
+    const std::size_t dot = field.find('.');
+    TFieldRef parsed{.Table = dot == std::string::npos ? "*" : field.substr(0, dot),
+                     .Field = dot == std::string::npos ? field : field.substr(dot + 1)};
+    if (const std::size_t open = parsed.Field.find('['); open != std::string::npos) {
+      const std::string& name = parsed.Field;
+      const std::string number = name.size() > open + 1 ? name.substr(open + 1, name.size() - open - 2) : "";
+      if (!TryStrToInt(Trim(number), parsed.Item) || parsed.Item < 0)
+        throw ScriptFault("SetRVData: the item number of '" + field + "' is no whole number");
+      parsed.Field.resize(open);
+    }
+    if (Trim(parsed.Field).empty()) throw ScriptFault("SetRVData: '" + field + "' names no field");
+    ref = fieldRefs_.emplace(fieldText, std::move(parsed)).first;
   }
-  if (Trim(name).empty()) throw ScriptFault("SetRVData: '" + field + "' names no field");
-  int col = grid_.IndexOfColumn(table, name);
-  if (col < 0) col = grid_.AddColumn(table, name, dtString);
-  grid_.SetDataInCol(col, dataRow_, LineBreaks(Trim(valueText)), item);
+  const TFieldRef& target = ref->second;
+  const int col = Column(target.Table, target.Field, dtString);
+  grid_.SetDataInCol(col, dataRow_, LineBreaks(Trim(valueText)), target.Item);
 }
 
 std::string TCSVImporter::CSVData(const std::string& column) const {
-  const std::string name = Trim(column);
-  const auto& names = header_.Lines;
-  for (std::size_t i = 0; i < names.size(); ++i)
-    if (SameText(names[i], name)) return i < data_.Lines.size() ? data_.Lines[i] : std::string();
-  return {};
+  const auto found = headerIndex_.find(LowerCase(Trim(column)));
+  if (found == headerIndex_.end()) return {};
+  const auto at = static_cast<std::size_t>(found->second);
+  return at < data_.Lines.size() ? data_.Lines[at] : std::string();
 }
 
 void TCSVImporter::SetAddress(int companyType, const std::string& fieldText, const std::string& valueText) {
@@ -305,9 +333,7 @@ void TCSVImporter::LoadPicture(const std::string& table, const std::string& fiel
   TrvcPicture picture;
   if (picture.LoadFromFile(path) != 0) return;
   picture.ApplyMaximumResolution(MaximumPictureResolution);
-  int col = grid_.IndexOfColumn(table, field);
-  if (col < 0) col = grid_.AddPictureColumn(field);
-  grid_.SetCell(col, dataRow_, picture.GetPackedData());
+  grid_.SetCell(Column(table, field, dtPicture), dataRow_, picture.GetPackedData());
 }
 
 // Every company of that type and name is a candidate, in the order they
@@ -369,8 +395,7 @@ void TCSVImporter::StoreAddressIDs(const TNorvXMLNode& address, const std::strin
   const std::string word(CompanyTypeShortNames[static_cast<std::size_t>(type)]);
   for (const auto& [suffix, id] : {std::pair{"Company", &companyID}, std::pair{"Contact", &contactID}}) {
     const std::string field = "Addr" + word + suffix;
-    int col = grid_.IndexOfColumn(kMasterGeneralTable, field);
-    if (col < 0) col = grid_.AddColumn(kMasterGeneralTable, field, dtString);
+    const int col = Column(kMasterGeneralTable, field, dtString);
     grid_.SetCell(col, dataRow_, *id);
     if (scripter_->Hook())
       tracer_->Lines().AddEvent(-1, "", std::to_string(col) + " " + address.GetAttribute("CompanyType") + " " + *id +

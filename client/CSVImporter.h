@@ -94,6 +94,9 @@ private:
   TNorvXMLNode* FindCompany(const TNorvXMLNode& address) const;
   void IndexCompany(TNorvXMLNode* company);
   void StoreAddressIDs(const TNorvXMLNode& address, const std::string& companyID, const std::string& contactID);
+  // The grid column (table, field), added as kind when missing.  Indexes
+  // are kept per pass until a column is added (which reorders them).
+  int Column(const std::string& table, const std::string& field, TRVDataType kind);
 
   std::unique_ptr<script::Engine> scripter_;
   std::unique_ptr<TScriptTracer> tracer_;
@@ -103,6 +106,14 @@ private:
   // The companies of addresses_ by type and name (ignoring case), in order.
   std::unordered_map<std::string, std::vector<TNorvXMLNode*>> companies_;
   TScriptStringList header_, data_;
+  std::unordered_map<std::string, int> headerIndex_;  // lower-case name -> first position
+  struct TFieldRef {
+    std::string Table, Field;
+    std::int32_t Item = 0;
+  };
+  std::unordered_map<std::string, TFieldRef> fieldRefs_;  // SetRVData's field texts as parsed
+  std::unordered_map<std::string, int> columns_;          // "table.field" -> column index
+  std::vector<int> unsetRows_;                            // product rows the script gave no model number
   std::int32_t dataRow_ = 0;
   std::vector<std::string> categories_;
   std::vector<std::string> errors_;

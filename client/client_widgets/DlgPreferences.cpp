@@ -20,6 +20,7 @@
 #include "client/LogonPort.h"
 #include "client/client_widgets/DlgCreateUser.h"
 #include "client/client_widgets/LogonEdits.h"
+#include "client/client_widgets/ProxySettingsBox.h"
 #include "core/base/TextTrim.h"
 #include "core/settings/Prefs.h"
 #include "core/widgets/DialogPrompts.h"
@@ -182,35 +183,11 @@ QWidget* TDlgPreferences::BuildUpdatesPage() {
   auto* reminderLayout = new QVBoxLayout(reminder);
   reminderLayout->addLayout(SpinRow(reminderLabel_, reminderDays_, reminderDaysLabel_));
 
-  useProxy_ = new QCheckBox("Use Proxy Server", page);
-  proxyGroup_ = new QGroupBox("Proxy Server Setup  ", page);
-  proxyIP_ = new QLineEdit(proxyGroup_);
-  proxyPort_ = Spin(0, kMaxPort, 21, proxyGroup_);
-  proxyUser_ = new QLineEdit(proxyGroup_);
-  proxyPassword_ = new QLineEdit(proxyGroup_);
-  proxyPassword_->setEchoMode(QLineEdit::Password);
-  authentication_ = new QComboBox(proxyGroup_);
-  authentication_->addItems({"No Authentication", "Username/Password"});
-  socksVersion_ = new QComboBox(proxyGroup_);
-  socksVersion_->addItems({"No Socks", "Socks4", "Socks4A", "Socks5"});
-  auto* grid = new QGridLayout(proxyGroup_);
-  grid->addWidget(new QLabel("Proxy IP Address", proxyGroup_), 0, 0);
-  grid->addWidget(proxyIP_, 0, 1);
-  grid->addWidget(new QLabel("Port", proxyGroup_), 0, 2);
-  grid->addWidget(proxyPort_, 0, 3);
-  grid->addWidget(new QLabel("Authentication", proxyGroup_), 1, 0);
-  grid->addWidget(authentication_, 1, 1);
-  grid->addWidget(new QLabel("User ID", proxyGroup_), 1, 2);
-  grid->addWidget(proxyUser_, 1, 3);
-  grid->addWidget(new QLabel("Version", proxyGroup_), 2, 0);
-  grid->addWidget(socksVersion_, 2, 1);
-  grid->addWidget(new QLabel("Password", proxyGroup_), 2, 2);
-  grid->addWidget(proxyPassword_, 2, 3);
-  connect(useProxy_, &QCheckBox::toggled, this, [this] { EnableProxyFields(); });
+  proxy_ = new TProxySettingsBox(new QCheckBox("Use Proxy Server", page), page);
   auto* layout = new QVBoxLayout(page);
   layout->addWidget(reminder);
-  layout->addWidget(useProxy_);
-  layout->addWidget(proxyGroup_);
+  layout->addWidget(proxy_->UseProxy());
+  layout->addWidget(proxy_);
   layout->addStretch();
   return page;
 }
@@ -400,15 +377,7 @@ void TDlgPreferences::LoadUpdatesPage() {
     ShowPage(updatesPage_, false);
     return;
   }
-  proxyIP_->setText(ToQString(params_.GetString("ProxyAddress", "")));
-  proxyPort_->setValue(params_.GetInt("ProxyPort", 0));
-  proxyUser_->setText(ToQString(params_.GetString("ProxyUserID", "")));
-  proxyPassword_->setText(ToQString(params_.GetString("ProxyPassword", "")));
-  authentication_->setCurrentIndex(params_.GetBool("ProxyAuthentication", false) ? 1 : 0);
-  const int version = params_.GetInt("ProxyVersion", 0);
-  socksVersion_->setCurrentIndex(version >= 1 && version <= 3 ? version : 0);
-  useProxy_->setChecked(params_.GetBool("ProxyEnabled", false));
-  EnableProxyFields();
+  proxy_->Load(params_);
   ShowPage(updatesPage_, setup_.InternetSettingsVisible);
 }
 
@@ -455,8 +424,6 @@ void TDlgPreferences::EnableHostFields() {
   hostPort_->setEnabled(enabled);
   for (QWidget* label : hostLabels_) label->setEnabled(enabled);
 }
-
-void TDlgPreferences::EnableProxyFields() { proxyGroup_->setEnabled(useProxy_->isChecked()); }
 
 void TDlgPreferences::EnableBackupFields() {
   const bool on = backupEnabled_->isChecked();
@@ -512,14 +479,7 @@ int TDlgPreferences::SaveFields() {
 // saved, never written in the clear.
 void TDlgPreferences::SaveUpdatesPage() {
   if (params_.Count() == 0) return;  // the plug-in was not there to describe them
-  params_.SetBool("ProxyEnabled", useProxy_->isChecked());
-  params_.SetString("ProxyAddress", Trim(FromQString(proxyIP_->text())));
-  params_.SetInt("ProxyPort", proxyPort_->value());
-  params_.SetString("ProxyUserID", FromQString(proxyUser_->text()));
-  params_.SetString("ProxyPassword", FromQString(proxyPassword_->text()));
-  params_.SetBool("ProxyAuthentication", authentication_->currentIndex() != 0);
-  params_.SetInt("ProxyVersion", socksVersion_->currentIndex());
-  if (TTaskParam* p = params_.Find("ProxyPassword")) p->Secret = true;
+  proxy_->Save(params_);
   prefs_.ClientPrefs.Save();
   SaveUpdatePluginParams(setup_.UpdatePlace, params_);
 }

@@ -31,6 +31,7 @@ namespace rv {
 
 class TDialogPrompts;
 class TDlgCreateUser;
+class TProxySettingsBox;
 class TRVPrefs;
 
 // What the dialog needs from the program beside the preferences.
@@ -92,13 +93,7 @@ public:
   QLabel* RegionalSample() const { return regionalSample_; }
   QSpinBox* AutoDefaults() const { return autoDefaults_; }
   QSpinBox* ReminderDays() const { return reminderDays_; }
-  QCheckBox* UseProxy() const { return useProxy_; }
-  QLineEdit* ProxyIP() const { return proxyIP_; }
-  QSpinBox* ProxyPort() const { return proxyPort_; }
-  QLineEdit* ProxyUserID() const { return proxyUser_; }
-  QLineEdit* ProxyPassword() const { return proxyPassword_; }
-  QComboBox* Authentication() const { return authentication_; }
-  QComboBox* SocksVersion() const { return socksVersion_; }
+  TProxySettingsBox* Proxy() const { return proxy_; }
   QRadioButton* StandAlone() const { return standAlone_; }
   QRadioButton* Briefcase() const { return briefcase_; }
   QRadioButton* Connected() const { return connected_; }
@@ -132,7 +127,6 @@ private:
   void SaveUpdatesPage();
   void SaveNetworkPage(bool& modeChanged);
   void EnableHostFields();
-  void EnableProxyFields();
   void EnableBackupFields();
   TDialogPrompts& Prompts() const;
   int Say(std::uint8_t kind, const std::string& caption, const std::string& text,
@@ -154,11 +148,7 @@ private:
   QSpinBox* autoDefaults_ = nullptr;
   QLabel *reminderLabel_ = nullptr, *reminderDaysLabel_ = nullptr;
   QSpinBox* reminderDays_ = nullptr;
-  QCheckBox* useProxy_ = nullptr;
-  QGroupBox* proxyGroup_ = nullptr;
-  QLineEdit *proxyIP_ = nullptr, *proxyUser_ = nullptr, *proxyPassword_ = nullptr;
-  QSpinBox* proxyPort_ = nullptr;
-  QComboBox *authentication_ = nullptr, *socksVersion_ = nullptr;
+  TProxySettingsBox* proxy_ = nullptr;
   QRadioButton *standAlone_ = nullptr, *briefcase_ = nullptr, *connected_ = nullptr;
   std::vector<QWidget*> modeLabels_[3];
   QLineEdit* hostName_ = nullptr;

@@ -48,12 +48,14 @@ TEST(CsvImportWindows, ScriptChoiceAndNameClashThroughTheDialogsWindows) {
     QWidget* modal = QApplication::activeModalWidget();
     if (!modal || !modal->isVisible()) return;
     const std::string title = modal->windowTitle().toStdString();
-    if (!seen.empty() && seen.back() == title) return;
-    seen.push_back(title);
+    const bool first = seen.empty() || seen.back() != title;
+    if (first) seen.push_back(title);
+    // A file dialog is answered again on every tick until it has closed:
+    // its view of the folder may still be loading when first asked.
     if (auto* files = qobject_cast<QFileDialog*>(modal)) {
       if (title == "Select CSV Import Script") {
+        if (first) test::SaveScreenshot(*files, "client_csv_import_script_choice");
         EXPECT_EQ(files->directory().absolutePath().toStdString() + "/", scripts);
-        test::SaveScreenshot(*files, "client_csv_import_script_choice");
         files->selectFile("Layout B.cis");
       } else {
         files->setDirectory(QString::fromStdString(dir.path()));

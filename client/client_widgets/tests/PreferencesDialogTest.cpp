@@ -24,6 +24,7 @@
 #include "client/client_widgets/DlgPreferences.h"
 #include "client/client_widgets/LogonEdits.h"
 #include "client/client_widgets/PreferencesCommand.h"
+#include "client/client_widgets/ProxySettingsBox.h"
 #include "core/settings/Prefs.h"
 #include "core/widgets/DialogPrompts.h"
 #include "core/widgets/tests/WidgetTestApp.h"
@@ -139,7 +140,7 @@ TEST_F(PreferencesDialogTest, SheetOptionsShowAndStoreTheirValues) {
   EXPECT_EQ(dialog.AutoDefaults()->maximum(), 99);
   EXPECT_EQ(dialog.ReminderDays()->maximum(), 30);
   EXPECT_EQ(dialog.HostPort()->maximum(), 65535);
-  EXPECT_EQ(dialog.ProxyPort()->maximum(), 65535);
+  EXPECT_EQ(dialog.Proxy()->Port()->maximum(), 65535);
   EXPECT_EQ(dialog.BackupCount()->minimum(), 3);
   EXPECT_EQ(dialog.BackupCount()->maximum(), 100);
   dialog.AlwaysResize()->setChecked(true);
@@ -208,18 +209,18 @@ TEST_F(PreferencesDialogTest, TheProxyPasswordIsNeverSavedInClear) {
     TDlgPreferences dialog(prefs_, MakeSetup());
     dialog.show();
     ASSERT_TRUE(dialog.PageShown(dialog.UpdatesPage()));
-    dialog.UseProxy()->setChecked(true);
-    dialog.ProxyIP()->setText("10.0.0.7");
-    dialog.ProxyPassword()->setText("Pq4-proxy-Secret");
-    dialog.SocksVersion()->setCurrentIndex(2);
+    dialog.Proxy()->UseProxy()->setChecked(true);
+    dialog.Proxy()->Address()->setText("10.0.0.7");
+    dialog.Proxy()->Password()->setText("Pq4-proxy-Secret");
+    dialog.Proxy()->Version()->setCurrentIndex(2);
     dialog.accept();
   }
   EXPECT_EQ(test::RunCommand("grep -r 'Pq4-proxy-Secret' " + test::ShellQuote(root_.path())).output, "");
   TDlgPreferences again(prefs_, MakeSetup());
   again.show();
-  EXPECT_EQ(again.ProxyPassword()->text().toStdString(), "Pq4-proxy-Secret");
-  EXPECT_EQ(again.SocksVersion()->currentText().toStdString(), "Socks4A");
-  EXPECT_TRUE(again.ProxyIP()->isEnabled());
+  EXPECT_EQ(again.Proxy()->Password()->text().toStdString(), "Pq4-proxy-Secret");
+  EXPECT_EQ(again.Proxy()->Version()->currentText().toStdString(), "Socks4A");
+  EXPECT_TRUE(again.Proxy()->Address()->isEnabled());
 }
 
 TEST_F(PreferencesDialogTest, AMissingOrBrokenUpdatePluginHidesOnlyTheUpdatesPage) {

@@ -23,6 +23,7 @@
 #include "client/client_widgets/ClientMessageBox.h"
 #include "client/client_widgets/DlgCreateDatabase.h"
 #include "client/client_widgets/DlgSelectDatabase.h"
+#include "client/client_widgets/PreferencesCommand.h"
 #include "core/widgets/ProgressBar.h"
 #include "output/output_widgets/SelectAltDefaultsDlg.h"
 #include <QLineEdit>
@@ -660,6 +661,7 @@ void TMainWindowSession::BindCommands() {
   map.Bind(A::CreateCustomQuote, [this] { CreateCustomQuoteSheet(customSheets_); });
   map.Bind(A::RenameCustomQuote, [this] { RenameCustomQuoteSheet(customSheets_); });
   map.Bind(A::DeleteCustomQuote, [this] { DeleteCustomQuoteSheet(customSheets_); });
+  map.Bind(A::Preferences, [this] { ShowPreferences(window_, user_); });
   map.Bind(A::UpdateFromInternet, [this] {
     if (!RunUpdate) return TraceWrite("Update from Internet is not bound in this program");
     ResetAlternateUpdateSite();

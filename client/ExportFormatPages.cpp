@@ -51,6 +51,15 @@ std::string ElectronicAlternative(TRVSubmissionFormats formats) {
   return {};
 }
 
+std::string QuotedStatusQuestion(const std::string& verb) {
+  const std::string quoted = "\"Quoted\"";
+  return "<Bfs9>All products being " + verb + " will have their status<Bfs9>set to " + quoted +
+         "<><fs8>Quoted status will prevent ANY changes to the product information<fs8>(including updates to the rates "
+         "or defaults), so that the information<fs8>can serve as a record of the quote submitted to the retailer."
+         "<><Bfs8>Are you sure you want to set the status of all products<Bfs8>to be " +
+         verb + " as " + quoted + "?";
+}
+
 int PrintJobOptions(const TPrintOptionBoxes& boxes, int productCount) {
   int options = 0;
   if (boxes.Group.Counts() && productCount > 1) options |= rpoGroup;

@@ -47,6 +47,10 @@ TExportPages InternalExportPages(const TExportPageInputs& in);
 // "Text Files"); empty when the buyer takes only print.
 std::string ElectronicAlternative(TRVSubmissionFormats formats);
 
+// The question before the Quoted status is ticked; verb: "exported" or
+// "printed".
+std::string QuotedStatusQuestion(const std::string& verb);
+
 // A dialog box as the workers read it: it counts only when enabled and
 // checked.
 struct TOptionBox {

@@ -1,6 +1,8 @@
 #include "client/ReportRun.h"
 
 #include "core/data/ProductDataGrid.h"
+#include "output/excel/ReportFileOutput.h"
+#include "output/reports/RVReportOutputUI.h"
 #include "output/reports/RVScriptableReports.h"
 
 namespace rv {
@@ -102,6 +104,26 @@ bool PrepareAndRunReport(TReportRunHost& host, TRVScriptableReport& report) {
   }
   report.Run(report.DatabaseName, &grid, host.QuoteInfo(), host.Companies(), host.Contacts(), row);
   return true;
+}
+
+void RunReportByPreference(TReportRunHost& host, TRVScriptableReport& report, int reportExport) {
+  const auto prepareAndRun = [&host, &report] { return PrepareAndRunReport(host, report); };
+  if (reportExport == 1) {
+    RunReportToWorkbook(report, prepareAndRun);
+    return;
+  }
+  if (reportExport == 2) {
+    TReportFileRequest request{".pdf", "PDF Files (*.pdf)|*.pdf|All Files (*.*)|*.*", report.GetDefaultFileName() + ".pdf"};
+    const std::string file = ReportOutputUI().AskSaveFileName(request);
+    if (file.empty() || !prepareAndRun()) return;
+    {
+      TReportBusyScope busy;
+      report.ExportToPDF(nullptr, file, {}, {}, false);
+    }
+    ReportOutputUI().ShowMessage("Report complete.");
+    return;
+  }
+  if (prepareAndRun()) report.Preview();
 }
 
 }  // namespace rv

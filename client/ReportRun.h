@@ -62,4 +62,10 @@ void BindReportEvents(TReportRunHost& host, TRVScriptableReport& report, bool wi
 // fetch, the queries and the script propagate.
 bool PrepareAndRunReport(TReportRunHost& host, TRVScriptableReport& report);
 
+// A report command by the ReportExport preference (0 preview, 1 workbook,
+// 2 PDF): the workbook and the PDF ask for their file first, so a
+// cancelled save dialog runs and fetches nothing.  "Report complete." is
+// shown once a file is written.
+void RunReportByPreference(TReportRunHost& host, TRVScriptableReport& report, int reportExport);
+
 }  // namespace rv

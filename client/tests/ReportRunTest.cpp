@@ -5,7 +5,11 @@
 #include <stdexcept>
 
 #include "core/data/ProductDataGrid.h"
+#include "output/excel/ReportFileOutput.h"
+#include "output/reports/RVReportOutputUI.h"
 #include "output/reports/RVScriptableReports.h"
+#include "testsupport/ShellCommand.h"
+#include "testsupport/TempFolder.h"
 
 namespace rv {
 namespace {
@@ -124,6 +128,45 @@ TEST_F(ReportRunTest, RefusedQueryStopsWithTheServersText) {
   }
   EXPECT_EQ(host_.busy, 0);
   EXPECT_EQ(host_.log.back(), "@-1");
+}
+
+// The save dialog answered by the test; messages are kept.
+class TAnsweringUI : public TReportOutputUI {
+public:
+  std::string file;
+  std::vector<std::string> messages;
+  std::string AskSaveFileName(const TReportFileRequest&) override { return file; }
+  void ShowMessage(const std::string& text) override { messages.push_back(text); }
+  void ShowError(const std::string& text) override { messages.push_back("error " + text); }
+  void SetBusy(bool) override {}
+};
+
+TEST_F(ReportRunTest, FileOutputAsksForTheFileBeforeAnythingRuns) {
+  auto ui = std::make_shared<TAnsweringUI>();
+  SetReportOutputUI(ui);
+  SetReportExcelOutput(ReportWorkbookOutput(false));
+  for (int preference : {1, 2}) {
+    SCOPED_TRACE(preference);
+    RunReportByPreference(host_, report_, preference);
+    EXPECT_EQ(host_.fetches, 0) << "a cancelled save dialog fetches nothing";
+    EXPECT_TRUE(host_.log.empty());
+  }
+  test::TempFolder dir;
+  ui->file = dir.path() + "/prices.pdf";
+  RunReportByPreference(host_, report_, 2);
+  EXPECT_EQ(host_.fetches, 1);
+  EXPECT_EQ(ui->messages, (std::vector<std::string>{"Report complete."}));
+  const std::string text = test::RunCommand("pdftotext " + test::ShellQuote(ui->file) + " - 2>&1").output;
+  EXPECT_NE(text.find("A100$"), std::string::npos) << text;
+
+  ui->file = dir.path() + "/prices.xlsx";
+  RunReportByPreference(host_, report_, 1);
+  const std::string cells = test::RunCommand("/usr/bin/python3 -c \"import openpyxl,sys; wb=openpyxl.load_workbook(sys.argv[1]); "
+                                             "print([c.value for r in wb.active.iter_rows() for c in r])\" " +
+                                             test::ShellQuote(ui->file) + " 2>&1").output;
+  EXPECT_NE(cells.find("B200$ 1 1"), std::string::npos) << cells;
+  SetReportOutputUI(nullptr);
+  SetReportExcelOutput({});
 }
 
 TEST(ReportGrid, DataNamesAndPictureColumns) {

@@ -10,10 +10,9 @@
 #include <vector>
 
 #include "core/data/ProductDataGrid.h"
+#include "core/treemodel/ProductTexts.h"
 
 namespace rv {
-
-inline constexpr std::uint8_t kQuoteStatusQuoted = 2;
 
 using TProductKeys = std::vector<std::pair<std::string, std::string>>;  // model, dash
 

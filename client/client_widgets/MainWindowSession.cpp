@@ -12,6 +12,7 @@
 #include "client/client_widgets/ClientMessageBox.h"
 #include "client/client_widgets/DlgCreateDatabase.h"
 #include "client/client_widgets/DlgSelectDatabase.h"
+#include "client/client_widgets/WindowReports.h"
 #include "core/widgets/ProgressBar.h"
 #include <QLineEdit>
 #include "core/base/CommandLine.h"
@@ -132,9 +133,10 @@ void TMainWindowSession::ShowChangeReport(bool visible) {
 }
 
 void TMainWindowSession::LoadReportList() {
-  // The report menus it rebuilds come with the report commands; the
-  // definitions are read where they are used.
   LogProcess("Client Load Report List");
+  if (!reports_) reports_ = std::make_unique<TWindowReports>(window_);
+  reports_->Database = DatabaseName();
+  reports_->Load();
 }
 
 bool TMainWindowSession::SelectFirstDatabase() { return activation_.ManageDatabases(0); }

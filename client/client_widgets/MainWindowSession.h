@@ -25,6 +25,7 @@
 namespace rv {
 
 class TClientMainWindow;
+class TWindowReports;
 class TDlgSelectDatabase;
 class TRVForm;
 class TRVUserDef;
@@ -144,6 +145,7 @@ private:
   bool forcedClose_ = false;
   bool handling_ = false;
   TWindowCustomSheetHost customSheets_;
+  std::unique_ptr<TWindowReports> reports_;
 };
 
 }  // namespace rv

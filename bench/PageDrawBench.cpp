@@ -71,9 +71,14 @@ void BM_TextLayout(benchmark::State& state) {
 }
 
 // The same work done with FreeType directly: each character's advance in
-// the same face at the same size, measured once, and the captions broken
-// into lines of the same width by the same rule (a word goes to the next
-// line when it does not fit), with every line's width summed.
+// the same face at the same size, measured once as layout measures it
+// (hinted, whole pixels at ten times the size, in points), and the captions
+// broken into lines of the same width by the same rule: each character's
+// advance is added in floating point and checked against the box, a word
+// that overflows goes to the next line, a word longer than the box breaks
+// where it overflows, and every line is recorded with its first and last
+// character and its width.  What layout does beyond this (line heights and
+// ascents, fonts per character) the peer leaves out.
 void BM_FreeTypeLines(benchmark::State& state) {
   rv::TFontFaceRef face = rv::FindFontFace("Arial", false, false);
   FT_Library library;
@@ -81,44 +86,61 @@ void BM_FreeTypeLines(benchmark::State& state) {
   FT_Face ftFace;
   FT_New_Face(library, face->Info().File.c_str(), face->Info().FaceIndex, &ftFace);
   FT_Set_Pixel_Sizes(ftFace, 0, rv::PixelHeightFor(100, 96));  // ten times 10 points, as layout measures
-  long advance[256] = {};
+  // Points: whole pixels at 96 per inch, at ten times the size.
+  double advance[256] = {};
   for (int c = 32; c < 256; ++c)
-    if (FT_Load_Char(ftFace, static_cast<FT_ULong>(c), FT_LOAD_NO_HINTING) == 0) advance[c] = ftFace->glyph->advance.x;
-  // The box is two inches wide: 144 points, at ten times the size in
-  // pixels of 96 per inch, in FreeType's 64ths of a pixel.
-  constexpr long kLineWidth = 1920 * 64;
-  int lines = 0;
+    if (FT_Load_Char(ftFace, static_cast<FT_ULong>(c), FT_LOAD_DEFAULT) == 0)
+      advance[c] = static_cast<double>((ftFace->glyph->advance.x + 32) >> 6) * (72.0 / 960.0);
+  constexpr double kLineWidth = 144;  // two inches, in points
+  struct TLine {
+    int First, Last;
+    double Width;
+  };
+  std::vector<TLine> lines;
+  int count = 0;
   for (auto _ : state) {
-    long width = 0;
-    lines = 0;
+    count = 0;
     for (const std::string& caption : Captions()) {
-      long line = 0, word = 0, blank = 0;
-      ++lines;
-      const auto endWord = [&] {
-        if (line > 0 && line + blank + word > kLineWidth) {
-          width += line;
-          ++lines;
-          line = word;
-        } else {
-          line += (line > 0 ? blank : 0) + word;
-        }
-        word = 0;
-      };
-      for (const char ch : caption) {
-        const auto c = static_cast<unsigned char>(ch);
+      lines.clear();
+      const int n = static_cast<int>(caption.size());
+      double s = 0, word = 0, beforeBlank = 0;
+      int first = 0, lastVisible = -1, wordStart = 0;
+      bool blankOnLine = false;
+      for (int i = 0; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(caption[static_cast<std::size_t>(i)]);
         if (c == ' ') {
-          endWord();
-          blank = advance[c];
-        } else {
-          word += advance[c];
+          beforeBlank = s;
+          blankOnLine = lastVisible >= first;
+          s += advance[c];
+          word = 0;
+          wordStart = i + 1;
+          continue;
+        }
+        s += advance[c];
+        word += advance[c];
+        lastVisible = i;
+        if (s <= kLineWidth) continue;
+        if (blankOnLine) {
+          // The word moves to the next line whole.
+          lines.push_back({first, wordStart - 2, beforeBlank});
+          first = wordStart;
+          s = word;
+          blankOnLine = false;
+        }
+        if (s > kLineWidth) {
+          // A word longer than the box breaks where it overflows.
+          lines.push_back({first, i, s});
+          first = i + 1;
+          s = word = 0;
+          wordStart = i + 1;
         }
       }
-      endWord();
-      width += line;
+      lines.push_back({first, lastVisible, s});
+      count += static_cast<int>(lines.size());
     }
-    benchmark::DoNotOptimize(width);
+    benchmark::DoNotOptimize(lines.data());
   }
-  state.counters["lines"] = lines;
+  state.counters["lines"] = count;
   FT_Done_Face(ftFace);
   FT_Done_FreeType(library);
 }

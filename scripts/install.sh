@@ -48,7 +48,7 @@ for file in "$bin"/*; do
     *) if [[ -x "$file" ]]; then cp -p -- "$file" "$root/Programs/$name"; fi ;;
   esac
 done
-# The client's help pages.
+# The help pages of the client and the administration program.
 for page in "$build"/Programs/*.html; do
   if [[ -f "$page" ]]; then cp -p -- "$page" "$root/Programs/"; fi
 done

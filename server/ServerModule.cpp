@@ -12,6 +12,7 @@
 #include "core/codes/RequestCodes.h"
 #include "core/data/RVConstants.h"
 #include "engine/protocol/TaskBodies.h"
+#include "engine/users/UserDefs.h"
 #include "platform/text/DateText.h"
 #include "server/ServerThread.h"
 
@@ -272,6 +273,17 @@ void TdmSockets::StopSystem() {
   binding_.ShutdownRVSystem(false);
   Trace("System Stopped");
   ServerMessage("System Stopped");
+}
+
+bool TdmSockets::AdministratorLogsOn(const std::string& userName, const std::string& password) const {
+  try {
+    TRVUserDefList users;
+    users.LoadFromFile(folders_.Admin + "RVUsers.bin");
+    return users.CheckLogOn(userName, password) && users.CheckAdministrator(userName) == RESULT_OK;
+  } catch (const std::exception& e) {
+    Trace(std::string("Log-on while stopped: ") + e.what());
+    return false;
+  }
 }
 
 void TdmSockets::StartSystem() {

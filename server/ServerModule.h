@@ -78,6 +78,10 @@ public:
   void StartSystem();
   void RebootSystem();
   bool Stopped() const { return stopped_.load(); }
+  // While the system is stopped there is no engine to check a log-on: the
+  // users file says whether the name and password are an enabled
+  // administrator's.  Any failure to read the file answers false.
+  bool AdministratorLogsOn(const std::string& userName, const std::string& password) const;
   bool Suspended() const { return suspended_.load(); }
   // Set when a start found a newer server staged and its bootstrap running:
   // the process is to end.

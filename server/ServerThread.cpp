@@ -8,6 +8,7 @@
 #include "core/codes/RequestTable.h"
 #include "core/data/RVConstants.h"
 #include "engine/protocol/EngineExports.h"
+#include "engine/protocol/SessionBodies.h"
 #include "server/ServerModule.h"
 
 namespace rv {
@@ -135,6 +136,15 @@ bool TRVServerThread::AdministratorAllowed(int& refusal) {
   return false;
 }
 
+int TRVServerThread::LogonWhileStopped() {
+  TLogonRequest body;
+  request_.Data.SetPosition(0);
+  ReadBody(request_.Data, body);
+  if (module_.AdministratorLogsOn(request_.UserID.UserName, body.Password)) administratorSeen_ = true;
+  reply_.Clear();
+  return ERROR_SYSTEM_SUSPENDED;
+}
+
 int TRVServerThread::Dispatch(std::uint16_t code) {
   const TRVRequestHandler handler = RequestInfo(code).Handler;
   if (handler == TRVRequestHandler::rhServer) {
@@ -149,6 +159,7 @@ int TRVServerThread::Dispatch(std::uint16_t code) {
     reply_.SetPosition(0);
     return ERROR_OLD_CALL;
   }
+  if (code == REQUEST_LOGON && module_.Stopped()) return LogonWhileStopped();
   const int result = module_.Binding().ClientCommand(request_.UserID, code, request_.Data, reply_,
                                                      module_.SuspendedFlag());
   if (result & RV_REBOOT_AFTER_REPLY) {

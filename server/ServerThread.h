@@ -55,6 +55,10 @@ private:
   int ProcessRequest(std::uint16_t code);
   int Dispatch(std::uint16_t code);
   bool AdministratorAllowed(int& refusal);
+  // A log-on while the system is stopped: still refused as suspended
+  // (3035), but an administrator's marks the connection as one that may
+  // start the system.
+  int LogonWhileStopped();
 
   TdmSockets& module_;
   std::unique_ptr<TRVSocket> socket_;

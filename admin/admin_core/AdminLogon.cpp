@@ -65,7 +65,8 @@ bool TAdminLogon::LogonWithStart(const std::string& password) {
 
 bool AdminLogOff(TdmClient& client) {
   TRVClientPort& port = client.Port();
-  if (!port.Connected()) return false;
+  // A port in local mode has no connection but may hold a session.
+  if (!port.Connected() && !port.LoggedOn()) return false;
   try {
     port.Logoff();
   } catch (const std::exception&) {

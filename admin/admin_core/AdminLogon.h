@@ -55,8 +55,8 @@ private:
   std::string password_;
 };
 
-// Sends Logoff when the port is connected, ignoring any failure; whether
-// it was connected.
+// Sends Logoff when the port is connected or logged on, ignoring any
+// failure; whether it was.
 bool AdminLogOff(TdmClient& client);
 
 }  // namespace rv

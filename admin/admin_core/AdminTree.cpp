@@ -1,5 +1,7 @@
 #include "admin/admin_core/AdminTree.h"
 
+#include <unordered_map>
+
 #include "admin/admin_core/AdminRoute.h"
 #include "core/base/TextTrim.h"
 #include "core/data/ServerAccount.h"
@@ -26,28 +28,28 @@ void AddDatabaseNodes(const TRVUserDef& user, TAdminTreeNode& parent) {
   }
 }
 
+// The group nodes so far by name (ignoring case): their positions among
+// the children of "Users", in the order they were added.
+using TGroupNodes = std::unordered_map<std::string, std::vector<std::size_t>, TextHash, TextEqual>;
+
 // Places one user definition under "Users" (groups and their members).
-// groupNodes are the positions of the group nodes among users' children.
-void AddUserNode(const TRVUserDef& user, TAdminTreeNode& users, std::vector<std::size_t>& groupNodes) {
+void AddUserNode(const TRVUserDef& user, TAdminTreeNode& users, TGroupNodes& groupNodes) {
   if (user.IsGroup) {
     TAdminTreeNode group = Node(user.Name, UserNodeImage(user, true));
     TAdminTreeNode databases = Node(kDatabasesNode, admin_image::kDatabases);
     AddDatabaseNodes(user, databases);
     group.Children.push_back(std::move(databases));
-    groupNodes.push_back(users.Children.size());
+    groupNodes[user.Name].push_back(users.Children.size());
     users.Children.push_back(std::move(group));
     return;
   }
-  bool placed = false;
   if (!user.Group.empty()) {
-    for (std::size_t index : groupNodes) {
-      TAdminTreeNode& group = users.Children[index];
-      if (!SameText(group.Text, user.Group)) continue;
-      group.Children.push_back(Node(user.Name, UserNodeImage(user, false)));
-      placed = true;
+    if (const auto found = groupNodes.find(user.Group); found != groupNodes.end()) {
+      for (std::size_t index : found->second)
+        users.Children[index].Children.push_back(Node(user.Name, UserNodeImage(user, false)));
+      return;
     }
   }
-  if (placed) return;
   TAdminTreeNode node = Node(user.Name, UserNodeImage(user, false));
   AddDatabaseNodes(user, node);
   users.Children.push_back(std::move(node));
@@ -66,7 +68,7 @@ TAdminTree BuildAdminTree(const TRVUserDefList& users, const std::vector<std::st
   tree.Roots.push_back(Node(kServerInfoNode, admin_image::kServerInfo));
   TAdminTreeNode usersNode = Node(kUsersNode, admin_image::kUsers);
   usersNode.Expanded = true;
-  std::vector<std::size_t> groupNodes;
+  TGroupNodes groupNodes;
   const int count = users.Count();
   for (int i = 0; i < count; ++i) {
     const TRVUserDefPtr user = users.Get(i);

@@ -34,6 +34,7 @@ TAdminPageBase::TAdminPageBase(TAdminWindowServices& window, TAdminPage page, QW
   font.setPixelSize(13);
   title_->setFont(font);
   title_->setFixedHeight(kTitleHeight);
+  title_->SetLayout(tlCenter);
   title_->SetCaption(std::string(AdminPageTitle(page)));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);

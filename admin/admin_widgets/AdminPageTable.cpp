@@ -1,11 +1,13 @@
 // The pages of the administration window, one line each: the kind a tree
 // node routes to and the page class that shows it.
+#include "admin/admin_widgets/AccountPages.h"
 #include "admin/admin_widgets/AdminPageHost.h"
 
 namespace rv {
 
 void RegisterAdminPages(TAdminPageRegistry& registry) {
-  (void)registry;
+  registry.Add<TUserAdminPage>(TAdminPage::User);
+  registry.Add<TRightsAdminPage>(TAdminPage::UserDatabase);
 }
 
 }  // namespace rv

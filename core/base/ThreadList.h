@@ -2,6 +2,10 @@
 // sheets, products, addresses, categories, rates, files), guarded by one
 // re-entrant read/write lock, Sync.
 //
+// The store keeps room in front of its first item (TSlackVector), so that a
+// list kept newest first takes a new item at position 0 in amortised
+// constant time.
+//
 // Items are held by shared ownership: an item handed out stays alive for as
 // long as the caller keeps it, even when another thread removes it from the
 // list meanwhile.  What an item holds is not guarded by the list's lock once
@@ -24,6 +28,7 @@
 
 #include "core/base/ListError.h"
 #include "core/base/ReadWriteLock.h"
+#include "core/base/SlackVector.h"
 
 namespace rv {
 
@@ -105,18 +110,19 @@ public:
   // A copy of the whole list, taken under the read lock.
   std::vector<TItem> Snapshot() const {
     TReadLock lock(sync_);
-    return items_;
+    return items_.ToVector();
   }
 
 protected:
   // The items themselves: only while holding Sync().  Every writable access
   // counts as a change (Changes()), so that a descendant's index over the
   // items knows it is out of step without every operation telling it.
-  std::vector<TItem>& Items() {
+  using TStore = TSlackVector<TItem>;
+  TStore& Items() {
     NoteChange();
     return items_;
   }
-  const std::vector<TItem>& Items() const { return items_; }
+  const TStore& Items() const { return items_; }
   std::uint64_t Changes() const { return changes_.load(std::memory_order_relaxed); }
 
 private:
@@ -127,7 +133,7 @@ private:
   }
 
   mutable TRVReadWriteLock sync_;
-  std::vector<TItem> items_;
+  TStore items_;
   std::atomic<std::uint64_t> changes_{0};
 };
 

@@ -156,8 +156,8 @@ int TRVClientPort::AddNewUser(const std::string& name, const std::string& passwo
   return GetResultCode();
 }
 
-int TRVClientPort::UpdateUser(const std::string& name, const TRVUserDef& userDef) {
-  SendRequest(TUpdateUserRequest{.Name = name, .User = userDef});
+int TRVClientPort::UpdateUser(const std::string& name, const TRVUserDef& userDef, const std::string& newPassword) {
+  SendRequest(TUpdateUserRequest{.Name = name, .User = userDef, .NewPassword = newPassword});
   CheckResult();
   return GetResultCode();
 }

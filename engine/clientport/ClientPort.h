@@ -73,7 +73,9 @@ public:
   int AddNewUser(const std::string& name, const std::string& password, bool administrator, bool isGroup,
                  const std::string& fullName, const std::string& companyName, const std::string& telephone,
                  const std::string& email);
-  int UpdateUser(const std::string& name, const TRVUserDef& userDef);
+  // The record goes without its password; a newPassword given replaces
+  // the stored one (it travels in the body only, never traced).
+  int UpdateUser(const std::string& name, const TRVUserDef& userDef, const std::string& newPassword = {});
   // list receives the update-users list's bytes.
   int GetUpdateUsers(TMemoryStream& list);
 

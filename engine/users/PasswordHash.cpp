@@ -71,6 +71,20 @@ std::string HashPassword(std::string_view password, int iterations) {
          Base64Encode(Derive(password, salt, iterations));
 }
 
+std::string RandomPassword(int length) {
+  static constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  // 248 is the largest multiple of 62 below 256: bytes above it are drawn
+  // again, so no character is more likely than another.
+  constexpr unsigned kLimit = 256 - 256 % kAlphabet.size();
+  std::string text;
+  while (static_cast<int>(text.size()) < length) {
+    unsigned char byte = 0;
+    if (RAND_bytes(&byte, 1) != 1) throw std::runtime_error("No random bytes for a password");
+    if (byte < kLimit) text += kAlphabet[byte % kAlphabet.size()];
+  }
+  return text;
+}
+
 bool IsPasswordHash(std::string_view stored) {
   TParsedHash parsed;
   return Parse(stored, parsed);

@@ -22,5 +22,8 @@ bool IsPasswordHash(std::string_view stored);
 // An empty password never matches, nor does a damaged hash (the hash form
 // with a count outside 1..kMaxPasswordHashIterations, a bad salt or hash).
 bool VerifyPassword(std::string_view password, std::string_view stored);
+// length letters and digits from the system's random source, each of the
+// 62 equally likely; for passwords handed out once.
+std::string RandomPassword(int length);
 
 }  // namespace rv

@@ -37,16 +37,26 @@ struct TUserDefListReply {
   }
 };
 
-// The record travels without a password: the stored one stays.
+// The record travels without the definition's password: the stored one
+// stays unless NewPassword (a password the administrator just typed) is
+// given, which then fills the record's password field.
 struct TUpdateUserRequest {
   static constexpr std::uint16_t Code = REQUEST_UPDATE_USER;
   std::string Name{};
   TBodyRef<TRVUserDef> User{};
+  std::string NewPassword{};
   template <class TIo>
   void Fields(TIo& io) {
     io.Text("Name", Name);
     io.Object(
-        "User", User, [](TStream& s, const TRVUserDef& def) { def.SaveToStream(s, true, 5, false, false); },
+        "User", User,
+        [this](TStream& s, const TRVUserDef& def) {
+          if (NewPassword.empty()) return def.SaveToStream(s, true, 5, false, false);
+          TRVUserDef withPassword;
+          withPassword.Assign(def, true);
+          withPassword.Password = NewPassword;
+          withPassword.SaveToStream(s, true, 5, false, true);
+        },
         [](TStream& s, TRVUserDef& def) { def.LoadFromStream(s, true); });
   }
 };

@@ -89,16 +89,53 @@ void TIncludeExcludeList::LoadFromStream(TStream& stream) {
 
 // ---- TRVUserDatabaseRights ------------------------------------------------------
 
-int TRVUserDatabaseRights::GetSheetRights(std::string_view sheetName) const {
+namespace {
+
+// The one rule of a sheet's rights; allowed(list) tells whether an include
+// or exclude list lets the sheet through, listed(names) whether it is named.
+template <class TAllowed, class TListed>
+int SheetRightsBits(TAllowed&& allowed, TListed&& listed) {
   int rights = 0;
-  if (ViewList.IsAllowed(sheetName)) rights |= srView;
-  if (EditList.IsAllowed(sheetName)) {
+  if (allowed(0)) rights |= srView;
+  if (allowed(1)) {
     rights |= srEdit;
-    if (PictureList.IsAllowed(sheetName)) rights |= srPictures;
+    // Pictures count only where editing is allowed.
+    if (allowed(2)) rights |= srPictures;
   }
-  if (ContainsIgnoringCase(ObsoleteSheets, sheetName)) rights |= srObsolete;
-  if (ContainsIgnoringCase(DeletedSheets, sheetName)) rights |= srDeleted;
+  if (listed(0)) rights |= srObsolete;
+  if (listed(1)) rights |= srDeleted;
   return rights;
+}
+
+bool ModeAllows(std::uint8_t mode, bool contained) { return mode == 0 ? contained : mode == 1 && !contained; }
+
+}  // namespace
+
+int TRVUserDatabaseRights::GetSheetRights(std::string_view sheetName) const {
+  const TIncludeExcludeList* lists[] = {&ViewList, &EditList, &PictureList};
+  const std::vector<std::string>* names[] = {&ObsoleteSheets, &DeletedSheets};
+  return SheetRightsBits([&](int i) { return lists[i]->IsAllowed(sheetName); },
+                         [&](int i) { return ContainsIgnoringCase(*names[i], sheetName); });
+}
+
+TRVSheetRightsIndex::TRVSheetRightsIndex(const TRVUserDatabaseRights& rights) {
+  const auto fold = [](TNames& into, std::uint8_t mode, const std::vector<std::string>& items) {
+    into.Mode = mode;
+    for (const std::string& item : items) into.Folded.insert(LowerCase(item));
+  };
+  fold(view_, rights.ViewList.Mode, rights.ViewList.Items);
+  fold(edit_, rights.EditList.Mode, rights.EditList.Items);
+  fold(pictures_, rights.PictureList.Mode, rights.PictureList.Items);
+  fold(obsolete_, 0, rights.ObsoleteSheets);
+  fold(deleted_, 0, rights.DeletedSheets);
+}
+
+int TRVSheetRightsIndex::GetSheetRights(std::string_view sheetName) const {
+  const std::string folded = LowerCase(sheetName);
+  const TNames* lists[] = {&view_, &edit_, &pictures_};
+  const TNames* names[] = {&obsolete_, &deleted_};
+  return SheetRightsBits([&](int i) { return ModeAllows(lists[i]->Mode, lists[i]->Folded.contains(folded)); },
+                         [&](int i) { return names[i]->Folded.contains(folded); });
 }
 
 void TRVUserDatabaseRights::SaveToStream(TStream& stream, bool withObsolete) const {

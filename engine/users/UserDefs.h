@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "core/base/ThreadList.h"
@@ -60,6 +61,22 @@ public:
   int GetSheetRights(std::string_view sheetName) const;
   void SaveToStream(TStream& stream, bool withObsolete) const;
   void LoadFromStream(TStream& stream);
+};
+
+// One entry's sheet rights for many sheets at once (a grid of every sheet):
+// the entry's lists looked up by hash rather than one by one; the same
+// bits as TRVUserDatabaseRights::GetSheetRights.
+class TRVSheetRightsIndex {
+public:
+  explicit TRVSheetRightsIndex(const TRVUserDatabaseRights& rights);
+  int GetSheetRights(std::string_view sheetName) const;
+
+private:
+  struct TNames {
+    std::uint8_t Mode = 0;
+    std::unordered_set<std::string> Folded;  // lower case
+  };
+  TNames view_, edit_, pictures_, obsolete_, deleted_;
 };
 
 class TRVUserRights {

@@ -17,7 +17,8 @@ set -euo pipefail
 # and two calculators run side by side), the engine's open sheets
 # (sessions opening sheets and changing databases at once), two request
 # threads writing client variables of one session, the server's
-# connection threads beside its main loop, the PDF writer's deflating
+# connection threads beside its main loop, callers handing work to the
+# main loop (awake at first, then asleep), the PDF writer's deflating
 # worker, the page model's font measures that every text shares (two
 # threads lay out and draw pages of their own), and the server program
 # itself under many clients at once (its own races end it, which fails the
@@ -36,6 +37,7 @@ default_files=(
   engine_core_EngineSheetThreadsTest
   engine_core_EngineVariablesTest
   server_core_ServerModuleTest
+  server_base_MainLoopTest
   output_pdf_PdfPicturesTest
   pagemodel_DrawThreadsTest
   server_core_ServerLoadTest

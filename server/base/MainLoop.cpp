@@ -6,6 +6,33 @@
 
 namespace rv {
 
+namespace {
+
+// How long either side of a hand-over waits before it sleeps: longer than
+// a log line takes the main thread, far shorter than a scheduler's slice.
+constexpr std::chrono::microseconds kSpinLimit{50};
+
+void CpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#else
+  std::this_thread::yield();
+#endif
+}
+
+// True once ready answers true, false when kSpinLimit passed first.
+template <typename TReady>
+bool SpinUntil(const TReady& ready) {
+  const auto end = std::chrono::steady_clock::now() + kSpinLimit;
+  for (unsigned n = 1;; ++n) {
+    if (ready()) return true;
+    if (n % 64 == 0 && std::chrono::steady_clock::now() >= end) return false;
+    CpuRelax();
+  }
+}
+
+}  // namespace
+
 TRVMainLoop::TRVMainLoop() : mainThread_(std::this_thread::get_id()) {}
 
 void TRVMainLoop::Synchronize(const std::function<void()>& work) {
@@ -14,13 +41,20 @@ void TRVMainLoop::Synchronize(const std::function<void()>& work) {
     return;
   }
   std::exception_ptr error;
-  bool done = false;
-  std::unique_lock guard(mutex_);
-  if (quit_) throw std::runtime_error("The server is shutting down");
-  jobs_.push_back({&work, &error, &done});
-  wake_.notify_one();
-  if (wakeHook_) wakeHook_();
-  done_.wait(guard, [&] { return done; });
+  std::atomic<bool> done{false};
+  {
+    std::lock_guard guard(mutex_);
+    if (quit_) throw std::runtime_error("The server is shutting down");
+    jobs_.push_back({&work, &error, &done});
+    hasJobs_.store(true, std::memory_order_release);
+    wake_.notify_one();
+    if (wakeHook_) wakeHook_();
+  }
+  // Once done reads true the main thread no longer touches error or done.
+  if (!SpinUntil([&] { return done.load(std::memory_order_acquire); })) {
+    std::unique_lock guard(mutex_);
+    done_.wait(guard, [&] { return done.load(std::memory_order_acquire); });
+  }
   if (error) std::rethrow_exception(error);
 }
 
@@ -55,6 +89,8 @@ void TRVMainLoop::Run(const std::function<bool()>& stop, std::chrono::millisecon
     if (quit_) break;
     wake_.wait_for(guard, pollInterval, [&] { return !jobs_.empty() || quit_; });
     RunJobs(guard);
+    guard.unlock();
+    AwaitJobsBriefly();
   }
   Quit();
 }
@@ -63,6 +99,7 @@ void TRVMainLoop::RunJobs(std::unique_lock<std::mutex>& guard) {
   while (!jobs_.empty()) {
     TJob job = jobs_.front();
     jobs_.pop_front();
+    hasJobs_.store(!jobs_.empty(), std::memory_order_relaxed);
     guard.unlock();
     try {
       (*job.Work)();
@@ -70,9 +107,13 @@ void TRVMainLoop::RunJobs(std::unique_lock<std::mutex>& guard) {
       *job.Error = std::current_exception();
     }
     guard.lock();
-    *job.Done = true;
+    job.Done->store(true, std::memory_order_release);
     done_.notify_all();
   }
+}
+
+void TRVMainLoop::AwaitJobsBriefly() const {
+  SpinUntil([this] { return hasJobs_.load(std::memory_order_acquire); });
 }
 
 void TRVMainLoop::ServeUntil(const std::function<bool()>& done) {
@@ -82,6 +123,7 @@ void TRVMainLoop::ServeUntil(const std::function<bool()>& done) {
     RunJobs(guard);
     guard.unlock();
     if (done()) return;
+    AwaitJobsBriefly();
     guard.lock();
     wake_.wait_for(guard, std::chrono::milliseconds(5), [&] { return !jobs_.empty(); });
   }
@@ -93,9 +135,10 @@ void TRVMainLoop::Quit() {
   // Work still queued is refused, so no connection thread waits for ever.
   for (TJob& job : jobs_) {
     *job.Error = std::make_exception_ptr(std::runtime_error("The server is shutting down"));
-    *job.Done = true;
+    job.Done->store(true, std::memory_order_release);
   }
   jobs_.clear();
+  hasJobs_.store(false, std::memory_order_relaxed);
   done_.notify_all();
   wake_.notify_all();
   if (wakeHook_) wakeHook_();

@@ -1,8 +1,14 @@
 // The server's main thread: every server-handled request, the timers and
 // every server message run on it, one at a time.  Connection threads hand
 // work to it with Synchronize and wait until it has run.
+//
+// A hand-over where each side waits for the other (a task's log line, a
+// request) would otherwise cost two trips through the scheduler: both
+// sides first wait a few microseconds without sleeping, the caller for its
+// work to be done, the main thread for the next work, and only then sleep.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -49,7 +55,7 @@ private:
   struct TJob {
     const std::function<void()>* Work;
     std::exception_ptr* Error;
-    bool* Done;
+    std::atomic<bool>* Done;  // set under mutex_, after Error
   };
   struct TTimer {
     std::chrono::milliseconds Interval;
@@ -61,11 +67,14 @@ private:
   void RunDueTimers();
   // Runs every queued job; the lock is held on entry and on return.
   void RunJobs(std::unique_lock<std::mutex>& guard);
+  // Without the lock: waits briefly, without sleeping, for work to queue.
+  void AwaitJobsBriefly() const;
 
   const std::thread::id mainThread_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   std::deque<TJob> jobs_;
+  std::atomic<bool> hasJobs_{false};  // !jobs_.empty(), readable without the lock
   std::vector<TTimer> timers_;  // only touched on the main thread
   std::function<void()> wakeHook_;  // guarded by mutex_
   bool quit_ = false;

@@ -54,12 +54,18 @@ TEST(UserRights, SheetRightsAsATable) {
     r.EditList = {c.editMode, c.edit};
     r.PictureList = {c.pictureMode, c.pictures};
     EXPECT_EQ(r.GetSheetRights(c.sheet), c.expected) << c.name;
+    // The index for many sheets answers the same.
+    EXPECT_EQ(TRVSheetRightsIndex(r).GetSheetRights(c.sheet), c.expected) << c.name;
   }
   TRVUserDatabaseRights r;
   r.ObsoleteSheets = {"Old"};
   r.DeletedSheets = {"Gone"};
   EXPECT_EQ(r.GetSheetRights("OLD"), 7 | srObsolete);
   EXPECT_EQ(r.GetSheetRights("gone"), 7 | srDeleted);
+  const TRVSheetRightsIndex index(r);
+  EXPECT_EQ(index.GetSheetRights("OLD"), 7 | srObsolete);
+  EXPECT_EQ(index.GetSheetRights("gone"), 7 | srDeleted);
+  EXPECT_EQ(index.GetSheetRights("G\xC4ne"), 7);
 }
 
 TEST(UserRights, DatabaseEntries) {

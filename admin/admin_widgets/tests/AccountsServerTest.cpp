@@ -1,0 +1,345 @@
+// The account commands end to end against the real server program on a
+// root of its own, with the demo database "Demo" and two sheets (one of
+// them obsolete): a user and a group made through their dialogs, the user
+// dragged onto the group with Ctrl, the group's rights set in the grid, a
+// database disabled for another user; read back over a connection of the
+// test's own, and the new user logging on with the password it was shown.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "admin/admin_core/AccountDrop.h"
+#include "admin/admin_core/UserAccountsPort.h"
+#include "admin/admin_core/AdminSettings.h"
+#include "admin/admin_widgets/AccountCommands.h"
+#include "admin/admin_widgets/AccountDialogs.h"
+#include "admin/admin_widgets/AccountPages.h"
+#include "admin/admin_widgets/AdminPageHost.h"
+#include "admin/admin_widgets/AccountTreeDrag.h"
+#include "admin/admin_widgets/InitialPasswordDialog.h"
+#include "admin/admin_widgets/NewUserDialog.h"
+#include "admin/admin_widgets/RightsGrid.h"
+#include "admin/admin_widgets/RightsPage.h"
+#include "admin/admin_widgets/UserPage.h"
+#include "core/widgets/GradientLabel.h"
+#include "core/widgets/MessageDialog.h"
+#include "core/widgets/tests/WidgetTestApp.h"
+#include "engine/clientport/ClientPort.h"
+#include "engine/clientport/tests/EngineServer.h"
+#include "engine/protocol/ServerError.h"
+#include "engine/users/UserDefs.h"
+#include "testsupport/ServerProcess.h"
+#include "testsupport/TempFolder.h"
+
+namespace rv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs act once on the first modal dialog of type TDialog that shows.
+template <class TDialog>
+void OnNextModal(std::function<void(TDialog&)> act) {
+  auto* timer = new QTimer(qApp);
+  timer->setInterval(5);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    auto* dialog = qobject_cast<TDialog*>(QApplication::activeModalWidget());
+    if (!dialog || !dialog->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    act(*dialog);
+  });
+  timer->start();
+}
+
+void ClickButton(QWidget& dialog, const QString& caption) {
+  for (QPushButton* button : dialog.findChildren<QPushButton*>())
+    if (button->text() == caption) return QTest::mouseClick(button, Qt::LeftButton);
+  ADD_FAILURE() << "no button " << caption.toStdString();
+}
+
+// Types name into the new-name dialog and presses Enter.
+void AnswerName(const std::string& name) {
+  OnNextModal<TdlgNewUser>([name](TdlgNewUser& dialog) {
+    QTest::keyClicks(dialog.NameEdit(), QString::fromStdString(name));
+    QTest::keyClick(dialog.NameEdit(), Qt::Key_Return);
+  });
+}
+
+// The window's services for the account commands: its actions, its tree
+// (built from the server's user list as the window builds it), settings in
+// a folder of the test's own.
+class TTestWindow : public TAdminWindowServices {
+public:
+  TTestWindow(TRVClientPort& port, const std::string& folder) : port_(port), settings_(folder) {
+    for (std::size_t i = 0; i < kAdminActionCount; ++i) actions_[i] = new QAction(&window_);
+    tree_ = new QTreeWidget(&window_);
+    tree_->resize(220, 400);
+  }
+  TRVClientPort& Port() override { return port_; }
+  TAdminSettings& Settings() override { return settings_; }
+  QWidget* Window() override { return &window_; }
+  QAction* Action(TAdminAction action) override { return actions_[static_cast<std::size_t>(action)]; }
+  QMenu* Menu(TAdminMenu) override { return nullptr; }
+  QTreeWidget* Tree() override { return tree_; }
+  const TAdminServerTraits& ServerTraits() override { return traits_; }
+  TAdminDialogs& Dialogs() override { return dialogs_; }
+  void SetStatusText(int, const std::string&) override {}
+  void RebuildTree() override {
+    ++Rebuilt;
+    tree_->clear();
+    TRVUserDefList list;
+    port_.RetrieveUserDefList(list);
+    auto* users = new QTreeWidgetItem(tree_, {kUsersNode});
+    users->setData(0, Qt::UserRole, admin_image::kUsers);
+    for (const TRVUserDefPtr& def : list.Snapshot()) {
+      auto* node = new QTreeWidgetItem(users, {QString::fromStdString(def->Name)});
+      node->setData(0, Qt::UserRole, def->IsGroup ? admin_image::kGroup : admin_image::kUser);
+      for (int i = 0; i < def->Rights.Count(); ++i) {
+        const TRVUserDatabaseRights& entry = def->Rights.GetItem(i);
+        auto* database = new QTreeWidgetItem(node, {QString::fromStdString(entry.DatabaseName)});
+        database->setData(0, Qt::UserRole, entry.Access ? admin_image::kDatabase : admin_image::kDatabaseDisabled);
+      }
+    }
+    tree_->expandAll();
+  }
+  static TAdminNodePath PathOf(const QTreeWidgetItem* node) {
+    TAdminNodePath path;
+    path.Image = node->data(0, Qt::UserRole).toInt();
+    for (const QTreeWidgetItem* at = node; at; at = at->parent())
+      path.Texts.insert(path.Texts.begin(), at->text(0).toStdString());
+    return path;
+  }
+  static void SetImage(QTreeWidgetItem& node, int image) { node.setData(0, Qt::UserRole, image); }
+  QTreeWidgetItem* Node(const std::string& path) const {
+    for (QTreeWidgetItemIterator it(tree_); *it; ++it)
+      if (PathOf(*it).Texts.back() == path.substr(path.rfind('/') + 1) &&
+          [&] {
+            std::string joined;
+            for (const std::string& t : PathOf(*it).Texts) joined += (joined.empty() ? "" : "/") + t;
+            return joined == path;
+          }())
+        return *it;
+    return nullptr;
+  }
+
+  int Rebuilt = 0;
+
+private:
+  TRVClientPort& port_;
+  TAdminSettings settings_;
+  QWidget window_;
+  QTreeWidget* tree_;
+  std::array<QAction*, kAdminActionCount> actions_{};
+  TAdminServerTraits traits_;
+  TAdminDialogs dialogs_{&window_};
+};
+
+class AccountsServerTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    for (const char* folder : {"root/Admin/Obsolete", "root/System/Forms", "root/System/bin"})
+      fs::create_directories(temp_ / folder);
+    for (const char* sheet : {"RVMaster", "Kitchen", "Bath"})
+      test::WriteSheetFile(temp_ / ("root/System/Forms/" + std::string(sheet) + ".rvx"), 0x0001000500000000ull);
+    WriteFileAtomic(temp_ / "root/Admin/Obsolete/retired.obs", "Kitchen\n");
+    TRVUserDefList users;
+    users.AddUser("boss", "Boss-pw1");
+    users.FindName("boss")->Administrator = true;
+    users.AddUser("clerk", "Clerk-pw1");
+    users.SaveToFile(temp_ / "root/Admin/RVUsers.bin");
+    server_ = std::make_unique<test::TServerProcess>(RV_SERVER_PROGRAM, temp_.path());
+    LogOn(admin_, "boss", "Boss-pw1");
+    // The server's demo install brings the database "Demo".
+    std::vector<std::string> databases;
+    admin_.GetAvailableDatabases(databases);
+    ASSERT_NE(std::find(databases.begin(), databases.end(), "Demo"), databases.end());
+  }
+
+  int LogOn(TRVClientPort& port, const std::string& user, const std::string& password,
+            const std::string& instance = "window") {
+    port.Port = server_->Port();
+    port.SetUserName(user);
+    port.InstanceID = user + "-" + instance;
+    bool administrator = false;
+    try {
+      return port.Logon(password, administrator);
+    } catch (const ERVServerError& e) {
+      return e.ResultCode;
+    }
+  }
+
+  test::TAppFirst app_;
+  test::TempFolder temp_{"rv_accounts_e2e_"};
+  std::unique_ptr<test::TServerProcess> server_;
+  TRVClientPort admin_;
+  TClientUserAccountsPort accounts_{admin_};
+  QWidget window_;
+  TAccountDialogs dialogs_{&window_};
+  TUserAccounts commands_{accounts_, dialogs_};
+};
+
+TEST_F(AccountsServerTest, UsersGroupsAndRightsMadeThroughTheWindowReachTheServer) {
+  fs::create_directories(temp_ / "settings");
+  TTestWindow window(admin_, temp_.path() + "/settings/");
+  window.Settings().NewUserIsAdmin = false;
+  window.RebuildTree();
+  TAccountCommands commands(window, TTestWindow::PathOf, TTestWindow::SetImage);
+  int licences = 0;
+  commands.ShowLicence = [&licences] { return ++licences > 1; };  // Cancel first, then accept
+  QTreeWidget& tree = *window.Tree();
+  window.Window()->show();
+
+  // New User: the licence first (Cancel ends the command), then the name,
+  // then the password shown once; New Group: the name alone.
+  window.Action(TAdminAction::NewUser)->trigger();
+  EXPECT_EQ(licences, 1);
+  EXPECT_EQ(window.Rebuilt, 1);
+  std::string shown;
+  AnswerName("uma");
+  OnNextModal<TdlgInitialPassword>([&shown](TdlgInitialPassword& dialog) {
+    shown = dialog.PasswordEdit()->text().toStdString();
+    QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+  });
+  window.Action(TAdminAction::NewUser)->trigger();
+  ASSERT_EQ(shown.size(), 16u);
+  EXPECT_EQ(window.Settings().EulaUsers, std::vector<std::string>{"boss"});
+  ASSERT_TRUE(tree.currentItem());
+  EXPECT_EQ(tree.currentItem()->text(0), "uma");
+  AnswerName("Field");
+  window.Action(TAdminAction::NewGroup)->trigger();
+  EXPECT_EQ(tree.currentItem()->text(0), "Field");
+
+  // uma dragged onto Field with Ctrl, and Yes to joining.
+  QTreeWidgetItem* field = window.Node("Users/Field");
+  QTreeWidgetItem* uma = window.Node("Users/uma");
+  ASSERT_TRUE(field && uma);
+  const QPoint from = tree.visualItemRect(uma).center();
+  const QPoint to = tree.visualItemRect(field).center();
+  TAccountTreeDrag& drag = commands.TreeDrag();
+  drag.RunDrag = [&](QDrag& running) {
+    QDragEnterEvent enter(to, Qt::CopyAction, running.mimeData(), Qt::LeftButton, Qt::ControlModifier);
+    QCoreApplication::sendEvent(tree.viewport(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    // Onto itself is refused.
+    QDragMoveEvent self(from, Qt::CopyAction, running.mimeData(), Qt::LeftButton, Qt::ControlModifier);
+    QCoreApplication::sendEvent(tree.viewport(), &self);
+    EXPECT_FALSE(self.isAccepted());
+    OnNextModal<TdlgCustom>([](TdlgCustom& question) { ClickButton(question, "Yes"); });
+    QDropEvent drop(to, Qt::CopyAction, running.mimeData(), Qt::LeftButton, Qt::ControlModifier);
+    QCoreApplication::sendEvent(tree.viewport(), &drop);
+    EXPECT_TRUE(drop.isAccepted());
+  };
+  // Without Ctrl no drag starts.
+  QTest::mousePress(tree.viewport(), Qt::LeftButton, {}, from);
+  EXPECT_EQ(drag.Pressed(), nullptr);
+  QTest::mouseRelease(tree.viewport(), Qt::LeftButton, {}, from);
+  QTest::mousePress(tree.viewport(), Qt::LeftButton, Qt::ControlModifier, from);
+  EXPECT_EQ(drag.Pressed(), uma);
+  QMouseEvent move(QEvent::MouseMove, QPointF(from + QPoint(0, 30)), tree.viewport()->mapToGlobal(QPointF(from)),
+                   Qt::NoButton, Qt::LeftButton, Qt::ControlModifier);
+  QCoreApplication::sendEvent(tree.viewport(), &move);
+  QTest::mouseRelease(tree.viewport(), Qt::LeftButton, Qt::ControlModifier, to);
+  EXPECT_EQ(window.Rebuilt, 4);
+
+  // The rights page in the window's page area: the master in row 2 and
+  // Kitchen obsolete for a user the server loaded; then Field's rights on
+  // Demo: Check All > View, and Kitchen cleared.
+  TRightsAdminPage host(window);
+  host.resize(460, 300);
+  host.show();
+  TRightsPage& page = host.Page();
+  TRightsGrid& grid = *page.Grid();
+  const auto rowOf = [&grid](const QString& file) {
+    for (int row = 2; row < grid.rowCount(); ++row)
+      if (grid.item(row, 3)->text().endsWith("|" + file)) return row;
+    return -1;
+  };
+  host.Open({.Page = TAdminPage::UserDatabase, .Name = "Demo", .Owner = "clerk"});
+  EXPECT_EQ(host.TitleBar()->Caption(), "clerk: Demo");
+  ASSERT_EQ(grid.rowCount(), 5);
+  EXPECT_EQ(rowOf("RVMaster"), 2);
+  const int kitchen = rowOf("Kitchen");
+  ASSERT_GT(kitchen, 2);
+  EXPECT_TRUE(grid.item(kitchen, 3)->text().startsWith("OBSOLETE ")) << grid.item(kitchen, 3)->text().toStdString();
+  host.Open({.Page = TAdminPage::UserDatabase, .Name = "Demo", .Owner = "Field"});
+  ASSERT_EQ(rowOf("Kitchen"), kitchen);
+  QTest::mouseClick(page.EditButton(), Qt::LeftButton);
+  grid.RightsMenu()->actions().at(0)->menu()->actions().at(0)->trigger();
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(grid.model()->index(kitchen, 0)).center());
+  QTest::mouseClick(page.EditButton(), Qt::LeftButton);
+
+  // Demo disabled for clerk from the tree's pop-up.
+  QTreeWidgetItem* clerkDemo = window.Node("Users/clerk/Demo");
+  ASSERT_TRUE(clerkDemo);
+  emit tree.customContextMenuRequested(tree.visualItemRect(clerkDemo).center());
+  EXPECT_EQ(commands.DatabaseMenu()->actions().at(0)->text(), "Disable Demo");
+  commands.DatabaseMenu()->actions().at(0)->trigger();
+  commands.DatabaseMenu()->close();
+  EXPECT_EQ(clerkDemo->data(0, Qt::UserRole).toInt(), admin_image::kDatabaseDisabled);
+
+  // Read back over a connection of the test's own.
+  TRVClientPort reader;
+  ASSERT_EQ(LogOn(reader, "boss", "Boss-pw1", "reader"), RESULT_OK);
+  TRVUserDefList list;
+  reader.RetrieveUserDefList(list);
+  ASSERT_TRUE(list.FindName("uma") && list.FindName("Field") && list.FindName("clerk"));
+  EXPECT_EQ(list.FindName("uma")->Group, "Field");
+  EXPECT_FALSE(list.FindName("uma")->Administrator);
+  const TRVUserDef& group = *list.FindName("Field");
+  const TRVUserDatabaseRights& rights = group.Rights.GetItem(group.Rights.IndexOfDatabase("Demo"));
+  EXPECT_EQ(rights.ViewList.Mode, 1);
+  EXPECT_EQ(rights.ViewList.Items, std::vector<std::string>{"Kitchen"});
+  const TRVUserDef& clerk = *list.FindName("clerk");
+  EXPECT_EQ(clerk.Rights.GetItem(clerk.Rights.IndexOfDatabase("Demo")).Access, 0);
+
+  // uma logs on with the password shown; the group never does.
+  TRVClientPort umaPort, fieldPort;
+  EXPECT_EQ(LogOn(umaPort, "uma", shown), RESULT_OK);
+  EXPECT_NE(LogOn(fieldPort, "Field", kDefaultGroupPlaceholder), RESULT_OK);
+  EXPECT_NE(LogOn(fieldPort, "Field", "Field"), RESULT_OK);
+
+  // uma's page: a member's commands enabled, and a rename changes the
+  // node's text in place, without a new tree.
+  TUserAdminPage user(window);
+  QTreeWidgetItem* umaNode = window.Node("Users/uma");
+  ASSERT_TRUE(umaNode);
+  tree.setCurrentItem(umaNode);
+  user.Open({.Page = TAdminPage::User, .Name = "uma"});
+  EXPECT_TRUE(window.Action(TAdminAction::RemoveUserFromGroup)->isEnabled());
+  EXPECT_FALSE(window.Action(TAdminAction::DeleteGroup)->isEnabled());
+  EXPECT_TRUE(window.Action(TAdminAction::MergeDefaults)->isEnabled());
+  const int rebuilt = window.Rebuilt;
+  QTest::mouseClick(user.Page().EditButton(), Qt::LeftButton);
+  user.Page().Edit(0)->setText("ursula");
+  QTest::mouseClick(user.Page().EditButton(), Qt::LeftButton);
+  EXPECT_EQ(umaNode->text(0), "ursula");
+  EXPECT_EQ(user.TitleBar()->Caption(), "ursula");
+  EXPECT_EQ(window.Rebuilt, rebuilt);
+  TRVClientPort ursulaPort;
+  EXPECT_EQ(LogOn(ursulaPort, "ursula", shown), RESULT_OK);
+}
+
+TEST_F(AccountsServerTest, TheServerRefusesToDeleteTheCallersOwnAccount) {
+  OnNextModal<TdlgCustom>([](TdlgCustom& warning) { ClickButton(warning, "OK"); });
+  try {
+    commands_.DeleteUser("boss");
+    ADD_FAILURE() << "the own account was deleted";
+  } catch (const ERVServerError& e) {
+    EXPECT_EQ(e.ResultCode, ERROR_INVALIDUSER);
+  }
+  TRVUserDefList list;
+  accounts_.RetrieveUsers(list);
+  EXPECT_TRUE(list.FindName("boss"));
+}
+
+}  // namespace
+}  // namespace rv

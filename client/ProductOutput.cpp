@@ -37,21 +37,14 @@ public:
     frame_.SetLinkNotify(false);
   }
   ~TOutputScope() {
-    Step([&] { frame_.SetLinkNotify(true); });
-    Step([&] { frame_.EndProgress(); });
-    Step([&] { frame_.ReloadCurrentProduct(); });
+    CleanUpStep([&] { frame_.SetLinkNotify(true); });
+    CleanUpStep([&] { frame_.EndProgress(); });
+    CleanUpStep([&] { frame_.ReloadCurrentProduct(); });
   }
   TOutputScope(const TOutputScope&) = delete;
   TOutputScope& operator=(const TOutputScope&) = delete;
 
 private:
-  template <class F>
-  static void Step(F&& f) {
-    try {
-      f();
-    } catch (...) {
-    }
-  }
   TBulkFrameHost& frame_;
 };
 

@@ -14,7 +14,7 @@
 #include <filesystem>
 
 #include "client/OutputFileNames.h"
-#include "client/client_widgets/AttachmentList.h"
+#include "client/client_widgets/OutputDialogParts.h"
 #include "core/widgets/DialogPrompts.h"
 #include "core/widgets/MessageKinds.h"
 #include "output/output_widgets/ReportOutputDialogs.h"
@@ -220,13 +220,7 @@ void TDlgExportProducts::PageChanged() {
 
 int TDlgExportProducts::Ask(const std::string& caption, const std::string& text, std::uint8_t kind,
                             const std::vector<std::string>& buttons) {
-  TMessageDlgOptions options;
-  options.Msg = text;
-  options.Caption = caption;
-  options.Kind = kind;
-  options.Captions = buttons;
-  options.Results = buttons.size() == 2 ? std::vector<int>{mrYes, mrNo} : std::vector<int>{mrOk};
-  return (Prompts ? *Prompts : UserPrompts()).Message(options);
+  return AskOutputQuestion(Prompts, caption, text, kind, buttons);
 }
 
 void TDlgExportProducts::StatusClicked(QCheckBox* box) {

@@ -11,7 +11,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-#include "client/client_widgets/AttachmentList.h"
+#include "client/client_widgets/OutputDialogParts.h"
 #include "core/widgets/DialogPrompts.h"
 #include "core/widgets/MessageKinds.h"
 #include "output/print/RVPrint.h"
@@ -122,13 +122,7 @@ void TDlgPrintProducts::showEvent(QShowEvent* event) {
 }
 
 int TDlgPrintProducts::Ask(const std::string& caption, const std::string& text, const std::vector<std::string>& buttons) {
-  TMessageDlgOptions options;
-  options.Msg = text;
-  options.Caption = caption;
-  options.Kind = mkInformation;
-  options.Captions = buttons;
-  options.Results = buttons.size() == 2 ? std::vector<int>{mrYes, mrNo} : std::vector<int>{mrOk};
-  return (Prompts ? *Prompts : UserPrompts()).Message(options);
+  return AskOutputQuestion(Prompts, caption, text, mkInformation, buttons);
 }
 
 void TDlgPrintProducts::StatusClicked() {

@@ -7,6 +7,10 @@
 
 #include "client/OutputJobs.h"
 #include "core/pagemodel/NgShape.h"
+#include "output/excel/ExcelExporter.h"
+#include "output/export/FormExportSheet.h"
+#include "output/export/TextFileExport.h"
+#include "output/export/tests/ExportSheetFixture.h"
 #include "output/pdf/RVPDFJob.h"
 #include "sheets/controls/RVControlRegistry.h"
 #include "sheets/controls/RVControls.h"
@@ -132,6 +136,64 @@ TEST_F(ProductOutputTest, AttachmentsFetchTheMasterRowsInEitherMode) {
                    [&](TRVProductDataGrid&, TRVProductDataGrid* master, const std::string&, TProductKeys&) { seen = master; });
   EXPECT_NE(seen, nullptr);
   EXPECT_EQ(std::count(window_.calls.begin(), window_.calls.end(), "master"), 1);
+}
+
+// A sheet whose workbook template is no workbook: the export cannot run.
+class TBrokenExcelSheet : public IExcelOutputSheet, public ICalculationHost {
+public:
+  TRVXLDefinitions defs;
+  std::string bytes = "not a workbook";
+  TRVXLDefinitions& ExcelDefinitions() override { return defs; }
+  const std::string& ExcelTemplate() override { return bytes; }
+  std::string SheetFileName() override { return "Acme.rvx"; }
+  ICalculationHost& CalculationHost() override { return *this; }
+  void SetQuoteData(TRVProductDataGrid&, int) override {}
+};
+
+TEST_F(ProductOutputTest, WorkbookErrorsAreShownAndMarkNothing) {
+  TBrokenExcelSheet sheet;
+  sheet.defs.OriginalFilename = "Acme.xlsx";
+  TProductOutputJob job = Job(true, false);
+  job.Kind = TOutputKind::Excel;
+  job.FileName = (fs::path(dir_.path()) / "Acme.xlsx").string();
+  TExcelOutputSetup setup;
+  setup.TempFolder = dir_.path();
+  const TProductOutputOutcome outcome = RunProductOutput(window_, window_, job, kThree, ExcelOutputRun(sheet, window_, setup));
+  EXPECT_FALSE(outcome.Error.empty());
+  EXPECT_EQ(window_.shownError.rfind("Output Error: ", 0), 0u) << window_.shownError;
+  EXPECT_TRUE(window_.saved.empty()) << "no product is marked Quoted";
+  EXPECT_EQ(window_.calls.front(), "log Client Excel Output");
+}
+
+TEST_F(ProductOutputTest, TextExportQueriesGoToTheQueryService) {
+  const std::string sheetFile = dir_.path() + "/Retailer.rvx";
+  test::MakeExportSheetFile(sheetFile, [](TRVForm& f) {
+    TRVCalcBlockList& blocks = f.TextFileDefs2009().Blocks;
+    blocks.GetBlock(blocks.IndexOf("Initialize")).SetText("RunQuery(\"Demo\", \"SELECT COUNT(*) AS n FROM Products\", dgData)");
+  });
+  TRVForm sheet;
+  sheet.LoadFromFile(sheetFile);
+  TRVFormExportSheet input(sheet);
+  std::string refusal;
+  std::vector<std::string> asked;
+  const auto service = [&](TRVTextFileExporter2009&, const std::string& db, TRVDataGrid& grid, const std::string& sql) {
+    asked.push_back(db + "|" + sql);
+    if (!refusal.empty()) throw std::runtime_error(refusal);
+    EXPECT_GT(grid.RowCount(), 0) << "the script's grid is the one filled";
+  };
+  TProductOutputJob job = Job(true, false);
+  job.Kind = TOutputKind::Text;
+  job.FileName = dir_.path() + "/out/products.txt";
+  TProductOutputOutcome outcome = RunProductOutput(window_, window_, job, kThree, TextOutputRun(input, service, false, dir_.path()));
+  EXPECT_TRUE(outcome.Error.empty()) << outcome.Error;
+  EXPECT_EQ(asked, (std::vector<std::string>{"Demo|SELECT COUNT(*) AS n FROM Products"}));
+  EXPECT_EQ(outcome.QuotedSaved, 3);
+
+  refusal = "Only reading statements may be run.";
+  window_.saved.clear();
+  outcome = RunProductOutput(window_, window_, job, kThree, TextOutputRun(input, service, false, dir_.path()));
+  EXPECT_NE(window_.shownError.find("Only reading statements may be run."), std::string::npos) << window_.shownError;
+  EXPECT_TRUE(window_.saved.empty());
 }
 
 // A one-page sheet that shows the product's model number and name.

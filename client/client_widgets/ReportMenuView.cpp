@@ -17,7 +17,8 @@ QString Plain(const QString& title) {
 
 void AddItems(QMenu& menu, const std::vector<TReportMenuItem>& items, const std::function<void(int)>& run) {
   for (const TReportMenuItem& item : items) {
-    const QString caption = QString::fromStdString(item.Caption);
+    // A report title's "&" is shown as written, not taken as a shortcut mark.
+    const QString caption = QString::fromStdString(item.Caption).replace('&', "&&");
     if (item.SubMenu) {
       AddItems(*menu.addMenu(caption), item.Children, run);
       continue;

@@ -51,6 +51,7 @@ TEST(ReportMenuView, EntriesRunTheirTagsAndRefillingReplacesThem) {
   FillReportMenu(*custom, customTree, run);
   custom->actions()[0]->trigger();
   EXPECT_EQ(ran.back(), -1);
+  EXPECT_EQ(custom->actions()[1]->text(), "Q1 Costs && Rates") << "an ampersand stays one";
 
   for (auto [menu, name] : {std::pair{master, "report_menu_master"}, std::pair{retailer, "report_menu_retailer"},
                             std::pair{custom, "report_menu_custom"}}) {

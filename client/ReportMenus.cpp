@@ -94,27 +94,6 @@ void BuildReportsMenu(TReportMenu& menu, const TRVReportList& list, bool master,
   }
 }
 
-void LoadReportFiles(TRVReportList& list, const std::string& formsDir,
-                     const std::function<void(const std::string& file, const std::string& error)>& onError) {
-  list.Clear();
-  std::error_code ec;
-  std::vector<std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(formsDir, ec)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_regular_file(ec) && name.size() > 4 && SameText(name.substr(name.size() - 4), ".rvr"))
-      files.push_back(entry.path().string());
-  }
-  std::sort(files.begin(), files.end());
-  for (const std::string& file : files) {
-    try {
-      list.LoadFromFile(file, true);
-    } catch (const std::exception& e) {
-      if (onError) onError(file, e.what());
-    }
-  }
-  list.Sort();
-}
-
 std::vector<std::string> AttachmentReportTitles(const TRVReportList& list) {
   std::vector<std::string> titles;
   for (int i = 0; i < list.Count(); ++i) {

@@ -5,7 +5,6 @@
 // sub-menus.  The window turns the tree into actions.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,12 +40,6 @@ private:
 // sheet, those typed with its file name or company; a report of several
 // matching types is listed once, with the tag of the last match.
 void BuildReportsMenu(TReportMenu& menu, const TRVReportList& list, bool master, const TRVQuoteInfo* quoteInfo);
-
-// Empties the list and loads every ".rvr" file of the forms folder into it
-// (in name order), then sorts it; a file that cannot be read is passed to
-// onError with its reason and left out.
-void LoadReportFiles(TRVReportList& list, const std::string& formsDir,
-                     const std::function<void(const std::string& file, const std::string& error)>& onError);
 
 // The attachment reports the output dialogs offer: one per report typed
 // "Output", its display title or else its title.

@@ -12,21 +12,10 @@
 #include "output/reports/RVCustomReports.h"
 #include "output/reports/RVReports.h"
 #include "core/settings/Prefs.h"
-#include "platform/win/TraceSink.h"
 
 namespace rv {
 
-TWindowReports::TWindowReports(TClientMainWindow& window)
-    : window_(window), list_(std::make_unique<TRVReportList>()) {}
-
-TWindowReports::~TWindowReports() = default;
-
-void TWindowReports::Load() {
-  LoadReportFiles(*list_, window_.Session().Prefs.Dirs.GetFormsDir(), [](const std::string& file, const std::string& error) {
-    TraceWrite("Cannot read the report list " + file + ": " + error);
-  });
-  BuildMenus(nullptr, true);
-}
+TWindowReports::TWindowReports(TClientMainWindow& window, TRVReportList& list) : window_(window), list_(list) {}
 
 void TWindowReports::Fill(const char* holder, const TReportMenu& tree, bool custom) {
   QMenu* menu = FindReportHolder(*window_.menuBar(), holder);
@@ -36,10 +25,10 @@ void TWindowReports::Fill(const char* holder, const TReportMenu& tree, bool cust
 
 void TWindowReports::BuildMenus(const TRVQuoteInfo* sheet, bool masterSheet) {
   sheet_ = sheet;
-  if (list_->Count() == 0) return;
+  if (list_.Count() == 0) return;
   TReportMenu master, retailer, custom;
-  if (sheet == nullptr) BuildReportsMenu(master, *list_, true, nullptr);
-  BuildReportsMenu(retailer, *list_, false, sheet);
+  if (sheet == nullptr) BuildReportsMenu(master, list_, true, nullptr);
+  BuildReportsMenu(retailer, list_, false, sheet);
   if (sheet == nullptr) Fill("Master Reports", master, false);
   Fill("Retailer Reports", retailer, false);
   if (sheet != nullptr) {
@@ -51,9 +40,9 @@ void TWindowReports::BuildMenus(const TRVQuoteInfo* sheet, bool masterSheet) {
 }
 
 void TWindowReports::RunReport(int tag) {
-  if (tag < 0 || tag >= list_->Count()) return;
+  if (tag < 0 || tag >= list_.Count()) return;
   TWindowReportHost host(window_, sheet_, Database);
-  RunReportByPreference(host, list_->GetReport(tag), window_.Session().Prefs.ClientPrefs.ReportExport);
+  RunReportByPreference(host, list_.GetReport(tag), window_.Session().Prefs.ClientPrefs.ReportExport);
 }
 
 void TWindowReports::RunCustomReport(int tag) {

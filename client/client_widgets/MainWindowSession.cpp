@@ -24,6 +24,7 @@
 #include "client/client_widgets/DlgCreateDatabase.h"
 #include "client/client_widgets/DlgSelectDatabase.h"
 #include "client/client_widgets/PreferencesCommand.h"
+#include "client/client_widgets/WindowReports.h"
 #include "core/widgets/ProgressBar.h"
 #include "output/output_widgets/SelectAltDefaultsDlg.h"
 #include <QLineEdit>
@@ -199,8 +200,10 @@ void TMainWindowSession::LoadReportList() {
       window_.Session().EventLog.Add(text, lkError);
     });
   }
-  // The report menus it rebuilds come with the report commands.
   SetGroup("ReportPrefs", preferences);
+  if (!reportMenus_) reportMenus_ = std::make_unique<TWindowReports>(window_, *reports_);
+  reportMenus_->Database = DatabaseName();
+  reportMenus_->BuildMenus(nullptr, true);
 }
 
 bool TMainWindowSession::SelectFirstDatabase() { return activation_.ManageDatabases(0); }

@@ -329,6 +329,7 @@ int TMainWindowSession::RunDatabaseDialog(const TDatabaseDialogSetup& setup) {
   dialog.Edition = RVVersionInfo().AppType;
   dialog.Arguments = Arguments;
   dialog.SetUpdateHistoryVisible(setup.UpdateHistoryVisible);
+  dialog.SetMaxRowsPerChunk(window_.Session().Prefs.ClientPrefs.MaxRowsPerChunk);
   dialog.Events.OnSelectDatabase = [this, &dialog](const std::string& name) {
     dialog.Progress()->setVisible(true);
     window_.SetBusy(true);

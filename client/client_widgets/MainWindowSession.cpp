@@ -15,6 +15,7 @@
 #include "client/UpdatePlugin.h"
 #include "client/client_widgets/ChangeReportRun.h"
 #include "client/client_widgets/ClientProgressDlg.h"
+#include "client/client_widgets/ConnectionImages.h"
 #include "client/client_widgets/FrmFindResults.h"
 #include "client/client_widgets/PortRetryWindows.h"
 #include "output/output_widgets/SheetPickerDlgs.h"
@@ -34,6 +35,7 @@
 #include "core/codes/RequestCodes.h"
 #include "core/data/VersionInfo.h"
 #include "core/datawidgets/ProductTree.h"
+#include "core/datawidgets/ToolButton.h"
 #include "core/settings/Prefs.h"
 #include "core/widgets/DialogPrompts.h"
 #include "core/widgets/MarkupText.h"
@@ -255,8 +257,16 @@ void TMainWindowSession::SetConnectionInfo() {
   const TClientSession& session = window_.Session();
   connectionHint_ = ConnectionHint(session.Port.IsRemote(), session.Prefs.ClientPrefs.CommunicationMode == cmStandAlone,
                                    session.Port.CurrentDatabase, UserName(), session.Prefs.ClientPrefs.HostName);
-  if (QAction* status = window_.Actions().Action(TClientAction::ConnectionStatus))
+  const TConnectionImages images = ConnectionImages(session.Port.IsRemote());
+  if (QAction* status = window_.Actions().Action(TClientAction::ConnectionStatus)) {
     status->setToolTip(ToQString(connectionHint_));
+    status->setIcon(MenuImage(images.MenuImage));
+  }
+  if (auto* button = window_.findChild<TRVToolButton*>("RVToolBtnNetworkStatus")) {
+    button->SetImageList(StatusBarImageList());
+    button->SetImageIndex(images.StatusButtonImage);
+    button->setToolTip(ToQString(connectionHint_));
+  }
 }
 
 void TMainWindowSession::HandleException(std::exception_ptr error) {

@@ -29,6 +29,7 @@
 #include "client/tests/ClientJourney.h"
 #include "core/codes/RequestCodes.h"
 #include "core/datawidgets/ProductTree.h"
+#include "core/datawidgets/ToolButton.h"
 #include "core/pictures/Pictures.h"
 #include "core/settings/Prefs.h"
 #include "core/widgets/DialogPrompts.h"
@@ -184,6 +185,10 @@ TEST(MainWindowJourneyTest, AFreshInstallMakesItsFirstDatabaseAndShowsTheMasterS
     EXPECT_NE(caption.find(c.Connected ? "   [Main on 127.0.0.1]" : "   [Database: Main]"), std::string::npos)
         << caption;
     EXPECT_EQ(run.Shell.ConnectionHintText().find("Database: Main\rUser: adm"), 0u);
+    const auto* network = run.Window.findChild<TRVToolButton*>("RVToolBtnNetworkStatus");
+    ASSERT_NE(network, nullptr);
+    EXPECT_EQ(network->ImageIndex(), c.Connected ? 0 : 4);
+    EXPECT_FALSE(run.Window.Actions().Action(TClientAction::ConnectionStatus)->icon().isNull());
     EXPECT_EQ(run.Shell.KeepAliveTimer().isActive(), c.Connected);
     QTest::qWait(50);
     test::SaveScreenshot(WithCaption(run.Window), std::string("ClientMainWindow_MasterSheet_") + (c.Connected ? "Connected" : "StandAlone"));

@@ -22,6 +22,7 @@
 #include "client/SessionCommands.h"
 #include "client/client_widgets/CustomQuoteCommands.h"
 #include "client/client_widgets/FormsReports.h"
+#include "client/client_widgets/MainWindowSideBar.h"
 #include "core/data/Addresses.h"
 
 namespace rv {
@@ -153,6 +154,7 @@ private:
   std::string Title() const;
 
   TClientMainWindow& window_;
+  TMainWindowSideBarHost sideBarHost_{window_};
   TRVUserDef& user_;
   TDatabaseActivation activation_;
   TSessionCommands commands_;

@@ -325,6 +325,16 @@ void TRVQuoteInfoList::SaveToBinFile(const std::string& path) {
     stream.WriteU32(h->FileTime.dwHighDateTime);
     stream.WriteBool(h->Visible);
   }
+  // Every activation writes the summary and it seldom changes: the same
+  // bytes are not replaced and synced again.
+  std::error_code error;
+  if (std::filesystem::file_size(path, error) == stream.Bytes().size() && !error) {
+    try {
+      if (ReadWholeFile(path) == stream.Bytes()) return;
+    } catch (const EStreamError&) {
+      // unreadable: written afresh
+    }
+  }
   stream.SaveToFile(path);
 }
 

@@ -206,6 +206,29 @@ TDateTime TNorvRegFolder::ReadDateTime(std::string_view name) const {
   return dt >= 0 ? dt + time : dt - time;
 }
 
+namespace {
+
+// Saving a record writes every value and most are unchanged: a value file
+// that already holds exactly the text (and, for a secret, is its owner's
+// alone) is left as it is rather than replaced and synced again.
+bool StoredAs(const std::string& file, const std::string& text, bool secret) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  const auto size = fs::file_size(file, error);
+  if (error || size != text.size()) return false;
+  if (secret) {
+    const fs::perms perms = fs::status(file, error).permissions();
+    if (error || (perms & (fs::perms::group_all | fs::perms::others_all)) != fs::perms::none) return false;
+  }
+  try {
+    return ReadWholeFile(file) == text;
+  } catch (const EStreamError&) {
+    return false;  // unreadable: written afresh
+  }
+}
+
+}  // namespace
+
 void TNorvRegFolder::WriteData(std::string_view name, const std::string& value,
                                TNorvRegFolderDataType type, std::size_t size, bool secret) {
   CheckKey("WriteData");
@@ -215,6 +238,7 @@ void TNorvRegFolder::WriteData(std::string_view name, const std::string& value,
       RegFolderTypeName(type) + "\r\n" + std::to_string(size) + "\r\n" + value + "\r\n";
   // Replaced atomically: a failed write keeps the old value, and a reader in
   // another process never sees the value missing.
+  if (StoredAs(file, text, secret)) return;
   try {
     WriteFileAtomic(file, text, secret ? 0600 : 0);
   } catch (const EStreamError& e) {

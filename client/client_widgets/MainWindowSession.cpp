@@ -670,14 +670,16 @@ void TMainWindowSession::BindCommands() {
   map.Bind(A::CreateCustomQuote, [this] { CreateCustomQuoteSheet(customSheets_); });
   map.Bind(A::RenameCustomQuote, [this] { RenameCustomQuoteSheet(customSheets_); });
   map.Bind(A::DeleteCustomQuote, [this] { DeleteCustomQuoteSheet(customSheets_); });
-  map.Bind(A::UpdateFromInternet, [this] {
-    if (!RunUpdate) return TraceWrite("Update from Internet is not bound in this program");
-    ResetAlternateUpdateSite();
-    TRVClientPrefs& prefs = window_.Session().Prefs.ClientPrefs;
-    commands_.UpdateFromInternet(RunUpdate, "", [&prefs](TDateTime serverTime) {
-      RecordUpdate(prefs, serverTime, RVVersionInfo());
-      prefs.Save();
-    });
+  map.Bind(A::UpdateFromInternet, [this] { UpdateFromInternet(); });
+}
+
+void TMainWindowSession::UpdateFromInternet() {
+  if (!RunUpdate) return TraceWrite("Update from Internet is not bound in this program");
+  ResetAlternateUpdateSite();
+  TRVClientPrefs& prefs = window_.Session().Prefs.ClientPrefs;
+  commands_.UpdateFromInternet(RunUpdate, "", [&prefs](TDateTime serverTime) {
+    RecordUpdate(prefs, serverTime, RVVersionInfo());
+    prefs.Save();
   });
 }
 

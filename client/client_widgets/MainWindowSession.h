@@ -58,6 +58,10 @@ public:
   // chosen (user and display text filled); the real dialog when unset.
   std::function<int(std::string& user, std::string& display)> AskAlternateDefaults;
 
+  // "Update from Internet", also for the log-on's reminder and first start
+  // (before a database enables the command's action).
+  void UpdateFromInternet();
+
   // Runs the first showing; false when the window closes.
   bool Start();
   bool ForcedClose() const { return forcedClose_; }

@@ -13,6 +13,7 @@
 #include "core/xml/XmlReader.h"
 #include "core/xml/XmlWriter.h"
 #include "platform/stream/AtomicFile.h"
+#include "platform/stream/FileBytes.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/DateText.h"
@@ -327,15 +328,7 @@ void TRVQuoteInfoList::SaveToBinFile(const std::string& path) {
   }
   // Every activation writes the summary and it seldom changes: the same
   // bytes are not replaced and synced again.
-  std::error_code error;
-  if (std::filesystem::file_size(path, error) == stream.Bytes().size() && !error) {
-    try {
-      if (ReadWholeFile(path) == stream.Bytes()) return;
-    } catch (const EStreamError&) {
-      // unreadable: written afresh
-    }
-  }
-  stream.SaveToFile(path);
+  if (!FileHoldsBytes(path, stream.Bytes())) stream.SaveToFile(path);
 }
 
 void TRVQuoteInfoList::SaveToStream(TStream& stream) const {

@@ -5,6 +5,7 @@
 #include "core/base/TextTrim.h"
 #include "core/base/FolderUtils.h"
 #include "platform/stream/AtomicFile.h"
+#include "platform/stream/FileBytes.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/DateText.h"
 #include "platform/text/NumberText.h"
@@ -213,18 +214,12 @@ namespace {
 // alone) is left as it is rather than replaced and synced again.
 bool StoredAs(const std::string& file, const std::string& text, bool secret) {
   namespace fs = std::filesystem;
-  std::error_code error;
-  const auto size = fs::file_size(file, error);
-  if (error || size != text.size()) return false;
   if (secret) {
+    std::error_code error;
     const fs::perms perms = fs::status(file, error).permissions();
     if (error || (perms & (fs::perms::group_all | fs::perms::others_all)) != fs::perms::none) return false;
   }
-  try {
-    return ReadWholeFile(file) == text;
-  } catch (const EStreamError&) {
-    return false;  // unreadable: written afresh
-  }
+  return FileHoldsBytes(file, text);
 }
 
 }  // namespace

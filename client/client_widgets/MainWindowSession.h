@@ -28,6 +28,7 @@
 namespace rv {
 
 class TClientMainWindow;
+class TWindowReports;
 class TDlgSelectDatabase;
 class TPortRetryWindows;
 class TRVForm;
@@ -174,6 +175,7 @@ private:
   bool forcedClose_ = false;
   bool handling_ = false;
   TWindowCustomSheetHost customSheets_;
+  std::unique_ptr<TWindowReports> reportMenus_;
 };
 
 }  // namespace rv

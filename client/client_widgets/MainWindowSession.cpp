@@ -15,6 +15,7 @@
 #include "client/UpdatePlugin.h"
 #include "client/client_widgets/ChangeReportRun.h"
 #include "client/client_widgets/ClientProgressDlg.h"
+#include "client/client_widgets/ConnectionImages.h"
 #include "client/client_widgets/FrmFindResults.h"
 #include "client/client_widgets/PortRetryWindows.h"
 #include "output/output_widgets/SheetPickerDlgs.h"
@@ -36,6 +37,7 @@
 #include "core/codes/RequestCodes.h"
 #include "core/data/VersionInfo.h"
 #include "core/datawidgets/ProductTree.h"
+#include "core/datawidgets/ToolButton.h"
 #include "core/settings/Prefs.h"
 #include "core/widgets/DialogPrompts.h"
 #include "core/widgets/MarkupText.h"
@@ -259,8 +261,16 @@ void TMainWindowSession::SetConnectionInfo() {
   const TClientSession& session = window_.Session();
   connectionHint_ = ConnectionHint(session.Port.IsRemote(), session.Prefs.ClientPrefs.CommunicationMode == cmStandAlone,
                                    session.Port.CurrentDatabase, UserName(), session.Prefs.ClientPrefs.HostName);
-  if (QAction* status = window_.Actions().Action(TClientAction::ConnectionStatus))
+  const TConnectionImages images = ConnectionImages(session.Port.IsRemote());
+  if (QAction* status = window_.Actions().Action(TClientAction::ConnectionStatus)) {
     status->setToolTip(ToQString(connectionHint_));
+    status->setIcon(MenuImage(images.MenuImage));
+  }
+  if (auto* button = window_.findChild<TRVToolButton*>("RVToolBtnNetworkStatus")) {
+    button->SetImageList(StatusBarImageList());
+    button->SetImageIndex(images.StatusButtonImage);
+    button->setToolTip(ToQString(connectionHint_));
+  }
 }
 
 void TMainWindowSession::HandleException(std::exception_ptr error) {
@@ -666,14 +676,16 @@ void TMainWindowSession::BindCommands() {
   map.Bind(A::RenameCustomQuote, [this] { RenameCustomQuoteSheet(customSheets_); });
   map.Bind(A::DeleteCustomQuote, [this] { DeleteCustomQuoteSheet(customSheets_); });
   map.Bind(A::Preferences, [this] { ShowPreferences(window_, user_); });
-  map.Bind(A::UpdateFromInternet, [this] {
-    if (!RunUpdate) return TraceWrite("Update from Internet is not bound in this program");
-    ResetAlternateUpdateSite();
-    TRVClientPrefs& prefs = window_.Session().Prefs.ClientPrefs;
-    commands_.UpdateFromInternet(RunUpdate, "", [&prefs](TDateTime serverTime) {
-      RecordUpdate(prefs, serverTime, RVVersionInfo());
-      prefs.Save();
-    });
+  map.Bind(A::UpdateFromInternet, [this] { UpdateFromInternet(); });
+}
+
+void TMainWindowSession::UpdateFromInternet() {
+  if (!RunUpdate) return TraceWrite("Update from Internet is not bound in this program");
+  ResetAlternateUpdateSite();
+  TRVClientPrefs& prefs = window_.Session().Prefs.ClientPrefs;
+  commands_.UpdateFromInternet(RunUpdate, "", [&prefs](TDateTime serverTime) {
+    RecordUpdate(prefs, serverTime, RVVersionInfo());
+    prefs.Save();
   });
 }
 

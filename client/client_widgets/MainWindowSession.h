@@ -22,6 +22,7 @@
 #include "client/SessionCommands.h"
 #include "client/client_widgets/CustomQuoteCommands.h"
 #include "client/client_widgets/FormsReports.h"
+#include "client/client_widgets/MainWindowSideBar.h"
 #include "core/data/Addresses.h"
 
 namespace rv {
@@ -57,6 +58,10 @@ public:
   // The select-alternate-defaults dialog: 0 none to offer, 1 cancelled, 2
   // chosen (user and display text filled); the real dialog when unset.
   std::function<int(std::string& user, std::string& display)> AskAlternateDefaults;
+
+  // "Update from Internet", also for the log-on's reminder and first start
+  // (before a database enables the command's action).
+  void UpdateFromInternet();
 
   // Runs the first showing; false when the window closes.
   bool Start();
@@ -154,6 +159,7 @@ private:
   std::string Title() const;
 
   TClientMainWindow& window_;
+  TMainWindowSideBarHost sideBarHost_{window_};
   TRVUserDef& user_;
   TDatabaseActivation activation_;
   TSessionCommands commands_;

@@ -22,6 +22,7 @@
 #include "client/ClientSession.h"
 #include "client/client_widgets/ClientActionMap.h"
 #include "client/client_widgets/ClientApplication.h"
+#include "client/client_widgets/ClientLogonHost.h"
 #include "client/client_widgets/ClientMainWindow.h"
 #include "client/client_widgets/ClientProgressDlg.h"
 #include "client/client_widgets/DlgSelectDatabase.h"
@@ -29,6 +30,7 @@
 #include "client/tests/ClientJourney.h"
 #include "core/codes/RequestCodes.h"
 #include "core/datawidgets/ProductTree.h"
+#include "core/datawidgets/ToolButton.h"
 #include "core/pictures/Pictures.h"
 #include "core/settings/Prefs.h"
 #include "core/widgets/DialogPrompts.h"
@@ -184,6 +186,10 @@ TEST(MainWindowJourneyTest, AFreshInstallMakesItsFirstDatabaseAndShowsTheMasterS
     EXPECT_NE(caption.find(c.Connected ? "   [Main on 127.0.0.1]" : "   [Database: Main]"), std::string::npos)
         << caption;
     EXPECT_EQ(run.Shell.ConnectionHintText().find("Database: Main\rUser: adm"), 0u);
+    const auto* network = run.Window.findChild<TRVToolButton*>("RVToolBtnNetworkStatus");
+    ASSERT_NE(network, nullptr);
+    EXPECT_EQ(network->ImageIndex(), c.Connected ? 0 : 4);
+    EXPECT_FALSE(run.Window.Actions().Action(TClientAction::ConnectionStatus)->icon().isNull());
     EXPECT_EQ(run.Shell.KeepAliveTimer().isActive(), c.Connected);
     QTest::qWait(50);
     test::SaveScreenshot(WithCaption(run.Window), std::string("ClientMainWindow_MasterSheet_") + (c.Connected ? "Connected" : "StandAlone"));
@@ -332,6 +338,38 @@ TEST_F(MainWindowDemoTest, TheSessionRetriesThroughItsWindowsAndBacksUpOnTheServ
   run.Shell.BackupDatabase("Demo", true);
   EXPECT_TRUE(run.Prompts.Messages.empty()) << ::testing::PrintToString(run.Captions());
   EXPECT_EQ(count(), before + 1);
+}
+
+// The log-on's reminder and first start update before any database has
+// enabled the command's action; an update that must shut down ends the
+// session.
+TEST_F(MainWindowDemoTest, TheLogonsUpdateRunsTheWindowsUpdateCommand) {
+  struct TCase {
+    std::int32_t Code;
+    bool GoesOn;
+    const char* Caption;
+  } cases[] = {
+      {0, true, "Update Complete"},
+      {-3, false, "Update Complete"},
+      {5, true, "Update Error"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Code);
+    TClientRun run(*RVPrefs(), "pat", "pwp");
+    ASSERT_TRUE(run.Shell.RunLogonForm());
+    TClientLogonHost host(run.Window);
+    host.BindUpdateCommand(run.Shell);
+    int runs = 0;
+    run.Shell.RunUpdate = [&](const std::string&, std::vector<std::string>&) {
+      ++runs;
+      return c.Code;
+    };
+    EXPECT_FALSE(run.Window.Actions().Action(TClientAction::UpdateFromInternet)->isEnabled());
+    EXPECT_EQ(host.UpdateFromInternet(), c.GoesOn);
+    EXPECT_EQ(runs, 1);
+    ASSERT_FALSE(run.Captions().empty());
+    EXPECT_EQ(run.Captions().front(), c.Caption) << ::testing::PrintToString(run.Captions());
+  }
 }
 
 TEST_F(MainWindowDemoTest, CancellingTheFirstDatabaseEndsTheProgram) {

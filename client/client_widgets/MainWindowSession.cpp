@@ -12,6 +12,7 @@
 #include "client/client_widgets/ClientMessageBox.h"
 #include "client/client_widgets/DlgCreateDatabase.h"
 #include "client/client_widgets/DlgSelectDatabase.h"
+#include "client/client_widgets/SheetProductBinding.h"
 #include "core/widgets/ProgressBar.h"
 #include <QLineEdit>
 #include "core/base/CommandLine.h"
@@ -67,7 +68,8 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
       activation_(window.Session().Port, user, window.Session().Prefs.ClientPrefs, *this),
       commands_(*this),
       keepAlive_(SystemClock(std::move(clock))),
-      customSheets_(&window, *this, window.Session().Port, user, [this] { FillSheetList(); }) {
+      customSheets_(&window, *this, window.Session().Port, user, [this] { FillSheetList(); }),
+      products_(std::make_unique<TSheetProductBinding>(window, user, [this] { return master_.get(); })) {
   TRVClientPort& port = window_.Session().Port;
   const TRVClientPrefs& prefs = window_.Session().Prefs.ClientPrefs;
   port.RetryDelay = 3000;
@@ -82,6 +84,12 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
   connect(&autoLoadTimer_, &QTimer::timeout, this, [this] { AutoLoadSheet(); });
   window_.SavePlacement = [this] { window_.Session().Prefs.ClientPrefs.Save(); };
   window_.Closed = [this] {
+    // The product on screen is saved as on any other way off it.
+    try {
+      products_->PostEdits();
+    } catch (const std::exception& e) {
+      window_.Session().EventLog.Add(std::string("The product on screen was not saved: ") + e.what(), lkError);
+    }
     keepAliveTimer_.stop();
     autoLoadTimer_.stop();
   };
@@ -236,9 +244,7 @@ void TMainWindowSession::CloseMain() {
   window_.close();
 }
 
-void TMainWindowSession::PostEdits() {
-  // Posting the current product belongs to the product commands (Client IX).
-}
+void TMainWindowSession::PostEdits() { products_->PostEdits(); }
 
 void TMainWindowSession::SaveUserOptions() { window_.SaveUserOptions(); }
 

@@ -25,6 +25,7 @@
 namespace rv {
 
 class TClientMainWindow;
+class TSheetProductBinding;
 class TDlgSelectDatabase;
 class TRVForm;
 class TRVUserDef;
@@ -144,6 +145,7 @@ private:
   bool forcedClose_ = false;
   bool handling_ = false;
   TWindowCustomSheetHost customSheets_;
+  std::unique_ptr<TSheetProductBinding> products_;
 };
 
 }  // namespace rv

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -25,10 +26,13 @@
 #include "client/tests/ClientJourney.h"
 #include "core/codes/RequestCodes.h"
 #include "core/datawidgets/ProductTree.h"
+#include "core/datawidgets/ToolButton.h"
 #include "core/settings/Prefs.h"
 #include "core/widgets/DialogPrompts.h"
 #include "core/widgets/tests/WidgetTestApp.h"
 #include "engine/users/UserDefs.h"
+#include "sheets/controls/RVLink.h"
+#include "sheets/controls/RVLinkList.h"
 #include "sheets/form/RVForm.h"
 #include "sheets/sheets_widgets/RVFormView.h"
 #include "testsupport/Screenshot.h"
@@ -273,6 +277,70 @@ TEST_F(MainWindowDemoTest, WhileBusyInputIsDroppedExceptToTheProgressWindow) {
   qApp->removeEventFilter(&filter);
   EXPECT_EQ(mainClicks, 1);
   EXPECT_EQ(abortClicks, 1);
+}
+
+}  // namespace
+}  // namespace rv
+
+namespace rv {
+namespace {
+
+// The typing view of a sheet field on screen; nullptr when it has none.
+QPlainTextEdit* FieldEditor(TRVForm& sheet, TRVFormView& view, const std::string& field) {
+  TRVLink* link = sheet.GetLinks().FindLink(field, 0);
+  auto* control = link ? dynamic_cast<TComponent*>(link->Control()) : nullptr;
+  return control ? qobject_cast<QPlainTextEdit*>(view.ViewOf(*control)) : nullptr;
+}
+
+TEST_F(MainWindowDemoTest, AProductEditedOnTheMasterSheetIsSavedWhenAnotherIsChosen) {
+  TClientRun run(*RVPrefs(), "adm", "pwa");
+  run.Window.show();
+  AnswerDatabaseDialog("Demo");
+  ASSERT_TRUE(run.Shell.Start()) << ::testing::PrintToString(run.Captions());
+  TRVProductTreeModel& tree = run.Window.ProductTree().Model();
+  ASSERT_GE(tree.MasterList.Count(), 2);
+  // A choice in the tree selects its node and fires the select event.
+  const auto choose = [&tree](auto select) {
+    select();
+    tree.DoSelectProduct(false);
+  };
+  choose([&] { tree.SelectNext(); });
+  const std::shared_ptr<TRVProduct> first = tree.GetSelectedProduct();
+  ASSERT_NE(first, nullptr);
+  TRVForm& sheet = *run.Shell.MasterSheet();
+  ASSERT_EQ(sheet.GetModelNumber(), first->ModelNumber);
+  ASSERT_TRUE(sheet.Enabled());
+  auto* status = run.Window.StatusPanel()->findChild<TRVToolButton*>("RVToolBtnStatus");
+  ASSERT_NE(status, nullptr);
+  test::SaveScreenshot(run.Window, "ClientMainWindow_MasterProduct");
+
+  QPlainTextEdit* name = FieldEditor(sheet, *run.Window.SheetView(), "stdProductName");
+  ASSERT_NE(name, nullptr);
+  run.Window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window));
+  name->setFocus();
+  QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(name, "Journey Kettle");
+  choose([&] { tree.SelectNext(); });  // leaving the product saves it without asking
+  EXPECT_NE(sheet.GetModelNumber(), first->ModelNumber);
+  EXPECT_TRUE(run.Prompts.Messages.empty()) << ::testing::PrintToString(run.Captions());
+
+  std::string tables;
+  for (const auto& entry : std::filesystem::directory_iterator(journey_->ServerRoot() + "Databases/Demo.RV5"))
+    if (entry.path().filename() == "Tables.sqlite") tables = entry.path().string();
+  ASSERT_FALSE(tables.empty());
+  const auto stored = test::RunCommand("sqlite3 -readonly " + test::ShellQuote(tables) + " " +
+                                       test::ShellQuote("SELECT stdProductName || '|' || (stdRVStatus & 255) FROM "
+                                                        "Master_General WHERE ModelNumber = '" + first->ModelNumber +
+                                                        "'"));
+  EXPECT_EQ(stored.output, "Journey Kettle|3\n");
+
+  // Back on the saved product: the status bar credits the user who saved it.
+  choose([&] { tree.SelectProduct(first->ModelNumber, first->DashCode, false); });
+  EXPECT_EQ(sheet.GetLinks().GetData("stdProductName", 0), "Journey Kettle");
+  EXPECT_EQ(status->toolTip().toStdString().rfind("Work In Progress by adm on ", 0), 0u)
+      << status->toolTip().toStdString();
+  test::SaveScreenshot(run.Window, "ClientMainWindow_MasterProductWorkInProgress");
 }
 
 }  // namespace

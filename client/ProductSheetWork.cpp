@@ -49,10 +49,10 @@ void TakeSaveDate(TRVForm& sheet, TRVProductDataGrid& grid) {
 bool MayEditMaster(const TRVUserDef& user, const std::string& database, int masterRights) {
   if (!user.AllowMasterEdit) return false;
   if (user.Rights.IndexOfDatabase(database) < 0) return false;
-  return (masterRights & kSheetRightEdit) != 0;
+  return (masterRights & srEdit) != 0;
 }
 
-bool SheetEditable(int rights) { return (rights & kSheetRightEdit) != 0 && (rights & kSheetRightObsolete) == 0; }
+bool SheetEditable(int rights) { return (rights & srEdit) != 0 && (rights & srObsolete) == 0; }
 
 bool ProductNeedsLoad(const TRVProduct& product, const std::string& shownModel, const std::string& shownDash,
                       double shownRevised, bool forceReload, bool& sameProduct) {

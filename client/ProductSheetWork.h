@@ -18,12 +18,7 @@ class TRVForm;
 class TRVUserDef;
 struct TRVProduct;
 
-inline constexpr int kSheetRightView = 1;
-inline constexpr int kSheetRightEdit = 2;
-inline constexpr int kSheetRightPictures = 4;
-inline constexpr int kSheetRightObsolete = 8;
-inline constexpr int kSheetRightDeleted = 16;
-
+// Rights are TRVSheetRight bits (engine/users/UserDefs.h).
 // The master sheet may be edited only by a user with the master-edit right
 // and a rights entry for the database whose master rights carry "edit"; a
 // user without an entry has no rights there at all.

@@ -4,16 +4,14 @@
 
 #include "core/base/LocalTime.h"
 #include "core/data/ProgramSettings.h"
+#include "client/ProductSheetWork.h"
 #include "platform/text/DateText.h"
 
 namespace rv {
 
 namespace {
 
-constexpr int kSheetEditable = 2;
-constexpr int kSheetObsolete = 8;
-
-bool RightsAllowEdit(int rights) { return (rights & kSheetEditable) != 0 && (rights & kSheetObsolete) == 0; }
+bool RightsAllowEdit(int rights) { return SheetEditable(rights); }
 
 }  // namespace
 

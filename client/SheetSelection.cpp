@@ -8,6 +8,7 @@
 #include "core/codes/RequestCodes.h"
 #include "core/data/QuoteInfo.h"
 #include "engine/protocol/ServerError.h"
+#include "engine/users/UserDefs.h"
 #include "platform/text/AsciiCase.h"
 
 namespace rv {
@@ -103,7 +104,7 @@ bool TSheetSelection::LoadRetailer(const TRVQuoteInfo& sheet) {
     }
   }
   const int rights = host_.SheetRights(sheet.FileName);
-  if (rights & kSheetRightDeleted) {
+  if (rights & srDeleted) {
     host_.ShowMessage(FormDeletedMessage(sheet.GetCaption()));
     host_.FillSheetList();
     throw ERVClientError(kFormDeletedCode, "Error loading form - form deleted on server", kSubCodeSheetDeleted);
@@ -131,8 +132,8 @@ bool TSheetSelection::LoadRetailer(const TRVQuoteInfo& sheet) {
     throw ERVClientError(e.ResultCode, e.what(), kSubCodeSheetDeleted);
   }
   host_.LoadSheetDefaults(false);
-  const bool obsolete = (rights & kSheetRightObsolete) != 0;
-  host_.SetRetailerSheetAccess(!(rights & kSheetRightEdit) || obsolete, !(rights & kSheetRightPictures) || obsolete);
+  const bool obsolete = (rights & srObsolete) != 0;
+  host_.SetRetailerSheetAccess(!(rights & srEdit) || obsolete, !(rights & srPictures) || obsolete);
   return true;
 }
 
@@ -141,7 +142,7 @@ void TSheetSelection::ShowRetailer(const TRVQuoteInfo& sheet) {
   host_.ShowMode(false, sheet.GetCaption());
   const int rights = host_.SheetRights(sheet.FileName);
   const bool multi = host_.AllowMultiItemEdit();
-  if (rights & kSheetRightObsolete) {
+  if (rights & srObsolete) {
     for (const char* group : {"ActiveForm", "ObsoleteForm", "FormEditable"}) host_.SetGroupEnabled(group, false);
     if (multi) host_.SetGroupEnabled("MultiItemFunctions", false);
     host_.SetRatesCommandEnabled(false);
@@ -149,7 +150,7 @@ void TSheetSelection::ShowRetailer(const TRVQuoteInfo& sheet) {
     return;
   }
   host_.SetGroupEnabled("ObsoleteForm", true);
-  if (rights & kSheetRightEdit) {
+  if (rights & srEdit) {
     host_.SetGroupEnabled("MultiItemFunctions", multi);
     host_.SetRatesCommandEnabled(true);
   } else {

@@ -119,12 +119,12 @@ TEST(ProductSheetRulesTest, TheMasterIsEditedOnlyWithARightsEntryThatAllowsIt) {
   TRVUserDef user;
   EXPECT_FALSE(MayEditMaster(user, "Alpha", 0));  // no entry: no rights
   ASSERT_GE(user.Rights.AddDatabase("Alpha"), 0);
-  EXPECT_TRUE(MayEditMaster(user, "Alpha", kSheetRightView | kSheetRightEdit));
-  EXPECT_FALSE(MayEditMaster(user, "Alpha", kSheetRightView));
+  EXPECT_TRUE(MayEditMaster(user, "Alpha", srView | srEdit));
+  EXPECT_FALSE(MayEditMaster(user, "Alpha", srView));
   user.AllowMasterEdit = false;
-  EXPECT_FALSE(MayEditMaster(user, "Alpha", kSheetRightView | kSheetRightEdit));
-  EXPECT_TRUE(SheetEditable(kSheetRightView | kSheetRightEdit));
-  EXPECT_FALSE(SheetEditable(kSheetRightView | kSheetRightEdit | kSheetRightObsolete));
+  EXPECT_FALSE(MayEditMaster(user, "Alpha", srView | srEdit));
+  EXPECT_TRUE(SheetEditable(srView | srEdit));
+  EXPECT_FALSE(SheetEditable(srView | srEdit | srObsolete));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "client/ClientError.h"
 #include "client/ProductSheetWork.h"
 #include "core/data/QuoteInfo.h"
+#include "engine/users/UserDefs.h"
 
 namespace rv {
 namespace {
@@ -15,7 +16,7 @@ namespace {
 // with the caption given.
 class TRecordingHost : public TSheetSelectionHost {
 public:
-  int Rights = kSheetRightView | kSheetRightEdit | kSheetRightPictures;
+  int Rights = srView | srEdit | srPictures;
   std::string LoadedCaption = "ACME :  Shoes";
   bool ReadOnly = false, PicturesLocked = false;
   std::vector<std::string> Calls, Captions, Disabled;

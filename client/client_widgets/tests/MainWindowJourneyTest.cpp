@@ -33,7 +33,9 @@
 #include "engine/users/UserDefs.h"
 #include "sheets/controls/RVLink.h"
 #include "sheets/controls/RVLinkList.h"
+#include "sheets/controls/RVNumberEdits.h"
 #include "sheets/form/RVForm.h"
+#include "sheets/form/RVPage.h"
 #include "sheets/sheets_widgets/RVFormView.h"
 #include "testsupport/Screenshot.h"
 #include "testsupport/ShellCommand.h"
@@ -341,6 +343,92 @@ TEST_F(MainWindowDemoTest, AProductEditedOnTheMasterSheetIsSavedWhenAnotherIsCho
   EXPECT_EQ(status->toolTip().toStdString().rfind("Work In Progress by adm on ", 0), 0u)
       << status->toolTip().toStdString();
   test::SaveScreenshot(run.Window, "ClientMainWindow_MasterProductWorkInProgress");
+}
+
+}  // namespace
+}  // namespace rv
+
+namespace rv {
+namespace {
+
+// The one answer sqlite3 gives from the files of a database folder.
+std::string QueryDatabase(const std::string& folder, const std::string& sql) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    auto run = test::RunCommand("sqlite3 -readonly " + test::ShellQuote(entry.path().string()) + " " +
+                                test::ShellQuote(sql) + " 2>/dev/null");
+    if (run.exitCode != 0) continue;
+    while (!run.output.empty() && run.output.back() == '\n') run.output.pop_back();
+    return run.output;
+  }
+  return "(no table)";
+}
+
+// A retailer sheet of its own on the server: a price twice the master's.
+void WriteShopSheet(const std::string& formsFolder) {
+  TRVForm sheet;
+  sheet.QuoteInfo().Company = "Shop";
+  sheet.QuoteInfo().Name = "demo shop";
+  sheet.QuoteInfo().MainTable = "DemoShop_General";
+  TRVPage& page = sheet.AddPage("Page");
+  auto edit = std::make_unique<TRvcFloatEdit>();
+  edit->Name = "edPrice";
+  edit->RVLink().SetDataName("Price");
+  edit->RVLink().SetDataTable("DemoShop_General");
+  page.AddControl(std::move(edit));
+  sheet.CalcBlocks().GetBlock(sheet.CalcBlocks().IndexOf("Translations")).SetText("Q.Price = M.Price * 2\n");
+  sheet.SaveToFile(formsFolder + "DemoShop.rvx", false, true);
+}
+
+TEST(RetailerSheetJourneyTest, AMasterProductChosenOnARetailerSheetIsCreatedThereAndItsEditSaved) {
+  test::App();
+  test::TClientJourney journey({"adm:pwa:admin"});
+  ASSERT_EQ(InitRVPrefsAt({}, journey.ClientRoot()), "");
+  UseRoad(*RVPrefs(), true, journey.Port());
+  WriteShopSheet(journey.ServerRoot() + "System/Forms/");
+  {
+    TClientRun run(*RVPrefs(), "adm", "pwa");
+    // The log-on's check of the system files makes the server list the
+    // sheet written after it started.
+    run.Shell.RunLogonForm = [&run, logon = run.Shell.RunLogonForm] {
+      std::vector<std::string> files;
+      return logon() && run.Session.Port.RetrieveSystemVersionList(files) == RESULT_OK;
+    };
+    run.Window.show();
+    AnswerDatabaseDialog("Demo");
+    ASSERT_TRUE(run.Shell.Start()) << ::testing::PrintToString(run.Captions());
+    ASSERT_TRUE(run.Window.RetailerTree().Model().SelectSheet("DemoShop"));
+    ASSERT_NE(run.Shell.ActiveSheet(), nullptr);
+    EXPECT_EQ(run.Shell.ActiveSheet()->FileName, "DemoShop");
+    TRVProductTreeModel& tree = run.Window.ProductTree().Model();
+    EXPECT_FALSE(tree.IsMasterTree);
+    tree.SelectNext();
+    tree.DoSelectProduct(false);
+    const std::shared_ptr<TRVProduct> first = tree.GetSelectedProduct();
+    ASSERT_NE(first, nullptr);
+    const std::string folder = journey.ServerRoot() + "Databases/Demo.RV5";
+    const std::string where = " FROM DemoShop_General WHERE ModelNumber = '" + first->ModelNumber + "'";
+    // Missing on the sheet: created there at once with Work In Progress.
+    EXPECT_EQ(QueryDatabase(folder, "SELECT stdRVStatus & 255" + where), "3");
+    const std::string created = QueryDatabase(folder, "SELECT Price" + where);
+    test::SaveScreenshot(run.Window, "ClientMainWindow_RetailerProduct");
+
+    TRVFormView* view = run.Window.SheetView();
+    ASSERT_NE(view, nullptr);
+    QPlainTextEdit* price = FieldEditor(view->Form(), *view, "Price");
+    ASSERT_NE(price, nullptr);
+    run.Window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window));
+    price->setFocus();
+    QTest::keyClick(price, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(price, "77");
+    tree.SelectNext();
+    tree.DoSelectProduct(false);
+    EXPECT_NE(QueryDatabase(folder, "SELECT Price" + where), created);
+    EXPECT_EQ(QueryDatabase(folder, "SELECT Price || '|' || (stdRVStatus & 255)" + where), "77.0|3");
+    EXPECT_TRUE(run.Prompts.Messages.empty()) << ::testing::PrintToString(run.Captions());
+  }
+  FreeRVPrefs();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "client/client_widgets/SheetProductBinding.h"
 
 #include <QPalette>
+#include <algorithm>
 #include <filesystem>
 
 #include "client/ClientLogEvents.h"
@@ -68,15 +69,23 @@ TSheetProductBinding::TSheetProductBinding(TClientMainWindow& window, TRVUserDef
 }
 
 TSheetProductBinding::~TSheetProductBinding() {
-  // The view goes before the sheet it shows.
-  if (retailer_ && !masterMode_) window_.ShowSheet(nullptr);
+  if (!masterMode_) window_.ShowSheet(nullptr);
+  RetireRetailer();
+}
+
+void TSheetProductBinding::RetireRetailer() {
+  if (!retailer_) return;
+  if (!retailerView_) return retailer_.reset();
+  TRVForm* sheet = retailer_.release();
+  QObject::connect(retailerView_.data(), &QObject::destroyed, [sheet] { delete sheet; });
+  retailerView_.clear();
 }
 
 TRVForm* TSheetProductBinding::ActiveSheet() const { return masterMode_ ? master_() : retailer_.get(); }
 
 void TSheetProductBinding::ForgetRetailer() {
   if (!masterMode_) window_.ShowSheet(nullptr);
-  retailer_.reset();
+  RetireRetailer();
   selection_.Forget();
   masterMode_ = true;
 }
@@ -113,6 +122,7 @@ void TSheetProductBinding::FetchAndLoadRetailerSheet(const std::string& fileName
   TRVClientPort& port = window_.Session().Port;
   port.RetrieveForm(fileName);
   if (!masterMode_) window_.ShowSheet(nullptr);
+  RetireRetailer();
   retailer_ = std::make_unique<TRVForm>(ScreenSheetEnvironment());
   retailer_->LoadFromFile(window_.Session().Prefs.Dirs.GetFormsDir() + fileName + ".rvx",
                           {.WithGraphics = true, .Reset = true, .ScaleToScreen = false});
@@ -160,7 +170,10 @@ void TSheetProductBinding::ShowMode(bool master, const std::string&) {
   masterMode_ = master;
   TRVForm* sheet = ActiveSheet();
   // The retailer sheet may have been loaded anew: its view is made again.
-  if (switching || !master || !window_.SheetView()) window_.ShowSheet(sheet);
+  if (switching || !master || !window_.SheetView()) {
+    window_.ShowSheet(sheet);
+    if (!master) retailerView_ = window_.SheetView();
+  }
   if (TRVFormView* view = window_.SheetView(); view && sheet) {
     view->SetReadOnly(sheet->ReadOnly());
     view->SetPicturesLocked(sheet->PicturesLocked());
@@ -270,7 +283,10 @@ void TSheetProductBinding::ShowFormStatus(TRVForm* sheet, double statusDate) {
   const TFormStatusView view = FormStatusView(sheet->Enabled(), info.Status[0], info.LastAuthor, date,
                                               MayEditActive() ? srView | srEdit : srView, sheet->Locked());
   window_.Actions().Groups().SetGroupEnabled("StatusBar", view.StatusGroupEnabled);
-  button->SetText(ToQString(view.Text));
+  const QString text = ToQString(view.Text);
+  button->SetText(text);
+  // The whole status is read on the button, its picture beside it.
+  button->setFixedWidth(std::max(90, button->fontMetrics().horizontalAdvance(text) + 32));
   button->setToolTip(ToQString(view.SetStatusHint));
   if (view.Colour != TStatusColour::Unchanged) {
     QPalette palette = button->palette();

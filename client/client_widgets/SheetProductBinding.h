@@ -9,6 +9,7 @@
 // this is the window's side of them.
 #pragma once
 
+#include <QPointer>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@ namespace rv {
 
 class TClientMainWindow;
 class TRVForm;
+class TRVFormView;
 class TRVQuoteInfo;
 class TRVUserDef;
 struct TRVProduct;
@@ -80,12 +82,16 @@ private:
   void ClearSheet(TRVForm& sheet);
   void LoadChosen(TRVForm& sheet, const TRVProduct& product, bool forceReload);
   void CreateChosen(const TRVProduct& product);
+  // The retailer sheet goes; a view still showing it is deleted later, so
+  // the sheet lives until then.
+  void RetireRetailer();
 
   TClientMainWindow& window_;
   TRVUserDef& user_;
   std::function<TRVForm*()> master_;
   std::function<void()> fillSheetList_;
   std::unique_ptr<TRVForm> retailer_;
+  QPointer<TRVFormView> retailerView_;
   TProductSheetWork work_;
   TSheetSelection selection_;
   bool masterMode_ = true;

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 
+#include "client/StatusChange.h"
 #include "client/tests/ChangeReportServer.h"
 #include "core/codes/RequestCodes.h"
 #include "core/data/Products.h"
@@ -94,6 +95,47 @@ TEST_F(ProductSheetWorkTest, AProductDeletedByAnotherUserIsReportedOnItsSave) {
   EXPECT_FALSE(save.ErrorText.empty());
   EXPECT_FALSE(master_.GetModified());
   EXPECT_EQ(Query("SELECT count(*) FROM Master_General WHERE ModelNumber = 'P1'"), "0");
+}
+
+TEST_F(ProductSheetWorkTest, TheStatusOfChosenProductsIsSavedAloneKeepingAConcurrentEdit) {
+  TRVProductDataGrid fetched;
+  for (const char* model : {"P1", "P2", "P3"}) fetched.AddKeyRow(model, "", true);
+  ASSERT_EQ(server_.Port().RetrieveMultipleProducts(true, "Master_General", fetched, false), RESULT_OK);
+  // A closeout product keeps its product status.
+  const int p2 = fetched.FindProduct("P2", "");
+  fetched.SetStatus(p2, 0x0100);
+  // Meanwhile another user changes P1's price.
+  TRVClientPort other;
+  server_.Open(other, "bob", "bob-pw");
+  test::TChangeReportServer::SaveMaster(other, "P1", "55", "4");
+  other.Logoff();
+
+  TRVProductDataGrid status;
+  EXPECT_EQ(BuildStatusGrid(fetched, {.Status = 0, .UserName = "ann"}, status), 0);  // "No Status"
+  ASSERT_EQ(BuildStatusGrid(fetched, {.Status = 2, .UserName = "ann", .NowUtc = 46000}, status), 3);
+  EXPECT_EQ(status.ColumnCount(), 5);
+  ASSERT_EQ(server_.Port().SetProducts(true, status, 0, 0), RESULT_OK);
+  EXPECT_EQ(Query("SELECT group_concat(ModelNumber || '=' || stdRVStatus || ':' || stdLastAuthor || ':' || Price, ' ') "
+                  "FROM (SELECT * FROM Master_General ORDER BY ModelNumber)"),
+            "P1=2:ann:55 P2=258:ann:10 P3=2:ann:10");
+}
+
+TEST(StatusChangeTest, ALockSetByAnotherUserIsNamedBeforeItIsOverridden) {
+  TRVProductDataGrid grid;
+  grid.AddColumn("Master_General", "stdRVStatus", dtInteger);
+  grid.AddColumn("Master_General", "stdLastAuthor", dtString);
+  const int status = grid.IndexOfColumn("*", "stdRVStatus"), author = grid.IndexOfColumn("*", "stdLastAuthor");
+  struct {
+    const char *Model, *Dash;
+    int Status;
+    const char* Author;
+  } rows[] = {{"A", "", 1, "bob"}, {"B", "X", 0x0101, "carl"}, {"C", "", 1, "alice"}, {"D", "", 2, "bob"}};
+  for (const auto& r : rows) {
+    const int row = grid.AddKeyRow(r.Model, r.Dash, false);
+    grid.SetCellInt(status, row, r.Status);
+    grid.SetCell(author, row, r.Author);
+  }
+  EXPECT_EQ(LockedByOthers(grid, "alice"), (std::vector<std::string>{"A", "B (X)"}));
 }
 
 TEST(ProductSheetRulesTest, AReselectionLoadsOnlyANewerOrForcedProduct) {

@@ -289,6 +289,9 @@ void TSheetProductBinding::ShowFormStatus(TRVForm* sheet, double statusDate) {
   button->setFixedWidth(std::max(90, button->fontMetrics().horizontalAdvance(text) + 32));
   button->setToolTip(ToQString(view.SetStatusHint));
   if (view.Colour != TStatusColour::Unchanged) {
+    // A hot-tracking button paints its text black until hovered; the
+    // status keeps its colour.
+    button->SetHotTrack(false);
     QPalette palette = button->palette();
     palette.setColor(QPalette::ButtonText, ColourOf(view.Colour));
     palette.setColor(QPalette::WindowText, ColourOf(view.Colour));

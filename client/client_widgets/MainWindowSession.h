@@ -28,6 +28,7 @@
 namespace rv {
 
 class TClientMainWindow;
+class TSheetProductBinding;
 class TWindowReports;
 class TDlgSelectDatabase;
 class TPortRetryWindows;
@@ -175,6 +176,7 @@ private:
   bool forcedClose_ = false;
   bool handling_ = false;
   TWindowCustomSheetHost customSheets_;
+  std::unique_ptr<TSheetProductBinding> products_;
   std::unique_ptr<TWindowReports> reportMenus_;
 };
 

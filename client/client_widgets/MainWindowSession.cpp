@@ -7,6 +7,7 @@
 
 #include "client/ClientSession.h"
 #include "client/RetailerSheets.h"
+#include "client/client_widgets/BriefcaseWindows.h"
 #include "client/client_widgets/ClientActionMap.h"
 #include "client/client_widgets/ClientMainWindow.h"
 #include "client/client_widgets/ClientMessageBox.h"
@@ -81,6 +82,7 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
   autoLoadTimer_.setInterval(250);
   connect(&autoLoadTimer_, &QTimer::timeout, this, [this] { AutoLoadSheet(); });
   window_.SavePlacement = [this] { window_.Session().Prefs.ClientPrefs.Save(); };
+  window_.CanClose = [this] { return OfferExitOptions(window_, user_); };
   window_.Closed = [this] {
     keepAliveTimer_.stop();
     autoLoadTimer_.stop();

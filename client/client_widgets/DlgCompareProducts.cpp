@@ -60,15 +60,22 @@ TDlgCompareProducts::TDlgCompareProducts(QWidget* parent)
       ServerContacts(std::make_shared<TRVAddressList>()) {
   setWindowTitle("View Product Differences");
   setStyleSheet(QString("QDialog { background: %1; }").arg(kWindowColour));
+  QFont small = font();
+  small.setPointSize(8);
+  setFont(small);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
   top_ = new QFrame(this);
   top_->setFixedHeight(50);
   layout->addWidget(top_);
+  area_ = new QWidget(this);
+  auto* areaLayout = new QVBoxLayout(area_);
+  areaLayout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(area_, 1);
 
   panelDone_ = MakePanel(top_, "PanelDoneViewing");
-  panelDone_->setFixedSize(80, 46);
+  panelDone_->setFixedSize(110, 46);
   auto* done = MakeLabel(panelDone_, "Done Viewing", true);
   done->setAlignment(Qt::AlignCenter);
   (new QHBoxLayout(panelDone_))->addWidget(done);
@@ -141,10 +148,11 @@ void TDlgCompareProducts::LoadSheet(const std::string& category) {
   sheet_->LoadFromFile(ResolveInside(FormsFolder, category + ".rvx"),
                        {.WithGraphics = true, .Reset = true, .ScaleToScreen = true});
   loadedSheet_ = category;
-  view_ = new TRVFormView(*sheet_, this);
+  view_ = new TRVFormView(*sheet_, area_);
   view_->setObjectName("Sheet");
-  layout()->addWidget(view_);
+  area_->layout()->addWidget(view_);
   view_->setEnabled(false);
+  view_->show();
 }
 
 void TDlgCompareProducts::PlaceInfo(QFrame* panel, QLabel* icon, QLabel* label, const std::string& text) {
@@ -197,6 +205,7 @@ void TDlgCompareProducts::ShowSide(bool local, bool force) {
       sheet_->SetCompareData(localGrid_, serverGrid_, 0);
     else
       sheet_->SetCompareData(serverGrid_, localGrid_, 0);
+    if (view_) view_->RefreshControls();
   } catch (...) {
     QApplication::restoreOverrideCursor();
     throw;
@@ -209,6 +218,7 @@ void TDlgCompareProducts::showEvent(QShowEvent* event) {
     view_->setEnabled(true);
     view_->show();
     sheet_->SetLocked(true);
+    ShowSide(ShowingLocal, true);  // the shown controls take the values
   }
   PlacePanels();
   QDialog::showEvent(event);

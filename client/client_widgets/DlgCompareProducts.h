@@ -84,6 +84,7 @@ private:
   std::string database_, token_;
   TRVDataGrid localGrid_, serverGrid_;
   int localIcon_ = 0;
+  QWidget* area_ = nullptr;  // the sheet's place below the panels
   QFrame *top_ = nullptr, *panelDone_ = nullptr, *panelLocal_ = nullptr, *panelServer_ = nullptr;
   QLabel *lblLocalInfo_ = nullptr, *lblServerInfo_ = nullptr, *bmpLocal_ = nullptr, *bmpServer_ = nullptr;
 };

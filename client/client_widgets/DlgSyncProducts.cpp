@@ -115,6 +115,9 @@ TDlgSyncProducts::TDlgSyncProducts(QWidget* parent) : QDialog(parent) {
   setWindowTitle("Compare Database");
   setFixedSize(632, 439);
   setStyleSheet("QDialog { background: #ECE9D8; }");
+  QFont small = font();
+  small.setPointSize(8);
+  setFont(small);
   auto* layout = new QVBoxLayout(this);
   instructions_ = new QLabel(this);
   instructions_->setAlignment(Qt::AlignCenter);
@@ -159,8 +162,10 @@ TDlgSyncProducts::TDlgSyncProducts(QWidget* parent) : QDialog(parent) {
   progress_->hide();
   update_ = new QPushButton("Update Server", this);
   cancel_ = new QPushButton("Cancel", this);
-  for (QWidget* w : std::initializer_list<QWidget*>{useLocal_, useServer_, rangeLocal_, rangeServer_, progress_})
+  for (QWidget* w : std::initializer_list<QWidget*>{useLocal_, useServer_, rangeLocal_, rangeServer_, progress_}) {
+    w->setMinimumWidth(120);
     buttons->addWidget(w);
+  }
   buttons->addStretch();
   buttons->addWidget(update_);
   buttons->addWidget(cancel_);
@@ -223,6 +228,7 @@ void TDlgSyncProducts::BuildGroups() {
       ClickCell(i, row, column, QApplication::keyboardModifiers() & Qt::ShiftModifier);
     });
     grid->hide();
+    panel->show();
     boxLayout_->insertWidget(boxLayout_->count() - 1, panel);
     boxLayout_->insertWidget(boxLayout_->count() - 1, grid);
     panels_.push_back(panel);

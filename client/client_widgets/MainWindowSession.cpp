@@ -120,7 +120,12 @@ void TMainWindowSession::ResetAlternateUpdateSite() {
   // update side (Client III); nothing is stored here to clean.
 }
 
-bool TMainWindowSession::CompareOnReturn() { return CompareReturn ? CompareReturn() : true; }
+bool TMainWindowSession::CompareOnReturn() {
+  if (!CompareReturn || CompareReturn()) return true;
+  // An incomplete comparison ends the program: the user was told.
+  ForceClose();
+  return false;
+}
 
 void TMainWindowSession::SyncUserFiles() {
   TClientSession& session = window_.Session();

@@ -43,6 +43,7 @@
 #include "client/client_widgets/ClientMessageBox.h"
 #include "client/client_widgets/FmRVLauncher.h"
 #include "client/client_widgets/MainWindowSession.h"
+#include "client/client_widgets/UpdateRunWindow.h"
 #include "client/program/LogonDialogs.h"
 #include "core/data/VersionInfo.h"
 #include "core/settings/InstallRoot.h"
@@ -230,6 +231,15 @@ int main(int argc, char** argv) {
     return true;
   };
   shell.CompareReturn = [&] { return !launcher.CompareOnReturn() || CompareBriefcases(window); };
+  shell.RunUpdate = [&](const std::string& altSite, std::vector<std::string>& lines) {
+    TUpdateRun run;
+    run.AltUpdateSite = altSite;
+    run.AppType = RVVersionInfo().AppType;
+    run.PrefsXml = prefs->GetXMLText();
+    const std::int32_t code = RunUpdateInWindow(UpdatePluginPlace(prefs->Dirs), run, lines, &window);
+    AppendUpdateLog(prefs->Dirs.GetUserEventLogsDir(), lines);
+    return code;
+  };
   host.RunUpdateFromInternet = [&] {
     window.Actions().Action(TClientAction::UpdateFromInternet)->trigger();
     return !shell.ForcedClose();

@@ -7,7 +7,6 @@
 
 #include "client/BriefcasePort.h"
 #include "client/ClientSession.h"
-#include "client/DatabaseBackup.h"
 #include "client/client_widgets/ClientMainWindow.h"
 #include "client/client_widgets/ClientMessageBox.h"
 #include "client/client_widgets/ClientProgressDlg.h"
@@ -100,30 +99,23 @@ bool TWindowExitHost::ContinueFlag() { return window_.ProgressWindow().ContinueF
 void TWindowExitHost::EndProgress() { EndProgressWindow(window_.ProgressWindow()); }
 
 void TWindowExitHost::BackupCurrentDatabase() {
-  TClientSession& session = window_.Session();
   QApplication::setOverrideCursor(Qt::WaitCursor);
-  TBackupOutcome outcome;
   try {
-    outcome = BackupDatabase({.Port = &session.Port,
-                              .Prefs = &session.Prefs,
-                              .Database = session.Port.CurrentDatabase,
-                              .Quiet = false,
-                              .Log = &session.EventLog});
+    if (backup_) backup_();
   } catch (...) {
     QApplication::restoreOverrideCursor();
     throw;
   }
   QApplication::restoreOverrideCursor();
-  if (!outcome.Error.Caption.empty()) ShowMessage(outcome.Error);
 }
 
-bool OfferExitOptions(TClientMainWindow& window, TRVUserDef& user) {
+bool OfferExitOptions(TClientMainWindow& window, TRVUserDef& user, std::function<void()> backup) {
   TClientSession& session = window.Session();
   const TRVClientPrefs& prefs = session.Prefs.ClientPrefs;
   const TExitOption option = ChooseExitOption(session.Port.IsRemote(), prefs.CommunicationMode, prefs.BackupEnabled);
   if (option == TExitOption::None) return true;
   TClientBriefcasePort port(session.Port);
-  TWindowExitHost host(window);
+  TWindowExitHost host(window, std::move(backup));
   const TExitContext context{.Port = &port,
                              .Dirs = &session.Prefs.Dirs,
                              .User = &user,

@@ -5,6 +5,7 @@
 // the version view).  The logic is client_core's; these only show it.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "client/BriefcaseCompare.h"
@@ -19,7 +20,9 @@ class TRVUserDef;
 
 class TWindowExitHost : public TExitOptionsHost {
 public:
-  explicit TWindowExitHost(TClientMainWindow& window) : window_(window) {}
+  // backup: the window's backup of the current database (not quiet).
+  TWindowExitHost(TClientMainWindow& window, std::function<void()> backup)
+      : window_(window), backup_(std::move(backup)) {}
   int ShowMessage(const TClientMessage& message) override;
   void LogProcess(const std::string& text) override;
   bool SelectConnection(bool& briefcase) override;
@@ -34,6 +37,7 @@ public:
 
 private:
   TClientMainWindow& window_;
+  std::function<void()> backup_;
 };
 
 class TWindowCompareHost : public TCompareHost {
@@ -58,7 +62,7 @@ private:
 };
 
 // The close's exit options; false keeps the window open.
-bool OfferExitOptions(TClientMainWindow& window, TRVUserDef& user);
+bool OfferExitOptions(TClientMainWindow& window, TRVUserDef& user, std::function<void()> backup);
 // The comparison on return; false when it ended incomplete.
 bool CompareBriefcases(TClientMainWindow& window);
 

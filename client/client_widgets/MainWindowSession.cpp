@@ -118,7 +118,8 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
   window_.CanClose = [this] {
     LogProcess("Client Exit Options");
     PostEdits();
-    return OfferExitOptions(window_, user_);
+    return OfferExitOptions(window_, user_,
+                            [this] { BackupDatabase(window_.Session().Port.CurrentDatabase, false); });
   };
   window_.Closed = [this] {
     keepAliveTimer_.stop();

@@ -12,10 +12,9 @@
 #include "BriefcaseFakes.h"
 #include "client/BriefcaseCompare.h"
 #include "client/BriefcaseDownload.h"
+#include "engine/clientport/tests/CartonProducts.h"
 #include "engine/clientport/tests/EngineServer.h"
 #include "engine/clientport/tests/MasterSheetLoader.h"
-#include "core/data/ProductDataGrid.h"
-#include "core/data/RVConstants.h"
 #include "platform/db/Database.h"
 #include "platform/win/TraceSink.h"
 #include "testsupport/ShellCommand.h"
@@ -135,24 +134,6 @@ TEST(SyncToken, Form) {
 // Through the client port against the real engine.
 class BriefcaseEngineTest : public ::testing::Test {
 protected:
-  static void Save(TRVClientPort& port, const std::string& model, const std::string& carton) {
-    TRVProductDataGrid grid;
-    grid.AddColumn("Master_General", "stdProductName", dtString);
-    grid.AddColumn("Master_General", "Carton", dtString);
-    grid.AddColumn("Master_General", "stdLastRevised", dtDateTime);
-    const int row = grid.AddKeyRow(model, "", false);
-    grid.SetCell(grid.IndexOfColumn("*", "stdLastRevised"), row, "46000.5");
-    grid.SetCell(grid.IndexOfColumn("*", "stdProductName"), row, "Product " + model);
-    grid.SetCell(grid.IndexOfColumn("*", "Carton"), row, carton);
-    ASSERT_EQ(port.SetProducts(true, grid, 0, 1), RESULT_OK);
-  }
-  static std::string ServerCarton(TRVClientPort& port, const std::string& model) {
-    TRVProductDataGrid grid;
-    grid.AddColumn("Master_General", "Carton", dtString);
-    EXPECT_EQ(port.RetrieveProduct(true, "Master_General", model, "", grid, false), RESULT_OK);
-    return grid.RowCount() == 1 ? grid.GetCell(grid.IndexOfColumn("*", "Carton"), 0) : "<none>";
-  }
-
   TTraceCapture quiet_{[](std::string_view) {}};
   test::TMasterSheetLoader loader_{{"Carton"}};
   test::TEngineServer server_;
@@ -202,7 +183,7 @@ namespace {
 TEST_F(BriefcaseEngineTest, AProductChangedOnBothSidesTakesTheLocalVersionWhenChosen) {
   auto port = server_.LoggedOnPort("boss", "pw2");
   ASSERT_EQ(port->ChangeDatabase("Alpha"), RESULT_OK);
-  Save(*port, "R1", "Home box");
+  test::SaveCarton(*port, "R1", "Home box");
   TClientBriefcasePort briefcase(*port);
   const TRVDirs& dirs = server_.ClientPrefs.Dirs;
   ASSERT_TRUE(DownloadBriefcases(briefcase, {"Alpha"}, true, [](auto&&...) {}, [] { return true; }).Succeeded());
@@ -214,12 +195,12 @@ TEST_F(BriefcaseEngineTest, AProductChangedOnBothSidesTakesTheLocalVersionWhenCh
                  {}, {"Master_General"});
     copy.Close();
   }
-  Save(*port, "R1", "New home box");
+  test::SaveCarton(*port, "R1", "New home box");
 
   TRecordingCompareHost host;  // keeps every local version
   EXPECT_TRUE(RunBriefcaseComparison(host, briefcase, dirs, kTitle));
   EXPECT_EQ(host.Calls[1], "resolve Alpha");
-  EXPECT_EQ(ServerCarton(*port, "R1"), "Road box");
+  EXPECT_EQ(test::ServerCarton(*port, "R1"), "Road box");
   EXPECT_FALSE(fs::exists(dirs.DatabaseDir() + "Alpha.RV5"));
 }
 

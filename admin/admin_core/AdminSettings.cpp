@@ -92,4 +92,9 @@ std::string TAdminSettings::ChangeReportPassPhrase() const {
   return ini.ReadString("ChangeReports", "PassPhrase", kDefaultChangeReportPassPhrase);
 }
 
+std::string TAdminSettings::UpgradeSiteAddress() const {
+  TIniFile ini(FileName());
+  return ini.ReadString("Upgrade", "SiteAddress", "");
+}
+
 }  // namespace rv

@@ -46,6 +46,9 @@ public:
 
   // [ChangeReports] PassPhrase, the default when missing.
   std::string ChangeReportPassPhrase() const;
+  // [Upgrade] SiteAddress: the update site "Upgrade Version" points the
+  // Update task at; empty (the command does nothing) when missing.
+  std::string UpgradeSiteAddress() const;
 
 private:
   std::string folder_;

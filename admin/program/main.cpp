@@ -3,11 +3,14 @@
 // module with the port, and 100 ms later the log-on dialog.  Any failure
 // a command lets through ends in one message box showing its text.
 #include <QApplication>
+#include <QStatusBar>
 #include <iostream>
 
 #include "admin/admin_core/AdminClient.h"
 #include "admin/admin_core/AdminSettings.h"
 #include "admin/admin_widgets/AdminMainWindow.h"
+#include "admin/admin_widgets/LogPage.h"
+#include "admin/admin_widgets/TaskCommands.h"
 #include "core/settings/Prefs.h"
 #include "core/widgets/DialogPrompts.h"
 #include "platform/text/WinPath.h"
@@ -60,6 +63,14 @@ int main(int argc, char** argv) {
   window.BinFolder = binFolder;
   TdmClient client(settings);
   window.AttachClient(client);
+  TTaskCommands tasks(window, *window.statusBar());
+  window.OnTaskPoll = [&tasks](bool on) { tasks.SetPolling(on); };
+  // The poll refreshes the log page while it shows the running task's log.
+  auto shownLog = [&window] { return dynamic_cast<TLogPage*>(window.Pages().Current()); };
+  tasks.ShownLog = [shownLog] { return shownLog() ? shownLog()->LogName() : std::string(); };
+  tasks.RefreshLog = [shownLog] {
+    if (TLogPage* page = shownLog()) page->Refresh();
+  };
   window.show();
   return app.exec();
 }

@@ -46,6 +46,9 @@ public:
 
   // [ChangeReports] PassPhrase, the default when missing.
   std::string ChangeReportPassPhrase() const;
+  // [NewGroup] Placeholder: the password new groups are made with (never
+  // shown); kDefaultGroupPlaceholder when missing.
+  std::string GroupPlaceholder() const;
 
 private:
   std::string folder_;

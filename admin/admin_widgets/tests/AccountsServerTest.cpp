@@ -3,10 +3,13 @@
 // them obsolete): a user and a group made through their dialogs, the user
 // dragged onto the group with Ctrl, the group's rights set in the grid, a
 // database disabled for another user; read back over a connection of the
-// test's own, and the new user logging on with the password it was shown.
+// test's own, and the new user logging on with the password it was shown;
+// then the same through the program's own window, its menus and its pages.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QTextEdit>
 #include <QDrag>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -19,24 +22,32 @@
 
 #include "admin/admin_core/AccountDrop.h"
 #include "admin/admin_core/UserAccountsPort.h"
+#include "admin/admin_core/AdminClient.h"
 #include "admin/admin_core/AdminSettings.h"
 #include "admin/admin_widgets/AccountCommands.h"
 #include "admin/admin_widgets/AccountDialogs.h"
 #include "admin/admin_widgets/AccountPages.h"
+#include "admin/admin_widgets/AdminMainWindow.h"
 #include "admin/admin_widgets/AdminPageHost.h"
+#include "admin/admin_widgets/AdminTreeView.h"
+#include "admin/admin_widgets/LoginDialog.h"
 #include "admin/admin_widgets/AccountTreeDrag.h"
 #include "admin/admin_widgets/InitialPasswordDialog.h"
 #include "admin/admin_widgets/NewUserDialog.h"
 #include "admin/admin_widgets/RightsGrid.h"
 #include "admin/admin_widgets/RightsPage.h"
 #include "admin/admin_widgets/UserPage.h"
+#include "admin/admin_widgets/tests/RecordingPrompts.h"
+#include "client/client_widgets/DlgEULA.h"
 #include "core/widgets/GradientLabel.h"
 #include "core/widgets/MessageDialog.h"
+#include "core/widgets/QtText.h"
 #include "core/widgets/tests/WidgetTestApp.h"
 #include "engine/clientport/ClientPort.h"
 #include "engine/clientport/tests/EngineServer.h"
 #include "engine/protocol/ServerError.h"
 #include "engine/users/UserDefs.h"
+#include "platform/stream/AtomicFile.h"
 #include "testsupport/ServerProcess.h"
 #include "testsupport/TempFolder.h"
 
@@ -326,6 +337,132 @@ TEST_F(AccountsServerTest, UsersGroupsAndRightsMadeThroughTheWindowReachTheServe
   EXPECT_EQ(window.Rebuilt, rebuilt);
   TRVClientPort ursulaPort;
   EXPECT_EQ(LogOn(ursulaPort, "ursula", shown), RESULT_OK);
+}
+
+// The tree node at "Users/clerk/Demo" and the like.
+QTreeWidgetItem* NodeAt(QTreeWidget& tree, const std::string& path) {
+  for (QTreeWidgetItemIterator it(&tree); *it; ++it) {
+    std::string joined;
+    for (const QTreeWidgetItem* at = *it; at; at = at->parent())
+      joined = FromQString(at->text(0)) + (joined.empty() ? "" : "/") + joined;
+    if (joined == path) return *it;
+  }
+  return nullptr;
+}
+
+int ImageOf(const QTreeWidgetItem* node) { return node->data(0, kAdminImageRole).toInt(); }
+
+TEST_F(AccountsServerTest, TheWindowsMenusRunTheAccountCommandsAndItsPagesMarkItsTree) {
+  const fs::path folder = temp_ / "admin";
+  fs::create_directories(folder);
+  WriteFileAtomic(folder / "AdminSettings.Ini", "[NewUser]\r\nIsAdmin=0\r\n");
+  WriteFileAtomic(folder / "Agreement.html", "<p>The terms of this test.</p>");
+  TAdminSettings settings(folder.string() + "/");
+  TAdminPageRegistry pages;
+  RegisterAdminPages(pages);
+  TfmMain window(settings, pages);
+  TdmClient client(settings);
+  test::TRecordingPrompts prompts;
+  window.StartTimer()->stop();
+  window.Prompts = &prompts;
+  window.AgreementFile = (folder / "Agreement.html").string();
+  window.AttachClient(client);
+  window.show();
+  QTimer::singleShot(0, &window, [&] {
+    TdlgLogin& dialog = window.LoginDialog();
+    const std::pair<QLineEdit*, std::string> typed[] = {{dialog.UserNameEdit(), "boss"},
+                                                        {dialog.HostNameEdit(), "127.0.0.1"},
+                                                        {dialog.HostPortEdit(), std::to_string(server_->Port())},
+                                                        {dialog.PasswordEdit(), "Boss-pw1"}};
+    for (const auto& [edit, text] : typed) {
+      edit->clear();
+      QTest::keyClicks(edit, ToQString(text));
+    }
+    QTest::keyClick(dialog.PasswordEdit(), Qt::Key_Return);
+  });
+  window.Action(TAdminAction::Login)->trigger();
+  ASSERT_TRUE(window.LoggedOn()) << (prompts.Shown.empty() ? "" : prompts.Texts().front());
+  QTreeWidget& tree = *window.Tree();
+  const QList<QAction*> usersMenu = window.Menu(TAdminMenu::Users)->actions();
+  ASSERT_TRUE(usersMenu.contains(window.Action(TAdminAction::NewUser)));
+  ASSERT_TRUE(usersMenu.contains(window.Action(TAdminAction::NewGroup)));
+
+  // New User: the licence agreement of the window's file first, then the
+  // name, then the password shown once.
+  QString agreement;
+  OnNextModal<TDlgEULA>([&agreement](TDlgEULA& dialog) {
+    agreement = dialog.Memo()->toPlainText();
+    QTest::mouseClick(dialog.AgreeBox(), Qt::LeftButton);
+    QTest::mouseClick(dialog.AcceptButton(), Qt::LeftButton);
+  });
+  AnswerName("vic");
+  std::string shown;
+  OnNextModal<TdlgInitialPassword>([&shown](TdlgInitialPassword& dialog) {
+    shown = dialog.PasswordEdit()->text().toStdString();
+    QTest::mouseClick(dialog.OkButton(), Qt::LeftButton);
+  });
+  window.Action(TAdminAction::NewUser)->trigger();
+  EXPECT_EQ(agreement, "The terms of this test.");
+  EXPECT_EQ(settings.EulaUsers, std::vector<std::string>{"boss"});
+  ASSERT_EQ(shown.size(), 16u);
+  ASSERT_TRUE(tree.currentItem());
+  EXPECT_EQ(tree.currentItem()->text(0), "vic");
+  AnswerName("Crew");
+  window.Action(TAdminAction::NewGroup)->trigger();
+  ASSERT_TRUE(tree.currentItem());
+  EXPECT_EQ(tree.currentItem()->text(0), "Crew");
+
+  // vic joins Crew through the window's drop.
+  OnNextModal<TdlgCustom>([](TdlgCustom& question) { ClickButton(question, "Yes"); });
+  window.AccountCommands().Drop(NodeAt(tree, "Users/vic"), NodeAt(tree, "Users/Crew"));
+  EXPECT_TRUE(NodeAt(tree, "Users/Crew/vic"));
+
+  // The tree's pop-up disables Demo for clerk and the node takes image 6;
+  // the rights page enables it again and the node takes image 3.
+  QTreeWidgetItem* clerkDemo = NodeAt(tree, "Users/clerk/Demo");
+  ASSERT_TRUE(clerkDemo);
+  ASSERT_EQ(ImageOf(clerkDemo), admin_image::kDatabase);
+  clerkDemo->parent()->setExpanded(true);
+  tree.scrollToItem(clerkDemo);
+  emit tree.customContextMenuRequested(tree.visualItemRect(clerkDemo).center());
+  QMenu& popup = *window.AccountCommands().DatabaseMenu();
+  EXPECT_EQ(popup.actions().at(0)->text(), "Disable Demo");
+  popup.actions().at(0)->trigger();
+  popup.close();
+  EXPECT_EQ(ImageOf(clerkDemo), admin_image::kDatabaseDisabled);
+  tree.setCurrentItem(clerkDemo);
+  auto* rights = dynamic_cast<TRightsAdminPage*>(window.Pages().Current());
+  ASSERT_TRUE(rights);
+  EXPECT_FALSE(rights->Page().EnabledBox()->isChecked());
+  QTest::mouseClick(rights->Page().EditButton(), Qt::LeftButton);
+  rights->Page().EnabledBox()->setChecked(true);
+  QTest::mouseClick(rights->Page().EditButton(), Qt::LeftButton);
+  EXPECT_EQ(ImageOf(clerkDemo), admin_image::kDatabase);
+
+  // The user page: clerk made inactive, and the node shows a disabled user.
+  QTreeWidgetItem* clerk = NodeAt(tree, "Users/clerk");
+  ASSERT_EQ(ImageOf(clerk), admin_image::kUser);
+  tree.setCurrentItem(clerk);
+  auto* user = dynamic_cast<TUserAdminPage*>(window.Pages().Current());
+  ASSERT_TRUE(user);
+  QTest::mouseClick(user->Page().EditButton(), Qt::LeftButton);
+  user->Page().Flag(TUserFlag::Active)->setChecked(false);
+  QTest::mouseClick(user->Page().EditButton(), Qt::LeftButton);
+  EXPECT_EQ(ImageOf(clerk), admin_image::kUserDisabled);
+  EXPECT_TRUE(prompts.Shown.empty()) << prompts.Texts().front();
+
+  TRVClientPort reader;
+  ASSERT_EQ(LogOn(reader, "boss", "Boss-pw1", "reader"), RESULT_OK);
+  TRVUserDefList list;
+  reader.RetrieveUserDefList(list);
+  ASSERT_TRUE(list.FindName("vic") && list.FindName("Crew") && list.FindName("clerk"));
+  EXPECT_EQ(list.FindName("vic")->Group, "Crew");
+  EXPECT_FALSE(list.FindName("vic")->Administrator);
+  EXPECT_TRUE(list.FindName("Crew")->IsGroup);
+  const TRVUserDef& clerkDef = *list.FindName("clerk");
+  EXPECT_FALSE(clerkDef.Enabled);
+  EXPECT_EQ(clerkDef.Rights.GetItem(clerkDef.Rights.IndexOfDatabase("Demo")).Access, 1);
+  window.close();
 }
 
 TEST_F(AccountsServerTest, TheServerRefusesToDeleteTheCallersOwnAccount) {

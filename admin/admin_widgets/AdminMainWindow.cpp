@@ -25,6 +25,7 @@
 #include "admin/admin_widgets/AccountCommands.h"
 #include "admin/admin_widgets/AccountPages.h"
 #include "admin/admin_widgets/AdminPrefsDialog.h"
+#include "admin/admin_widgets/DataCommands.h"
 #include "admin/admin_widgets/AdminTreeView.h"
 #include "admin/admin_widgets/FindUserDialog.h"
 #include "admin/admin_widgets/LoginDialog.h"
@@ -189,6 +190,7 @@ void TfmMain::BindAccountCommands() {
                                    &TfmMain::SetNodeImage);
   accounts_->ShowLicence = [this] { return ShowLicence(); };
   pages_->OnPageMade = [this](TAdminPageBase& page) { BindPage(page); };
+  data_ = new TAdminDataCommands(*this, Prompts);
 }
 
 // The account pages tell the tree what a Save changed through the

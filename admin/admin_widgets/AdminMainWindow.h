@@ -26,6 +26,7 @@ class QTreeWidgetItem;
 namespace rv {
 
 class TAccountCommands;
+class TAdminDataCommands;
 class TDialogPrompts;
 class TdmClient;
 class TdlgLogin;
@@ -78,6 +79,8 @@ public:
   static void SetNodeImage(QTreeWidgetItem& node, int image);
   // The Users menu, the tree's Ctrl-drag and its database pop-up.
   TAccountCommands& AccountCommands() const { return *accounts_; }
+  // Database Management, the rate files and the defaults merge.
+  TAdminDataCommands& DataCommands() const { return *data_; }
   QTreeWidgetItem* CurrentNode() const { return currentNode_; }
   TAdminPageStack& Pages() const { return *pages_; }
   QWidget* PageArea() const;
@@ -133,6 +136,7 @@ private:
   QTimer* timerStart_;
   std::unique_ptr<TAdminLogon> logon_;
   TAccountCommands* accounts_ = nullptr;  // child of the window
+  TAdminDataCommands* data_ = nullptr;     // child of the window
   QTreeWidgetItem* currentNode_ = nullptr;
   std::string findText_;
   bool clearing_ = false;

@@ -114,6 +114,18 @@ std::string GetUpdatePluginURL(const TUpdatePluginPlace& place) {
   return buffer.data();
 }
 
+bool ResetAlternateUpdateSite(const TUpdatePluginPlace& place) {
+  const std::string own = GetUpdatePluginURL(place);
+  if (own.empty()) return false;
+  TTaskParamList list;
+  if (!LoadUpdatePluginParams(place, list)) return false;
+  TTaskParam* site = list.Find("AltUpdateSite");
+  if (!site || Trim(site->Value) != own) return false;
+  site->Value.clear();
+  SaveUpdatePluginParams(place, list);
+  return true;
+}
+
 std::string BuildUpdateParams(const TTaskLibrary& plugin, const TUpdatePluginPlace& place, const TUpdateRun& run) {
   TTaskParamList list;
   LoadDescribedValues(plugin, place, list);

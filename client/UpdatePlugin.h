@@ -55,6 +55,11 @@ std::string GetUpdatePluginURL(const TUpdatePluginPlace& place);
 // One run.  With ShowProgress the caller's window call-backs (and its user
 // data) are handed to the task, so its Cancel stops the run at the next
 // ContinueProc; without, the task runs with no ContinueProc.
+// Before an update: a stored alternate site that is only the plug-in's own
+// address is emptied, so a later change of that address is followed.
+// Answers whether it was.  Nothing without the plug-in or its address.
+bool ResetAlternateUpdateSite(const TUpdatePluginPlace& place);
+
 struct TUpdateRun {
   std::string AltUpdateSite;
   std::string LocalFile;

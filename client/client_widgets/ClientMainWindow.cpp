@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSplitter>
@@ -14,6 +17,7 @@
 #include "core/settings/Prefs.h"
 #include "client/client_widgets/ClientProgressDlg.h"
 #include "client/client_widgets/DlgProfitCalculator.h"
+#include "client/client_widgets/FrmFindResults.h"
 #include "core/datawidgets/ProductTree.h"
 #include "core/datawidgets/ToolButton.h"
 #include "core/widgets/DialogPrompts.h"
@@ -22,8 +26,16 @@
 #include "platform/check/Invariant.h"
 #include "sheets/form/RVForm.h"
 #include "sheets/sheets_widgets/RVFormView.h"
+#include "sheets/sheets_widgets/RVPageView.h"
 
 namespace rv {
+
+namespace {
+
+// The side bar's open width.
+constexpr int kSideBarWidth = 260;
+
+}  // namespace
 
 TClientMainWindow::TClientMainWindow(TClientSession& session, TDialogPrompts& prompts, QWidget* parent)
     : QMainWindow(parent), session_(session), prompts_(prompts) {
@@ -69,10 +81,15 @@ QWidget* TClientMainWindow::BuildContentArea() {
   sheetArea_->setObjectName("SheetArea");
   auto* holder = new QVBoxLayout(sheetArea_);
   holder->setContentsMargins(0, 0, 0, 0);
+  sideBar_ = new TFrmFindResults(kSideBarWidth, split);
+  sideBar_->SetPrefs(&session_.Prefs.ClientPrefs);
+  sideBar_->UpdatePages();
   split->addWidget(trees);
   split->addWidget(sheetArea_);
+  split->addWidget(sideBar_);
   split->setStretchFactor(0, 0);
   split->setStretchFactor(1, 1);
+  split->setStretchFactor(2, 0);
   split->setSizes({220, 580});
   return split;
 }
@@ -87,7 +104,41 @@ void TClientMainWindow::ShowSheet(TRVForm* sheet) {
   sheetView_ = new TRVFormView(*sheet, sheetArea_);
   sheetView_->setObjectName("MasterSheet");
   sheetArea_->layout()->addWidget(sheetView_);
+  // The wheel over a page scrolls it by notches (eventFilter).
+  for (int i = 0; i < sheetView_->PageViewCount(); ++i) sheetView_->PageView(i).viewport()->installEventFilter(this);
+  wheel_.Reset();
   sheetView_->show();
+}
+
+bool TClientMainWindow::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Wheel || !sheetView_) return QMainWindow::eventFilter(watched, event);
+  // The side bar's lists and notes keep the wheel while they have the focus.
+  const QWidget* focus = QApplication::focusWidget();
+  if (focus && sideBar_->isAncestorOf(focus)) return false;
+  for (int i = 0; i < sheetView_->PageViewCount(); ++i) {
+    TRVPageView& page = sheetView_->PageView(i);
+    if (page.viewport() != watched) continue;
+    QScrollBar* bar = page.verticalScrollBar();
+    if (!bar->isVisible()) return false;
+    const int notches = wheel_.Add(static_cast<QWheelEvent*>(event)->angleDelta().y());
+    bar->setValue(bar->value() + WheelScrollPixels(notches));
+    return true;
+  }
+  return false;
+}
+
+void TClientMainWindow::keyReleaseEvent(QKeyEvent* event) {
+  // Page Down and Page Up step through the product tree while the sheet
+  // takes input.
+  if (sheetView_ && sheetView_->isEnabled() &&
+      (event->key() == Qt::Key_PageDown || event->key() == Qt::Key_PageUp)) {
+    TRVProductTreeModel& model = productTree_->Model();
+    if (event->key() == Qt::Key_PageDown) model.SelectNext();
+    else model.SelectPrevious();
+    model.DoSelectProduct(false);
+    return;
+  }
+  QMainWindow::keyReleaseEvent(event);
 }
 
 void TClientMainWindow::RestoreWindowPosition() {
@@ -178,8 +229,8 @@ void TClientMainWindow::LoadUserOptions() {
 void TClientMainWindow::SaveUserOptions() {
   if (!optionsLoaded_) return;
   actions_->CollectOptions(options_);
-  // The sheets' defaults join once the window holds its sheets.
-  optionFiles_.SaveUserOptions(options_, {});
+  optionFiles_.SaveUserOptions(options_, SheetDefaultsTargets ? SheetDefaultsTargets()
+                                                             : std::vector<TSheetDefaultsTarget>{});
 }
 
 void TClientMainWindow::showEvent(QShowEvent* event) {

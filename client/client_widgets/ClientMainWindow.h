@@ -13,6 +13,7 @@
 
 #include "client/ClientOptions.h"
 #include "client/OptionFiles.h"
+#include "client/WheelNotches.h"
 #include "core/widgets/ProgressState.h"
 
 namespace rv {
@@ -21,6 +22,7 @@ class TClientActionMap;
 class TClientSession;
 class TDialogPrompts;
 class TdlgClientProgress;
+class TFrmFindResults;
 class TRVForm;
 class TRVFormView;
 class TRVProductTree;
@@ -44,6 +46,8 @@ public:
   const TClientOptions& Options() const { return options_; }
   void LoadUserOptions();
   void SaveUserOptions();
+  // The sheets whose defaults are saved with the options (none when unset).
+  std::function<std::vector<TSheetDefaultsTarget>()> SheetDefaultsTargets;
   QWidget* StatusPanel() const { return statusPanel_; }
   // Where long operations report: nothing until a database is loaded, the
   // progress window while one shows it.
@@ -58,6 +62,8 @@ public:
 
   TRVProductTree& ProductTree() const { return *productTree_; }
   TRVRetailerTree& RetailerTree() const { return *retailerTree_; }
+  // The side bar at the right of the sheet (hidden while it has no page).
+  TFrmFindResults& SideBar() const { return *sideBar_; }
   // The sheet shown in the sheet area (nullptr: none); the view is made
   // for the sheet as it is loaded now.
   void ShowSheet(TRVForm* sheet);
@@ -87,6 +93,8 @@ protected:
   void moveEvent(QMoveEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
+  void keyReleaseEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   QWidget* BuildStatusPanel();
@@ -106,9 +114,11 @@ private:
   TRVProductTree* productTree_ = nullptr;
   TRVRetailerTree* retailerTree_ = nullptr;
   QWidget* sheetArea_ = nullptr;
+  TFrmFindResults* sideBar_ = nullptr;
   TRVFormView* sheetView_ = nullptr;
   QTimer placementTimer_;
   bool startupDone_ = false;
+  TWheelNotches wheel_;
 };
 
 }  // namespace rv

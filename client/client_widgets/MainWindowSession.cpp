@@ -3,16 +3,28 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QUrl>
+#include <algorithm>
 #include <filesystem>
 
 #include "client/ClientSession.h"
-#include "client/RetailerSheets.h"
+#include "client/ChangeReportDefinitions.h"
+#include "client/ChangeReportSheets.h"
+#include "client/ChangeReporter.h"
+#include "client/DatabaseBackup.h"
+#include "client/SheetList.h"
+#include "client/UpdatePlugin.h"
+#include "client/client_widgets/ChangeReportRun.h"
+#include "client/client_widgets/ClientProgressDlg.h"
+#include "client/client_widgets/FrmFindResults.h"
+#include "client/client_widgets/PortRetryWindows.h"
+#include "output/output_widgets/SheetPickerDlgs.h"
 #include "client/client_widgets/ClientActionMap.h"
 #include "client/client_widgets/ClientMainWindow.h"
 #include "client/client_widgets/ClientMessageBox.h"
 #include "client/client_widgets/DlgCreateDatabase.h"
 #include "client/client_widgets/DlgSelectDatabase.h"
 #include "core/widgets/ProgressBar.h"
+#include "output/output_widgets/SelectAltDefaultsDlg.h"
 #include <QLineEdit>
 #include "core/base/CommandLine.h"
 #include "core/base/Guid.h"
@@ -27,6 +39,7 @@
 #include "core/widgets/MarkupText.h"
 #include "core/widgets/QtText.h"
 #include "engine/users/UserDefs.h"
+#include "platform/text/AsciiCase.h"
 #include "platform/text/DateText.h"
 #include "platform/win/TraceSink.h"
 #include "sheets/form/RVForm.h"
@@ -36,6 +49,18 @@
 namespace rv {
 
 namespace {
+
+// The hourglass for a scope.
+class TBusyGuard {
+public:
+  explicit TBusyGuard(TClientMainWindow& window) : window_(window) { window_.SetBusy(true); }
+  ~TBusyGuard() { window_.SetBusy(false); }
+  TBusyGuard(const TBusyGuard&) = delete;
+  TBusyGuard& operator=(const TBusyGuard&) = delete;
+
+private:
+  TClientMainWindow& window_;
+};
 
 TKeepAlive::TClock SystemClock(TKeepAlive::TClock clock) {
   if (clock) return clock;
@@ -74,13 +99,27 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
   port.ClientEXEVersion = -1;
   port.Tracing = prefs.TraceConnection;
   port.InstanceID = GUIDToHexDigits(CreateGUID());
+  retryWindows_ = std::make_unique<TPortRetryWindows>(
+      window_.ProgressWindow(),
+      TPortRetryWindows::TSession{.ForcedClose = [this] { return forcedClose_; },
+                                  .ForceClose = [this] { ForceClose(); },
+                                  .ShowMessage = [this](const TClientMessage& message) { ShowMessage(message); },
+                                  .RouteProgress = {}});
+  port.OnRetry = PortRetryHandler(*retryWindows_);
   activation_.Title = Title();
   keepAliveTimer_.setInterval(kKeepAliveTickMs);
   connect(&keepAliveTimer_, &QTimer::timeout, this, [this] { KeepAliveTick(); });
   autoLoadTimer_.setSingleShot(true);
   autoLoadTimer_.setInterval(250);
   connect(&autoLoadTimer_, &QTimer::timeout, this, [this] { AutoLoadSheet(); });
+  window_.SheetDefaultsTargets = [this] { return SheetDefaults(); };
   window_.SavePlacement = [this] { window_.Session().Prefs.ClientPrefs.Save(); };
+  window_.CanClose = [this] {
+    LogProcess("Client Exit Options");
+    PostEdits();
+    // The exit options come with the return from the road.
+    return true;
+  };
   window_.Closed = [this] {
     keepAliveTimer_.stop();
     autoLoadTimer_.stop();
@@ -91,6 +130,15 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
 TMainWindowSession::~TMainWindowSession() {
   // The view goes before the sheet it shows.
   window_.ShowSheet(nullptr);
+  TRVClientPort& port = window_.Session().Port;
+  port.OnRetry = nullptr;
+  if (port.LoggedOn()) {
+    try {
+      port.Logoff();
+    } catch (const std::exception& e) {
+      TraceWrite(std::string("The log-off failed: ") + e.what());
+    }
+  }
 }
 
 std::string TMainWindowSession::Title() const { return RVVersionInfo().ProductTitle; }
@@ -114,8 +162,17 @@ void TMainWindowSession::ForceClose() {
 bool TMainWindowSession::RunLogon() { return RunLogonForm ? RunLogonForm() : true; }
 
 void TMainWindowSession::ResetAlternateUpdateSite() {
-  // The update plug-in's own address and the upgrade command belong to the
-  // update side (Client III); nothing is stored here to clean.
+  try {
+    rv::ResetAlternateUpdateSite(UpdatePluginPlace(window_.Session().Prefs.Dirs));
+  } catch (const std::exception& e) {
+    window_.Session().EventLog.Add(std::string("The alternate update site cannot be checked: ") + e.what(), lkError);
+  }
+  const TRVVersionInfo& edition = RVVersionInfo();
+  if (edition.AppType != "RVEnterprise" && edition.AppType != "Kirrow") return;
+  const TUpgradeCommandState upgrade = UpgradeCommandState(edition, Now());
+  QAction* action = window_.Actions().Action(TClientAction::Upgrade);
+  action->setVisible(upgrade.Visible);
+  if (!upgrade.Caption.empty()) action->setText(ToQString(upgrade.Caption));
 }
 
 bool TMainWindowSession::CompareOnReturn() { return CompareReturn ? CompareReturn() : true; }
@@ -132,9 +189,17 @@ void TMainWindowSession::ShowChangeReport(bool visible) {
 }
 
 void TMainWindowSession::LoadReportList() {
-  // The report menus it rebuilds come with the report commands; the
-  // definitions are read where they are used.
   LogProcess("Client Load Report List");
+  if (!reports_) reports_ = NewReportList();
+  bool preferences = false;
+  {
+    const TBusyGuard busy(window_);
+    preferences = LoadFormsReports(Dirs().GetFormsDir(), *reports_, [this](const std::string& text) {
+      window_.Session().EventLog.Add(text, lkError);
+    });
+  }
+  // The report menus it rebuilds come with the report commands.
+  SetGroup("ReportPrefs", preferences);
 }
 
 bool TMainWindowSession::SelectFirstDatabase() { return activation_.ManageDatabases(0); }
@@ -169,6 +234,13 @@ void TMainWindowSession::AutoLoadSheet() {
   const std::string model = Norv_GetParamValue("--model", Arguments);
   if (!model.empty())
     window_.ProductTree().Model().SelectProduct(model, Norv_GetParamValue("--dashcode", Arguments), false);
+}
+
+void TMainWindowSession::BackupDatabase(const std::string& name, bool quiet) {
+  TClientSession& session = window_.Session();
+  const TBackupOutcome outcome = rv::BackupDatabase(
+      {.Port = &session.Port, .Prefs = &session.Prefs, .Database = name, .Quiet = quiet, .Log = &session.EventLog});
+  if (!outcome.Error.Caption.empty()) ShowMessage(outcome.Error);
 }
 
 void TMainWindowSession::UpdateCaption() {
@@ -261,6 +333,7 @@ int TMainWindowSession::RunDatabaseDialog(const TDatabaseDialogSetup& setup) {
     QCoreApplication::processEvents();
     if (!activated) dialog.done(TDlgSelectDatabase::mrCancelled);
   };
+  dialog.Events.OnBackupDatabase = [this](const std::string& name) { BackupDatabase(name, true); };
   dialog.Events.OnLogAction = [this](const std::string& text, int kind) { window_.Session().EventLog.Add(text, kind); };
   dialog.Events.OnDatabasesChanged = [this] {
     window_.ProductTree().Model().MasterList.SetTimeStamp(0);
@@ -328,7 +401,55 @@ std::int64_t TMainWindowSession::PrepareMasterSheet(bool readOnly, bool pictures
   return master_ ? static_cast<std::int64_t>(master_->QuoteInfo().GetFileVersion()) : 0;
 }
 
-void TMainWindowSession::LoadUserOptions() { window_.LoadUserOptions(); }
+void TMainWindowSession::LoadUserOptions() {
+  window_.LoadUserOptions();
+  for (const TSheetDefaultsTarget& sheet : SheetDefaults()) window_.OptionFiles().LoadSheetDefaults(sheet);
+}
+
+std::vector<TSheetDefaultsTarget> TMainWindowSession::SheetDefaults() const {
+  if (!master_) return {};
+  const bool own = window_.OptionFiles().AlternateDefaultsUser.empty();
+  return {{&master_->GetLinks(), master_->QuoteInfo().FileName, own}};
+}
+
+void TMainWindowSession::ShowAlternateDefaultsAction(const TAlternateDefaultsAction& action) {
+  QAction* other = window_.Actions().Action(TClientAction::UseOtherDefaults);
+  other->setText(ToQString(action.Caption));
+  other->setEnabled(action.Enabled);
+}
+
+void TMainWindowSession::UseMyOwnDefaults() {
+  std::vector<TSheetDefaultsTarget> sheets = SheetDefaults();
+  TAlternateDefaultsAction action;
+  window_.SetBusy(true);
+  const bool switched = UseOwnDefaults(window_.OptionFiles(), sheets, action);
+  window_.SetBusy(false);
+  if (switched) ShowAlternateDefaultsAction(action);
+}
+
+void TMainWindowSession::UseOtherDefaults() {
+  std::string user, display;
+  int answer = 1;
+  if (AskAlternateDefaults) {
+    answer = AskAlternateDefaults(user, display);
+  } else {
+    TdlgSelectAltDefaults dialog(&window_);
+    answer = dialog.Execute(window_.Session().Port);
+    user = dialog.SelectedUser;
+    display = dialog.SelectedFullName.empty() ? user : user + " (" + dialog.SelectedFullName + ")";
+  }
+  if (answer == 0) {
+    ShowMessage({3, "", "There are no alternate users to select from.", {"OK"}});
+    return;
+  }
+  if (answer != 2) return;
+  std::vector<TSheetDefaultsTarget> sheets = SheetDefaults();
+  TAlternateDefaultsAction action;
+  window_.SetBusy(true);
+  rv::UseOtherDefaults(window_.OptionFiles(), sheets, user, display, action);
+  window_.SetBusy(false);
+  ShowAlternateDefaultsAction(action);
+}
 
 void TMainWindowSession::ClearDatabaseViews() {
   window_.ProductTree().Model().Clear();
@@ -340,11 +461,23 @@ void TMainWindowSession::ClearDatabaseViews() {
 int TMainWindowSession::FillSheetList() {
   LogProcess("Client Fill Retailer Sheets");
   TRVRetailerTreeModel& tree = window_.RetailerTree().Model();
-  TRVClientPort& port = window_.Session().Port;
-  const int result = LoadRetailerSheets(port, user_, port.CurrentDatabase, tree.QuoteInfoList,
-                                        [this](const TClientMessage& message) { ShowMessage(message); });
+  TClientSession& session = window_.Session();
+  TClientOptionFiles& files = window_.OptionFiles();
+  const TSheetListOutcome outcome = rv::FillSheetList(
+      {.Dirs = &session.Prefs.Dirs, .Port = &session.Port, .SyncForms = session.Prefs.ClientPrefs.SyncForms,
+       .User = &user_, .DatabaseName = session.Port.CurrentDatabase, .SheetsFile = files.SheetsFile(),
+       .DefaultsFile = files.DefaultsFile(), .Log = &session.EventLog},
+      tree.QuoteInfoList);
+  if (outcome.Result != RESULT_OK) {
+    ShowMessage(outcome.Error);
+    return outcome.Result;
+  }
+  obsoleteSheets_ = outcome.ObsoleteSheets;
+  tree.IsObsolete = [this](const TRVQuoteInfo& sheet) {
+    return std::find(obsoleteSheets_.begin(), obsoleteSheets_.end(), sheet.FileName) != obsoleteSheets_.end();
+  };
   tree.Rebuild();
-  return result;
+  return outcome.Result;
 }
 
 void TMainWindowSession::FillProductTree() {
@@ -463,6 +596,46 @@ void TMainWindowSession::SelectDatabase() {
   activation_.ManageDatabases(1);
 }
 
+void TMainWindowSession::CreateChangeReport() {
+  TClientSession& session = window_.Session();
+  const std::string temp = session.Prefs.Dirs.GetTempDir();
+  const std::string definitionsFile = temp + "ChangeReportDefinitions.xml";
+  try {
+    std::filesystem::create_directories(temp);
+    const int result = session.Port.RetrieveFile(definitionsFile, "RVSYSTEM\\Admin\\ChangeReportDefinitions.xml", false);
+    if (result != RESULT_OK && result != RESULT_FILETIMES_MATCH)
+      throw std::runtime_error("the server answered " + std::to_string(result));
+  } catch (const std::exception& e) {
+    // Ending silently would leave the user waiting for a report.
+    ShowMessage({0, "Change Report", "<fs9>The change report definitions cannot be fetched:<Bfs9>" +
+                                         EscapeMarkupText(e.what()), {"OK"}});
+    return;
+  }
+  std::vector<std::string> tables;
+  session.Port.GetTableNames(session.Port.CurrentDatabase, tables);
+  TRVQuoteInfoList offered;
+  ChangeReportSheets(tables, window_.RetailerTree().Model().QuoteInfoList, RVVersionInfo().MasterSheetName, offered);
+  std::string filter = session.Prefs.ClientPrefs.ChangeReportLastQuery;
+  std::vector<std::string> chosen;
+  if (AskChangeReportSheets) {
+    if (!AskChangeReportSheets(offered, filter, chosen)) return;
+  } else {
+    TdlgMultiSheetSelection dialog(&window_);
+    dialog.edFilter->setText(ToQString(filter));
+    if (dialog.Execute(offered) != QDialog::Accepted) return;
+    filter = FromQString(dialog.edFilter->text());
+    for (int i = 0; i < dialog.SelectedSheets().Count(); ++i) chosen.push_back(dialog.SelectedSheets().GetItem(i).FileName);
+  }
+  session.Prefs.ClientPrefs.ChangeReportLastQuery = filter;
+  const TChangeReportDefinitions none;
+  TRVChangeReporter reporter(session.Port, session.Port.Password(), session.Port.CurrentDatabase, none, chosen,
+                             session.Prefs.Dirs.GetFormsDir());
+  reporter.LoadDefinitions(definitionsFile);
+  const int result = RunChangeReport(window_.SideBar(), reporter, window_.ProgressWindow());
+  if (result == -1) ShowMessage({0, "", "<fs9>Error running Change Report", {"OK"}});
+  else if (result == 0) ShowMessage({3, "Change Report Finished", "<fs9>No Changes found.", {"OK"}});
+}
+
 void TMainWindowSession::BindCommands() {
   TClientActionMap& map = window_.Actions();
   using A = TClientAction;
@@ -481,11 +654,15 @@ void TMainWindowSession::BindCommands() {
   map.Bind(A::DebugShowFormats, [this] { commands_.DebugShowFormats(); });
   map.Bind(A::ViewDebugger, [this] { commands_.ViewDebugger(); });
   map.Bind(A::RefreshSheet, [this] { commands_.RefreshSheet(); });
+  map.Bind(A::ChangeReport, [this] { CreateChangeReport(); });
+  map.Bind(A::UseMyOwnDefaults, [this] { UseMyOwnDefaults(); });
+  map.Bind(A::UseOtherDefaults, [this] { UseOtherDefaults(); });
   map.Bind(A::CreateCustomQuote, [this] { CreateCustomQuoteSheet(customSheets_); });
   map.Bind(A::RenameCustomQuote, [this] { RenameCustomQuoteSheet(customSheets_); });
   map.Bind(A::DeleteCustomQuote, [this] { DeleteCustomQuoteSheet(customSheets_); });
   map.Bind(A::UpdateFromInternet, [this] {
     if (!RunUpdate) return TraceWrite("Update from Internet is not bound in this program");
+    ResetAlternateUpdateSite();
     TRVClientPrefs& prefs = window_.Session().Prefs.ClientPrefs;
     commands_.UpdateFromInternet(RunUpdate, "", [&prefs](TDateTime serverTime) {
       RecordUpdate(prefs, serverTime, RVVersionInfo());

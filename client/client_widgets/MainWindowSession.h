@@ -16,16 +16,19 @@
 
 #include "client/AppException.h"
 #include "client/DatabaseActivation.h"
+#include "client/DefaultsSwitch.h"
 #include "client/FirstShowing.h"
 #include "client/KeepAlive.h"
 #include "client/SessionCommands.h"
 #include "client/client_widgets/CustomQuoteCommands.h"
+#include "client/client_widgets/FormsReports.h"
 #include "core/data/Addresses.h"
 
 namespace rv {
 
 class TClientMainWindow;
 class TDlgSelectDatabase;
+class TPortRetryWindows;
 class TRVForm;
 class TRVUserDef;
 
@@ -35,6 +38,7 @@ class TMainWindowSession : public QObject,
                            public TClientCommandHost {
   Q_OBJECT
 public:
+  // Made before the log-on: the port gets its instance identity here.
   // user: the logged-on user (the log-on host's record).  clock: the
   // keep-alive's clock (the system's when empty).
   TMainWindowSession(TClientMainWindow& window, TRVUserDef& user, TKeepAlive::TClock clock = {});
@@ -48,6 +52,10 @@ public:
   std::function<bool(const std::vector<std::string>& existing, std::string& name)> AskDatabaseName;
   // Runs the update plug-in for the update command (the program binds it).
   std::function<std::int32_t(const std::string& altSite, std::vector<std::string>& lines)> RunUpdate;
+
+  // The select-alternate-defaults dialog: 0 none to offer, 1 cancelled, 2
+  // chosen (user and display text filled); the real dialog when unset.
+  std::function<int(std::string& user, std::string& display)> AskAlternateDefaults;
 
   // Runs the first showing; false when the window closes.
   bool Start();
@@ -65,6 +73,18 @@ public:
   void SetConnectionInfo();
   std::string ConnectionHintText() const { return connectionHint_; }
   void AutoLoadSheet();
+  // The database dialog's backup (quiet) and the exit options' (not quiet).
+  void BackupDatabase(const std::string& name, bool quiet);
+  // The sheets' defaults targets: the master sheet (the retailer sheet
+  // joins with the retailer commands).
+  std::vector<TSheetDefaultsTarget> SheetDefaults() const;
+  void UseMyOwnDefaults();
+  // "Create Change Report": the chosen sheets' changes into the side bar.
+  void CreateChangeReport();
+  // The multi-sheet dialog; the real one when unset.  False: cancelled.
+  std::function<bool(const TRVQuoteInfoList& offered, std::string& filter, std::vector<std::string>& chosen)>
+      AskChangeReportSheets;
+  void UseOtherDefaults();
 
   // TFirstShowingHost
   int ShowMessage(const TClientMessage& message) override;
@@ -129,6 +149,7 @@ public:
 private:
   void BindCommands();
   void FillProductTree();
+  void ShowAlternateDefaultsAction(const TAlternateDefaultsAction& action);
   std::string Title() const;
 
   TClientMainWindow& window_;
@@ -138,9 +159,12 @@ private:
   TKeepAlive keepAlive_;
   std::unique_ptr<TRVForm> master_;
   std::unique_ptr<TDlgSelectDatabase> databaseDialog_;
+  std::unique_ptr<TPortRetryWindows> retryWindows_;
   TRVAddressList companies_, contacts_;
+  TReportListPtr reports_;
   QTimer keepAliveTimer_, autoLoadTimer_;
   std::string connectionHint_;
+  std::vector<std::string> obsoleteSheets_;
   bool forcedClose_ = false;
   bool handling_ = false;
   TWindowCustomSheetHost customSheets_;

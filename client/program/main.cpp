@@ -42,6 +42,7 @@
 #include "client/client_widgets/ClientMessageBox.h"
 #include "client/client_widgets/FmRVLauncher.h"
 #include "client/client_widgets/MainWindowSession.h"
+#include "client/client_widgets/UpdateRunWindow.h"
 #include "client/program/LogonDialogs.h"
 #include "core/data/VersionInfo.h"
 #include "core/settings/InstallRoot.h"
@@ -224,6 +225,15 @@ int main(int argc, char** argv) {
     if (launcher.exec() != QDialog::Accepted || host.ForceClosed()) return false;
     shell.UpdatedFiles = launcher.UpdatedFiles();
     return true;
+  };
+  shell.RunUpdate = [&](const std::string& altSite, std::vector<std::string>& lines) {
+    TUpdateRun run;
+    run.AltUpdateSite = altSite;
+    run.AppType = RVVersionInfo().AppType;
+    run.PrefsXml = prefs->GetXMLText();
+    const std::int32_t code = RunUpdateInWindow(UpdatePluginPlace(prefs->Dirs), run, lines, &window);
+    AppendUpdateLog(prefs->Dirs.GetUserEventLogsDir(), lines);
+    return code;
   };
   host.RunUpdateFromInternet = [&] {
     window.Actions().Action(TClientAction::UpdateFromInternet)->trigger();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/clientport/ClientPort.h"
 #include "engine/users/UserDefs.h"
 
 namespace rv {
@@ -31,6 +32,22 @@ TEST(DatabaseActivationTest, ASheetOfADatabaseWithoutARightsEntryHasNoRights) {
   EXPECT_NE(TDatabaseActivation::SheetRights(user, "Main", "Acme") & srView, 0);
   EXPECT_EQ(TDatabaseActivation::SheetRights(user, "Other", "Acme"), 0);
   EXPECT_EQ(TDatabaseActivation::SheetRights(user, "Other", "RVMaster"), 0);
+}
+
+// The customer edition reads the right to edit the master from the server;
+// a read that fails keeps what the user record says instead of granting it.
+TEST(DatabaseActivationTest, AFailedReadOfTheMasterEditRightKeepsTheRecordsValue) {
+  TRVClientPort port;
+  port.SetIsRemote(true);
+  port.Host = "127.0.0.1";
+  port.Port = 1;  // nothing listens there
+  port.TimeOut = 2;
+  TRVUserDef user = UserWithRightsOn({{"Main", 1}});
+  for (const bool allowed : {false, true}) {
+    user.AllowMasterEdit = allowed;
+    EXPECT_EQ(TDatabaseActivation::MasterEditAllowed(port, user, "Brenwick"), allowed);
+    EXPECT_EQ(TDatabaseActivation::MasterEditAllowed(port, user, "RVEnterprise"), allowed);
+  }
 }
 
 }  // namespace

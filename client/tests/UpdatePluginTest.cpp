@@ -97,6 +97,14 @@ TEST_F(UpdatePluginTest, ParamsCarrySavedValuesAndTheRunsSettingsButNoAccount) {
   EXPECT_EQ(sent.Find("FTPPassword"), nullptr);
 }
 
+// A plug-in without its own address leaves the stored alternate site.
+TEST_F(UpdatePluginTest, TheAlternateSiteStaysWithoutThePluginsOwnAddress) {
+  EXPECT_FALSE(ResetAlternateUpdateSite(place_));
+  Install("rv_task_complete.rtp");
+  ASSERT_EQ(GetUpdatePluginURL(place_), "");
+  EXPECT_FALSE(ResetAlternateUpdateSite(place_));
+}
+
 TEST_F(UpdatePluginTest, OnlyASignedNewerStagedPluginIsTaken) {
   Install("rv_task_no_trigger.rtp");
   const std::string installed = place_.ProgramsDir + kUpdatePluginFile;

@@ -9,11 +9,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
 
 #include "client/ClientSession.h"
 #include "client/client_widgets/ClientActionMap.h"
@@ -25,12 +29,14 @@
 #include "client/tests/ClientJourney.h"
 #include "core/codes/RequestCodes.h"
 #include "core/datawidgets/ProductTree.h"
+#include "core/pictures/Pictures.h"
 #include "core/settings/Prefs.h"
 #include "core/widgets/DialogPrompts.h"
 #include "core/widgets/tests/WidgetTestApp.h"
 #include "engine/users/UserDefs.h"
 #include "sheets/form/RVForm.h"
 #include "sheets/sheets_widgets/RVFormView.h"
+#include "sheets/sheets_widgets/RVPageView.h"
 #include "testsupport/Screenshot.h"
 #include "testsupport/ShellCommand.h"
 
@@ -124,6 +130,19 @@ struct TClientRun {
   }
 };
 
+// The window as the desktop shows it: a title bar with its caption above
+// what it draws (the offscreen platform draws no frame).
+QImage WithCaption(QWidget& window) {
+  const QImage content = window.grab().toImage();
+  QImage framed(content.width(), content.height() + 24, QImage::Format_ARGB32);
+  framed.fill(QColor(60, 90, 140));
+  QPainter p(&framed);
+  p.setPen(Qt::white);
+  p.drawText(QRect(8, 0, content.width() - 16, 24), Qt::AlignVCenter | Qt::AlignLeft, window.windowTitle());
+  p.drawImage(0, 24, content);
+  return framed;
+}
+
 void UseRoad(TRVPrefs& prefs, bool connected, int port) {
   prefs.ClientPrefs.CommunicationMode = connected ? cmRemote : cmStandAlone;
   prefs.ClientPrefs.HostName = "127.0.0.1";
@@ -167,7 +186,7 @@ TEST(MainWindowJourneyTest, AFreshInstallMakesItsFirstDatabaseAndShowsTheMasterS
     EXPECT_EQ(run.Shell.ConnectionHintText().find("Database: Main\rUser: adm"), 0u);
     EXPECT_EQ(run.Shell.KeepAliveTimer().isActive(), c.Connected);
     QTest::qWait(50);
-    test::SaveScreenshot(run.Window, std::string("ClientMainWindow_MasterSheet_") + (c.Connected ? "Connected" : "StandAlone"));
+    test::SaveScreenshot(WithCaption(run.Window), std::string("ClientMainWindow_MasterSheet_") + (c.Connected ? "Connected" : "StandAlone"));
   }
   FreeRVPrefs();
 }
@@ -203,6 +222,116 @@ TEST_F(MainWindowDemoTest, TheProductTreeListsTheProductsOfTheOpenedDatabase) {
   run.Window.Actions().Action(TClientAction::ConnectionStatus)->trigger();
   ASSERT_FALSE(run.Prompts.Messages.empty());
   EXPECT_NE(run.Prompts.Messages.back().Msg.find("Demo"), std::string::npos) << run.Prompts.Messages.back().Msg;
+}
+
+// Without its definitions on the server the change report says so, and no
+// sheet choice is offered.
+TEST_F(MainWindowDemoTest, AChangeReportWhoseDefinitionsCannotBeFetchedSaysSo) {
+  std::filesystem::remove(journey_->ServerRoot() + "Admin/ChangeReportDefinitions.xml");
+  TClientRun run(*RVPrefs(), "pat", "pwp");
+  run.Window.show();
+  AnswerDatabaseDialog("Demo");
+  ASSERT_TRUE(run.Shell.Start());
+  bool offered = false;
+  run.Shell.AskChangeReportSheets = [&offered](const TRVQuoteInfoList&, std::string&, std::vector<std::string>&) {
+    offered = true;
+    return false;
+  };
+  run.Shell.CreateChangeReport();
+  EXPECT_FALSE(offered);
+  ASSERT_EQ(run.Captions(), std::vector<std::string>{"Change Report"});
+  EXPECT_EQ(run.Prompts.Messages[0].Msg.find("<fs9>The change report definitions cannot be fetched:<Bfs9>"), 0u);
+}
+
+// Step 6: a local option file the server lacks is sent to it.
+TEST_F(MainWindowDemoTest, TheStartUpSendsTheServerTheOptionFilesItLacks) {
+  const std::string local = RVPrefs()->Dirs.GetPreferencesDir() + "pat_Defaults.ini";
+  const std::string served = journey_->ServerRoot() + "System/Preferences/pat_Defaults.ini";
+  std::filesystem::create_directories(RVPrefs()->Dirs.GetPreferencesDir());
+  std::filesystem::remove(served);
+  {
+    std::ofstream(local, std::ios::binary) << "[INCREMENTING_VERSION]\r\nVERSION_NUMBER=3\r\n\r\n[Other>Acme]\r\nA=1\r\n";
+  }
+  TClientRun run(*RVPrefs(), "pat", "pwp");
+  run.Window.show();
+  AnswerDatabaseDialog("Demo");
+  ASSERT_TRUE(run.Shell.Start());
+  ASSERT_TRUE(std::filesystem::exists(served));
+  EXPECT_EQ(test::RunCommand("cmp " + test::ShellQuote(local) + " " + test::ShellQuote(served)).exitCode, 0);
+  std::filesystem::remove(local);
+}
+
+// The exception table carried out: a picture error is shown and the
+// program goes on; any other error ends it.
+TEST_F(MainWindowDemoTest, AnEscapingErrorIsShownAndEndsTheProgramUnlessItIsAPicture) {
+  TClientRun run(*RVPrefs(), "pat", "pwp");
+  run.Window.show();
+  AnswerDatabaseDialog("Demo");
+  ASSERT_TRUE(run.Shell.Start());
+  run.Shell.HandleException(std::make_exception_ptr(ERVPictureError("bad jpeg")));
+  EXPECT_EQ(run.Captions(), std::vector<std::string>{"Error Loading Picture"});
+  EXPECT_TRUE(run.Window.isVisible());
+  EXPECT_FALSE(run.Shell.ForcedClose());
+  run.Shell.HandleException(std::make_exception_ptr(std::logic_error("broken")));
+  EXPECT_EQ(run.Captions().back(), "Ravlen Enterprise Error");
+  EXPECT_TRUE(run.Shell.ForcedClose());
+  EXPECT_FALSE(run.Window.isVisible());
+  // Once closing, nothing more is shown.
+  run.Shell.HandleException(std::make_exception_ptr(std::logic_error("again")));
+  EXPECT_EQ(run.Prompts.Messages.size(), 2u);
+}
+
+// The wheel over the master sheet scrolls its page 25 pixels a notch,
+// finer deltas summed until they make one.
+TEST_F(MainWindowDemoTest, TheWheelScrollsTheSheetByWholeNotches) {
+  TClientRun run(*RVPrefs(), "pat", "pwp");
+  run.Window.show();
+  AnswerDatabaseDialog("Demo");
+  ASSERT_TRUE(run.Shell.Start());
+  run.Window.resize(800, 400);
+  QTest::qWait(50);
+  ASSERT_NE(run.Window.SheetView(), nullptr);
+  TRVPageView& page = run.Window.SheetView()->PageView(0);
+  QScrollBar* bar = page.verticalScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  auto turn = [&page](int delta) {
+    const QPointF at(10, 10);
+    QWheelEvent wheel(at, page.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(page.viewport(), &wheel);
+  };
+  bar->setValue(0);
+  turn(-40);
+  turn(-40);
+  EXPECT_EQ(bar->value(), 0);
+  turn(-40);
+  EXPECT_EQ(bar->value(), 25);
+  turn(-240);
+  EXPECT_EQ(bar->value(), 75);
+  turn(120);
+  EXPECT_EQ(bar->value(), 50);
+}
+
+// The port retries through the window's handler, and a connected backup
+// the database dialog asks for is written on the server.
+TEST_F(MainWindowDemoTest, TheSessionRetriesThroughItsWindowsAndBacksUpOnTheServer) {
+  TClientRun run(*RVPrefs(), "pat", "pwp");
+  EXPECT_TRUE(static_cast<bool>(run.Session.Port.OnRetry));
+  EXPECT_EQ(run.Session.Port.RetryDelay, 3000u);
+  run.Window.show();
+  AnswerDatabaseDialog("Demo");
+  ASSERT_TRUE(run.Shell.Start());
+  const std::string backups = journey_->ServerRoot() + "Admin/Backups";
+  auto count = [&backups] {
+    std::error_code ec;
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(backups, ec)) n += entry.is_regular_file();
+    return n;
+  };
+  const int before = count();
+  run.Shell.BackupDatabase("Demo", true);
+  EXPECT_TRUE(run.Prompts.Messages.empty()) << ::testing::PrintToString(run.Captions());
+  EXPECT_EQ(count(), before + 1);
 }
 
 TEST_F(MainWindowDemoTest, CancellingTheFirstDatabaseEndsTheProgram) {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <filesystem>
+#include <stdexcept>
 
 #include "client/ClientOptions.h"
 #include "core/base/DebugTrace.h"
@@ -94,7 +95,9 @@ void MergeUserDefaults(TRVAdminClientPort& port, const std::string& target, cons
     TIniFile sourceIni(sourceFile);
     MergeDefaultsInto(targetIni, sourceIni);
   }
-  port.SendFile(targetFile, DefaultsRemoteName(target));
+  // A refusal raises; a result that is no success must not pass as one.
+  if (port.SendFile(targetFile, DefaultsRemoteName(target)) != RESULT_OK)
+    throw std::runtime_error("The merged defaults of " + target + " were not sent.");
 }
 
 }  // namespace rv

@@ -27,6 +27,7 @@
 #include "admin/admin_widgets/AdminPrefsDialog.h"
 #include "admin/admin_widgets/DataCommands.h"
 #include "admin/admin_widgets/AdminTreeView.h"
+#include "admin/admin_widgets/WaitCursor.h"
 #include "admin/admin_widgets/FindUserDialog.h"
 #include "admin/admin_widgets/LoginDialog.h"
 #include "client/client_widgets/DlgEULA.h"
@@ -65,11 +66,6 @@ struct TTreeUpdate {
     tree.setUpdatesEnabled(true);
     QApplication::restoreOverrideCursor();
   }
-};
-
-struct TWaitCursor {
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 std::string DefaultDiagnosticsFile(QWidget* parent, const std::string& defaultName) {

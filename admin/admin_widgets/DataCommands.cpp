@@ -15,6 +15,7 @@
 #include "admin/admin_widgets/AdminPageHost.h"
 #include "admin/admin_widgets/MergeDefaultsDialog.h"
 #include "admin/admin_widgets/SelectDatabasesDialog.h"
+#include "admin/admin_widgets/WaitCursor.h"
 #include "client/client_widgets/DlgCreateDatabase.h"
 #include "client/client_widgets/DlgSelectDatabase.h"
 #include "core/base/TextFields.h"
@@ -30,11 +31,6 @@
 namespace rv {
 
 namespace {
-
-struct TWaitCursor {
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 void LetMessagesRun() { QApplication::processEvents(QEventLoop::ExcludeUserInputEvents); }
 

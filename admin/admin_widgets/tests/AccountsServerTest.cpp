@@ -4,7 +4,9 @@
 // dragged onto the group with Ctrl, the group's rights set in the grid, a
 // database disabled for another user; read back over a connection of the
 // test's own, and the new user logging on with the password it was shown;
-// then the same through the program's own window, its menus and its pages.
+// then the same through the program's own window, its menus and its pages;
+// and the window's database management, rate-file and defaults-merge
+// commands against the same server.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -231,6 +233,13 @@ protected:
     }
   };
 
+  // The server's users over a connection of the test's own.
+  void ReadBackUsers(TRVUserDefList& list) {
+    TRVClientPort reader;
+    ASSERT_EQ(LogOn(reader, "boss", "Boss-pw1", "reader"), RESULT_OK);
+    reader.RetrieveUserDefList(list);
+  }
+
   // Types boss's log-on into the window's dialog.
   void LogOnWindow(TfmMain& window) {
     QTimer::singleShot(0, &window, [&] {
@@ -358,10 +367,8 @@ TEST_F(AccountsServerTest, UsersGroupsAndRightsMadeThroughTheWindowReachTheServe
   EXPECT_EQ(clerkDemo->data(0, Qt::UserRole).toInt(), admin_image::kDatabaseDisabled);
 
   // Read back over a connection of the test's own.
-  TRVClientPort reader;
-  ASSERT_EQ(LogOn(reader, "boss", "Boss-pw1", "reader"), RESULT_OK);
   TRVUserDefList list;
-  reader.RetrieveUserDefList(list);
+  ReadBackUsers(list);
   ASSERT_TRUE(list.FindName("uma") && list.FindName("Field") && list.FindName("clerk"));
   EXPECT_EQ(list.FindName("uma")->Group, "Field");
   EXPECT_FALSE(list.FindName("uma")->Administrator);
@@ -493,10 +500,8 @@ TEST_F(AccountsServerTest, TheWindowsMenusRunTheAccountCommandsAndItsPagesMarkIt
   EXPECT_EQ(ImageOf(clerk), admin_image::kUserDisabled);
   EXPECT_TRUE(prompts.Shown.empty()) << prompts.Texts().front();
 
-  TRVClientPort reader;
-  ASSERT_EQ(LogOn(reader, "boss", "Boss-pw1", "reader"), RESULT_OK);
   TRVUserDefList list;
-  reader.RetrieveUserDefList(list);
+  ReadBackUsers(list);
   ASSERT_TRUE(list.FindName("vic") && list.FindName("Crew") && list.FindName("clerk"));
   EXPECT_EQ(list.FindName("vic")->Group, "Crew");
   EXPECT_FALSE(list.FindName("vic")->Administrator);

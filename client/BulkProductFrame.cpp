@@ -32,26 +32,19 @@ public:
   }
   ~TBulkFrameScope() {
     // Each step runs even when one before it raises: a destructor must not.
-    Step([&] {
+    CleanUpStep([&] {
       if (notifyOff_) host_.SetLinkNotify(true);
     });
-    Step([&] { host_.ClearModified(); });
-    Step([&] { host_.ReloadCurrentProduct(); });
-    Step([&] { host_.Progress(-1, 0, kBulkProgressEnd, "|"); });
-    Step([&] { host_.EndProgress(); });
-    Step([&] { host_.SetBusyCursor(false); });
+    CleanUpStep([&] { host_.ClearModified(); });
+    CleanUpStep([&] { host_.ReloadCurrentProduct(); });
+    CleanUpStep([&] { host_.Progress(-1, 0, kBulkProgressEnd, "|"); });
+    CleanUpStep([&] { host_.EndProgress(); });
+    CleanUpStep([&] { host_.SetBusyCursor(false); });
   }
   TBulkFrameScope(const TBulkFrameScope&) = delete;
   TBulkFrameScope& operator=(const TBulkFrameScope&) = delete;
 
 private:
-  template <class F>
-  static void Step(F&& f) {
-    try {
-      f();
-    } catch (...) {
-    }
-  }
   TBulkFrameHost& host_;
   bool notifyOff_ = false;
 };

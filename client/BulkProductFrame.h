@@ -56,6 +56,16 @@ public:
                           const std::vector<std::string>& labels, const std::vector<std::string>& messages) = 0;
 };
 
+// One step of a clean-up that runs on every way out, from a destructor:
+// what it raises is dropped so that the steps after it still run.
+template <class F>
+void CleanUpStep(F&& step) noexcept {
+  try {
+    step();
+  } catch (...) {
+  }
+}
+
 // What one command gives the frame.
 struct TBulkCommand {
   std::string Name;             // the event line

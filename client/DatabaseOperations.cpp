@@ -474,21 +474,8 @@ void TDatabaseOperations::ImportFromXml(bool selected) {
         "Cannot import an XML database with no Name.\r\nMake sure the RVDatabase tag has a DBName attribute.");
   bool merge = false;
   bool isNew = true;
-  if (FindDatabaseName(name, lists_.Names()) >= 0) {
-    switch (prompts_.AskImport(name, 0)) {
-      case TImportChoice::Cancel: return;
-      case TImportChoice::CreateNew:
-        name = NameConflict(name, "imported from XML");
-        if (name.empty()) return;
-        break;
-      case TImportChoice::Merge: merge = true; isNew = false; break;
-      case TImportChoice::Overwrite: merge = false; isNew = false; break;
-    }
-  } else if (!IsUsableDatabaseName(name, lists_.Names())) {
-    // A name from the file meets the typed names' rule before it is used.
-    name = NameConflict(name, "imported from XML");
-    if (name.empty()) return;
-  }
+  name = ImportTarget(name, 0, "imported from XML", merge, isNew);
+  if (name.empty()) return;
   TRVModelDashList chosen;
   if (selected) {
     TRVProductList products;
@@ -536,6 +523,24 @@ void TDatabaseOperations::ImportFromXml(bool selected) {
   if (isNew) lists_.Add(name, true);
   Fail(TDbMessageKind::Information, "Information", "<Bfs9>Import from XML completed", "OK");
   if (events_.OnDatabasesChanged) events_.OnDatabasesChanged();
+}
+
+std::string TDatabaseOperations::ImportTarget(std::string name, std::uint8_t sourceKind, const std::string& what,
+                                              bool& merge, bool& isNew) {
+  merge = false;
+  isNew = true;
+  if (FindDatabaseName(name, lists_.Names()) >= 0) {
+    switch (prompts_.AskImport(name, sourceKind)) {
+      case TImportChoice::Cancel: return {};
+      case TImportChoice::CreateNew: return NameConflict(name, what);
+      case TImportChoice::Merge: merge = true; isNew = false; return name;
+      case TImportChoice::Overwrite: isNew = false; return name;
+    }
+  } else if (!IsUsableDatabaseName(name, lists_.Names())) {
+    // A name from the file meets the typed names' rule before it is used.
+    return NameConflict(name, what);
+  }
+  return name;
 }
 
 void TDatabaseOperations::ImportPass(const std::string& fileName, const std::string& name, bool merge,

@@ -124,6 +124,10 @@ public:
   virtual bool AskXmlOptions(bool& pictures, bool& emptyTags) = 0;
   // The product selection dialog; checked receives the chosen products.
   virtual bool SelectProducts(bool forOutput, const TRVProductList& products, TRVModelDashList& checked) = 0;
+  // The CSV import's script, chosen in an open dialog that starts in folder.
+  virtual bool ChooseImportScript(const std::string& folder, std::string& fileName) {
+    return ChooseFile(false, "Select CSV Import Script", ".cis", "CIS files (*.cis)", folder, fileName);
+  }
   virtual void Progress(const std::string& text, std::int64_t position = 1, std::int64_t size = 1) = 0;
   virtual void ProgressDone() = 0;
 };
@@ -166,6 +170,12 @@ public:
   // The last answers of the XML save options, kept for the dialog's life.
   bool XmlEmptyTags = false;
   bool XmlIncludePictures = true;
+  // What the CSV import needs from the install and the preferences.
+  struct TCsvImportSettings {
+    std::string ScriptsFolder;        // the system folder's Scripts/
+    std::string DebugTraceFile;       // non-empty in debug mode
+    int MaximumPictureResolution = 1200;
+  } Csv;
   // Set by the dialog: the name the list selects after a change.
   std::string Selected;
   // Makes outside text (names, the engine's messages) safe to place into a
@@ -183,6 +193,8 @@ public:
   // Raises when the file's RVDatabase element names no database (the
   // application's error box shows it); every other failure is reported here.
   void ImportFromXml(bool selected);
+  // Master data from a CSV file through an import script (CSVImportFlow.cpp).
+  void ImportFromCsv();
   void UpdateHistory(const std::string& name);
 
   // The owner's backup before a destructive step.  Without a handler the
@@ -199,6 +211,13 @@ private:
   // A name the naming dialog accepted in mode 3, or empty after the conflict
   // warning with its second line.
   std::string NameConflict(const std::string& proposed, const std::string& what);
+  // The database name for an import named proposed; empty when the user
+  // cancelled.  merge and isNew take the answers.
+  std::string ImportTarget(std::string name, std::uint8_t sourceKind, const std::string& what, bool& merge,
+                           bool& isNew);
+  std::string ChooseCsvScript(const std::string& csvName);
+  void CsvPasses(const std::string& fileName, const std::string& script, const std::string& name, bool merge,
+                 std::vector<std::string>& lineErrors);
   void ImportPass(const std::string& fileName, const std::string& name, bool merge, bool selected,
                   const TRVModelDashList& chosen);
 

@@ -28,4 +28,8 @@ bool UpgradeCommandVisible(double versionDate, TDateTime now) {
 
 std::string UpgradeCommandCaption() { return std::string("Easy Upgrade to ") + kUpgradeYear + " Version..."; }
 
+std::string UpgradeQuestion() {
+  return std::string("Are you sure you would like to upgrade to ") + kUpgradeYear + " Version.";
+}
+
 }  // namespace rv

@@ -22,5 +22,7 @@ std::string RunningAdminVersionText();
 // now is not earlier than that date less 30 days.
 bool UpgradeCommandVisible(double versionDate, TDateTime now);
 std::string UpgradeCommandCaption();
+// "Are you sure you would like to upgrade to 2025 Version."
+std::string UpgradeQuestion();
 
 }  // namespace rv

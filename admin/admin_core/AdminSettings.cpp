@@ -98,4 +98,9 @@ std::string TAdminSettings::GroupPlaceholder() const {
   return ini.ReadString("NewGroup", "Placeholder", kDefaultGroupPlaceholder);
 }
 
+std::string TAdminSettings::UpgradeSiteAddress() const {
+  TIniFile ini(FileName());
+  return ini.ReadString("Upgrade", "SiteAddress", "");
+}
+
 }  // namespace rv

@@ -49,6 +49,9 @@ public:
   // [NewGroup] Placeholder: the password new groups are made with (never
   // shown); kDefaultGroupPlaceholder when missing.
   std::string GroupPlaceholder() const;
+  // [Upgrade] SiteAddress: the update site "Upgrade Version" points the
+  // Update task at; empty (the command does nothing) when missing.
+  std::string UpgradeSiteAddress() const;
 
 private:
   std::string folder_;

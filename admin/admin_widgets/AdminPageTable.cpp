@@ -2,12 +2,18 @@
 // node routes to and the page class that shows it.
 #include "admin/admin_widgets/AccountPages.h"
 #include "admin/admin_widgets/AdminPageHost.h"
+#include "admin/admin_widgets/LogPage.h"
+#include "admin/admin_widgets/ServerPage.h"
+#include "admin/admin_widgets/TaskPage.h"
 
 namespace rv {
 
 void RegisterAdminPages(TAdminPageRegistry& registry) {
   registry.Add<TUserAdminPage>(TAdminPage::User);
   registry.Add<TRightsAdminPage>(TAdminPage::UserDatabase);
+  registry.Add<TTaskAdminPage>(TAdminPage::Task);
+  registry.Add<TServerPage>(TAdminPage::Server);
+  registry.Add<TLogPage>(TAdminPage::Log);
 }
 
 }  // namespace rv

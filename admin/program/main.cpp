@@ -3,11 +3,13 @@
 // module with the port, and 100 ms later the log-on dialog.  Any failure
 // a command lets through ends in one message box showing its text.
 #include <QApplication>
+#include <QStatusBar>
 #include <iostream>
 
 #include "admin/admin_core/AdminClient.h"
 #include "admin/admin_core/AdminSettings.h"
 #include "admin/admin_widgets/AdminMainWindow.h"
+#include "admin/admin_widgets/TaskCommands.h"
 #include "core/settings/Prefs.h"
 #include "core/widgets/DialogPrompts.h"
 #include "platform/text/WinPath.h"
@@ -60,6 +62,8 @@ int main(int argc, char** argv) {
   window.BinFolder = binFolder;
   TdmClient client(settings);
   window.AttachClient(client);
+  TTaskCommands tasks(window, *window.statusBar());
+  window.OnTaskPoll = [&tasks](bool on) { tasks.SetPolling(on); };
   window.show();
   return app.exec();
 }

@@ -233,6 +233,11 @@ void TClientMainWindow::SaveUserOptions() {
                                                              : std::vector<TSheetDefaultsTarget>{});
 }
 
+void TClientMainWindow::SetAutoDefaults(int count) {
+  options_.AutoDefaults = count;
+  SaveUserOptions();
+}
+
 void TClientMainWindow::showEvent(QShowEvent* event) {
   // The toolbar follows the screen the window opens on.
   if (const QScreen* shown = screen()) actions_->Groups().ArrangeToolbar(shown->geometry().width());

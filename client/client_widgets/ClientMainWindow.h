@@ -48,6 +48,9 @@ public:
   void SaveUserOptions();
   // The sheets whose defaults are saved with the options (none when unset).
   std::function<std::vector<TSheetDefaultsTarget>()> SheetDefaultsTargets;
+  // The preferences' count of typings before a default is offered, saved
+  // with the user's options.
+  void SetAutoDefaults(int count);
   QWidget* StatusPanel() const { return statusPanel_; }
   // Where long operations report: nothing until a database is loaded, the
   // progress window while one shows it.

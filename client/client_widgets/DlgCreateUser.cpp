@@ -71,11 +71,15 @@ void TDlgCreateUser::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
 }
 
+// In edit mode the password fields start empty (the record comes without
+// its password) and stay empty to keep the stored one.
 void TDlgCreateUser::UpdateButton() {
   bool filled = true;
   for (const QLineEdit* edit : {static_cast<QLineEdit*>(EditUserName), EditPassword, EditConfirmPassword,
-                                EditFullName, EditCompany, EditPhone, EditEmail})
-    filled = filled && !edit->text().isEmpty();
+                                EditFullName, EditCompany, EditPhone, EditEmail}) {
+    const bool optional = EditMode && (edit == EditPassword || edit == EditConfirmPassword);
+    filled = filled && (optional || !edit->text().isEmpty());
+  }
   BtnCreateNewUser->setEnabled(filled);
 }
 

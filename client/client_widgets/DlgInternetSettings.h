@@ -17,6 +17,7 @@ class QSpinBox;
 
 namespace rv {
 
+class TProxySettingsBox;
 class TRVClientPrefs;
 
 class TDlgInternetSettings : public QDialog {
@@ -33,14 +34,14 @@ public:
 
   const TTaskParamList& Params() const { return params_; }
   QSpinBox* ReminderDays() const { return reminderDays_; }
-  QCheckBox* UseProxy() const { return useProxy_; }
-  QGroupBox* ProxyGroup() const { return proxyGroup_; }
-  QLineEdit* ProxyIP() const { return proxyIP_; }
-  QSpinBox* ProxyPort() const { return proxyPort_; }
-  QComboBox* Authentication() const { return authentication_; }
-  QLineEdit* UserID() const { return userID_; }
-  QComboBox* Version() const { return version_; }
-  QLineEdit* Password() const { return password_; }
+  QCheckBox* UseProxy() const;
+  QGroupBox* ProxyGroup() const;
+  QLineEdit* ProxyIP() const;
+  QSpinBox* ProxyPort() const;
+  QComboBox* Authentication() const;
+  QLineEdit* UserID() const;
+  QComboBox* Version() const;
+  QLineEdit* Password() const;
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -50,14 +51,7 @@ private:
   TRVClientPrefs& prefs_;
   TTaskParamList params_;
   QSpinBox* reminderDays_;
-  QCheckBox* useProxy_;
-  QGroupBox* proxyGroup_;
-  QLineEdit* proxyIP_;
-  QSpinBox* proxyPort_;
-  QComboBox* authentication_;
-  QLineEdit* userID_;
-  QComboBox* version_;
-  QLineEdit* password_;
+  TProxySettingsBox* proxy_;
 };
 
 }  // namespace rv

@@ -189,7 +189,8 @@ TDlgImportDB::TDlgImportDB(QWidget* parent) : QDialog(parent) {
   buttons->addWidget(import_);
   buttons->addWidget(cancel);
   main->addLayout(buttons);
-  setFixedWidth(313);
+  // Wide enough for the longest option caption (either source kind).
+  setFixedWidth(400);
 }
 
 void TDlgImportDB::Prepare() {
@@ -204,6 +205,10 @@ void TDlgImportDB::Prepare() {
   merge_->setChecked(true);
   merge_->setEnabled(true);
   overwrite_->setEnabled(true);
+  // The instructions wrap: the height follows the text just set.
+  const int width = instructions_->width() > 0 ? instructions_->width() : 360;
+  instructions_->setMinimumHeight(instructions_->heightForWidth(width));
+  adjustSize();
 }
 
 void TDlgImportDB::showEvent(QShowEvent* event) {

@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "client/CSVImportScripts.h"
 #include "client/DatabaseNames.h"
 #include "client/client_widgets/DlgCreateDatabase.h"
 #include "client/client_widgets/DlgDatabaseFile.h"
@@ -28,6 +29,7 @@
 #include "core/data/Products.h"
 #include "core/data/RVConstants.h"
 #include "core/data/VersionInfo.h"
+#include "core/settings/Prefs.h"
 #include "core/widgets/CheckListDlg.h"
 #include "core/widgets/MarkupText.h"
 #include "core/widgets/MessageDialog.h"
@@ -121,6 +123,16 @@ public:
     const QString chosen = dialog.selectedFiles().front();
     folder_ = QFileInfo(chosen).absolutePath();
     fileName = FromQString(chosen);
+    return true;
+  }
+  // Starts in the scripts folder; the file dialog's own folder stays.
+  bool ChooseImportScript(const std::string& folder, std::string& fileName) override {
+    QFileDialog dialog(&owner_, "Select CSV Import Script", ToQString(folder), AnyCaseFilter("CIS files (*.cis)"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix("cis");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+    fileName = FromQString(dialog.selectedFiles().front());
     return true;
   }
   bool AskName(TDbNameMode mode, const std::vector<std::string>& listed, const std::string& proposed,
@@ -323,9 +335,7 @@ void TDlgSelectDatabase::BuildMenu() {
   xmlIn_ = xmlIn->menuAction();
   item(xmlIn, "All Products", [this] { Run([](auto& ops, const auto&) { ops.ImportFromXml(false); }); });
   item(xmlIn, "Selected Products", [this] { Run([](auto& ops, const auto&) { ops.ImportFromXml(true); }); });
-  // The CSV import's flow is its own; this is where it is started.
-  csvIn_ = item(load, "Import Master Data from CSV", [] {});
-  csvIn_->setEnabled(false);
+  csvIn_ = item(load, "Import Master Data from CSV", [this] { Run([](auto& ops, const auto&) { ops.ImportFromCsv(); }); });
   item(popup_, "Create New Database", [this] { done(mrCreateDatabase); });
   rowItems_ = {select, save, rename, duplicate, remove, advanced->menuAction(), repair};
 }
@@ -502,6 +512,8 @@ void TDlgSelectDatabase::Run(const std::function<void(TDatabaseOperations&, cons
   const std::string name = SelectedName();
   TDatabaseOperations ops(*port_, prompts, Events, Lists);
   ops.ChunkRows = chunkRows_;
+  ops.Csv = CsvImport;
+  if (ops.Csv.ScriptsFolder.empty() && RVPrefs()) ops.Csv = CsvImportSettings(*RVPrefs());
   ops.XmlEmptyTags = xmlEmptyTags_;
   ops.XmlIncludePictures = xmlIncludePictures_;
   ops.EscapeText = [](std::string_view text) { return EscapeMarkupText(text); };

@@ -58,6 +58,9 @@ public:
   std::function<bool(bool forOutput, const TRVProductList& products, TRVModelDashList& checked)> SelectProducts;
   // Where the operations ask; the dialog's own windows when not set.
   IDatabasePrompts* Prompts = nullptr;
+  // The CSV import's folders and preferences; those of the process's
+  // install when its scripts folder is empty.
+  TDatabaseOperations::TCsvImportSettings CsvImport;
 
   bool XmlEmptyTags() const;
   bool XmlIncludePictures() const;

@@ -23,6 +23,8 @@
 #include "client/client_widgets/ClientMessageBox.h"
 #include "client/client_widgets/DlgCreateDatabase.h"
 #include "client/client_widgets/DlgSelectDatabase.h"
+#include "client/client_widgets/PreferencesCommand.h"
+#include "client/client_widgets/WindowReports.h"
 #include "core/widgets/ProgressBar.h"
 #include "output/output_widgets/SelectAltDefaultsDlg.h"
 #include <QLineEdit>
@@ -198,8 +200,10 @@ void TMainWindowSession::LoadReportList() {
       window_.Session().EventLog.Add(text, lkError);
     });
   }
-  // The report menus it rebuilds come with the report commands.
   SetGroup("ReportPrefs", preferences);
+  if (!reportMenus_) reportMenus_ = std::make_unique<TWindowReports>(window_, *reports_);
+  reportMenus_->Database = DatabaseName();
+  reportMenus_->BuildMenus(nullptr, true);
 }
 
 bool TMainWindowSession::SelectFirstDatabase() { return activation_.ManageDatabases(0); }
@@ -660,6 +664,7 @@ void TMainWindowSession::BindCommands() {
   map.Bind(A::CreateCustomQuote, [this] { CreateCustomQuoteSheet(customSheets_); });
   map.Bind(A::RenameCustomQuote, [this] { RenameCustomQuoteSheet(customSheets_); });
   map.Bind(A::DeleteCustomQuote, [this] { DeleteCustomQuoteSheet(customSheets_); });
+  map.Bind(A::Preferences, [this] { ShowPreferences(window_, user_); });
   map.Bind(A::UpdateFromInternet, [this] {
     if (!RunUpdate) return TraceWrite("Update from Internet is not bound in this program");
     ResetAlternateUpdateSite();

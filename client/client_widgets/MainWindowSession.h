@@ -27,6 +27,7 @@
 namespace rv {
 
 class TClientMainWindow;
+class TWindowReports;
 class TDlgSelectDatabase;
 class TPortRetryWindows;
 class TRVForm;
@@ -168,6 +169,7 @@ private:
   bool forcedClose_ = false;
   bool handling_ = false;
   TWindowCustomSheetHost customSheets_;
+  std::unique_ptr<TWindowReports> reportMenus_;
 };
 
 }  // namespace rv

@@ -86,6 +86,7 @@ public:
   int TimeInterval() const { return TimeInterval_; }
   TTaskTimeUnit TimeUnit() const { return TimeUnit_; }
   TTimeWindowList& TimeWindows() { return TimeWindows_; }
+  const TTimeWindowList& TimeWindows() const { return TimeWindows_; }
   TTaskTimeType DayType() const { return DayType_; }
   TTaskDays DaysOn() const { return DaysOn_; }
   int DayInterval() const { return DayInterval_; }

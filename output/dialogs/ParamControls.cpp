@@ -99,6 +99,7 @@ const TClassInfo& TParamFont::StaticClassInfo() {
                                      .Integer("Size", &TParamFont::Size, 0)
                                      .Integer("Height", &TParamFont::Height, 0)
                                      .Set("Style", &TParamFont::Style, FontStyleInfo(), 0)
+                                     .Integer("Color", &TParamFont::Color, TParamFont::kParamFontDefaultColor)
                                      .Build();
   return info;
 }

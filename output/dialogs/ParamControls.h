@@ -32,6 +32,10 @@ public:
   int Size = 0;          // points; 0 keeps the page's size
   int Height = 0;        // pixels, negative as form files write it; 0 for none
   std::uint32_t Style = 0;  // bit 0 bold, 1 italic, 2 underline, 3 strike-out
+  // $00BBGGRR; a system colour (negative, the default clWindowText) keeps
+  // the page's text colour.
+  std::int32_t Color = kParamFontDefaultColor;
+  static constexpr std::int32_t kParamFontDefaultColor = static_cast<std::int32_t>(0x80000008u);
   const TClassInfo& GetClassInfo() const override { return StaticClassInfo(); }
   static const TClassInfo& StaticClassInfo();
 };

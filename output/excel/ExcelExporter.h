@@ -37,6 +37,7 @@
 
 #include "core/data/ProductDataGrid.h"
 #include "core/data/Products.h"
+#include "output/excel/ExcelExportOptions.h"
 #include "platform/excel/Workbook.h"
 #include "sheets/calc/RVCalculator.h"
 #include "sheets/definitions/RVXLCommands.h"
@@ -64,10 +65,6 @@ public:
   virtual std::string PictureFolder() { return {}; }
 };
 
-// Options of Execute (bits).
-inline constexpr std::uint8_t kExcelMultiLine = 1;      // several products per page
-inline constexpr std::uint8_t kExcelFilePerProduct = 2;  // one file per product
-inline constexpr std::uint8_t kExcelPictures = 4;        // the caller's; not read here
 
 class TRVExcelScriptLibrary;
 

@@ -47,50 +47,73 @@ bool IsAscii(std::string_view s) {
   return true;
 }
 
-// Splits the stream's text from its position into lines ended by CR LF,
-// LF or CR and calls emit(line, bytesConsumed) for each; emit answers
-// false to stop.  A line is never held longer than maxLength bytes: the
-// line is refused as soon as it grows past it.
+// Splits the stream's text from its position into records and calls
+// emit(record, bytesConsumed) for each; emit answers false to stop.  A
+// record ends at a line end (CR LF, LF or CR) outside double quotes: one
+// inside them belongs to the quoted field and is kept as it was written
+// (RFC 4180).  Quote state follows every double quote of the record, which
+// is how the field splitter reads them too (a doubled quote toggles twice).
+// A record is never held longer than maxLength bytes: it is refused, with
+// the number of the line it starts on, as soon as it grows past it.
 template <class Emit>
 void ReadLines(TStream& stream, std::size_t maxLength, Emit emit) {
   constexpr std::size_t kBlock = 1 << 16;
   std::string block(kBlock, '\0');
   std::string partial;
-  bool skipLF = false;
+  bool skipLF = false;     // the block ended on a CR: a LF first in the next belongs to it
+  bool quotedCR = false;   // ... and that CR was inside quotes, so the LF is kept too
+  bool inQuotes = false;
   std::int64_t base = 0;
-  int line = 1;
+  int line = 1, recordLine = 1;
   for (;;) {
     const std::size_t n = stream.Read(block.data(), kBlock);
     if (n == 0) break;
     std::size_t i = 0;
     if (skipLF) {
-      if (block[0] == '\n') i = 1;
-      skipLF = false;
+      if (block[0] == '\n') {
+        i = 1;
+        if (quotedCR) partial += '\n';
+      }
+      skipLF = quotedCR = false;
     }
     while (i < n) {
       const std::size_t j = LineEnd(block.data(), i, n);
+      for (const char* q = block.data() + i; (q = static_cast<const char*>(std::memchr(q, '"', block.data() + j - q)));
+           ++q)
+        inQuotes = !inQuotes;
       if (j == n) {
-        if (partial.size() + (n - i) > maxLength) RefuseLine(line, maxLength);
+        if (partial.size() + (n - i) > maxLength) RefuseLine(recordLine, maxLength);
         partial.append(block, i, n - i);
         break;
+      }
+      std::size_t end = j + 1;
+      bool crAtBlockEnd = false;
+      if (block[j] == '\r') {
+        if (end < n) {
+          if (block[end] == '\n') ++end;
+        } else {
+          crAtBlockEnd = true;
+        }
+      }
+      ++line;
+      if (inQuotes) {
+        // The line break is part of a quoted field: the record goes on.
+        if (partial.size() + (end - i) > maxLength) RefuseLine(recordLine, maxLength);
+        partial.append(block, i, end - i);
+        skipLF = quotedCR = crAtBlockEnd;
+        i = end;
+        continue;
       }
       std::string_view text(block.data() + i, j - i);
       if (!partial.empty()) {
         partial.append(text);
         text = partial;
       }
-      if (text.size() > maxLength) RefuseLine(line, maxLength);
-      std::size_t end = j + 1;
-      if (block[j] == '\r') {
-        if (end < n) {
-          if (block[end] == '\n') ++end;
-        } else {
-          skipLF = true;
-        }
-      }
+      if (text.size() > maxLength) RefuseLine(recordLine, maxLength);
+      skipLF = crAtBlockEnd;
       if (!emit(text, base + static_cast<std::int64_t>(end))) return;
       partial.clear();
-      ++line;
+      recordLine = line;
       i = end;
     }
     base += static_cast<std::int64_t>(n);

@@ -7,14 +7,17 @@
 // quotes ends a field, which is trimmed; a double quote toggles quoting and
 // is not kept, two in a row inside quotes give one; the last field is kept
 // only when it is not empty (so "a,b," gives two fields), trimmed too.
-// Fields never span lines.
+// Records follow RFC 4180: a line break inside double quotes belongs to
+// the field (kept as written, CR LF or LF), so one record may span lines.
+// LineNumber and the row events count records.
 //
 // Text is Windows-1252 inside.  A file or stream that is UTF-8 (it starts
 // with the byte-order mark, or holds valid UTF-8 with characters beyond
 // ASCII) is converted line by line as it is read.
 //
-// Input is bounded: a line longer than MaxLineLength bytes is refused with
-// ECSVError naming its line number, before more of it is kept in memory.
+// Input is bounded: a record longer than MaxLineLength bytes is refused
+// with ECSVError naming the line it starts on, before more of it is kept
+// in memory.
 #pragma once
 
 #include <cstdint>
@@ -55,7 +58,7 @@ public:
   // Set at the start of a load; a handler clears it to stop.
   bool Continue = true;
   char Delimiter = ',';
-  // The longest line accepted, in bytes as read (before any conversion).
+  // The longest record accepted, in bytes as read (before any conversion).
   std::size_t MaxLineLength = kDefaultCSVMaxLineLength;
 
   // Splits one line and calls OnRow with its fields.

@@ -6,9 +6,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QSpinBox>
 #include <climits>
 
+#include "core/widgets/BGRColor.h"
 #include "core/widgets/FontSubstitution.h"
 #include "core/widgets/QtText.h"
 #include "output/output_widgets/RadioGroupView.h"
@@ -24,7 +26,20 @@ constexpr int kEditLabelGap = 3;
 // both move together.
 QLabel* EditLabelOf(const QWidget& edit) { return edit.property("editLabel").value<QLabel*>(); }
 
+void ApplyFontColor(const TParamFont& f, QWidget& w) {
+  if (f.Color < 0) return;  // a system colour: the page's own
+  QPalette palette = w.palette();
+  const QColor color = ColorFromBGR(static_cast<std::uint32_t>(f.Color));
+  palette.setColor(QPalette::WindowText, color);
+  palette.setColor(QPalette::Text, color);
+  palette.setColor(QPalette::ButtonText, color);
+  w.setPalette(palette);
+}
+
+// Also run on every ModelsToWidgets: a page script may change a font after
+// the widgets were made.
 void ApplyFont(const TParamFont& f, QWidget& w) {
+  ApplyFontColor(f, w);
   if (f.Name.empty() && f.Size == 0 && f.Height == 0 && f.Style == 0) return;
   QFont font = f.Name.empty() ? w.font() : MakeFont(f.Name, 0);
   if (f.Size > 0) font.setPointSize(f.Size);
@@ -83,7 +98,6 @@ QWidget* MakeParamWidget(const TParamControl& model, QWidget& parent) {
     case TParamControlKind::kTTaskExportGrid: w = Make<TTaskExportGridView>(parent); break;
   }
   w->setObjectName(ToQString(model.Name));
-  ApplyFont(model.Font, *w);
   w->setGeometry(model.Left, model.Top, model.Width, model.Height);
   if (QLabel* label = EditLabelOf(*w)) {
     label->adjustSize();
@@ -94,6 +108,7 @@ QWidget* MakeParamWidget(const TParamControl& model, QWidget& parent) {
 }
 
 void ShowModelInWidget(const TParamControl& model, QWidget& w) {
+  ApplyFont(model.Font, w);
   w.setEnabled(model.Enabled);
   if (w.isHidden() == model.Visible) w.setHidden(!model.Visible);
   switch (model.Kind()) {

@@ -188,6 +188,63 @@ TEST(CSVLoader, RefusesAnOverLongLineWithItsNumber) {
   EXPECT_EQ(ParseAll(big)[0][0].size(), big.size());
 }
 
+// Records by RFC 4180, read from a file so that records crossing the
+// reader's blocks are covered too; the limit is in bytes of the record.
+TEST(CSVLoader, ReadsRecordsByRfc4180) {
+  struct Case {
+    const char* name;
+    std::string text;
+    std::vector<Fields> rows;
+    int refusedLine;  // 0: read
+  } cases[] = {
+      {"line break", "a,\"one\r\ntwo\",b\r\nc\r\n", {{"a", "one\r\ntwo", "b"}, {"c"}}, 0},
+      {"bare LF", "\"x\ny\"\nz\n", {{"x\ny"}, {"z"}}, 0},
+      {"doubled quote", "\"say \"\"hi\"\"\",2\r\n", {{"say \"hi\"", "2"}}, 0},
+      {"separator", "\"a,b\",\"c\r\n,d\"\r\n", {{"a,b", "c\r\n,d"}}, 0},
+      {"empty last", "a,b,\r\n\"q\",\r\n", {{"a", "b"}, {"q"}}, 0},
+      {"too long", "h\r\nok\r\n\"" + std::string(200, 'x') + "\r\n" + std::string(200, 'y') + "\"\r\n", {}, 3},
+      {"long line", "h\r\n" + std::string(500, 'z') + "\r\n", {}, 2},
+  };
+  test::TempFolder dir("csv");
+  for (const Case& c : cases) {
+    const std::string file = dir.path() + "/rfc.csv";
+    WriteFileAtomic(file, c.text);
+    std::vector<Fields> rows;
+    std::vector<int> numbers;
+    TCSVLoader loader;
+    loader.MaxLineLength = 300;
+    loader.OnRow = [&](TCSVLoader&, int line, bool&, const Fields& f) {
+      rows.push_back(f);
+      numbers.push_back(line);
+    };
+    if (c.refusedLine) {
+      try {
+        loader.LoadFromFile(file);
+        ADD_FAILURE() << c.name << ": read";
+      } catch (const ECSVError& e) {
+        EXPECT_NE(std::string(e.what()).find("Line " + std::to_string(c.refusedLine) + " "), std::string::npos)
+            << c.name << ": " << e.what();
+      }
+      continue;
+    }
+    loader.LoadFromFile(file);
+    EXPECT_EQ(rows, c.rows) << c.name;
+    for (std::size_t i = 0; i < numbers.size(); ++i) EXPECT_EQ(numbers[i], static_cast<int>(i) + 1) << c.name;
+  }
+  // A quoted line break whose CR and LF fall into two blocks of the reader.
+  std::string text = "\"" + std::string((1 << 16) - 2, 'p') + "\r\nq\",end\r\nnext\r\n";
+  const std::string file = dir.path() + "/split.csv";
+  WriteFileAtomic(file, text);
+  std::vector<Fields> rows;
+  TCSVLoader loader;
+  loader.OnRow = [&](TCSVLoader&, int, bool&, const Fields& f) { rows.push_back(f); };
+  loader.LoadFromFile(file);
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[0].at(0).substr(rows[0][0].size() - 3), "\r\nq");
+  EXPECT_EQ(rows[0].at(1), "end");
+  EXPECT_EQ(rows[1], Fields{"next"});
+}
+
 TEST(CSVGrid, HeaderColumnsAndLookups) {
   const TCSVGrid grid = GridOf("Key,Name,Code\r\nus,United States,840\r\nfr,France,250\r\nFR,Twice,999\r\n");
   EXPECT_EQ(grid.ColumnCount(), 3);

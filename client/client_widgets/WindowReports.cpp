@@ -1,0 +1,58 @@
+#include "client/client_widgets/WindowReports.h"
+
+#include <QMenu>
+#include <QMenuBar>
+
+#include "client/ClientSession.h"
+#include "client/ReportRun.h"
+#include "client/client_widgets/ClientMainWindow.h"
+#include "client/client_widgets/ReportMenuView.h"
+#include "client/client_widgets/WindowReportHost.h"
+#include "core/data/QuoteInfo.h"
+#include "output/reports/RVCustomReports.h"
+#include "output/reports/RVReports.h"
+#include "core/settings/Prefs.h"
+
+namespace rv {
+
+TWindowReports::TWindowReports(TClientMainWindow& window, TRVReportList& list) : window_(window), list_(list) {}
+
+void TWindowReports::Fill(const char* holder, const TReportMenu& tree, bool custom) {
+  QMenu* menu = FindReportHolder(*window_.menuBar(), holder);
+  if (menu == nullptr) return;
+  FillReportMenu(*menu, tree, [this, custom](int tag) { custom ? RunCustomReport(tag) : RunReport(tag); });
+}
+
+void TWindowReports::BuildMenus(const TRVQuoteInfo* sheet, bool masterSheet) {
+  sheet_ = sheet;
+  if (list_.Count() == 0) return;
+  TReportMenu master, retailer, custom;
+  if (sheet == nullptr) BuildReportsMenu(master, list_, true, nullptr);
+  BuildReportsMenu(retailer, list_, false, sheet);
+  if (sheet == nullptr) Fill("Master Reports", master, false);
+  Fill("Retailer Reports", retailer, false);
+  if (sheet != nullptr) {
+    BuildCustomReportsMenu(custom, window_.Session().Prefs.Dirs.RootDir(), *sheet, customFiles_);
+    Fill("Custom Reports", custom, true);
+  }
+  if (QMenu* m = FindReportHolder(*window_.menuBar(), "Master Reports")) m->menuAction()->setVisible(masterSheet);
+  if (QMenu* m = FindReportHolder(*window_.menuBar(), "Retailer Reports")) m->menuAction()->setVisible(!masterSheet);
+}
+
+void TWindowReports::RunReport(int tag) {
+  if (tag < 0 || tag >= list_.Count()) return;
+  TWindowReportHost host(window_, sheet_, Database);
+  RunReportByPreference(host, list_.GetReport(tag), window_.Session().Prefs.ClientPrefs.ReportExport);
+}
+
+void TWindowReports::RunCustomReport(int tag) {
+  if (tag < 0 || tag >= static_cast<int>(customFiles_.size())) return;
+  TRVCustomReport report;
+  report.LoadFromFile(customFiles_[static_cast<std::size_t>(tag)], false);
+  TWindowReportHost host(window_, sheet_, Database);
+  // The preview opens also when no product was chosen.
+  PrepareAndRunReport(host, report);
+  report.Preview();
+}
+
+}  // namespace rv

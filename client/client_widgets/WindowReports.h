@@ -1,0 +1,46 @@
+// TWindowReports: the three report menus of the main window over the
+// session's report list.  The master and retailer menus follow the active
+// sheet, the custom menu the sheet's own and its template's custom
+// reports; an entry runs its report for the active sheet by the user's
+// report preference.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "client/ReportMenus.h"
+
+namespace rv {
+
+class TClientMainWindow;
+class TRVQuoteInfo;
+class TRVReportList;
+
+class TWindowReports {
+public:
+  // list: the session's, read from the forms folder; it outlives this.
+  TWindowReports(TClientMainWindow& window, TRVReportList& list);
+  // The menus for the sheet (nullptr: the master menu and the retailer
+  // menu for no sheet), the master menu shown only on the master sheet.
+  void BuildMenus(const TRVQuoteInfo* sheet, bool masterSheet);
+  TRVReportList& List() { return list_; }
+  const std::vector<std::string>& CustomFiles() const { return customFiles_; }
+
+  // The database the reports query; the window's session sets it.
+  std::string Database;
+
+private:
+  void RunReport(int tag);
+  // A saved custom report (tag: its index in the custom file list).
+  // "New Custom Report" (tag -1) needs the sheet's fields, which the
+  // custom-report editor fills from the sheet view.
+  void RunCustomReport(int tag);
+  void Fill(const char* holder, const TReportMenu& tree, bool custom);
+
+  TClientMainWindow& window_;
+  TRVReportList& list_;
+  std::vector<std::string> customFiles_;
+  const TRVQuoteInfo* sheet_ = nullptr;
+};
+
+}  // namespace rv

@@ -21,4 +21,9 @@ TClientAction ViewLastSheetAction(int tag) {
   return static_cast<TClientAction>(static_cast<int>(TClientAction::ViewLastSheet1) + tag - 1);
 }
 
+TActionTexts MultipleProductsTexts(bool retailSpecific) {
+  if (retailSpecific) return {"&Create Multiple Products", "Create Multiple Products"};
+  return {"&Create/Modify Multiple Products", "Create/Modify Multiple Products"};
+}
+
 }  // namespace rv

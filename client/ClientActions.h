@@ -47,6 +47,15 @@ std::optional<TClientAction> FindClientAction(std::string_view name);
 // "act" + the command's name.
 std::string ClientActionObjectName(TClientAction action);
 
+// The caption and hint of a command that an edition names its own way.
+struct TActionTexts {
+  std::string Caption;
+  std::string Hint;
+};
+// "Create/Modify Multiple Products": the retail-specific edition only
+// creates them.
+TActionTexts MultipleProductsTexts(bool retailSpecific);
+
 // ViewLastSheet1 .. ViewLastSheet10 by their tag (1-10).
 TClientAction ViewLastSheetAction(int tag);
 inline constexpr int kRecentSheetsMax = 10;

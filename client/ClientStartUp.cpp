@@ -3,6 +3,7 @@
 #include <clocale>
 #include <stdexcept>
 
+#include "client/DisplayDates.h"
 #include "core/data/BatchFiles.h"
 #include "core/data/ProgramSettings.h"
 #include "core/pagemodel/NgTextState.h"
@@ -27,6 +28,13 @@ void StartProgramSettings(const TClientStartEnvironment& environment) {
   // The application's own date format stays "dd-MMM-yy"; the regional one
   // is kept beside it for the users who choose regional dates.
   settings.SetClientDateFormat(environment.Regional);
+  // The user's choice of regional dates holds only for a format that reads
+  // its own dates back; otherwise the choice is turned off (saved with the
+  // next save of the client preferences).
+  TRVPrefs* prefs = RVPrefs();
+  const bool useRegional = prefs && prefs->ClientPrefs.UseRegionalDateSettings;
+  if (!SettleDisplayDates(settings, useRegional, environment.Regional) && prefs)
+    prefs->ClientPrefs.UseRegionalDateSettings = false;
   SetProgramSettings(settings);
 }
 

@@ -170,8 +170,12 @@ bool TDatabaseActivation::ActivateDatabase(const std::string& name) {
   port_.SetMasterVersion(host_.PrepareMasterSheet(!user_.AllowMasterEdit, picturesLocked));
   port_.ChangeDatabase(name);
   current_ = name;
-  prefs_.LastDatabase = name;
-  prefs_.Save();
+  // Nothing else of the preferences changes here: an unchanged choice
+  // leaves them as stored.
+  if (prefs_.LastDatabase != name) {
+    prefs_.LastDatabase = name;
+    prefs_.Save();
+  }
   host_.LoadUserOptions();
   host_.ClearDatabaseViews();
   host_.ShowStatusProgress(name, "Retrieving Products");

@@ -116,4 +116,6 @@ std::string ConnectionHint(bool remote, bool standAlone, const std::string& data
   return hint;
 }
 
+TConnectionImages ConnectionImages(bool remote) { return remote ? TConnectionImages{17, 0} : TConnectionImages{18, 4}; }
+
 }  // namespace rv

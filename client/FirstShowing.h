@@ -72,4 +72,12 @@ std::string MainWindowCaption(const std::string& title, const std::string& versi
 std::string ConnectionHint(bool remote, bool standAlone, const std::string& database, const std::string& user,
                            const std::string& hostName);
 
+// The connection's pictures: the session command's index in the menu
+// images and the network button's first index in the status bar images.
+struct TConnectionImages {
+  int MenuImage;
+  int StatusButtonImage;
+};
+TConnectionImages ConnectionImages(bool remote);
+
 }  // namespace rv

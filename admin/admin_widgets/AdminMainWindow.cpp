@@ -450,4 +450,8 @@ void TfmMain::Preferences() {
   settings_.SaveAdminSettings();
 }
 
+void TfmMain::SetTaskPolling(bool on) {
+  if (OnTaskPoll) OnTaskPoll(on);
+}
+
 }  // namespace rv

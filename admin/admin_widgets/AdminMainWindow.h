@@ -90,6 +90,7 @@ public:
   TdlgLogin& LoginDialog();
 
   // ---- TAdminWindowServices ----
+  void SetTaskPolling(bool on) override;
   TRVClientPort& Port() override;
   TAdminSettings& Settings() override { return settings_; }
   QWidget* Window() override { return this; }

@@ -75,6 +75,9 @@ public:
   virtual void RebuildTree() = 0;
   // The status bar's panels: 0 the progress message, 1 the running task.
   virtual void SetStatusText(int panel, const std::string& text) = 0;
+  // Starts or stops the task status poll (the server page stops it when it
+  // stops the server); a window without a poll ignores it.
+  virtual void SetTaskPolling(bool /*on*/) {}
 };
 
 // A page: the title bar at its top (white 13-pixel Arial on the gradient

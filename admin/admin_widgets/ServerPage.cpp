@@ -217,7 +217,7 @@ void TServerPage::StopOrStart() {
   Guarded([this] {
     const TServerStopSteps steps{
         .Confirm = [this] { return Ask(kStopQuestion, false); },
-        .StopTaskPoll = StopTaskPoll,
+        .StopTaskPoll = [this] { Window().SetTaskPolling(false); },
         .ShowStopping =
             [this] {
               memo_->setPlainText(ToQString(kStoppingText));

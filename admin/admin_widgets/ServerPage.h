@@ -40,8 +40,6 @@ public:
   // The clock of the stopped engine's keep-alive; set before the first
   // Open.
   TWaitClock* Clock;
-  // Stops the tasks page's status poll before the engine stops.
-  std::function<void()> StopTaskPoll;
   // The new port typed in the port dialog; empty for Cancel.
   std::function<std::optional<std::int32_t>(std::int32_t current)> AskServerPort;
 

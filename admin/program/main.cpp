@@ -9,6 +9,7 @@
 #include "admin/admin_core/AdminClient.h"
 #include "admin/admin_core/AdminSettings.h"
 #include "admin/admin_widgets/AdminMainWindow.h"
+#include "admin/admin_widgets/LogPage.h"
 #include "admin/admin_widgets/TaskCommands.h"
 #include "core/settings/Prefs.h"
 #include "core/widgets/DialogPrompts.h"
@@ -64,6 +65,12 @@ int main(int argc, char** argv) {
   window.AttachClient(client);
   TTaskCommands tasks(window, *window.statusBar());
   window.OnTaskPoll = [&tasks](bool on) { tasks.SetPolling(on); };
+  // The poll refreshes the log page while it shows the running task's log.
+  auto shownLog = [&window] { return dynamic_cast<TLogPage*>(window.Pages().Current()); };
+  tasks.ShownLog = [shownLog] { return shownLog() ? shownLog()->LogName() : std::string(); };
+  tasks.RefreshLog = [shownLog] {
+    if (TLogPage* page = shownLog()) page->Refresh();
+  };
   window.show();
   return app.exec();
 }

@@ -4,6 +4,7 @@
 #include "client/ClientSession.h"
 #include "client/client_widgets/ClientActionMap.h"
 #include "client/client_widgets/ClientMainWindow.h"
+#include "client/client_widgets/MainWindowSession.h"
 #include "platform/win/TraceSink.h"
 
 namespace rv {
@@ -25,6 +26,13 @@ void TClientLogonHost::ApplyDebugMode(bool on) {
 void TClientLogonHost::ForceClose() {
   forceClosed_ = true;
   window_.close();
+}
+
+void TClientLogonHost::BindUpdateCommand(TMainWindowSession& shell) {
+  RunUpdateFromInternet = [&shell] {
+    shell.UpdateFromInternet();
+    return !shell.ForcedClose();
+  };
 }
 
 bool TClientLogonHost::UpdateFromInternet() {

@@ -1,8 +1,8 @@
 // TClientLogonHost: what the main window gives the log-on: the current
 // user, the event log's boot line, the debug switches of its groups and
-// menu, ForceClose and the "Update from Internet" action.  The action
-// belongs to the update side of the client and is bound by the program
-// (UpdateFromInternet); without it the reminder's "Update" does nothing.
+// menu, ForceClose and the "Update from Internet" command, which the
+// window's session runs (BindUpdateCommand); unbound, the reminder's
+// "Update" does nothing.
 #pragma once
 
 #include <functional>
@@ -12,6 +12,7 @@
 namespace rv {
 
 class TClientMainWindow;
+class TMainWindowSession;
 
 class TClientLogonHost : public TLogonHost {
 public:
@@ -25,6 +26,8 @@ public:
 
   // Runs the update; false when the program is ending afterwards.
   std::function<bool()> RunUpdateFromInternet;
+  // RunUpdateFromInternet as the window's session runs the command.
+  void BindUpdateCommand(TMainWindowSession& shell);
   bool ForceClosed() const { return forceClosed_; }
 
 private:

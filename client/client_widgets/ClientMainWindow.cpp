@@ -18,6 +18,7 @@
 #include "client/client_widgets/ClientProgressDlg.h"
 #include "client/client_widgets/DlgProfitCalculator.h"
 #include "client/client_widgets/FrmFindResults.h"
+#include "core/data/VersionInfo.h"
 #include "core/datawidgets/ProductTree.h"
 #include "core/datawidgets/ToolButton.h"
 #include "core/widgets/DialogPrompts.h"
@@ -44,6 +45,7 @@ TClientMainWindow::TClientMainWindow(TClientSession& session, TDialogPrompts& pr
   actions_ = new TClientActionMap(*this);
   actions_->Bind(TClientAction::Exit, [this] { close(); });
   actions_->Bind(TClientAction::ProfitCalculator, [this] { ShowProfitCalculator(this); });
+  ApplyEditionTexts();
   optionFiles_.Port = &session_.Port;
   optionFiles_.Dirs = &session_.Prefs.Dirs;
   optionFiles_.Log = &session_.EventLog;
@@ -185,6 +187,15 @@ void TClientMainWindow::changeEvent(QEvent* event) {
   // Maximizing and restoring record only the flag.
   session_.Prefs.ClientPrefs.WindowMaximized = isMaximized();
   placementTimer_.start();
+}
+
+void TClientMainWindow::ApplyEditionTexts() {
+  const TActionTexts multiple = MultipleProductsTexts(RVVersionInfo().VersionType == vtRetailSpecific);
+  QAction* action = actions_->Action(TClientAction::CreateMultipleProducts);
+  action->setText(ToQString(multiple.Caption));
+  action->setToolTip(ToQString(multiple.Hint));
+  action->setStatusTip(ToQString(multiple.Hint));
+  if (TRVToolButton* button = actions_->ToolButton("RVToolBtnMultiple")) button->setToolTip(ToQString(multiple.Hint));
 }
 
 QWidget* TClientMainWindow::BuildStatusPanel() {

@@ -100,6 +100,8 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // The captions and hints that the edition record names its own way.
+  void ApplyEditionTexts();
   QWidget* BuildStatusPanel();
   QWidget* BuildContentArea();
   void RecordPlacement();

@@ -4,12 +4,14 @@
 #include <QEnterEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "client/ProductChanges.h"
 #include "client/ProductSelection.h"
 #include "client/client_widgets/ChangeReportListBox.h"
 #include "client/client_widgets/QuoteStatusImages.h"
@@ -103,9 +105,7 @@ TFrmFindResults::TFrmFindResults(int sideBarWidth, QWidget* parent)
   connect(btnReviewReselect_, &QPushButton::clicked, this, [this] {
     if (OnReselectProducts) OnReselectProducts(outputKind_);
   });
-  connect(btnReviewContinue_, &QPushButton::clicked, this, [this] {
-    if (OnContinueOutput) OnContinueOutput(outputKind_);
-  });
+  connect(btnReviewContinue_, &QPushButton::clicked, this, &TFrmFindResults::ContinueOutput);
   connect(btnReviewCancel_, &QPushButton::clicked, this, &TFrmFindResults::CancelReview);
   MakePage(pgReview, "Click on a product listed below to review:", review);
   missingList_ = new QListWidget;
@@ -133,6 +133,7 @@ TFrmFindResults::TFrmFindResults(int sideBarWidth, QWidget* parent)
     UpdatePages();
   });
   MakePage(pgFind, "Click on a product listed below to load:", find);
+  BuildFindPopup();
   memoNotes_ = new QPlainTextEdit;
   auto* notes = new QWidget;
   auto* notesLayout = new QVBoxLayout(notes);
@@ -214,6 +215,7 @@ void TFrmFindResults::UpdatePages() {
                                     .arg(caption.toHtmlEscaped()));
   if (pages_->count() == 0) {
     hide();
+    ReturnFocus();
     return;
   }
   const bool onNotes = OnNotesPage();
@@ -248,6 +250,61 @@ void TFrmFindResults::enterEvent(QEnterEvent* event) {
   QWidget::enterEvent(event);
   memoNotes_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   if (width() < sideBarWidth_) setFixedWidth(sideBarWidth_);
+  if (!returnControl_) returnControl_ = host_->SheetFocusControl();
+  host_->RefreshProductLists();
+  QWidget* list = ActivePageList();
+  if (list && list->isVisible() && list->isEnabled() && !list->hasFocus()) list->setFocus(Qt::MouseFocusReason);
+}
+
+QWidget* TFrmFindResults::ActivePageList() const {
+  QWidget* const lists[] = {reviewTree_, missingList_, findTree_, memoNotes_, changeList_};
+  for (int page = 0; page < 5; ++page)
+    if (pages_->currentWidget() == tabPages_[page]) return lists[page];
+  return nullptr;
+}
+
+// The bar closed: the focus goes back where it was taken from, once.
+void TFrmFindResults::ReturnFocus() {
+  QWidget* control = returnControl_;
+  returnControl_ = nullptr;
+  if (control && control->isVisible() && control->isEnabled()) control->setFocus(Qt::OtherFocusReason);
+}
+
+void TFrmFindResults::BuildFindPopup() {
+  findPopup_ = new QMenu(this);
+  findPopup_->setObjectName("PopupFindTree");
+  connect(findPopup_->addAction(QStringLiteral("Create Batch from Find Results")), &QAction::triggered, this,
+          [this] { host_->CreateBatchFromFind(); });
+  addToBatch_ = findPopup_->addAction(QStringLiteral("Add Find Results to Current Batch"));
+  addToBatch_->setVisible(false);
+  connect(addToBatch_, &QAction::triggered, this, [this] { host_->AddFindToBatch(); });
+  findTree_->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(findTree_, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& at) { findPopup_->popup(findTree_->viewport()->mapToGlobal(at)); });
+}
+
+void TFrmFindResults::SetAddToBatchVisible(bool visible) { addToBatch_->setVisible(visible); }
+
+void TFrmFindResults::ContinueOutput() {
+  int missing = 0;
+  for (const auto& product : reviewTree_->Model().FoundList.Snapshot())
+    if (product->ReviewState & kReviewMissingInfo) ++missing;
+  if (missing != 0 && OutputForBuyer) {
+    TMessageDlgOptions warning;
+    warning.Caption = "Review Products";
+    warning.Kind = mkWarning;
+    warning.Alignment = taCenter;
+    warning.Msg = "<Bfs9>" +
+                  (missing == 1 ? std::string("<Bfs9>1 product is missing required information")
+                                : "<Bfs9>" + std::to_string(missing) + " products are missing required information") +
+                  "<><fs8>Products highlighted in red on the review list<>must be corrected before output can continue.";
+    warning.Captions = {"OK"};
+    warning.Results = {mrOk};
+    (prompts_ ? *prompts_ : UserPrompts()).Message(warning);
+    return;
+  }
+  if (OnContinueOutput) OnContinueOutput(outputKind_);
+  CancelReview();
 }
 
 void TFrmFindResults::SetPrefs(TRVClientPrefs* prefs) {
@@ -290,6 +347,7 @@ void TFrmFindResults::MissingInfoClicked(QListWidgetItem* item) {
   const QVariant entry = item ? item->data(kEntryRole) : QVariant();
   if (!entry.isValid()) return;  // a page name
   const std::string text = FromQString(entry.toString());
+  returnControl_ = nullptr;
   const std::size_t bar = text.find('|');
   host_->FocusSheetField(text.substr(0, bar), text.substr(bar + 1));
 }
@@ -338,6 +396,15 @@ void TFrmFindResults::DeleteNotes() {
 void TFrmFindResults::CancelReview() {
   reviewTree_->Model().Clear();
   ShowTab(pgReview, false);
+  UpdatePages();
+}
+
+void TFrmFindResults::ShowProductChanges(const TRVQuoteInfo& sheet, const std::string& model, const std::string& dash,
+                                         const TRVControlLinkList& links) {
+  if (UpdateProductChange(changeList_->Results(), sheet, model, dash, links)) {
+    changeCount_ = changeList_->Results().Count();
+    changeList_->Refresh();
+  }
   UpdatePages();
 }
 

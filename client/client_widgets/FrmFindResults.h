@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <string>
@@ -16,9 +17,11 @@
 #include "core/data/Products.h"
 #include "platform/text/DateTime.h"
 
+class QAction;
 class QLabel;
 class QListWidget;
 class QListWidgetItem;
+class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -28,6 +31,8 @@ namespace rv {
 class TChangeReportListBox;
 class TDialogPrompts;
 class TRVClientPrefs;
+class TRVControlLinkList;
+class TRVQuoteInfo;
 class TRVFindTree;
 
 // The main window's side of the bar; every answer has a harmless default.
@@ -49,6 +54,15 @@ public:
     (void)statusButtonY;
     return false;
   }
+  // Where the focus goes back when the bar closes: the focused control of
+  // the enabled sheet on screen, or the sheet itself; nullptr without one.
+  virtual QWidget* SheetFocusControl() { return nullptr; }
+  // The pointer came onto the bar: the window's product lists repaint.
+  virtual void RefreshProductLists() {}
+  // The find tree's pop-up: "Create Batch from Find Results" and "Add Find
+  // Results to Current Batch".
+  virtual void CreateBatchFromFind() {}
+  virtual void AddFindToBatch() {}
 };
 
 class TFrmFindResults : public QWidget {
@@ -74,6 +88,19 @@ public:
   // with the output kind that filled the review.
   std::function<void(int outputKind)> OnReselectProducts, OnContinueOutput;
 
+  // "Continue Output": with products missing required information and
+  // output for the buyer, the "Review Products" warning and nothing else;
+  // otherwise OnContinueOutput and the review ends.
+  void ContinueOutput();
+  // The output under review goes to the buyer (the selection sets it with
+  // the review list).
+  bool OutputForBuyer = false;
+
+  // The find tree's pop-up; its batch entry shows only while a batch is
+  // active (the batch commands say so).
+  QMenu* FindPopup() const { return findPopup_; }
+  void SetAddToBatchVisible(bool visible);
+
   // The chosen products into the review tree, checked against the
   // database's current entries (the chosen ones themselves when none are
   // given); the tree shows those its review handler marks.
@@ -98,6 +125,11 @@ public:
   void DeleteNotes();
   // nullptr: the prompts that ask the user.
   void SetPrompts(TDialogPrompts* prompts) { prompts_ = prompts; }
+
+  // The product on screen was edited: its change report entry follows its
+  // fields (links) and the pages follow the list.
+  void ShowProductChanges(const TRVQuoteInfo& sheet, const std::string& model, const std::string& dash,
+                          const TRVControlLinkList& links);
 
   // Runs report while no other runs; -2 when one does.
   int RunChangeReport(const std::function<int()>& report);
@@ -126,6 +158,9 @@ private:
   void ApplyWidth();
   void FillTree(TRVFindTree* tree, const std::vector<TRVProduct>& products, const std::vector<TRVProduct>* database);
   void MissingInfoClicked(QListWidgetItem* item);
+  void BuildFindPopup();
+  void ReturnFocus();
+  QWidget* ActivePageList() const;
   QWidget* MakePage(int page, const char* instructions, QWidget* body);
 
   int sideBarWidth_;
@@ -138,6 +173,9 @@ private:
   TRVClientPrefs* prefs_ = nullptr;
   TDialogPrompts* prompts_ = nullptr;
   QPoint lastPointerMove_;
+  QPointer<QWidget> returnControl_;
+  QMenu* findPopup_ = nullptr;
+  QAction* addToBatch_ = nullptr;
   QTabWidget* pages_;
   QWidget* tabPages_[5] = {};
   QLabel* instructions_[5] = {};

@@ -15,6 +15,7 @@
 #include "client/UpdatePlugin.h"
 #include "client/client_widgets/ChangeReportRun.h"
 #include "client/client_widgets/ClientProgressDlg.h"
+#include "client/client_widgets/ConnectionImages.h"
 #include "client/client_widgets/FrmFindResults.h"
 #include "client/client_widgets/PortRetryWindows.h"
 #include "output/output_widgets/SheetPickerDlgs.h"
@@ -23,12 +24,14 @@
 #include "client/client_widgets/ClientMessageBox.h"
 #include "client/client_widgets/DlgCreateDatabase.h"
 #include "client/client_widgets/DlgSelectDatabase.h"
+#include "client/client_widgets/SheetProductBinding.h"
 #include "client/client_widgets/PreferencesCommand.h"
 #include "client/client_widgets/WindowReports.h"
 #include "core/widgets/ProgressBar.h"
 #include "output/output_widgets/SelectAltDefaultsDlg.h"
 #include <QLineEdit>
 #include "core/base/CommandLine.h"
+#include "core/base/DebugMode.h"
 #include "core/base/Guid.h"
 #include "core/base/TextFields.h"
 #include "core/base/ValueScope.h"
@@ -36,6 +39,7 @@
 #include "core/codes/RequestCodes.h"
 #include "core/data/VersionInfo.h"
 #include "core/datawidgets/ProductTree.h"
+#include "core/datawidgets/ToolButton.h"
 #include "core/settings/Prefs.h"
 #include "core/widgets/DialogPrompts.h"
 #include "core/widgets/MarkupText.h"
@@ -94,7 +98,9 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
       activation_(window.Session().Port, user, window.Session().Prefs.ClientPrefs, *this),
       commands_(*this),
       keepAlive_(SystemClock(std::move(clock))),
-      customSheets_(&window, *this, window.Session().Port, user, [this] { FillSheetList(); }) {
+      customSheets_(&window, *this, window.Session().Port, user, [this] { FillSheetList(); }),
+      products_(std::make_unique<TSheetProductBinding>(
+          window, user, [this] { return master_.get(); }, [this] { FillSheetList(); })) {
   TRVClientPort& port = window_.Session().Port;
   const TRVClientPrefs& prefs = window_.Session().Prefs.ClientPrefs;
   port.RetryDelay = 3000;
@@ -127,6 +133,9 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
     autoLoadTimer_.stop();
   };
   BindCommands();
+  window_.RetailerTree().Model().OnSelectRetailer = [this](TRVQuoteInfo* sheet) {
+    if (sheet) products_->SelectSheet(*sheet, RVDebugMode());
+  };
 }
 
 TMainWindowSession::~TMainWindowSession() {
@@ -259,8 +268,16 @@ void TMainWindowSession::SetConnectionInfo() {
   const TClientSession& session = window_.Session();
   connectionHint_ = ConnectionHint(session.Port.IsRemote(), session.Prefs.ClientPrefs.CommunicationMode == cmStandAlone,
                                    session.Port.CurrentDatabase, UserName(), session.Prefs.ClientPrefs.HostName);
-  if (QAction* status = window_.Actions().Action(TClientAction::ConnectionStatus))
+  const TConnectionImages images = ConnectionImages(session.Port.IsRemote());
+  if (QAction* status = window_.Actions().Action(TClientAction::ConnectionStatus)) {
     status->setToolTip(ToQString(connectionHint_));
+    status->setIcon(MenuImage(images.MenuImage));
+  }
+  if (auto* button = window_.findChild<TRVToolButton*>("RVToolBtnNetworkStatus")) {
+    button->SetImageList(StatusBarImageList());
+    button->SetImageIndex(images.StatusButtonImage);
+    button->setToolTip(ToQString(connectionHint_));
+  }
 }
 
 void TMainWindowSession::HandleException(std::exception_ptr error) {
@@ -312,9 +329,7 @@ void TMainWindowSession::CloseMain() {
   window_.close();
 }
 
-void TMainWindowSession::PostEdits() {
-  // Posting the current product belongs to the product commands (Client IX).
-}
+void TMainWindowSession::PostEdits() { products_->PostEdits(); }
 
 void TMainWindowSession::SaveUserOptions() { window_.SaveUserOptions(); }
 
@@ -329,6 +344,7 @@ int TMainWindowSession::RunDatabaseDialog(const TDatabaseDialogSetup& setup) {
   dialog.Edition = RVVersionInfo().AppType;
   dialog.Arguments = Arguments;
   dialog.SetUpdateHistoryVisible(setup.UpdateHistoryVisible);
+  dialog.SetMaxRowsPerChunk(window_.Session().Prefs.ClientPrefs.MaxRowsPerChunk);
   dialog.Events.OnSelectDatabase = [this, &dialog](const std::string& name) {
     dialog.Progress()->setVisible(true);
     window_.SetBusy(true);
@@ -366,6 +382,7 @@ void TMainWindowSession::ShowStatusProgress(const std::string& caption, const st
 }
 
 void TMainWindowSession::ClearSheets() {
+  products_->ForgetRetailer();
   window_.ShowSheet(nullptr);
   if (master_) master_->Clear();
 }
@@ -534,11 +551,13 @@ std::string TMainWindowSession::ServerVersion() {
 TDateTime TMainWindowSession::ServerTime() { return window_.Session().Port.GetServerTime(); }
 
 const TRVQuoteInfo* TMainWindowSession::ActiveSheet() const {
-  return master_ && window_.SheetView() ? &master_->QuoteInfo() : nullptr;
+  TRVForm* sheet = products_->ActiveSheet();
+  return sheet && window_.SheetView() ? &sheet->QuoteInfo() : nullptr;
 }
 
 const TRVInternalRateList* TMainWindowSession::ActiveSheetRates() const {
-  return master_ && window_.SheetView() ? &master_->RateList() : nullptr;
+  TRVForm* sheet = products_->ActiveSheet();
+  return sheet && window_.SheetView() ? &sheet->RateList() : nullptr;
 }
 
 std::vector<const TRVQuoteInfo*> TMainWindowSession::RetailerSheets() const {
@@ -562,13 +581,14 @@ void TMainWindowSession::SetLogProcesses(bool on) { window_.Session().EventLog.D
 void TMainWindowSession::SaveEdits() { PostEdits(); }
 
 void TMainWindowSession::RecalculateActiveSheet() {
-  if (master_ && window_.SheetView()) master_->Recalculate(false);
+  TRVForm* sheet = products_->ActiveSheet();
+  if (sheet && window_.SheetView()) sheet->Recalculate(false);
 }
 
 void TMainWindowSession::ShowDebugger() { TraceWrite("The script debugger opens from a sheet's script run"); }
 
 void TMainWindowSession::RefreshRetailerSheet() {
-  // The retailer sheet is loaded with the retailer commands (Client IX).
+  if (TRVQuoteInfo* sheet = window_.RetailerTree().Model().SelectedSheet()) products_->SelectSheet(*sheet, true);
 }
 
 void TMainWindowSession::ShowInternetSettings() {
@@ -665,14 +685,16 @@ void TMainWindowSession::BindCommands() {
   map.Bind(A::RenameCustomQuote, [this] { RenameCustomQuoteSheet(customSheets_); });
   map.Bind(A::DeleteCustomQuote, [this] { DeleteCustomQuoteSheet(customSheets_); });
   map.Bind(A::Preferences, [this] { ShowPreferences(window_, user_); });
-  map.Bind(A::UpdateFromInternet, [this] {
-    if (!RunUpdate) return TraceWrite("Update from Internet is not bound in this program");
-    ResetAlternateUpdateSite();
-    TRVClientPrefs& prefs = window_.Session().Prefs.ClientPrefs;
-    commands_.UpdateFromInternet(RunUpdate, "", [&prefs](TDateTime serverTime) {
-      RecordUpdate(prefs, serverTime, RVVersionInfo());
-      prefs.Save();
-    });
+  map.Bind(A::UpdateFromInternet, [this] { UpdateFromInternet(); });
+}
+
+void TMainWindowSession::UpdateFromInternet() {
+  if (!RunUpdate) return TraceWrite("Update from Internet is not bound in this program");
+  ResetAlternateUpdateSite();
+  TRVClientPrefs& prefs = window_.Session().Prefs.ClientPrefs;
+  commands_.UpdateFromInternet(RunUpdate, "", [&prefs](TDateTime serverTime) {
+    RecordUpdate(prefs, serverTime, RVVersionInfo());
+    prefs.Save();
   });
 }
 

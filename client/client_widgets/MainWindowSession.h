@@ -22,11 +22,13 @@
 #include "client/SessionCommands.h"
 #include "client/client_widgets/CustomQuoteCommands.h"
 #include "client/client_widgets/FormsReports.h"
+#include "client/client_widgets/MainWindowSideBar.h"
 #include "core/data/Addresses.h"
 
 namespace rv {
 
 class TClientMainWindow;
+class TSheetProductBinding;
 class TWindowReports;
 class TDlgSelectDatabase;
 class TPortRetryWindows;
@@ -57,6 +59,10 @@ public:
   // The select-alternate-defaults dialog: 0 none to offer, 1 cancelled, 2
   // chosen (user and display text filled); the real dialog when unset.
   std::function<int(std::string& user, std::string& display)> AskAlternateDefaults;
+
+  // "Update from Internet", also for the log-on's reminder and first start
+  // (before a database enables the command's action).
+  void UpdateFromInternet();
 
   // Runs the first showing; false when the window closes.
   bool Start();
@@ -154,6 +160,7 @@ private:
   std::string Title() const;
 
   TClientMainWindow& window_;
+  TMainWindowSideBarHost sideBarHost_{window_};
   TRVUserDef& user_;
   TDatabaseActivation activation_;
   TSessionCommands commands_;
@@ -169,6 +176,7 @@ private:
   bool forcedClose_ = false;
   bool handling_ = false;
   TWindowCustomSheetHost customSheets_;
+  std::unique_ptr<TSheetProductBinding> products_;
   std::unique_ptr<TWindowReports> reportMenus_;
 };
 

@@ -235,10 +235,7 @@ int main(int argc, char** argv) {
     AppendUpdateLog(prefs->Dirs.GetUserEventLogsDir(), lines);
     return code;
   };
-  host.RunUpdateFromInternet = [&] {
-    window.Actions().Action(TClientAction::UpdateFromInternet)->trigger();
-    return !shell.ForcedClose();
-  };
+  host.BindUpdateCommand(shell);
   app.OnException = [&shell](std::exception_ptr error) { shell.HandleException(error); };
   app.PassingWindow = [&window] { return window.ShownProgressWindow(); };
   const bool permitted = HasLaunchPermit(shell.Arguments);

@@ -66,8 +66,7 @@ public:
   const std::string& Folder() const { return temp_.path(); }
   std::string FormsFolder() const { return temp_ / "root/System/Forms/"; }
   TRVClientPort& Port() { return port_; }
-
-private:
+  // Another session on Alpha, for a second user.
   void Open(TRVClientPort& port, const std::string& user, const std::string& password) {
     port.Prefs = &client_;
     port.Port = server_->Port();
@@ -109,6 +108,7 @@ private:
     Save(port, true, "Master_General", model, {{"Price", price}, {"CasePack", pack}, {"Weight", "2.5"}});
   }
 
+private:
   TempFolder temp_{"rv_changereport_"};
   std::unique_ptr<TServerProcess> server_;
   TRVPrefs client_;

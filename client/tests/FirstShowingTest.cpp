@@ -113,6 +113,10 @@ TEST(FirstShowingTest, TheTextsOfTheWindow) {
             "Database: Main\rUser: ann\rHost: Not Connected (Briefcase Mode)");
   EXPECT_EQ(ConnectionHint(false, true, "Main", "ann", "srv"), "Database: Main\rUser: ann");
   EXPECT_EQ(ConnectionHint(false, false, "Main", "ann", ""), "Database: Main\rUser: ann");
+  EXPECT_EQ(ConnectionImages(true).MenuImage, 17);
+  EXPECT_EQ(ConnectionImages(true).StatusButtonImage, 0);
+  EXPECT_EQ(ConnectionImages(false).MenuImage, 18);
+  EXPECT_EQ(ConnectionImages(false).StatusButtonImage, 4);
 }
 
 TEST(FirstShowingTest, UpdatedFormsAreNamedByTheirCaptions) {

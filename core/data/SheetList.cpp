@@ -13,6 +13,7 @@
 #include "core/xml/XmlReader.h"
 #include "core/xml/XmlWriter.h"
 #include "platform/stream/AtomicFile.h"
+#include "platform/stream/FileBytes.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/AsciiCase.h"
 #include "platform/text/DateText.h"
@@ -325,7 +326,9 @@ void TRVQuoteInfoList::SaveToBinFile(const std::string& path) {
     stream.WriteU32(h->FileTime.dwHighDateTime);
     stream.WriteBool(h->Visible);
   }
-  stream.SaveToFile(path);
+  // Every activation writes the summary and it seldom changes: the same
+  // bytes are not replaced and synced again.
+  if (!FileHoldsBytes(path, stream.Bytes())) stream.SaveToFile(path);
 }
 
 void TRVQuoteInfoList::SaveToStream(TStream& stream) const {

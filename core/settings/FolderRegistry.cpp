@@ -5,6 +5,7 @@
 #include "core/base/TextTrim.h"
 #include "core/base/FolderUtils.h"
 #include "platform/stream/AtomicFile.h"
+#include "platform/stream/FileBytes.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/DateText.h"
 #include "platform/text/NumberText.h"
@@ -206,6 +207,23 @@ TDateTime TNorvRegFolder::ReadDateTime(std::string_view name) const {
   return dt >= 0 ? dt + time : dt - time;
 }
 
+namespace {
+
+// Saving a record writes every value and most are unchanged: a value file
+// that already holds exactly the text (and, for a secret, is its owner's
+// alone) is left as it is rather than replaced and synced again.
+bool StoredAs(const std::string& file, const std::string& text, bool secret) {
+  namespace fs = std::filesystem;
+  if (secret) {
+    std::error_code error;
+    const fs::perms perms = fs::status(file, error).permissions();
+    if (error || (perms & (fs::perms::group_all | fs::perms::others_all)) != fs::perms::none) return false;
+  }
+  return FileHoldsBytes(file, text);
+}
+
+}  // namespace
+
 void TNorvRegFolder::WriteData(std::string_view name, const std::string& value,
                                TNorvRegFolderDataType type, std::size_t size, bool secret) {
   CheckKey("WriteData");
@@ -215,6 +233,7 @@ void TNorvRegFolder::WriteData(std::string_view name, const std::string& value,
       RegFolderTypeName(type) + "\r\n" + std::to_string(size) + "\r\n" + value + "\r\n";
   // Replaced atomically: a failed write keeps the old value, and a reader in
   // another process never sees the value missing.
+  if (StoredAs(file, text, secret)) return;
   try {
     WriteFileAtomic(file, text, secret ? 0600 : 0);
   } catch (const EStreamError& e) {

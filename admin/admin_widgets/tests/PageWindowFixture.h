@@ -57,6 +57,10 @@ public:
   TAdminDialogs& Dialogs() override { return dialogs_; }
   void RebuildTree() override {}
   void SetStatusText(int, const std::string&) override {}
+  void SetTaskPolling(bool on) override {
+    if (OnTaskPolling) OnTaskPolling(on);
+  }
+  std::function<void(bool on)> OnTaskPolling;
 
 private:
   TRVClientPort& port_;

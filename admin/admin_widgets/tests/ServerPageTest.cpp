@@ -186,7 +186,7 @@ TEST_F(ServerPageTest, StopShowsAStoppedEngineAndKeepsTheConnectionAlive) {
   page_.Open({TAdminPage::Server, "Server Info", "", true});
   page_.show();
   bool pollStopped = false;
-  page_.StopTaskPoll = [&] { pollStopped = true; };
+  window_.OnTaskPolling = [&](bool on) { pollStopped = !on; };
   script_.Answer(REQUEST_GETVERSION, ERROR_SYSTEM_SUSPENDED);
   script_.Answer(REQUEST_GETSYSTEMINFO, ERROR_SYSTEM_SUSPENDED);
   page_.StopButton()->click();

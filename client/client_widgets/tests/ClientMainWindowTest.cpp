@@ -8,8 +8,12 @@
 #include <filesystem>
 
 #include "client/ClientSession.h"
+#include "client/client_widgets/ClientActionMap.h"
 #include "client/client_widgets/ClientMainWindow.h"
 #include "client/client_widgets/ClientOutputHooks.h"
+#include "core/base/ValueScope.h"
+#include "core/data/VersionInfo.h"
+#include "core/datawidgets/ToolButton.h"
 #include "core/settings/Prefs.h"
 #include "core/widgets/DialogPrompts.h"
 #include "core/widgets/tests/WidgetTestApp.h"
@@ -50,6 +54,28 @@ TEST_F(ClientMainWindowTest, TheShellHasTheTopMenusWithDebugHidden) {
   window.show();
   QApplication::processEvents();
   test::SaveScreenshot(window, "client_main_window_shell");
+}
+
+TEST_F(ClientMainWindowTest, TheMultipleProductsCommandIsNamedByTheEdition) {
+  struct TCase {
+    TRVVersionType Type;
+    const char* Caption;
+    const char* Hint;
+  } cases[] = {
+      {vtFull, "&Create/Modify Multiple Products", "Create/Modify Multiple Products"},
+      {vtRetailSpecific, "&Create Multiple Products", "Create Multiple Products"},
+  };
+  const TValueScope<TRVVersionType> restore(RVVersionInfo().VersionType, RVVersionInfo().VersionType);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Caption);
+    RVVersionInfo().VersionType = c.Type;
+    TClientSession session(prefs_);
+    TClientMainWindow window(session, prompts_);
+    const QAction* action = window.Actions().Action(TClientAction::CreateMultipleProducts);
+    EXPECT_EQ(action->text().toStdString(), c.Caption);
+    EXPECT_EQ(action->toolTip().toStdString(), c.Hint);
+    EXPECT_EQ(window.Actions().ToolButton("RVToolBtnMultiple")->toolTip().toStdString(), c.Hint);
+  }
 }
 
 TEST_F(ClientMainWindowTest, TheOutputHooksAreInstalled) {

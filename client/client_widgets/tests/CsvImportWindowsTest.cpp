@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
@@ -22,6 +23,12 @@
 
 namespace rv {
 namespace {
+
+void TypeFileName(QFileDialog& files, const char* name) {
+  auto* edit = files.findChild<QLineEdit*>("fileNameEdit");
+  ASSERT_NE(edit, nullptr);
+  edit->setText(QString::fromLatin1(name));
+}
 
 constexpr char kScript[] = "Sub Data\n SetRVData \"ModelNumber\", CSVData(\"Model\")\nEnd Sub\n";
 
@@ -51,15 +58,18 @@ TEST(CsvImportWindows, ScriptChoiceAndNameClashThroughTheDialogsWindows) {
     const bool first = seen.empty() || seen.back() != title;
     if (first) seen.push_back(title);
     // A file dialog is answered again on every tick until it has closed:
-    // its view of the folder may still be loading when first asked.
+    // its view of the folder may still be loading when first asked.  The
+    // name goes straight into its name field: selectFile() leaves the field
+    // alone once it has the focus, which on a loaded machine it may have
+    // before the first tick.
     if (auto* files = qobject_cast<QFileDialog*>(modal)) {
       if (title == "Select CSV Import Script") {
         if (first) test::SaveScreenshot(*files, "client_csv_import_script_choice");
         EXPECT_EQ(files->directory().absolutePath().toStdString() + "/", scripts);
-        files->selectFile("Layout B.cis");
+        TypeFileName(*files, "Layout B.cis");
       } else {
         files->setDirectory(QString::fromStdString(dir.path()));
-        files->selectFile("Sales.csv");
+        TypeFileName(*files, "Sales.csv");
       }
       QMetaObject::invokeMethod(files, "accept", Qt::QueuedConnection);
     } else if (auto* clash = qobject_cast<TDlgImportDB*>(modal)) {

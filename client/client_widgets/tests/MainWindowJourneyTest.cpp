@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
@@ -22,6 +23,7 @@
 #include "client/ClientSession.h"
 #include "client/client_widgets/ClientActionMap.h"
 #include "client/client_widgets/ClientApplication.h"
+#include "client/client_widgets/ClientLogonHost.h"
 #include "client/client_widgets/ClientMainWindow.h"
 #include "client/client_widgets/ClientProgressDlg.h"
 #include "client/client_widgets/DlgSelectDatabase.h"
@@ -29,12 +31,17 @@
 #include "client/tests/ClientJourney.h"
 #include "core/codes/RequestCodes.h"
 #include "core/datawidgets/ProductTree.h"
+#include "core/datawidgets/ToolButton.h"
 #include "core/pictures/Pictures.h"
 #include "core/settings/Prefs.h"
 #include "core/widgets/DialogPrompts.h"
 #include "core/widgets/tests/WidgetTestApp.h"
 #include "engine/users/UserDefs.h"
+#include "sheets/controls/RVLink.h"
+#include "sheets/controls/RVLinkList.h"
+#include "sheets/controls/RVNumberEdits.h"
 #include "sheets/form/RVForm.h"
+#include "sheets/form/RVPage.h"
 #include "sheets/sheets_widgets/RVFormView.h"
 #include "sheets/sheets_widgets/RVPageView.h"
 #include "testsupport/Screenshot.h"
@@ -184,6 +191,10 @@ TEST(MainWindowJourneyTest, AFreshInstallMakesItsFirstDatabaseAndShowsTheMasterS
     EXPECT_NE(caption.find(c.Connected ? "   [Main on 127.0.0.1]" : "   [Database: Main]"), std::string::npos)
         << caption;
     EXPECT_EQ(run.Shell.ConnectionHintText().find("Database: Main\rUser: adm"), 0u);
+    const auto* network = run.Window.findChild<TRVToolButton*>("RVToolBtnNetworkStatus");
+    ASSERT_NE(network, nullptr);
+    EXPECT_EQ(network->ImageIndex(), c.Connected ? 0 : 4);
+    EXPECT_FALSE(run.Window.Actions().Action(TClientAction::ConnectionStatus)->icon().isNull());
     EXPECT_EQ(run.Shell.KeepAliveTimer().isActive(), c.Connected);
     QTest::qWait(50);
     test::SaveScreenshot(WithCaption(run.Window), std::string("ClientMainWindow_MasterSheet_") + (c.Connected ? "Connected" : "StandAlone"));
@@ -334,6 +345,38 @@ TEST_F(MainWindowDemoTest, TheSessionRetriesThroughItsWindowsAndBacksUpOnTheServ
   EXPECT_EQ(count(), before + 1);
 }
 
+// The log-on's reminder and first start update before any database has
+// enabled the command's action; an update that must shut down ends the
+// session.
+TEST_F(MainWindowDemoTest, TheLogonsUpdateRunsTheWindowsUpdateCommand) {
+  struct TCase {
+    std::int32_t Code;
+    bool GoesOn;
+    const char* Caption;
+  } cases[] = {
+      {0, true, "Update Complete"},
+      {-3, false, "Update Complete"},
+      {5, true, "Update Error"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Code);
+    TClientRun run(*RVPrefs(), "pat", "pwp");
+    ASSERT_TRUE(run.Shell.RunLogonForm());
+    TClientLogonHost host(run.Window);
+    host.BindUpdateCommand(run.Shell);
+    int runs = 0;
+    run.Shell.RunUpdate = [&](const std::string&, std::vector<std::string>&) {
+      ++runs;
+      return c.Code;
+    };
+    EXPECT_FALSE(run.Window.Actions().Action(TClientAction::UpdateFromInternet)->isEnabled());
+    EXPECT_EQ(host.UpdateFromInternet(), c.GoesOn);
+    EXPECT_EQ(runs, 1);
+    ASSERT_FALSE(run.Captions().empty());
+    EXPECT_EQ(run.Captions().front(), c.Caption) << ::testing::PrintToString(run.Captions());
+  }
+}
+
 TEST_F(MainWindowDemoTest, CancellingTheFirstDatabaseEndsTheProgram) {
   TClientRun run(*RVPrefs(), "pat", "pwp");
   run.Window.show();
@@ -402,6 +445,156 @@ TEST_F(MainWindowDemoTest, WhileBusyInputIsDroppedExceptToTheProgressWindow) {
   qApp->removeEventFilter(&filter);
   EXPECT_EQ(mainClicks, 1);
   EXPECT_EQ(abortClicks, 1);
+}
+
+}  // namespace
+}  // namespace rv
+
+namespace rv {
+namespace {
+
+// The typing view of a sheet field on screen; nullptr when it has none.
+QPlainTextEdit* FieldEditor(TRVForm& sheet, TRVFormView& view, const std::string& field) {
+  TRVLink* link = sheet.GetLinks().FindLink(field, 0);
+  auto* control = link ? dynamic_cast<TComponent*>(link->Control()) : nullptr;
+  return control ? qobject_cast<QPlainTextEdit*>(view.ViewOf(*control)) : nullptr;
+}
+
+TEST_F(MainWindowDemoTest, AProductEditedOnTheMasterSheetIsSavedWhenAnotherIsChosen) {
+  TClientRun run(*RVPrefs(), "adm", "pwa");
+  run.Window.show();
+  AnswerDatabaseDialog("Demo");
+  ASSERT_TRUE(run.Shell.Start()) << ::testing::PrintToString(run.Captions());
+  TRVProductTreeModel& tree = run.Window.ProductTree().Model();
+  ASSERT_GE(tree.MasterList.Count(), 2);
+  // A choice in the tree selects its node and fires the select event.
+  const auto choose = [&tree](auto select) {
+    select();
+    tree.DoSelectProduct(false);
+  };
+  choose([&] { tree.SelectNext(); });
+  const std::shared_ptr<TRVProduct> first = tree.GetSelectedProduct();
+  ASSERT_NE(first, nullptr);
+  TRVForm& sheet = *run.Shell.MasterSheet();
+  ASSERT_EQ(sheet.GetModelNumber(), first->ModelNumber);
+  ASSERT_TRUE(sheet.Enabled());
+  auto* status = run.Window.StatusPanel()->findChild<TRVToolButton*>("RVToolBtnStatus");
+  ASSERT_NE(status, nullptr);
+  test::SaveScreenshot(run.Window, "ClientMainWindow_MasterProduct");
+
+  QPlainTextEdit* name = FieldEditor(sheet, *run.Window.SheetView(), "stdProductName");
+  ASSERT_NE(name, nullptr);
+  run.Window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window));
+  name->setFocus();
+  QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(name, "Journey Kettle");
+  choose([&] { tree.SelectNext(); });  // leaving the product saves it without asking
+  EXPECT_NE(sheet.GetModelNumber(), first->ModelNumber);
+  EXPECT_TRUE(run.Prompts.Messages.empty()) << ::testing::PrintToString(run.Captions());
+
+  std::string tables;
+  for (const auto& entry : std::filesystem::directory_iterator(journey_->ServerRoot() + "Databases/Demo.RV5"))
+    if (entry.path().filename() == "Tables.sqlite") tables = entry.path().string();
+  ASSERT_FALSE(tables.empty());
+  const auto stored = test::RunCommand("sqlite3 -readonly " + test::ShellQuote(tables) + " " +
+                                       test::ShellQuote("SELECT stdProductName || '|' || (stdRVStatus & 255) FROM "
+                                                        "Master_General WHERE ModelNumber = '" + first->ModelNumber +
+                                                        "'"));
+  EXPECT_EQ(stored.output, "Journey Kettle|3\n");
+
+  // Back on the saved product: the status bar credits the user who saved it.
+  choose([&] { tree.SelectProduct(first->ModelNumber, first->DashCode, false); });
+  EXPECT_EQ(sheet.GetLinks().GetData("stdProductName", 0), "Journey Kettle");
+  EXPECT_EQ(status->toolTip().toStdString().rfind("Work In Progress by adm on ", 0), 0u)
+      << status->toolTip().toStdString();
+  test::SaveScreenshot(run.Window, "ClientMainWindow_MasterProductWorkInProgress");
+}
+
+}  // namespace
+}  // namespace rv
+
+namespace rv {
+namespace {
+
+// The one answer sqlite3 gives from the files of a database folder.
+std::string QueryDatabase(const std::string& folder, const std::string& sql) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    auto run = test::RunCommand("sqlite3 -readonly " + test::ShellQuote(entry.path().string()) + " " +
+                                test::ShellQuote(sql) + " 2>/dev/null");
+    if (run.exitCode != 0) continue;
+    while (!run.output.empty() && run.output.back() == '\n') run.output.pop_back();
+    return run.output;
+  }
+  return "(no table)";
+}
+
+// A retailer sheet of its own on the server: a price twice the master's.
+void WriteShopSheet(const std::string& formsFolder) {
+  TRVForm sheet;
+  sheet.QuoteInfo().Company = "Shop";
+  sheet.QuoteInfo().Name = "demo shop";
+  sheet.QuoteInfo().MainTable = "DemoShop_General";
+  TRVPage& page = sheet.AddPage("Page");
+  auto edit = std::make_unique<TRvcFloatEdit>();
+  edit->Name = "edPrice";
+  edit->RVLink().SetDataName("Price");
+  edit->RVLink().SetDataTable("DemoShop_General");
+  page.AddControl(std::move(edit));
+  sheet.CalcBlocks().GetBlock(sheet.CalcBlocks().IndexOf("Translations")).SetText("Q.Price = M.Price * 2\n");
+  sheet.SaveToFile(formsFolder + "DemoShop.rvx", false, true);
+}
+
+TEST(RetailerSheetJourneyTest, AMasterProductChosenOnARetailerSheetIsCreatedThereAndItsEditSaved) {
+  test::App();
+  test::TClientJourney journey({"adm:pwa:admin"});
+  ASSERT_EQ(InitRVPrefsAt({}, journey.ClientRoot()), "");
+  UseRoad(*RVPrefs(), true, journey.Port());
+  WriteShopSheet(journey.ServerRoot() + "System/Forms/");
+  {
+    TClientRun run(*RVPrefs(), "adm", "pwa");
+    // The log-on's check of the system files makes the server list the
+    // sheet written after it started.
+    run.Shell.RunLogonForm = [&run, logon = run.Shell.RunLogonForm] {
+      std::vector<std::string> files;
+      return logon() && run.Session.Port.RetrieveSystemVersionList(files) == RESULT_OK;
+    };
+    run.Window.show();
+    AnswerDatabaseDialog("Demo");
+    ASSERT_TRUE(run.Shell.Start()) << ::testing::PrintToString(run.Captions());
+    ASSERT_TRUE(run.Window.RetailerTree().Model().SelectSheet("DemoShop"));
+    ASSERT_NE(run.Shell.ActiveSheet(), nullptr);
+    EXPECT_EQ(run.Shell.ActiveSheet()->FileName, "DemoShop");
+    TRVProductTreeModel& tree = run.Window.ProductTree().Model();
+    EXPECT_FALSE(tree.IsMasterTree);
+    tree.SelectNext();
+    tree.DoSelectProduct(false);
+    const std::shared_ptr<TRVProduct> first = tree.GetSelectedProduct();
+    ASSERT_NE(first, nullptr);
+    const std::string folder = journey.ServerRoot() + "Databases/Demo.RV5";
+    const std::string where = " FROM DemoShop_General WHERE ModelNumber = '" + first->ModelNumber + "'";
+    // Missing on the sheet: created there at once with Work In Progress.
+    EXPECT_EQ(QueryDatabase(folder, "SELECT stdRVStatus & 255" + where), "3");
+    const std::string created = QueryDatabase(folder, "SELECT Price" + where);
+    test::SaveScreenshot(run.Window, "ClientMainWindow_RetailerProduct");
+
+    TRVFormView* view = run.Window.SheetView();
+    ASSERT_NE(view, nullptr);
+    QPlainTextEdit* price = FieldEditor(view->Form(), *view, "Price");
+    ASSERT_NE(price, nullptr);
+    run.Window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&run.Window));
+    price->setFocus();
+    QTest::keyClick(price, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(price, "77");
+    tree.SelectNext();
+    tree.DoSelectProduct(false);
+    EXPECT_NE(QueryDatabase(folder, "SELECT Price" + where), created);
+    EXPECT_EQ(QueryDatabase(folder, "SELECT Price || '|' || (stdRVStatus & 255)" + where), "77.0|3");
+    EXPECT_TRUE(run.Prompts.Messages.empty()) << ::testing::PrintToString(run.Captions());
+  }
+  FreeRVPrefs();
 }
 
 }  // namespace

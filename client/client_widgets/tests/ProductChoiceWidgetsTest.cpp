@@ -5,9 +5,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -324,6 +326,15 @@ public:
     statusButtonY = 400;
     return true;
   }
+  QWidget* sheetControl = nullptr;
+  int asked = 0, refreshed = 0, batchCreated = 0, batchAdded = 0;
+  QWidget* SheetFocusControl() override {
+    ++asked;
+    return sheetControl;
+  }
+  void RefreshProductLists() override { ++refreshed; }
+  void CreateBatchFromFind() override { ++batchCreated; }
+  void AddFindToBatch() override { ++batchAdded; }
 };
 
 void ClickRow(QAbstractItemView* view, const QModelIndex& index) {
@@ -370,6 +381,94 @@ TEST_F(ProductChoiceWidgetsTest, SideBarChoicesPinAndPointerReachTheHost) {
   EXPECT_EQ(target.y(), 200);
   EXPECT_EQ(target.x(), fresh.mapToGlobal(QPoint(fresh.width() / 2, 0)).x());
   EXPECT_EQ(fresh.LastPointerMove(), target);
+}
+
+TEST_F(ProductChoiceWidgetsTest, ContinuingOutputForTheBuyerStopsAtProductsMissingRequiredInfo) {
+  struct TCase {
+    int Missing;
+    bool ForBuyer;
+    const char* Warning;  // "" when the output goes on
+  } cases[] = {
+      {1, true, "<Bfs9><Bfs9>1 product is missing required information"},
+      {2, true, "<Bfs9><Bfs9>2 products are missing required information"},
+      {2, false, ""},
+      {0, true, ""},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.Missing) + (c.ForBuyer ? " for the buyer" : ""));
+    TRecordingPrompts prompts;
+    TFrmFindResults bar(383);
+    bar.SetPrompts(&prompts);
+    bar.OutputForBuyer = c.ForBuyer;
+    int marked = 0;
+    bar.ReviewTree()->Model().OnReviewProducts = [&](TRVProductList& list) {
+      for (const auto& p : list.Snapshot()) p->ReviewState = marked++ < c.Missing ? kReviewMissingInfo : 1 << 2;
+    };
+    std::vector<TRVProduct> chosen;
+    for (const char* model : {"CH100", "CH200", "LA10"}) {
+      chosen.emplace_back(model, "", model);
+      chosen.back().LastRevised = EncodeDate(2026, 12, 1);
+    }
+    bar.SetReviewProducts(chosen, 1);
+    ASSERT_TRUE(bar.PageShown(TFrmFindResults::pgReview));
+    int continued = -1;
+    bar.OnContinueOutput = [&](int kind) { continued = kind; };
+    bar.BtnReviewContinue()->click();
+    if (*c.Warning) {
+      ASSERT_EQ(prompts.messages.size(), 1u);
+      EXPECT_EQ(prompts.messages[0].Caption, "Review Products");
+      EXPECT_EQ(prompts.messages[0].Kind, mkWarning);
+      EXPECT_EQ(prompts.messages[0].Msg, std::string(c.Warning) +
+                                             "<><fs8>Products highlighted in red on the review list<>must be "
+                                             "corrected before output can continue.");
+      EXPECT_EQ(continued, -1);
+      EXPECT_TRUE(bar.PageShown(TFrmFindResults::pgReview));
+    } else {
+      EXPECT_TRUE(prompts.messages.empty());
+      EXPECT_EQ(continued, 1);
+      EXPECT_FALSE(bar.PageShown(TFrmFindResults::pgReview));
+    }
+  }
+}
+
+TEST_F(ProductChoiceWidgetsTest, TheFindPopupRunsTheBatchCommandsAndTheFocusGoesBack) {
+  QWidget window;
+  auto* sheetControl = new QLineEdit(&window);
+  auto* bar = new TFrmFindResults(383, &window);
+  TRecordingSideBarHost host;
+  host.sheetControl = sheetControl;
+  bar->SetHost(&host);
+  window.resize(700, 500);
+  window.show();
+  window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+  bar->SetFindResults({TRVProduct("CH100", "", "Oak Chair")});
+
+  // The batch entry shows only while a batch is active.
+  QMenu* popup = bar->FindPopup();
+  ASSERT_EQ(popup->actions().size(), 2);
+  EXPECT_EQ(popup->actions()[0]->text(), QStringLiteral("Create Batch from Find Results"));
+  EXPECT_EQ(popup->actions()[1]->text(), QStringLiteral("Add Find Results to Current Batch"));
+  EXPECT_FALSE(popup->actions()[1]->isVisible());
+  bar->SetAddToBatchVisible(true);
+  EXPECT_TRUE(popup->actions()[1]->isVisible());
+  popup->actions()[0]->trigger();
+  popup->actions()[1]->trigger();
+  EXPECT_EQ(host.batchCreated, 1);
+  EXPECT_EQ(host.batchAdded, 1);
+
+  // The pointer entering takes the sheet's focus once and puts it on the
+  // page's list; the last page closing gives it back.
+  sheetControl->setFocus();
+  QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+  QApplication::sendEvent(bar, &enter);
+  QApplication::sendEvent(bar, &enter);
+  EXPECT_EQ(host.asked, 1);
+  EXPECT_GE(host.refreshed, 2);  // the offscreen pointer may enter too
+  EXPECT_TRUE(bar->FindTree()->hasFocus());
+  bar->SetFindResults({});
+  EXPECT_TRUE(bar->isHidden());
+  EXPECT_TRUE(sheetControl->hasFocus());
 }
 
 }  // namespace

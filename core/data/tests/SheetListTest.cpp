@@ -244,6 +244,17 @@ TEST(SheetList, StreamsSummaryAndSearcher) {
   list.SaveToBinFile(bin.string());
   TMemoryStream f;
   f.LoadFromFile(bin.string());
+  // The same summary again leaves the file as it is; a changed one
+  // replaces it.
+  struct stat before {}, after {};
+  ASSERT_EQ(::stat(bin.c_str(), &before), 0);
+  list.SaveToBinFile(bin.string());
+  ASSERT_EQ(::stat(bin.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  list.GetItem(0).Visible = !list.GetItem(0).Visible;
+  list.SaveToBinFile(bin.string());
+  ASSERT_EQ(::stat(bin.c_str(), &after), 0);
+  EXPECT_NE(after.st_ino, before.st_ino);
   fs::remove(bin);
   EXPECT_EQ(f.ReadI32(), 3);
   const std::uint16_t len = f.ReadU16();

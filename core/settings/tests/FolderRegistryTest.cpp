@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
 #include "platform/text/DateTime.h"
@@ -52,6 +54,32 @@ TEST_F(FolderRegistryTest, ValueFilesHoldThreeCrLfLinesPerType) {
   EXPECT_EQ(reg.ReadFloat("RATIO"), 1.25);
   EXPECT_EQ(reg.ReadDateTime("When"), EncodeDateTime(2009, 3, 5, 14, 7, 9, 0));
   EXPECT_EQ(reg.ReadString("Empty"), "");
+}
+
+// The file's identity: a replacement gives it a new one.
+ino_t Inode(const std::string& file) {
+  struct stat info {};
+  return ::stat(file.c_str(), &info) == 0 ? info.st_ino : 0;
+}
+
+TEST_F(FolderRegistryTest, AValueStoredAsWrittenIsNotReplaced) {
+  ASSERT_TRUE(reg.OpenKey("Settings\\ClientPrefs\\", true));
+  const std::string key = tmp / "Admin/Settings/ClientPrefs/";
+  reg.WriteString("HostName", "srv");
+  reg.WriteSecretString("Password", "pw");
+  const ino_t host = Inode(key + "HostName.rgf"), secret = Inode(key + "Password.rgf");
+  ASSERT_NE(host, 0u);
+  reg.WriteString("HostName", "srv");
+  reg.WriteSecretString("Password", "pw");
+  EXPECT_EQ(Inode(key + "HostName.rgf"), host);
+  EXPECT_EQ(Inode(key + "Password.rgf"), secret);
+  // A changed value, and a secret that others can read, are written afresh.
+  reg.WriteString("HostName", "other");
+  EXPECT_NE(Inode(key + "HostName.rgf"), host);
+  EXPECT_EQ(reg.ReadString("HostName"), "other");
+  fs::permissions(key + "Password.rgf", fs::perms::group_read, fs::perm_options::add);
+  reg.WriteSecretString("Password", "pw");
+  EXPECT_EQ(fs::status(key + "Password.rgf").permissions() & fs::perms::group_all, fs::perms::none);
 }
 
 TEST_F(FolderRegistryTest, ReadingToleratesOtherSeparatorsAndWritersByPosition) {

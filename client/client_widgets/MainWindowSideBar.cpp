@@ -1,0 +1,67 @@
+#include "client/client_widgets/MainWindowSideBar.h"
+
+#include <QAction>
+#include <QApplication>
+
+#include "client/client_widgets/ClientActionMap.h"
+#include "client/client_widgets/ClientMainWindow.h"
+#include "core/datawidgets/ProductTree.h"
+#include "core/datawidgets/TreeCombo.h"
+#include "core/datawidgets/ToolButton.h"
+#include "core/widgets/QtText.h"
+#include "sheets/sheets_widgets/RVFormView.h"
+
+namespace rv {
+
+TMainWindowSideBarHost::TMainWindowSideBarHost(TClientMainWindow& window) : window_(window) {
+  window_.SideBar().SetHost(this);
+}
+
+TMainWindowSideBarHost::~TMainWindowSideBarHost() { window_.SideBar().SetHost(nullptr); }
+
+void TMainWindowSideBarHost::SelectProduct(const TRVProduct& product) {
+  window_.ProductTree().Model().SelectProduct(product.ModelNumber, product.DashCode, false);
+}
+
+// The entry's page comes forward; the control itself is the sheet's to
+// focus once the page shows.
+void TMainWindowSideBarHost::FocusSheetField(const std::string& pageCaption, const std::string&) {
+  TRVFormView* view = window_.SheetView();
+  if (!view) return;
+  const QString caption = ToQString(pageCaption);
+  for (int i = 0; i < view->count(); ++i)
+    if (view->tabText(i).compare(caption, Qt::CaseInsensitive) == 0) {
+      view->setCurrentIndex(i);
+      if (QWidget* page = view->widget(i)) page->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+}
+
+bool TMainWindowSideBarHost::PointerBand(int& toolbarBottom, int& statusButtonY) {
+  const QWidget* toolbar = window_.Actions().ToolbarPanel();
+  const auto* status = window_.findChild<TRVToolButton*>("RVToolBtnStatus");
+  if (!toolbar || !status || !toolbar->isVisible() || !status->isVisible()) return false;
+  toolbarBottom = toolbar->mapToGlobal(QPoint(0, toolbar->height())).y();
+  statusButtonY = status->mapToGlobal(QPoint(0, 0)).y();
+  return true;
+}
+
+QWidget* TMainWindowSideBarHost::SheetFocusControl() {
+  TRVFormView* view = window_.SheetView();
+  if (!view || !view->isVisible() || !view->isEnabled()) return nullptr;
+  QWidget* focused = QApplication::focusWidget();
+  return focused && view->isAncestorOf(focused) ? focused : view;
+}
+
+void TMainWindowSideBarHost::RefreshProductLists() {
+  window_.ProductTree().viewport()->update();
+  if (QWidget* combo = window_.Actions().ProductCombo()) combo->update();
+}
+
+void TMainWindowSideBarHost::CreateBatchFromFind() { window_.Actions().Action(TClientAction::BatchCreate)->trigger(); }
+
+void TMainWindowSideBarHost::AddFindToBatch() {
+  window_.Actions().Action(TClientAction::AddBatchFromFind)->trigger();
+}
+
+}  // namespace rv

@@ -1,0 +1,307 @@
+#include "client/client_widgets/SheetProductBinding.h"
+
+#include <QPalette>
+#include <algorithm>
+#include <filesystem>
+
+#include "client/ClientLogEvents.h"
+#include "client/ClientSession.h"
+#include "client/DatabaseActivation.h"
+#include "client/QuoteStatusView.h"
+#include "client/client_widgets/ClientActionMap.h"
+#include "client/client_widgets/ClientMainWindow.h"
+#include "client/client_widgets/ClientMessageBox.h"
+#include "core/data/Products.h"
+#include "core/data/QuoteInfo.h"
+#include "core/data/VersionInfo.h"
+#include "core/datawidgets/ProductTree.h"
+#include "core/datawidgets/ToolButton.h"
+#include "core/settings/Prefs.h"
+#include "core/widgets/MarkupText.h"
+#include "core/widgets/QtText.h"
+#include "engine/users/UserDefs.h"
+#include "platform/text/AsciiCase.h"
+#include "sheets/controls/RVLinkList.h"
+#include "sheets/form/RVForm.h"
+#include "sheets/sheets_widgets/RVFormView.h"
+#include "sheets/sheets_widgets/ScreenEnvironment.h"
+
+namespace rv {
+
+namespace {
+
+QColor ColourOf(TStatusColour colour) {
+  switch (colour) {
+    case TStatusColour::Red:
+      return Qt::red;
+    case TStatusColour::Blue:
+      return Qt::blue;
+    case TStatusColour::Green:
+      return QColor(0, 128, 0);
+    default:
+      return Qt::black;
+  }
+}
+
+TClientMessage ProductDeletedMessage(const std::string& error) {
+  return {1, "Network Product Deleted",
+          "<Bfs9>The current product has been deleted<Bfs9>by another user on your network<><fs8>Any changes will be "
+          "lost, and the product must be<fs8>created again before it may be accessed.<><Bfs8>Error: " +
+              EscapeMarkupText(error),
+          {"OK"}};
+}
+
+bool IsMasterSheet(const TRVQuoteInfo& sheet) { return SameText(sheet.FileName, RVVersionInfo().MasterSheetName); }
+
+}  // namespace
+
+TSheetProductBinding::TSheetProductBinding(TClientMainWindow& window, TRVUserDef& user,
+                                           std::function<TRVForm*()> master, std::function<void()> fillSheetList)
+    : window_(window),
+      user_(user),
+      master_(std::move(master)),
+      fillSheetList_(std::move(fillSheetList)),
+      work_(window.Session().Port),
+      selection_(*this) {
+  window_.ProductTree().Model().OnSelectProduct = [this](std::shared_ptr<TRVProduct> product, bool forceReload) {
+    SelectProduct(product, forceReload);
+  };
+}
+
+TSheetProductBinding::~TSheetProductBinding() {
+  if (!masterMode_) window_.ShowSheet(nullptr);
+  RetireRetailer();
+}
+
+void TSheetProductBinding::RetireRetailer() {
+  if (!retailer_) return;
+  if (!retailerView_) return retailer_.reset();
+  TRVForm* sheet = retailer_.release();
+  QObject::connect(retailerView_.data(), &QObject::destroyed, [sheet] { delete sheet; });
+  retailerView_.clear();
+}
+
+TRVForm* TSheetProductBinding::ActiveSheet() const { return masterMode_ ? master_() : retailer_.get(); }
+
+void TSheetProductBinding::ForgetRetailer() {
+  if (!masterMode_) window_.ShowSheet(nullptr);
+  RetireRetailer();
+  selection_.Forget();
+  masterMode_ = true;
+}
+
+// ---- choosing a sheet -----------------------------------------------------------
+
+void TSheetProductBinding::SelectSheet(const TRVQuoteInfo& sheet, bool debugMode) {
+  if (!master_()) return;
+  selection_.Select(sheet, IsMasterSheet(sheet), debugMode);
+}
+
+void TSheetProductBinding::LogProcess(const std::string& text) { window_.Session().EventLog.Add(text, lkProcess); }
+void TSheetProductBinding::BeginLoading(const std::string&) { window_.SetBusy(true); }
+void TSheetProductBinding::EndLoading() { window_.SetBusy(false); }
+int TSheetProductBinding::ShowMessage(const TClientMessage& message) {
+  return AskClientMessage(window_.Prompts(), message);
+}
+void TSheetProductBinding::CloseMain() { window_.close(); }
+bool TSheetProductBinding::IsRemote() const { return window_.Session().Port.IsRemote(); }
+void TSheetProductBinding::RetrieveUserInfo() { window_.Session().Port.RetrieveUserInfo(user_); }
+
+int TSheetProductBinding::SheetRights(const std::string& fileName) {
+  return TDatabaseActivation::SheetRights(user_, window_.Session().Port.CurrentDatabase, fileName);
+}
+
+bool TSheetProductBinding::MayEditMaster() {
+  return rv::MayEditMaster(user_, window_.Session().Port.CurrentDatabase, SheetRights(RVVersionInfo().MasterSheetName));
+}
+
+bool TSheetProductBinding::AllowMultiItemEdit() const { return user_.AllowMultiItemEdit; }
+
+void TSheetProductBinding::FetchAndLoadRetailerSheet(const std::string& fileName, std::string& caption,
+                                                     std::uint64_t& version) {
+  TRVClientPort& port = window_.Session().Port;
+  port.RetrieveForm(fileName);
+  if (!masterMode_) window_.ShowSheet(nullptr);
+  RetireRetailer();
+  retailer_ = std::make_unique<TRVForm>(ScreenSheetEnvironment());
+  retailer_->LoadFromFile(window_.Session().Prefs.Dirs.GetFormsDir() + fileName + ".rvx",
+                          {.WithGraphics = true, .Reset = true, .ScaleToScreen = false});
+  retailer_->PrepareAfterLoad(true, false);
+  caption = retailer_->QuoteInfo().GetCaption();
+  version = retailer_->QuoteInfo().GetFileVersion();
+}
+
+void TSheetProductBinding::DeleteSheetListCache() {
+  std::error_code ignored;
+  std::filesystem::remove(window_.Session().Prefs.Dirs.GetFormsDir() + "FormsList.xml", ignored);
+}
+
+int TSheetProductBinding::OpenSheetOnEngine(const std::string& fileName, std::uint64_t version) {
+  return window_.Session().Port.SetSheet(fileName, static_cast<std::int64_t>(version));
+}
+
+void TSheetProductBinding::FetchProductLists(bool master) {
+  TRVClientPort& port = window_.Session().Port;
+  TRVProductTreeModel& tree = window_.ProductTree().Model();
+  if (master) {
+    if (TRVForm* sheet = master_()) port.SetMasterVersion(static_cast<std::int64_t>(sheet->QuoteInfo().GetFileVersion()));
+    port.CheckMasterSync();
+    port.RetrieveProductList(true, tree.MasterList);
+    return;
+  }
+  tree.SheetList.Clear();
+  tree.SheetList.SetTimeStamp(0);
+  port.RetrieveProductLists(&tree.MasterList, &tree.SheetList);
+}
+
+void TSheetProductBinding::SetRetailerSheetAccess(bool readOnly, bool picturesLocked) {
+  retailer_->SetReadOnly(readOnly);
+  retailer_->SetPicturesLocked(picturesLocked);
+}
+
+void TSheetProductBinding::ShowMode(bool master, const std::string&) {
+  TRvUIGroupManager& groups = window_.Actions().Groups();
+  for (const char* group : {"Master", "Quote"}) {
+    const bool on = (group == std::string("Master")) == master;
+    groups.SetGroupEnabled(group, on);
+    groups.SetGroupVisible(group, on);
+  }
+  const bool switching = master != masterMode_;
+  masterMode_ = master;
+  TRVForm* sheet = ActiveSheet();
+  // The retailer sheet may have been loaded anew: its view is made again.
+  if (switching || !master || !window_.SheetView()) {
+    window_.ShowSheet(sheet);
+    if (!master) retailerView_ = window_.SheetView();
+  }
+  if (TRVFormView* view = window_.SheetView(); view && sheet) {
+    view->SetReadOnly(sheet->ReadOnly());
+    view->SetPicturesLocked(sheet->PicturesLocked());
+  }
+  TRVProductTreeModel& tree = window_.ProductTree().Model();
+  tree.IsMasterTree = master;
+  tree.UpdateTree("", "");
+  tree.DoSelectProduct(false);
+  ShowFormStatus(sheet);
+}
+
+void TSheetProductBinding::SetGroupEnabled(const std::string& group, bool on) {
+  window_.Actions().Groups().SetGroupEnabled(group, on);
+}
+
+void TSheetProductBinding::SetRatesCommandEnabled(bool on) {
+  TRVForm* sheet = ActiveSheet();
+  window_.Actions().SetActionEnabled(TClientAction::UpdateRates, on && sheet && sheet->RateGrid().RowCount() > 0);
+}
+
+void TSheetProductBinding::RefreshMissingData() {
+  if (TRVForm* sheet = ActiveSheet()) sheet->CollectMissingRequired();
+}
+
+// ---- choosing a product ----------------------------------------------------------
+
+int TSheetProductBinding::ActiveRights() {
+  TRVForm* sheet = ActiveSheet();
+  if (!sheet) return 0;
+  return SheetRights(masterMode_ ? RVVersionInfo().MasterSheetName : sheet->QuoteInfo().FileName);
+}
+
+bool TSheetProductBinding::MayEditActive() { return masterMode_ ? MayEditMaster() : SheetEditable(ActiveRights()); }
+
+void TSheetProductBinding::PostEdits(bool newProduct) {
+  TRVForm* sheet = ActiveSheet();
+  if (!sheet || !window_.SheetView() || !MayEditActive()) return;
+  const TProductSave save =
+      work_.UpdateCurrentProduct(*sheet, masterMode_, newProduct, window_.Session().EventLog.UserName);
+  if (save.Outcome == TProductSaveOutcome::Deleted) {
+    ShowMessage(ProductDeletedMessage(save.ErrorText));
+    return ClearSheet(*sheet);
+  }
+  if (save.Outcome == TProductSaveOutcome::Saved) ShowFormStatus(sheet);
+}
+
+void TSheetProductBinding::ClearSheet(TRVForm& sheet) {
+  sheet.SetEnabled(false);
+  sheet.GetLinks().ClearAllData();
+  sheet.SetModified(false);
+  if (TRVFormView* view = window_.SheetView()) view->RefreshControls();
+  ShowFormStatus(&sheet);
+}
+
+void TSheetProductBinding::SelectProduct(const std::shared_ptr<TRVProduct>& product, bool forceReload) {
+  TRVForm* sheet = ActiveSheet();
+  if (!sheet) return;
+  PostEdits(false);
+  if (user_.Rights.IndexOfDatabase(window_.Session().Port.CurrentDatabase) < 0) return;
+  if (!product) return ClearSheet(*sheet);
+  window_.SetBusy(true);
+  try {
+    if (masterMode_ || product->InList) LoadChosen(*sheet, *product, forceReload);
+    else if (SheetEditable(ActiveRights())) CreateChosen(*product);
+    else ClearSheet(*sheet);
+  } catch (...) {
+    window_.SetBusy(false);
+    throw;
+  }
+  window_.SetBusy(false);
+}
+
+void TSheetProductBinding::LoadChosen(TRVForm& sheet, const TRVProduct& product, bool forceReload) {
+  const TFormProductInfo shown = sheet.GetProductInfo();
+  bool sameProduct = false;
+  if (!ProductNeedsLoad(product, shown.ModelNumber, shown.DashCode, shown.LastRevised, forceReload, sameProduct))
+    return;
+  work_.LoadProduct(*master_(), masterMode_ ? nullptr : retailer_.get(), product.ModelNumber, product.DashCode);
+  if (TRVFormView* view = window_.SheetView()) {
+    view->SetEnabled(true);
+    view->RefreshControls();
+  }
+  ShowFormStatus(&sheet);
+}
+
+void TSheetProductBinding::CreateChosen(const TRVProduct& product) {
+  if (!work_.CreateOnSheet(*master_(), *retailer_, product.ModelNumber, product.DashCode,
+                           window_.Session().EventLog.UserName))
+    return ClearSheet(*retailer_);
+  if (TRVFormView* view = window_.SheetView()) {
+    view->SetEnabled(true);
+    view->RefreshControls();
+  }
+  // The product is on the sheet now: the lists say so.
+  TRVProductTreeModel& tree = window_.ProductTree().Model();
+  window_.Session().Port.RetrieveProductLists(&tree.MasterList, &tree.SheetList);
+  tree.UpdateTree(product.ModelNumber, product.DashCode);
+  ShowFormStatus(retailer_.get());
+}
+
+void TSheetProductBinding::ShowFormStatus(TRVForm* sheet, double statusDate) {
+  auto* button = window_.StatusPanel()->findChild<TRVToolButton*>("RVToolBtnStatus");
+  if (!sheet || !button) return;
+  LogProcess("Client Form Status Changed");
+  const TFormProductInfo info = sheet->GetProductInfo();
+  const std::string date = StatusDateText(statusDate > 0 ? statusDate : info.LastRevised);
+  const TFormStatusView view = FormStatusView(sheet->Enabled(), info.Status[0], info.LastAuthor, date,
+                                              MayEditActive() ? srView | srEdit : srView, sheet->Locked());
+  window_.Actions().Groups().SetGroupEnabled("StatusBar", view.StatusGroupEnabled);
+  const QString text = ToQString(view.Text);
+  button->SetText(text);
+  // The whole status is read on the button, its picture beside it.
+  button->setFixedWidth(std::max(90, button->fontMetrics().horizontalAdvance(text) + 32));
+  button->setToolTip(ToQString(view.SetStatusHint));
+  if (view.Colour != TStatusColour::Unchanged) {
+    // A hot-tracking button paints its text black until hovered; the
+    // status keeps its colour.
+    button->SetHotTrack(false);
+    QPalette palette = button->palette();
+    palette.setColor(QPalette::ButtonText, ColourOf(view.Colour));
+    palette.setColor(QPalette::WindowText, ColourOf(view.Colour));
+    button->setPalette(palette);
+  }
+  if (view.Lock != TSheetLock::Keep) {
+    sheet->SetLocked(view.Lock == TSheetLock::Lock);
+    if (TRVFormView* shown = window_.SheetView()) shown->SetLocked(view.Lock == TSheetLock::Lock);
+  }
+  button->update();
+}
+
+}  // namespace rv

@@ -1,0 +1,100 @@
+// The retailer tree's and the product tree's choices carried to the sheet
+// on screen: the master sheet or the chosen retailer's sheet is shown (the
+// retailer sheet is fetched and opened on the engine when another one is
+// chosen), the chosen product is loaded into it after the edits of the one
+// it leaves were posted without asking (a master product missing on an
+// editable retailer sheet is created there), the status bar shows its
+// quote status, and an edit of a product that another user deleted is
+// reported.  The decisions are TSheetSelection's and TProductSheetWork's;
+// this is the window's side of them.
+#pragma once
+
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "client/ProductSheetWork.h"
+#include "client/SheetSelection.h"
+
+namespace rv {
+
+class TClientMainWindow;
+class TRVForm;
+class TRVFormView;
+class TRVQuoteInfo;
+class TRVUserDef;
+struct TRVProduct;
+
+class TSheetProductBinding : public TSheetSelectionHost {
+public:
+  // master: the master sheet the window's session holds (nullptr before
+  // one is loaded).  fillSheetList: reloads the retailer tree.
+  TSheetProductBinding(TClientMainWindow& window, TRVUserDef& user, std::function<TRVForm*()> master,
+                       std::function<void()> fillSheetList);
+  ~TSheetProductBinding() override;
+
+  // The retailer tree's select event; debugMode reloads a loaded sheet.
+  void SelectSheet(const TRVQuoteInfo& sheet, bool debugMode);
+  // The product tree's select event.
+  void SelectProduct(const std::shared_ptr<TRVProduct>& product, bool forceReload);
+  // Posts the edits of the product on screen; newProduct marks one the
+  // engine creates.
+  void PostEdits(bool newProduct = false);
+  // statusDate above 0 is shown in place of the sheet's last revision.
+  void ShowFormStatus(TRVForm* sheet, double statusDate = 0);
+  // Both sheets are forgotten (a database activation clears them).
+  void ForgetRetailer();
+
+  bool MasterMode() const { return masterMode_; }
+  TRVForm* ActiveSheet() const;
+  TRVForm* RetailerSheet() const { return retailer_.get(); }
+  TProductSheetWork& Work() { return work_; }
+
+  // TSheetSelectionHost
+  void LogProcess(const std::string& text) override;
+  void BeginLoading(const std::string& text) override;
+  void EndLoading() override;
+  int ShowMessage(const TClientMessage& message) override;
+  void CloseMain() override;
+  void PostCurrentProduct() override { PostEdits(false); }
+  void StoreSheetDefaults() override {}
+  void LoadSheetDefaults(bool) override {}
+  bool IsRemote() const override;
+  void RetrieveUserInfo() override;
+  int SheetRights(const std::string& fileName) override;
+  bool MayEditMaster() override;
+  bool AllowMultiItemEdit() const override;
+  void FillSheetList() override { fillSheetList_(); }
+  void FetchAndLoadRetailerSheet(const std::string& fileName, std::string& caption, std::uint64_t& version) override;
+  void DeleteSheetListCache() override;
+  int OpenSheetOnEngine(const std::string& fileName, std::uint64_t version) override;
+  void FetchProductLists(bool master) override;
+  void SetRetailerSheetAccess(bool readOnly, bool picturesLocked) override;
+  void ShowMode(bool master, const std::string& caption) override;
+  void SetGroupEnabled(const std::string& group, bool on) override;
+  void SetRatesCommandEnabled(bool on) override;
+  void RefreshMissingData() override;
+
+private:
+  int ActiveRights();
+  bool MayEditActive();
+  void ClearSheet(TRVForm& sheet);
+  void LoadChosen(TRVForm& sheet, const TRVProduct& product, bool forceReload);
+  void CreateChosen(const TRVProduct& product);
+  // The retailer sheet goes; a view still showing it is deleted later, so
+  // the sheet lives until then.
+  void RetireRetailer();
+
+  TClientMainWindow& window_;
+  TRVUserDef& user_;
+  std::function<TRVForm*()> master_;
+  std::function<void()> fillSheetList_;
+  std::unique_ptr<TRVForm> retailer_;
+  QPointer<TRVFormView> retailerView_;
+  TProductSheetWork work_;
+  TSheetSelection selection_;
+  bool masterMode_ = true;
+};
+
+}  // namespace rv

@@ -1,6 +1,7 @@
 #include "client/ClientOptions.h"
 
 #include <charconv>
+#include <limits>
 #include <filesystem>
 #include <system_error>
 
@@ -100,8 +101,15 @@ std::int32_t NextVersionNumber(TCustomIniFile& file, TVersionWrap wrap) {
   std::int64_t current = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), current);
   if (error != std::errc() || end != text.data() + text.size()) current = 0;
-  if (current > kVersionNumberLimit) return wrap == TVersionWrap::ToZero ? 0 : 1;
-  return static_cast<std::int32_t>(current < 0 ? 1 : current + 1);
+  return AdvanceVersionNumber(current, 1, wrap);
+}
+
+std::int32_t AdvanceVersionNumber(std::int64_t current, std::int32_t step, TVersionWrap wrap) {
+  const std::int32_t wrapped = wrap == TVersionWrap::ToZero ? 0 : 1;
+  if (current > kVersionNumberLimit) return wrapped;
+  if (current < 0) return 1;
+  const std::int64_t next = current + step;
+  return next > std::numeric_limits<std::int32_t>::max() ? wrapped : static_cast<std::int32_t>(next);
 }
 
 void IncreaseVersionNumber(TCustomIniFile& file, TVersionWrap wrap) {

@@ -46,6 +46,9 @@ void WriteClientOptions(TCustomIniFile& file, const TClientOptions& options);
 // 0, so a damaged counter never stops a save.
 enum class TVersionWrap { ToOne, ToZero };
 std::int32_t NextVersionNumber(TCustomIniFile& file, TVersionWrap wrap = TVersionWrap::ToOne);
+// The same rule for a counter read as current and raised by step: past the
+// limit, or past what a 32-bit reader holds, it wraps.
+std::int32_t AdvanceVersionNumber(std::int64_t current, std::int32_t step, TVersionWrap wrap = TVersionWrap::ToOne);
 void IncreaseVersionNumber(TCustomIniFile& file, TVersionWrap wrap = TVersionWrap::ToOne);
 
 inline constexpr char kVersionSection[] = "INCREMENTING_VERSION";

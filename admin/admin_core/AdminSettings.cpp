@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "admin/admin_core/StoredPassword.h"
+#include "admin/admin_core/UserAccounts.h"
 #include "platform/stream/SystemError.h"
 #include "platform/text/WinPath.h"
 #include "platform/win/IniFile.h"
@@ -90,6 +91,11 @@ void TAdminSettings::SaveAdminSettings() const {
 std::string TAdminSettings::ChangeReportPassPhrase() const {
   TIniFile ini(FileName());
   return ini.ReadString("ChangeReports", "PassPhrase", kDefaultChangeReportPassPhrase);
+}
+
+std::string TAdminSettings::GroupPlaceholder() const {
+  TIniFile ini(FileName());
+  return ini.ReadString("NewGroup", "Placeholder", kDefaultGroupPlaceholder);
 }
 
 std::string TAdminSettings::UpgradeSiteAddress() const {

@@ -46,6 +46,9 @@ public:
 
   // [ChangeReports] PassPhrase, the default when missing.
   std::string ChangeReportPassPhrase() const;
+  // [NewGroup] Placeholder: the password new groups are made with (never
+  // shown); kDefaultGroupPlaceholder when missing.
+  std::string GroupPlaceholder() const;
   // [Upgrade] SiteAddress: the update site "Upgrade Version" points the
   // Update task at; empty (the command does nothing) when missing.
   std::string UpgradeSiteAddress() const;

@@ -87,7 +87,7 @@ void TAccountCommands::NewUser() {
 }
 
 void TAccountCommands::NewGroup() {
-  if (const auto name = Commands().NewGroup(GroupPlaceholder)) {
+  if (const auto name = Commands().NewGroup(window_.Settings().GroupPlaceholder())) {
     window_.RebuildTree();
     SelectAccount(*name);
   }

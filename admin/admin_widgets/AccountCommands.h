@@ -3,7 +3,8 @@
 // the tree's Ctrl-drag between accounts and its database pop-up (Enable or
 // Disable a database for an account).  Each command runs the sequence of
 // admin_core/UserAccounts.h with the program's dialogs and rebuilds the
-// tree when it changed users or groups.
+// tree when it changed users or groups.  New groups get the placeholder
+// password of the program's settings (TAdminSettings::GroupPlaceholder).
 #pragma once
 
 #include <QObject>
@@ -36,9 +37,6 @@ public:
   // The licence agreement for an administrator not yet in the settings'
   // list; true when accepted.  Unset, the log-on's acceptance stands.
   std::function<bool()> ShowLicence;
-  // The groups' placeholder password (a setting, never shown).
-  std::string GroupPlaceholder = kDefaultGroupPlaceholder;
-
   void NewUser();
   void NewGroup();
   void DeleteUser();

@@ -22,10 +22,15 @@
 #include "admin/admin_core/AdminSettings.h"
 #include "admin/admin_core/AdminTree.h"
 #include "admin/admin_core/AdminUsers.h"
+#include "admin/admin_widgets/AccountCommands.h"
+#include "admin/admin_widgets/AccountPages.h"
 #include "admin/admin_widgets/AdminPrefsDialog.h"
+#include "admin/admin_widgets/DataCommands.h"
 #include "admin/admin_widgets/AdminTreeView.h"
+#include "admin/admin_widgets/WaitCursor.h"
 #include "admin/admin_widgets/FindUserDialog.h"
 #include "admin/admin_widgets/LoginDialog.h"
+#include "client/client_widgets/DlgEULA.h"
 #include "core/base/DebugTrace.h"
 #include "core/base/TextTrim.h"
 #include "core/base/ValueScope.h"
@@ -61,11 +66,6 @@ struct TTreeUpdate {
     tree.setUpdatesEnabled(true);
     QApplication::restoreOverrideCursor();
   }
-};
-
-struct TWaitCursor {
-  TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
 };
 
 std::string DefaultDiagnosticsFile(QWidget* parent, const std::string& defaultName) {
@@ -124,6 +124,7 @@ TfmMain::TfmMain(TAdminSettings& settings, const TAdminPageRegistry& pages, QWid
 
   MakeMenus();
   BindCommands();
+  BindAccountCommands();
   resize(kClientWidth, kClientHeight + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
   if (const QScreen* screen = QGuiApplication::primaryScreen())
     move(screen->availableGeometry().center() - rect().center());
@@ -179,6 +180,32 @@ void TfmMain::BindCommands() {
   bind(TAdminAction::Diagnostics, &TfmMain::Diagnostics);
   connect(Action(TAdminAction::Exit), &QAction::triggered, this, &QWidget::close);
 }
+
+void TfmMain::BindAccountCommands() {
+  accounts_ = new TAccountCommands(*this, [this](const QTreeWidgetItem* node) { return NodePath(node); },
+                                   &TfmMain::SetNodeImage);
+  accounts_->ShowLicence = [this] { return ShowLicence(); };
+  pages_->OnPageMade = [this](TAdminPageBase& page) { BindPage(page); };
+  data_ = new TAdminDataCommands(*this, Prompts);
+}
+
+// The account pages tell the tree what a Save changed through the
+// window's own image routine.
+void TfmMain::BindPage(TAdminPageBase& page) {
+  if (auto* user = dynamic_cast<TUserAdminPage*>(&page))
+    user->RefreshNodeImage = [](QTreeWidgetItem& node, const TRVUserDef& def) {
+      SetNodeImage(node, UserNodeImage(def, def.IsGroup));
+    };
+  if (auto* rights = dynamic_cast<TRightsAdminPage*>(&page)) rights->SetNodeImage = &TfmMain::SetNodeImage;
+}
+
+bool TfmMain::ShowLicence() {
+  TDlgEULA dialog(this);
+  dialog.LoadAgreement(AgreementFile.empty() ? ProgramFolder + "LicenseAgreement.html" : AgreementFile);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+void TfmMain::SetNodeImage(QTreeWidgetItem& node, int image) { node.setData(0, kAdminImageRole, image); }
 
 TRVClientPort& TfmMain::Port() {
   RV_ASSERT(client_ != nullptr);

@@ -25,6 +25,8 @@ class QTreeWidgetItem;
 
 namespace rv {
 
+class TAccountCommands;
+class TAdminDataCommands;
 class TDialogPrompts;
 class TdmClient;
 class TdlgLogin;
@@ -49,6 +51,9 @@ public:
   std::string ProgramFolder;
   // The install's bin folder, looked in second ("" for none).
   std::string BinFolder;
+  // The licence agreement shown before an administrator's first New User
+  // ("" for LicenseAgreement.html in ProgramFolder).
+  std::string AgreementFile;
 
   // Hooks the change-report and task pages fill: after a log-on, the
   // Changes menu's master field list and the task status poll.
@@ -70,6 +75,12 @@ public:
   void UpdateCaption(const std::string& edition);
   bool LoggedOn() const { return loggedOn_; }
   TAdminNodePath NodePath(const QTreeWidgetItem* node) const;
+  // The node's picture and image number (kAdminImageRole).
+  static void SetNodeImage(QTreeWidgetItem& node, int image);
+  // The Users menu, the tree's Ctrl-drag and its database pop-up.
+  TAccountCommands& AccountCommands() const { return *accounts_; }
+  // Database Management, the rate files and the defaults merge.
+  TAdminDataCommands& DataCommands() const { return *data_; }
   QTreeWidgetItem* CurrentNode() const { return currentNode_; }
   TAdminPageStack& Pages() const { return *pages_; }
   QWidget* PageArea() const;
@@ -102,6 +113,9 @@ protected:
 private:
   void MakeMenus();
   void BindCommands();
+  void BindAccountCommands();
+  void BindPage(TAdminPageBase& page);
+  bool ShowLicence();
   void AfterLogon();
   void ShowUpgradeCommand();
   void ShowMasterEditCheck();
@@ -122,6 +136,8 @@ private:
   std::array<QMenu*, kAdminMenuCount> menus_{};
   QTimer* timerStart_;
   std::unique_ptr<TAdminLogon> logon_;
+  TAccountCommands* accounts_ = nullptr;  // child of the window
+  TAdminDataCommands* data_ = nullptr;     // child of the window
   QTreeWidgetItem* currentNode_ = nullptr;
   std::string findText_;
   bool clearing_ = false;

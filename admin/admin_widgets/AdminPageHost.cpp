@@ -2,17 +2,13 @@
 
 #include <QVBoxLayout>
 
+#include "admin/admin_widgets/PageParts.h"
 #include "core/widgets/GradientLabel.h"
 #include "platform/check/Invariant.h"
 
 namespace rv {
 
 namespace {
-
-constexpr std::uint32_t kTitleStart = 0xD66F1B;
-constexpr std::uint32_t kTitleEnd = 0xFFC0A0;
-constexpr std::uint32_t kTitleText = 0xFFFFFF;
-constexpr int kTitleHeight = 22;
 
 // The page of a kind that has no factory yet: its title bar alone.
 class TTitlePage : public TAdminPageBase {
@@ -23,18 +19,10 @@ public:
 }  // namespace
 
 TAdminPageBase::TAdminPageBase(TAdminWindowServices& window, TAdminPage page, QWidget* parent)
-    : QWidget(parent), window_(window), page_(page), title_(new TNorvGradientLabel(this)), body_(new QWidget(this)) {
+    : QWidget(parent), window_(window), page_(page), title_(MakePageTitle(this)), body_(new QWidget(this)) {
   setObjectName(QString::fromLatin1("page") + QString::fromLatin1(AdminPageTitle(page).data(),
                                                                   static_cast<int>(AdminPageTitle(page).size())));
   title_->setObjectName("lblTitle");
-  title_->SetColor(kTitleStart);
-  title_->SetColorEnd(kTitleEnd);
-  title_->SetFontColor(kTitleText);
-  QFont font("Arial");
-  font.setPixelSize(13);
-  title_->setFont(font);
-  title_->setFixedHeight(kTitleHeight);
-  title_->SetLayout(tlCenter);
   title_->SetCaption(std::string(AdminPageTitle(page)));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -71,6 +59,7 @@ TAdminPageBase& TAdminPageStack::Show(const TAdminRoute& route) {
   if (!page) {
     page = registry_.Make(route.Page, window_, this);
     addWidget(page);
+    if (OnPageMade) OnPageMade(*page);
   }
   if (currentWidget() != page) LeaveCurrent();
   page->Open(route);

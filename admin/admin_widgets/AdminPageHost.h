@@ -143,6 +143,8 @@ public:
   TAdminPageBase* Current() const;
   // Leaves the current page (the area is then hidden by the window).
   void LeaveCurrent();
+  // Called once for each page when it has been made, before it opens.
+  std::function<void(TAdminPageBase& page)> OnPageMade;
 
 private:
   TAdminWindowServices& window_;

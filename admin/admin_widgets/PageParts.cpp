@@ -15,10 +15,9 @@ TNorvGradientLabel* MakePageTitle(QWidget* parent) {
   title->SetFontColor(0xFFFFFF);
   QFont font("Arial");
   font.setPixelSize(13);
-  font.setBold(true);
   title->setFont(font);
   title->SetLayout(tlCenter);
-  title->setFixedHeight(24);
+  title->setFixedHeight(22);
   return title;
 }
 

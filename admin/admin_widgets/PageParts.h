@@ -12,6 +12,7 @@ namespace rv {
 
 class TNorvGradientLabel;
 
+// The title bar of every page of the window.
 TNorvGradientLabel* MakePageTitle(QWidget* parent);
 // The page's title bar at the top and a body layout below it, which the
 // page fills.

@@ -1,12 +1,15 @@
 #include "client/client_widgets/DlgEULA.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+
+#include "core/widgets/QtText.h"
 
 namespace rv {
 
@@ -33,6 +36,13 @@ TDlgEULA::TDlgEULA(QWidget* parent) : QDialog(parent) {
 }
 
 void TDlgEULA::SetAgreement(const QString& html) { memo_->setHtml(html); }
+
+void TDlgEULA::LoadAgreement(const std::string& file) {
+  QFile agreement(ToQString(file));
+  if (agreement.open(QIODevice::ReadOnly)) return SetAgreement(QString::fromUtf8(agreement.readAll()));
+  SetAgreement("<p>The End-User License Agreement cannot be read from " + ToQString(file).toHtmlEscaped() +
+               ".</p><p>Cancel and ask your supplier for it before you accept.</p>");
+}
 
 void TDlgEULA::showEvent(QShowEvent* event) {
   agree_->setChecked(false);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QDialog>
+#include <string>
 
 class QCheckBox;
 class QPushButton;
@@ -17,6 +18,9 @@ public:
 
   // The agreement's text (rich text, as supplied with the product).
   void SetAgreement(const QString& html);
+  // The agreement from its file (UTF-8 HTML); a file that cannot be read
+  // shows why instead, so the user cancels rather than accepts unseen terms.
+  void LoadAgreement(const std::string& file);
 
   QTextEdit* Memo() const { return memo_; }
   QCheckBox* AgreeBox() const { return agree_; }

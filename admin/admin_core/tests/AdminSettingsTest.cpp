@@ -12,6 +12,7 @@
 #include "admin/admin_core/AdminHelp.h"
 #include "admin/admin_core/AdminSettings.h"
 #include "admin/admin_core/StoredPassword.h"
+#include "admin/admin_core/UserAccounts.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
 #include "testsupport/TempFolder.h"
@@ -35,16 +36,19 @@ TEST_F(AdminSettingsTest, MissingOrDamagedValuesGiveTheDefaults) {
   settings_.SaveConnection({"bob", "h2", 12000});
   EXPECT_EQ(settings_.LoadConnection(), (TAdminConnection{"bob", "h2", 12000}));
   EXPECT_EQ(settings_.ChangeReportPassPhrase(), kDefaultChangeReportPassPhrase);
+  EXPECT_EQ(settings_.GroupPlaceholder(), kDefaultGroupPlaceholder);
 }
 
 TEST_F(AdminSettingsTest, TheLicenceListIsReadByValueAndRewrittenWhole) {
   WriteFileAtomic(settings_.FileName(),
                   "[Connection]\r\nLastUser=ann\r\n\r\n[EULA]\r\nUser005=ann\r\nsomething=Bob Lee\r\n"
-                  "User000=..\\x\r\n\r\n[NewUser]\r\nIsAdmin=0\r\n\r\n[ChangeReports]\r\nPassPhrase=ours\r\n");
+                  "User000=..\\x\r\n\r\n[NewUser]\r\nIsAdmin=0\r\n\r\n[ChangeReports]\r\nPassPhrase=ours\r\n"
+                  "\r\n[NewGroup]\r\nPlaceholder=no-logon-here\r\n");
   settings_.LoadAdminSettings();
   EXPECT_EQ(settings_.EulaUsers, (std::vector<std::string>{"ann", "Bob Lee", "..\\x"}));
   EXPECT_FALSE(settings_.NewUserIsAdmin);
   EXPECT_EQ(settings_.ChangeReportPassPhrase(), "ours");
+  EXPECT_EQ(settings_.GroupPlaceholder(), "no-logon-here");
 
   settings_.EulaUsers.push_back("cy");
   settings_.NewUserIsAdmin = true;

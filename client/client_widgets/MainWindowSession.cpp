@@ -19,6 +19,7 @@
 #include "client/client_widgets/FrmFindResults.h"
 #include "client/client_widgets/PortRetryWindows.h"
 #include "output/output_widgets/SheetPickerDlgs.h"
+#include "client/client_widgets/BriefcaseWindows.h"
 #include "client/client_widgets/ClientActionMap.h"
 #include "client/client_widgets/ClientMainWindow.h"
 #include "client/client_widgets/ClientMessageBox.h"
@@ -125,8 +126,8 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
   window_.CanClose = [this] {
     LogProcess("Client Exit Options");
     PostEdits();
-    // The exit options come with the return from the road.
-    return true;
+    return OfferExitOptions(window_, user_,
+                            [this] { BackupDatabase(window_.Session().Port.CurrentDatabase, false); });
   };
   window_.Closed = [this] {
     keepAliveTimer_.stop();
@@ -186,7 +187,12 @@ void TMainWindowSession::ResetAlternateUpdateSite() {
   if (!upgrade.Caption.empty()) action->setText(ToQString(upgrade.Caption));
 }
 
-bool TMainWindowSession::CompareOnReturn() { return CompareReturn ? CompareReturn() : true; }
+bool TMainWindowSession::CompareOnReturn() {
+  if (!CompareReturn || CompareReturn()) return true;
+  // An incomplete comparison ends the program: the user was told.
+  ForceClose();
+  return false;
+}
 
 void TMainWindowSession::SyncUserFiles() {
   TClientSession& session = window_.Session();

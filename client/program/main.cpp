@@ -37,6 +37,7 @@
 #include "client/client_widgets/ClientActionMap.h"
 #include "client/client_widgets/ClientApplication.h"
 #include "client/client_widgets/ClientLogonHost.h"
+#include "client/client_widgets/BriefcaseWindows.h"
 #include "client/client_widgets/ClientMainWindow.h"
 #include "client/client_widgets/ClientOutputHooks.h"
 #include "client/client_widgets/ClientMessageBox.h"
@@ -152,15 +153,18 @@ void ApplyArguments(const TArguments& args, bool madeRoot, rv::TRVPrefs& prefs) 
   }
 }
 
-void WatchStopSignals(rv::TClientApplication& app) {
+// A stop signal closes without the exit options: nobody is there to answer.
+void WatchStopSignals(rv::TClientApplication& app, rv::TClientMainWindow& window) {
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   auto* timer = new QTimer(&app);
-  QObject::connect(timer, &QTimer::timeout, &app, [] {
-    if (gStopRequested) QApplication::closeAllWindows();
+  QObject::connect(timer, &QTimer::timeout, &app, [&window] {
+    if (!gStopRequested) return;
+    window.CanClose = nullptr;
+    QApplication::closeAllWindows();
   });
   timer->start(100);
 }
@@ -213,7 +217,7 @@ int main(int argc, char** argv) {
     prompts.ShowError(nullptr, e.what());
     return Fail(e.what());
   }
-  WatchStopSignals(app);
+  WatchStopSignals(app, window);
   TClientSessionLogonPort logonPort(session);
   TClientLogonHost host(window);
   TFmRVLauncher launcher(*prefs, logonPort, host, prompts);
@@ -226,6 +230,7 @@ int main(int argc, char** argv) {
     shell.UpdatedFiles = launcher.UpdatedFiles();
     return true;
   };
+  shell.CompareReturn = [&] { return !launcher.CompareOnReturn() || CompareBriefcases(window); };
   shell.RunUpdate = [&](const std::string& altSite, std::vector<std::string>& lines) {
     TUpdateRun run;
     run.AltUpdateSite = altSite;

@@ -471,12 +471,32 @@ int CheckBriefcaseToken(TRVEngine& engine, const TRVUserID& id, const std::strin
   return engine.CheckNamedDatabase(id, name);
 }
 
+namespace {
+
+// The database a token names when the database exists and the token's
+// comparison folder does not (the upload became that database).
+int CheckNewDatabaseToken(TRVEngine& engine, const TRVUserID& id, const std::string& token, std::string& name) {
+  const auto tokenName = BriefcaseTokenName(token);
+  if (!tokenName || !engine.IsDatabaseListed(*tokenName)) return ERROR_INVALID_PARAMS;
+  const auto folder = ResolveRequestName(engine.DatabaseFolder(), token);
+  std::error_code error;
+  if (!folder || fs::exists(fs::symlink_status(*folder, error))) return ERROR_INVALID_PARAMS;
+  name = *tokenName;
+  return engine.CheckNamedDatabase(id, name);
+}
+
+}  // namespace
+
 int ExecuteBriefcaseSync(TRVEngine& engine, const TRVUserID& id, const std::string& token, TRVProductList& products,
                          std::string_view pictureArchive) {
   TRVUserPtr caller;
   if (const int result = engine.GetUser(id, caller); result != RESULT_OK) return result;
   std::string name;
-  if (const int result = CheckBriefcaseToken(engine, id, token, name); result != RESULT_OK) return result;
+  int checked = CheckBriefcaseToken(engine, id, token, name);
+  // A briefcase taken as a new database (2016) left no comparison folder:
+  // its execute carries no products and only ends the round.
+  if (checked == ERROR_INVALID_PARAMS && products.Count() == 0) checked = CheckNewDatabaseToken(engine, id, token, name);
+  if (checked != RESULT_OK) return checked;
   if (products.Count() > 0) {
     TRVInternalSessionScope copy(engine, id, token);
     if (copy.Result() != RESULT_OK) return copy.Result();

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "CartonProducts.h"
 #include "EngineServer.h"
 #include "MasterSheetLoader.h"
 #include "core/base/PathText.h"
@@ -29,23 +30,10 @@ namespace {
 class BriefcaseRoundTripTest : public ::testing::Test {
 protected:
   void Save(TRVClientPort& port, const std::string& model, const std::string& carton) {
-    TRVProductDataGrid grid;
-    grid.AddColumn("Master_General", "stdProductName", dtString);
-    grid.AddColumn("Master_General", "Carton", dtString);
-    grid.AddColumn("Master_General", "stdLastRevised", dtDateTime);
-    const int row = grid.AddKeyRow(model, "", false);
-    grid.SetCell(grid.IndexOfColumn("*", "stdLastRevised"), row, "46000.5");
-    grid.SetCell(grid.IndexOfColumn("*", "stdProductName"), row, "Product " + model);
-    grid.SetCell(grid.IndexOfColumn("*", "Carton"), row, carton);
-    ASSERT_EQ(port.SetProducts(true, grid, 0, 1), RESULT_OK);
+    test::SaveCarton(port, model, carton);
     ASSERT_EQ(ServerCarton(port, model), carton);
   }
-  std::string ServerCarton(TRVClientPort& port, const std::string& model) {
-    TRVProductDataGrid grid;
-    grid.AddColumn("Master_General", "Carton", dtString);
-    EXPECT_EQ(port.RetrieveProduct(true, "Master_General", model, "", grid, false), RESULT_OK);
-    return grid.RowCount() == 1 ? grid.GetCell(grid.IndexOfColumn("*", "Carton"), 0) : "<none>";
-  }
+  std::string ServerCarton(TRVClientPort& port, const std::string& model) { return test::ServerCarton(port, model); }
 
   std::string Briefcase() const { return server_.ClientPrefs.Dirs.DatabaseDir() + "Alpha.RV5"; }
   std::string ClientPictures() const { return server_.ClientPrefs.Dirs.PictureDir() + "Alpha.PC5/"; }

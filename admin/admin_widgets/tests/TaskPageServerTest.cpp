@@ -3,7 +3,9 @@
 // value edited on the page and read back over the test's own connection,
 // a stored secret that a save without typing leaves alone, a manual start,
 // a delayed one and a cancel watched by the status poll, and the upgrade
-// that leaves the Update task's alternate site empty.
+// from a loopback site with a list signed by the test's own key, which
+// leaves the Update task's alternate site empty whether its start succeeds
+// or fails.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 
 #include "admin/admin_core/AdminSettings.h"
 #include "admin/admin_core/TaskPageLogic.h"
@@ -36,7 +39,11 @@
 #include "output/output_widgets/ParamPage.h"
 #include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
+#include "platform/win/Digest.h"
+#include "testsupport/LocalWebServer.h"
 #include "testsupport/ServerProcess.h"
+#include "testsupport/ShellCommand.h"
+#include "testsupport/SignedSiteList.h"
 #include "testsupport/TempFolder.h"
 #include "testsupport/WaitUntil.h"
 
@@ -76,6 +83,10 @@ protected:
     users.AddUser("boss", "Boss-pw1");
     users.FindName("boss")->Administrator = true;
     users.SaveToFile(temp_ / "root/Admin/RVUsers.bin");
+    // The server's Update task trusts the test's own key.
+    fs::create_directories(temp_ / "keys");
+    std::ofstream(temp_ / "registry.ini") << "[HKEY_LOCAL_MACHINE\\Software\\Norvane\\Ravlen Enterprise]\n"
+                                          << "UpdatePublicKey=s:" << test::MakeUpdateKey(temp_ / "keys") << "\n";
     server_ = std::make_unique<test::TServerProcess>(programs / "RVEnterpriseServer", temp_.path());
     for (TRVClientPort* port : {&admin_, &own_}) {
       port->Port = server_->Port();
@@ -109,6 +120,36 @@ protected:
   fs::path ValueFile(const std::string& task, const std::string& name) {
     for (const auto& entry : fs::recursive_directory_iterator(temp_ / "root"))
       if (entry.path().parent_path().filename() == task && entry.path().stem() == name) return entry.path();
+    return {};
+  }
+
+  // Publishes one text file on the site under www and the list naming it
+  // for the server's edition (which the server adds to the task's values at
+  // each run), signed with the test's key.
+  void PublishNote(const fs::path& www, const std::string& siteUrl) {
+    const fs::path lists = www / "2024/_lists/rvserver";
+    const fs::path note = www / "2024/x/2024/bin/UpgradeNote(7FFFFFFF00000000).txt";
+    fs::create_directories(lists);
+    fs::create_directories(note.parent_path());
+    std::ofstream(note, std::ios::binary) << "upgraded";
+    std::ofstream(lists / "files.xml", std::ios::binary)
+        << "<?xml version=\"1.0\"?>\n<Filelist>\n<Paths><Path value=\"x/2024/bin/\"/></Paths>\n<URLs><URL value=\""
+        << siteUrl << "2024\"/></URLs>\n<Extensions><Extension value=\".txt\"/></Extensions>\n<Files>\n"
+        << "<File name=\"UpgradeNote\" version=\"7FFFFFFF00000000\" path=\"0\" url=\"0\" ext=\"0\" sha256=\""
+        << FileSha256Hex(note.string()) << "\"/>\n</Files>\n</Filelist>\n";
+    const std::string folder = test::ShellQuote(lists.string());
+    ASSERT_EQ(test::RunCommand("openssl pkeyutl -sign -rawin -inkey " + test::ShellQuote(temp_.path() + "/keys/key.pem") +
+                               " -in " + folder + "/files.xml -out " + folder + "/files.xml.sig 2>&1")
+                  .exitCode,
+              0);
+    ASSERT_EQ(test::RunCommand("cd " + folder + " && /usr/bin/python3 -m zipfile -c files.zip files.xml files.xml.sig")
+                  .exitCode,
+              0);
+  }
+  // Where the upgrade put the published file, or empty while it has not.
+  fs::path Installed(const std::string& name) {
+    for (const auto& entry : fs::recursive_directory_iterator(temp_ / "root"))
+      if (entry.path().filename() == name) return entry.path();
     return {};
   }
 
@@ -197,6 +238,33 @@ TEST_F(TaskPageServerTest, RunManuallyADelayedRunAndACancelShowInTheStatusBar) {
   }));
   EXPECT_EQ(commands_->Timer()->interval(), TTaskStatusPoll::kIdleInterval);
   EXPECT_NE(log.find("stopped"), std::string::npos) << log;
+}
+
+// A start the transport fails, as a lost connection would.
+class TFailingStart : public TPortTaskRequests {
+public:
+  using TPortTaskRequests::TPortTaskRequests;
+  int Start(const std::string&) override { throw std::runtime_error("the connection was lost"); }
+};
+
+TEST_F(TaskPageServerTest, TheUpgradeInstallsFromTheSignedSiteAndEmptiesTheAlternateSite) {
+  const fs::path www = temp_ / "www";
+  fs::create_directories(www);
+  test::LocalWebServer site(www.string(), temp_.path() + "/site.log");
+  PublishNote(www, site.Url());
+  WriteFileAtomic(window_->Settings().FileName(), "[Upgrade]\r\nSiteAddress=" + site.Url() + "\r\n");
+  commands_->UpgradeVersion();
+  EXPECT_EQ(Values("Update").GetString(kUpgradeSiteParam, "?"), "");
+  ASSERT_FALSE(prompts_.Texts().empty());
+  EXPECT_EQ(prompts_.Texts().back(), "Update started on server.");
+  ASSERT_TRUE(test::WaitUntil([&] { return !Installed("UpgradeNote.txt").empty(); })) << site.Log();
+  EXPECT_EQ(ReadWholeFile(Installed("UpgradeNote.txt").string()), "upgraded");
+  EXPECT_NE(site.Log().find("/2024/_lists/"), std::string::npos) << site.Log();
+  EXPECT_EQ(Values("Update").GetString(kUpgradeSiteParam, "?"), "");
+
+  commands_->Requests = std::make_unique<TFailingStart>(window_->Port());
+  EXPECT_THROW(commands_->UpgradeVersion(), std::runtime_error);
+  EXPECT_EQ(Values("Update").GetString(kUpgradeSiteParam, "?"), "");
 }
 
 TEST_F(TaskPageServerTest, TheUpgradeLeavesTheAlternateSiteEmpty) {

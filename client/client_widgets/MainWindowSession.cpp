@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QPushButton>
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
@@ -19,7 +20,11 @@
 #include "client/client_widgets/FrmFindResults.h"
 #include "client/client_widgets/PortRetryWindows.h"
 #include "output/output_widgets/SheetPickerDlgs.h"
+#include "client/client_widgets/BatchCommandWindows.h"
 #include "client/client_widgets/BriefcaseWindows.h"
+#include "client/client_widgets/ProductListCommands.h"
+#include "client/client_widgets/ProductMaintenanceCommands.h"
+#include "client/client_widgets/WindowProductSelection.h"
 #include "client/client_widgets/ClientActionMap.h"
 #include "client/client_widgets/ClientMainWindow.h"
 #include "client/client_widgets/ClientMessageBox.h"
@@ -135,7 +140,9 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
   };
   BindCommands();
   window_.RetailerTree().Model().OnSelectRetailer = [this](TRVQuoteInfo* sheet) {
-    if (sheet) products_->SelectSheet(*sheet, RVDebugMode());
+    if (!sheet) return;
+    products_->SelectSheet(*sheet, RVDebugMode());
+    if (!products_->MasterMode()) listCommands_->CorrectViewLastActions(sheet, false);
   };
 }
 
@@ -515,10 +522,11 @@ void TMainWindowSession::FillProductTree() {
 }
 
 void TMainWindowSession::DatabaseActivated(const std::string&) {
-  // The recent sheets of the View menu are rebuilt with Client XI.
+  listCommands_->LoadRecentSheets();
   window_.RetailerTree().Model().SelectFirst();
   SetConnectionInfo();
   window_.Session().Port.RetrieveAddressLists(companies_, contacts_);
+  listCommands_->FilterProducts();
   FillProductTree();
   window_.Actions().SetActionEnabled(TClientAction::SelectDatabase, true);
 }
@@ -692,6 +700,21 @@ void TMainWindowSession::BindCommands() {
   map.Bind(A::DeleteCustomQuote, [this] { DeleteCustomQuoteSheet(customSheets_); });
   map.Bind(A::Preferences, [this] { ShowPreferences(window_, user_); });
   map.Bind(A::UpdateFromInternet, [this] { UpdateFromInternet(); });
+  BindProductCommands();
+}
+
+void TMainWindowSession::BindProductCommands() {
+  selection_ = std::make_unique<TWindowProductSelection>(window_, *products_, [this] { return master_.get(); });
+  listCommands_ = std::make_unique<TProductListCommands>(window_, *products_, [this] { return master_.get(); });
+  maintenance_ =
+      std::make_unique<TProductMaintenanceCommands>(window_, *products_, [this] { return master_.get(); }, *selection_);
+  batches_ = std::make_unique<TBatchCommandWindows>(window_, *listCommands_, *selection_);
+  listCommands_->Bind();
+  maintenance_->Bind();
+  batches_->Bind();
+  sideBarHost_.CreateBatchFromFindResults = [this] { batches_->Commands().Create(true); };
+  if (auto* refine = window_.SideBar().findChild<QPushButton*>("BtnFindAgain"))
+    connect(refine, &QPushButton::clicked, this, [this] { maintenance_->FindProduct(true); });
 }
 
 void TMainWindowSession::UpdateFromInternet() {

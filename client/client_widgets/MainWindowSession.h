@@ -27,8 +27,12 @@
 
 namespace rv {
 
+class TBatchCommandWindows;
 class TClientMainWindow;
+class TProductListCommands;
+class TProductMaintenanceCommands;
 class TSheetProductBinding;
+class TWindowProductSelection;
 class TWindowReports;
 class TDlgSelectDatabase;
 class TPortRetryWindows;
@@ -92,6 +96,11 @@ public:
   std::function<bool(const TRVQuoteInfoList& offered, std::string& filter, std::vector<std::string>& chosen)>
       AskChangeReportSheets;
   void UseOtherDefaults();
+  // The product list's views, the product maintenance and the batches.
+  TProductListCommands& ListCommands() { return *listCommands_; }
+  TProductMaintenanceCommands& Maintenance() { return *maintenance_; }
+  TBatchCommandWindows& Batches() { return *batches_; }
+  TWindowProductSelection& ProductSelection() { return *selection_; }
 
   // TFirstShowingHost
   int ShowMessage(const TClientMessage& message) override;
@@ -155,6 +164,7 @@ public:
 
 private:
   void BindCommands();
+  void BindProductCommands();
   void FillProductTree();
   void ShowAlternateDefaultsAction(const TAlternateDefaultsAction& action);
   std::string Title() const;
@@ -178,6 +188,10 @@ private:
   TWindowCustomSheetHost customSheets_;
   std::unique_ptr<TSheetProductBinding> products_;
   std::unique_ptr<TWindowReports> reportMenus_;
+  std::unique_ptr<TWindowProductSelection> selection_;
+  std::unique_ptr<TProductListCommands> listCommands_;
+  std::unique_ptr<TProductMaintenanceCommands> maintenance_;
+  std::unique_ptr<TBatchCommandWindows> batches_;
 };
 
 }  // namespace rv

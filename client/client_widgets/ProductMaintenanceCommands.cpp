@@ -9,6 +9,7 @@
 #include "client/ClientLogEvents.h"
 #include "client/ClientSession.h"
 #include "client/ProductMaintenance.h"
+#include "client/ProductTestData.h"
 #include "client/client_widgets/ClientActionMap.h"
 #include "client/client_widgets/ClientMainWindow.h"
 #include "client/client_widgets/ClientMessageBox.h"
@@ -19,6 +20,9 @@
 #include "client/client_widgets/FrmFindResults.h"
 #include "client/client_widgets/SheetProductBinding.h"
 #include "client/client_widgets/WindowProductSelection.h"
+#include "core/base/DebugMode.h"
+#include "core/data/ProductDataGrid.h"
+#include "core/data/RVConstants.h"
 #include "core/data/VersionInfo.h"
 #include "core/datawidgets/ProductTree.h"
 #include "core/treemodel/ProductTexts.h"
@@ -30,6 +34,7 @@
 #include "platform/win/TraceSink.h"
 #include "sheets/controls/RVLink.h"
 #include "sheets/controls/RVLinkList.h"
+#include "sheets/calc/RVCalculator.h"
 #include "sheets/form/RVForm.h"
 #include "sheets/sheets_widgets/RVFormView.h"
 
@@ -133,6 +138,7 @@ void TProductMaintenanceCommands::Bind() {
   map.Bind(A::DeleteMultipleProducts, [this] { DeleteMultipleProducts(); });
   map.Bind(A::FindProduct, [this] { FindProduct(false); });
   map.Bind(A::FindAssortments, [this] { FindAssortments(); });
+  map.Bind(A::DebugFillData, [this] { FillData(); });
   map.Bind(A::TransferData, [this] { TransferData(); });
 }
 
@@ -374,6 +380,14 @@ void TProductMaintenanceCommands::FindAssortments() {
   ShowFound(found, false);
 }
 
+void TProductMaintenanceCommands::FillData() {
+  TRVForm* sheet = products_.ActiveSheet();
+  if (!RVDebugMode() || !sheet) return;
+  std::mt19937 random(std::random_device{}());
+  FillTestData(*sheet, random, Now());
+  if (TRVFormView* view = window_.SheetView()) view->RefreshControls();
+}
+
 void TProductMaintenanceCommands::TransferData() {
   TRVForm* sheet = products_.ActiveSheet();
   if (!sheet || !SameText(sheet->QuoteInfo().FileName, "IMP_003")) return;
@@ -383,7 +397,14 @@ void TProductMaintenanceCommands::TransferData() {
     if (links.GetLinkList(i)->Count() > 0) fields.push_back(links.GetLinkList(i)->GetLink(0)->DataName());
   // Checked before anything is fetched: the names become script text.
   const std::string script = TransferDataScript(fields);
-  TraceWrite("Transfer Data script:\n" + script);
+  TRVProductDataGrid source;
+  for (const std::string& field : fields) source.AddColumn("IMP_001", field, dtString);
+  window_.Session().Port.RetrieveMultipleProducts(false, "IMP_001", source, false);
+  TraceWrite("Got IMP_001: " + std::to_string(source.RowCount()) + " rows");
+  TRVInternalCalculator calculator(&sheet->Calculator().Host());
+  calculator.SetSourceGrid(&source);
+  calculator.Compile(script);
+  calculator.Execute();
 }
 
 }  // namespace rv

@@ -46,6 +46,9 @@ public:
   // refine: the side bar's "Refine Search" keeps the last criteria.
   void FindProduct(bool refine);
   void FindAssortments();
+  // "Fill Data" (debug mode only).
+  void FillData();
+  // "Transfer Data" on the sheet IMP_003 (its action stays hidden and disabled).
   void TransferData();
 
   // Test hooks; the real dialogs when unset.

@@ -12,7 +12,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QAbstractItemView>
 #include <filesystem>
 #include <fstream>
 
@@ -128,6 +130,7 @@ TEST_F(ProductListCommandsTest, TheCommandsSetTheTreesOptionWord) {
     SCOPED_TRACE(c.Word);
     for (A action : c.Triggered) map.Action(action)->trigger();
     EXPECT_EQ(window_.ProductTree().Model().Arrangement.Bits, c.Word);
+    window_.ProductTree().expandAll();
     if (*c.Picture) test::SaveScreenshot(window_.ProductTree(), std::string("ProductTree_") + c.Picture);
   }
   GlobalBatch().Clear();
@@ -183,6 +186,30 @@ TEST_F(ProductListCommandsTest, TheViewMenuKeepsTenSheetsAndDropsAHiddenOneOnceR
   EXPECT_EQ(window_.RetailerTree().Model().SelectedSheet()->FileName, "Shop11");
 }
 
+TEST_F(ProductListCommandsTest, UntickedRetailersLeaveTheTreeAndGroupingByBatchNeedsNoBatch) {
+  commands_.Bind();
+  AddSheets(3);
+  std::vector<std::string> offered;
+  commands_.AskRetailers = [&offered](const std::vector<std::string>& captions, std::vector<bool>& checks) {
+    offered = captions;
+    checks = {true, false, true};
+    return true;
+  };
+  commands_.SetRetailersDisplayed();
+  EXPECT_EQ(offered.size(), 3u);
+  TRVRetailerTreeModel& tree = window_.RetailerTree().Model();
+  int hidden = 0;
+  for (int i = 0; i < tree.QuoteInfoList.Count(); ++i) hidden += tree.QuoteInfoList.GetItem(i).Visible ? 0 : 1;
+  EXPECT_EQ(hidden, 1);
+  ASSERT_EQ(offered[1].rfind("SHOP ", 0), 0u);
+  EXPECT_FALSE(tree.SelectSheet("Shop" + offered[1].substr(5)));  // "SHOP n" is the sheet Shopn
+
+  GlobalBatch().Clear();
+  window_.Actions().Action(A::ProductGroupBatch)->trigger();
+  EXPECT_TRUE(window_.ProductTree().Model().Arrangement.Has(psGroupBatch));
+  EXPECT_TRUE(window_.Actions().Action(A::ProductGroupBatch)->isChecked());
+}
+
 TEST_F(ProductListCommandsTest, TheDeletionQuestionShowsProductDataAsText) {
   const std::string html =
       DeleteProductQuestion("Master <i>", "M100 : <b>Bold</b> Lamp", "<B>This product will be deleted from ALL "
@@ -215,15 +242,28 @@ TEST_F(ProductListCommandsTest, TheBatchDialogs) {
   EXPECT_TRUE(create.CreateButton()->isEnabled());
   test::SaveScreenshot(create, "BatchCreateDialog");
 
+  std::ofstream(temp_ / "Spring.XML") << "<RVBatch BatchID=\"Spring\"/>";
+  std::ofstream(temp_ / "Autumn.xml") << "<RVBatch BatchID=\"Autumn\"/>";
+  std::ofstream(temp_ / "notes.txt") << "x";
   QFileDialog open(nullptr, "Load Batch File", QString::fromStdString(temp_.path()));
   open.setOption(QFileDialog::DontUseNativeDialog);
   open.setNameFilters(SaveDialogFilters("XML files (*.xml)|*.XML"));
-  std::ofstream(temp_ / "Spring.XML") << "<RVBatch BatchID=\"Spring\"/>";
-  std::ofstream(temp_ / "notes.txt") << "x";
   open.resize(640, 400);
   open.show();
-  QApplication::processEvents();
   EXPECT_EQ(open.nameFilters(), QStringList{"XML files (*.xml)"});
+  // The filter matches ignoring case.
+  auto* view = open.findChild<QAbstractItemView*>("listView");
+  ASSERT_NE(view, nullptr);
+  QStringList listed;
+  for (int tries = 0; tries < 50 && listed.size() < 3; ++tries) {
+    QTest::qWait(20);
+    listed.clear();
+    const QModelIndex root = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(root); ++row)
+      listed << view->model()->index(row, 0, root).data().toString();
+  }
+  listed.sort(Qt::CaseInsensitive);
+  EXPECT_EQ(listed, (QStringList{"Autumn.xml", "root", "Spring.XML"}));
   test::SaveScreenshot(open, "BatchLoadDialog");
 }
 

@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 
+#include "client/BatchCommands.h"
 #include "client/OutputFileNames.h"
 #include "platform/stream/SystemError.h"
 #include "platform/text/WinPath.h"
@@ -113,6 +114,7 @@ TProductOutputOutcome RunProductOutput(TBulkFrameHost& frame, TProductOutputHost
     if (attach) {
       FillKeys(master, review);
       host.FetchMasterProducts(master);
+      ApplyCurrentBatchOverrides(master);
     }
     run(products, attach ? &master : nullptr, outcome.FileName, outcome.Written);
   } catch (...) {

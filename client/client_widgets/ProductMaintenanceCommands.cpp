@@ -192,8 +192,12 @@ bool TProductMaintenanceCommands::CreateOnce() {
   if (!master) return true;
   TBusy busy(window_);
   TRVProductTreeModel& tree = window_.ProductTree().Model();
-  if (master->Enabled() && tree.GetSelectedProduct()) products_.PostEdits();
-  else master->SetEnabled(true);
+  if (master->Enabled() && tree.GetSelectedProduct()) {
+    products_.PostEdits();
+  } else {
+    master->SetEnabled(true);
+    if (TRVFormView* view = window_.SheetView()) view->SetEnabled(true);
+  }
   master->GetLinks().DisableNotify();
   bool created = false;
   try {

@@ -142,7 +142,10 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
   window_.RetailerTree().Model().OnSelectRetailer = [this](TRVQuoteInfo* sheet) {
     if (!sheet) return;
     products_->SelectSheet(*sheet, RVDebugMode());
-    if (!products_->MasterMode()) listCommands_->CorrectViewLastActions(sheet, false);
+    // A retailer sheet now on screen joins the recent sheets.
+    TRVForm* shown = products_->ActiveSheet();
+    if (!products_->MasterMode() && shown && SameText(shown->QuoteInfo().FileName, sheet->FileName))
+      listCommands_->CorrectViewLastActions(sheet, false);
   };
 }
 

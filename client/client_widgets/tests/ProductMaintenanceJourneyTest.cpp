@@ -2,7 +2,8 @@
 // root: a product created through the dialog (typed with QTest), a second
 // attempt with the same key refused as a conflict and the dialog reopened,
 // a duplicate whose picture is stored under its new key, a batch of both
-// that groups the list, and one of them deleted; sqlite3 reads what the
+// that groups the list, both found again (already in the batch), one of
+// them deleted and three more chosen for deleting; sqlite3 reads what the
 // database holds afterwards.
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@
 #include "client/client_widgets/ClientActionMap.h"
 #include "client/client_widgets/ClientMainWindow.h"
 #include "client/client_widgets/DlgCreateProduct.h"
+#include "client/client_widgets/DlgFindProduct.h"
+#include "client/client_widgets/FrmFindResults.h"
 #include "client/client_widgets/DlgSelectDatabase.h"
 #include "client/client_widgets/MainWindowSession.h"
 #include "client/client_widgets/ProductMaintenanceCommands.h"
@@ -152,6 +155,7 @@ TEST(ProductMaintenanceJourneyTest, ProductsAreCreatedDuplicatedBatchedAndDelete
   RVPrefs()->ClientPrefs.HostName = "127.0.0.1";
   RVPrefs()->ClientPrefs.HostPort = journey.Port();
   const std::string database = journey.ServerRoot() + "Databases/Demo.RV5";
+  const int demoProducts = std::stoi(Query(database, "SELECT COUNT(*) FROM Master_General"));
   {
     TClientRun run(*RVPrefs(), "adm", "pwa");
     run.Window.show();
@@ -217,6 +221,18 @@ TEST(ProductMaintenanceJourneyTest, ProductsAreCreatedDuplicatedBatchedAndDelete
     EXPECT_TRUE(std::filesystem::exists(batches / "Journey.xml"));
     test::SaveScreenshot(run.Window, "ClientMainWindow_GroupedByBatch");
 
+    // Finding both puts them into the side bar; they are in the batch already.
+    run.Shell.Maintenance().RunFind = [](TDlgFindProduct& dialog) {
+      dialog.EditModelNum()->setText("JR-");
+      return dialog.Find();
+    };
+    run.Window.Actions().Action(TClientAction::FindProduct)->trigger();
+    EXPECT_EQ(run.Window.SideBar().FindTree()->Model().FoundList.Count(), 2);
+    run.Prompts.Messages.clear();
+    run.Window.Actions().Action(TClientAction::AddBatchFromFind)->trigger();
+    EXPECT_EQ(run.Captions(), (std::vector<std::string>{"No Batch Changes Required"}));
+    run.Prompts.Messages.clear();
+
     // The original goes.
     tree.SelectProduct("JR-100", "", false);
     tree.DoSelectProduct(false);
@@ -228,9 +244,28 @@ TEST(ProductMaintenanceJourneyTest, ProductsAreCreatedDuplicatedBatchedAndDelete
     };
     run.Window.Actions().Action(TClientAction::DeleteProduct)->trigger();
     EXPECT_EQ(tree.GetSelectedProduct(), nullptr);
+
+    // Three demo products chosen for deleting go at once.
+    run.Shell.ProductSelection().Answer = [](int purpose, TRVProductList& list) {
+      EXPECT_EQ(purpose, 7);
+      int chosen = 0;
+      for (const auto& product : list.Snapshot())
+        product->Checked = product->ModelNumber.rfind("JR-", 0) != 0 && chosen++ < 3;
+      return true;
+    };
+    run.Shell.Maintenance().AskHtml = [](const TMessageDlgOptions& options) {
+      EXPECT_EQ(options.Caption, "Delete Selected Products");
+      return static_cast<int>(mrYes);
+    };
+    run.Window.Actions().Action(TClientAction::DeleteMultipleProducts)->trigger();
+    ASSERT_EQ(run.Captions(), (std::vector<std::string>{"Finished Deleting"}));
+    EXPECT_EQ(run.Prompts.Messages.front().Msg, "<Bfs9>3 products deleted.");
     run.Window.Actions().Action(TClientAction::BatchClear)->trigger();
     EXPECT_TRUE(run.Window.Actions().Action(TClientAction::ProductGroupNone)->isChecked());
   }
+  EXPECT_EQ(Query(database, "SELECT COUNT(*) FROM Master_General WHERE ModelNumber NOT LIKE 'JR-%' AND "
+                            "(stdRVStatus >> 8) <> 3"),
+            std::to_string(demoProducts - 3));
   EXPECT_EQ(Query(database, "SELECT ModelNumber || '|' || DashCode FROM Master_General WHERE ModelNumber LIKE "
                             "'JR-%' AND (stdRVStatus >> 8) <> 3"),
             "JR-200|B");

@@ -65,11 +65,9 @@ TOutputJobRun ExcelOutputRun(IExcelOutputSheet& sheet, TBulkFrameHost& frame, TE
       if (!setup.Attachments.empty()) AppendExcelAttachmentReports(sender, model, dash, setup.Source);
       completed.emplace_back(model, dash);
     };
-    const std::string model = setup.CurrentModel.empty() && products.RowCount() > 0 ? products.GetModelNumber(0)
-                                                                                      : setup.CurrentModel;
-    const std::string dash = setup.CurrentModel.empty() && products.RowCount() > 0 ? products.GetDashCode(0)
-                                                                                     : setup.CurrentDash;
+    const auto [model, dash] = CurrentOrFirstProduct(products, setup.CurrentModel, setup.CurrentDash);
     const bool saved = job.Execute(sheet, products, model, dash, static_cast<std::uint8_t>(setup.Options), fileName, master);
+    if (setup.ErrorsOut) *setup.ErrorsOut = job.Errors;
     if (!saved && !job.Cancelled) throw std::runtime_error(JoinedErrors(job.Errors));
     if (saved) written.insert(written.end(), completed.begin(), completed.end());
   };

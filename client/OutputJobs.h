@@ -36,6 +36,8 @@ struct TExcelOutputSetup {
   std::string CurrentModel, CurrentDash;  // the product the sheet shows
   std::vector<std::string> Attachments;
   TExcelAttachmentSource Source;
+  // Receives what the workbook collected in Errors, for the debug dialog.
+  std::vector<std::string>* ErrorsOut = nullptr;
 };
 TOutputJobRun ExcelOutputRun(IExcelOutputSheet& sheet, TBulkFrameHost& frame, TExcelOutputSetup setup);
 

@@ -39,9 +39,15 @@ void TWindowReports::BuildMenus(const TRVQuoteInfo* sheet, bool masterSheet) {
   if (QMenu* m = FindReportHolder(*window_.menuBar(), "Retailer Reports")) m->menuAction()->setVisible(!masterSheet);
 }
 
+void TWindowReports::PrepareHost(TWindowReportHost& host) {
+  host.SetSheet(ActiveSheet ? ActiveSheet() : nullptr);
+  host.SetAddressLists(Companies, Contacts);
+}
+
 void TWindowReports::RunReport(int tag) {
   if (tag < 0 || tag >= list_.Count()) return;
   TWindowReportHost host(window_, sheet_, Database);
+  PrepareHost(host);
   RunReportByPreference(host, list_.GetReport(tag), window_.Session().Prefs.ClientPrefs.ReportExport);
 }
 
@@ -50,6 +56,7 @@ void TWindowReports::RunCustomReport(int tag) {
   TRVCustomReport report;
   report.LoadFromFile(customFiles_[static_cast<std::size_t>(tag)], false);
   TWindowReportHost host(window_, sheet_, Database);
+  PrepareHost(host);
   // The preview opens also when no product was chosen.
   PrepareAndRunReport(host, report);
   report.Preview();

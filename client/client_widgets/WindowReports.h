@@ -5,6 +5,7 @@
 // report preference.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,11 @@
 namespace rv {
 
 class TClientMainWindow;
+class TRVAddressList;
+class TRVForm;
 class TRVQuoteInfo;
 class TRVReportList;
+class TWindowReportHost;
 
 class TWindowReports {
 public:
@@ -26,8 +30,11 @@ public:
   TRVReportList& List() { return list_; }
   const std::vector<std::string>& CustomFiles() const { return customFiles_; }
 
-  // The database the reports query; the window's session sets it.
+  // The database the reports query, the sheet on screen and the address
+  // lists; the window's session sets them.
   std::string Database;
+  std::function<TRVForm*()> ActiveSheet;
+  TRVAddressList *Companies = nullptr, *Contacts = nullptr;
 
 private:
   void RunReport(int tag);
@@ -36,6 +43,7 @@ private:
   // custom-report editor fills from the sheet view.
   void RunCustomReport(int tag);
   void Fill(const char* holder, const TReportMenu& tree, bool custom);
+  void PrepareHost(TWindowReportHost& host);
 
   TClientMainWindow& window_;
   TRVReportList& list_;

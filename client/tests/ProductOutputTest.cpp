@@ -7,11 +7,15 @@
 
 #include "client/OutputJobs.h"
 #include "core/pagemodel/NgShape.h"
+#include "output/excel/AttachmentReports.h"
 #include "output/excel/ExcelExporter.h"
+#include "output/excel/tests/ExcelOutputFixture.h"
 #include "output/export/FormExportSheet.h"
 #include "output/export/TextFileExport.h"
 #include "output/export/tests/ExportSheetFixture.h"
 #include "output/pdf/RVPDFJob.h"
+#include "output/reports/RVReports.h"
+#include "output/reports/RVScriptableReports.h"
 #include "sheets/controls/RVControlRegistry.h"
 #include "sheets/controls/RVControls.h"
 #include "sheets/form/RVForm.h"
@@ -163,6 +167,50 @@ TEST_F(ProductOutputTest, WorkbookErrorsAreShownAndMarkNothing) {
   EXPECT_EQ(window_.shownError.rfind("Output Error: ", 0), 0u) << window_.shownError;
   EXPECT_TRUE(window_.saved.empty()) << "no product is marked Quoted";
   EXPECT_EQ(window_.calls.front(), "log Client Excel Output");
+}
+
+// In master mode the attachment rows come from the master tables, so the
+// single-item report "Spec" finds model A100 and lands on its own sheet;
+// two long report names cut to the 31 characters a sheet name may have
+// are made unique.  The names are read back with xmllint, and LibreOffice
+// must open the workbook.
+TEST_F(ProductOutputTest, AWorkbookInMasterModeCarriesItsSingleItemAttachments) {
+  TBrokenExcelSheet sheet;
+  sheet.defs.OriginalFilename = "Master.xlsx";
+  sheet.defs.AddPage("Quote");
+  sheet.bytes = test::TemplatePackage();
+  TRVReportList reports;
+  for (const char* title : {"Spec", "Specification For The Buyer North", "Specification For The Buyer South"})
+    reports.Add(title).Options |= ReportOptionBit(roSingleItemReport);
+  TExcelOutputSetup setup;
+  setup.TempFolder = dir_.path() + "/";
+  setup.Attachments = {"Spec", "Specification For The Buyer North", "Specification For The Buyer South"};
+  setup.Source.Reports = &reports;
+  setup.Source.Run = [](TRVScriptableReport& report, TRVProductDataGrid* products, int row) {
+    report.ClearData();
+    report.AddColumn("Model", 1, taLeftJustify, "");
+    report.AddRow();
+    report.SetDataByIndex(0, products->GetModelNumber(row));
+  };
+  TProductOutputJob job = Job(false, false);
+  job.Kind = TOutputKind::Excel;
+  job.FileName = (fs::path(dir_.path()) / "out.xlsx").string();
+  job.Attachments = setup.Attachments;
+  const TProductOutputOutcome outcome =
+      RunProductOutput(window_, window_, job, {{"A100", ""}}, ExcelOutputRun(sheet, window_, setup));
+  ASSERT_TRUE(outcome.Error.empty()) << outcome.Error;
+  EXPECT_EQ(std::count(window_.calls.begin(), window_.calls.end(), "master"), 1);
+  const auto names = test::RunCommand("unzip -p " + test::ShellQuote(job.FileName) +
+                                      " xl/workbook.xml | xmllint --xpath '//*[local-name()=\"sheet\"]/@name' - 2>&1");
+  EXPECT_NE(names.output.find("name=\"A100_Spec\""), std::string::npos) << names.output;
+  EXPECT_NE(names.output.find("name=\"A100_Specification For The Buye\""), std::string::npos) << names.output;
+  EXPECT_NE(names.output.find("name=\"A100_Specification For The  (2)\""), std::string::npos) << names.output;
+  const std::string converted = dir_.path() + "/csv";
+  const auto open = test::RunCommand("soffice -env:UserInstallation=file://" + dir_.path() +
+                                     "/profile --headless --norestore --convert-to csv --outdir " +
+                                     test::ShellQuote(converted) + " " + test::ShellQuote(job.FileName) + " 2>&1");
+  EXPECT_EQ(open.exitCode, 0) << open.output;
+  EXPECT_TRUE(fs::exists(converted + "/out.csv")) << open.output;
 }
 
 TEST_F(ProductOutputTest, TextExportQueriesGoToTheQueryService) {

@@ -1,0 +1,240 @@
+// Printing and exporting from the running main window against the real
+// server: two products of the demo database exported to PDF through the
+// window's action, the export dialog and the product selection, the file
+// checked with qpdf and pdftotext; the product on screen and a blank sheet
+// printed to a PDF printer (pages of pictures, counted with qpdf); and without a printer nothing is printed.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <filesystem>
+
+#include "client/ClientSession.h"
+#include "client/client_widgets/ClientActionMap.h"
+#include "client/client_widgets/ClientMainWindow.h"
+#include "client/client_widgets/DlgExportProducts.h"
+#include "client/client_widgets/DlgPrintProducts.h"
+#include "client/client_widgets/DlgSelectDatabase.h"
+#include "client/client_widgets/DlgSelectProducts.h"
+#include "client/client_widgets/MainWindowSession.h"
+#include "client/client_widgets/WindowOutput.h"
+#include "client/tests/ClientJourney.h"
+#include "core/codes/RequestCodes.h"
+#include "core/datawidgets/ProductTree.h"
+#include "core/settings/Prefs.h"
+#include "core/widgets/DialogPrompts.h"
+#include "core/widgets/tests/WidgetTestApp.h"
+#include "engine/users/UserDefs.h"
+#include "output/print/PrintDevice.h"
+#include "output/print/SharedPrinter.h"
+#include "sheets/controls/RVControls.h"
+#include "sheets/form/RVForm.h"
+#include "sheets/form/RVPage.h"
+#include "testsupport/Screenshot.h"
+#include "testsupport/ShellCommand.h"
+#include "testsupport/TempFolder.h"
+
+namespace rv {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Messages are recorded and answered with the button the test chose
+// (the first unless told).
+class TAnsweringPrompts : public TDialogPrompts {
+public:
+  std::vector<TMessageDlgOptions> Messages;
+  int Button = 0;
+  int Message(const TMessageDlgOptions& options) override {
+    Messages.push_back(options);
+    const std::size_t at = static_cast<std::size_t>(Button);
+    return at < options.Results.size() ? options.Results[at] : 1;
+  }
+  void ShowError(QWidget*, const std::string& text) override { ADD_FAILURE() << text; }
+  std::vector<std::string> Captions() const {
+    std::vector<std::string> captions;
+    for (const TMessageDlgOptions& m : Messages) captions.push_back(m.Caption);
+    return captions;
+  }
+};
+
+struct TOutputRun {
+  TAnsweringPrompts Prompts;
+  TClientSession Session;
+  TClientMainWindow Window;
+  TRVUserDef User;
+  TMainWindowSession Shell;
+
+  explicit TOutputRun(TRVPrefs& prefs) : Session(prefs), Window(Session, Prompts), Shell(Window, User) {
+    Session.Open([this](bool busy) { Window.SetBusy(busy); });
+    Shell.Arguments = {"RVClient", "-RVLaunchPermit"};
+    Shell.RunLogonForm = [this] {
+      Session.Port.SetUserName("adm");
+      bool administrator = false;
+      return Session.Port.Logon("pwa", administrator) == RESULT_OK;
+    };
+  }
+  ~TOutputRun() {
+    Window.close();
+    if (Session.Port.LoggedOn()) Session.Port.Logoff();
+  }
+};
+
+// Answers the next database dialog from the event loop with name.
+void AnswerDatabaseDialog(const std::string& name) {
+  auto* timer = new QTimer;
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, [timer, name] {
+    auto* dialog = qobject_cast<TDlgSelectDatabase*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    timer->stop();
+    timer->deleteLater();
+    const auto found = dialog->ListDBs()->findItems(QString::fromStdString(name), Qt::MatchFixedString);
+    if (found.isEmpty()) {
+      ADD_FAILURE() << "the dialog does not list " << name;
+      return dialog->done(TDlgSelectDatabase::mrCancelled);
+    }
+    dialog->ListDBs()->selectRow(found.front()->row());
+    dialog->BtnOpenDB()->click();
+  });
+  timer->start();
+}
+
+// Chooses the first two products of different model numbers.
+bool ChooseTwo(TDlgSelectProducts& dialog, std::vector<std::string>& chosen) {
+  dialog.show();
+  TSelectionModel& model = dialog.Model();
+  model.SelectAll(false);
+  for (int row = 0; row < model.RowCount() && chosen.size() < 2; ++row) {
+    const std::string number = model.Product(row).ModelNumber;
+    if (!chosen.empty() && chosen.front() == number) continue;
+    model.ClickRow(row, 0, false);
+    if (model.Product(row).Checked) chosen.push_back(number);
+  }
+  dialog.accept();
+  return dialog.result() == QDialog::Accepted;
+}
+
+std::string PdfText(const std::string& file) {
+  return test::RunCommand("pdftotext " + test::ShellQuote(file) + " - 2>&1").output;
+}
+
+void ExpectCleanPdf(const std::string& file) {
+  const std::string check = test::RunCommand("qpdf --check " + test::ShellQuote(file) + " 2>&1").output;
+  EXPECT_NE(check.find("No syntax or stream encoding errors"), std::string::npos) << check;
+}
+
+class OutputJourneyTest : public ::testing::Test {
+protected:
+  static void SetUpTestSuite() {
+    test::App();
+    journey_ = new test::TClientJourney({"adm:pwa:admin"});
+    ASSERT_EQ(InitRVPrefsAt({}, journey_->ClientRoot()), "");
+  }
+  static void TearDownTestSuite() {
+    FreeRVPrefs();
+    delete journey_;
+  }
+  void SetUp() override {
+    RVPrefs()->ClientPrefs.CommunicationMode = cmRemote;
+    RVPrefs()->ClientPrefs.HostName = "127.0.0.1";
+    RVPrefs()->ClientPrefs.HostPort = journey_->Port();
+    SetPrinter(std::make_unique<TPdfPrintDevice>(out_ / "printed.pdf"));
+  }
+  void TearDown() override { SetPrinter(nullptr); }
+  // The window on the Demo database with the first product on screen.
+  void Start(TOutputRun& run) {
+    run.Window.show();
+    AnswerDatabaseDialog("Demo");
+    ASSERT_TRUE(run.Shell.Start()) << ::testing::PrintToString(run.Prompts.Captions());
+    ASSERT_EQ(run.Session.Port.CurrentDatabase, "Demo");
+    TRVProductTreeModel& tree = run.Window.ProductTree().Model();
+    tree.SelectNext();
+    tree.DoSelectProduct(false);
+    ASSERT_NE(tree.GetSelectedProduct(), nullptr);
+  }
+  static test::TClientJourney* journey_;
+  test::TempFolder out_{"outputjourney"};
+};
+test::TClientJourney* OutputJourneyTest::journey_ = nullptr;
+
+TEST_F(OutputJourneyTest, TwoProductsExportedToPdfAndTheCurrentOnePrinted) {
+  TOutputRun run(*RVPrefs());
+  ASSERT_NO_FATAL_FAILURE(Start(run));
+  TWindowOutput& output = run.Shell.Output();
+  const std::string file = out_ / "Two Products.pdf";
+  std::vector<std::string> chosen;
+  output.RunExportDialog = [&](TDlgExportProducts& dialog) {
+    dialog.show();
+    test::SaveScreenshot(dialog, "ClientMainWindow_ExportProducts_Master");
+    dialog.PagesExport->setCurrentIndex(TDlgExportProducts::tabPDF);
+    EXPECT_EQ(dialog.BtnExport->text().toStdString(), "Export to Adobe PDF");
+    dialog.AskFile = [&](const TExportSaveRequest&) { return file; };
+    QTest::mouseClick(dialog.BtnExport, Qt::LeftButton);
+    return dialog.result() == QDialog::Accepted;
+  };
+  output.RunSelectDialog = [&](TDlgSelectProducts& dialog) { return ChooseTwo(dialog, chosen); };
+  run.Window.Actions().Action(TClientAction::ExportQuotes)->trigger();
+  ASSERT_EQ(chosen.size(), 2u) << ::testing::PrintToString(run.Prompts.Captions());
+  ASSERT_TRUE(output.LastOutcome().Error.empty()) << output.LastOutcome().Error;
+  ASSERT_TRUE(fs::exists(file));
+  ExpectCleanPdf(file);
+  const std::string text = PdfText(file);
+  for (const std::string& model : chosen) EXPECT_NE(text.find(model), std::string::npos) << model << "\n" << text;
+
+  // The product on screen, printed.
+  const std::string current = run.Window.ProductTree().Model().GetSelectedProduct()->ModelNumber;
+  output.RunPrintDialog = [](TDlgPrintProducts& dialog) {
+    dialog.show();
+    test::SaveScreenshot(dialog, "ClientMainWindow_PrintProducts_Master");
+    return true;
+  };
+  output.RunSelectDialog = [](TDlgSelectProducts& dialog) {
+    dialog.show();
+    dialog.accept();  // the product on screen is pre-checked
+    return true;
+  };
+  run.Window.Actions().Action(TClientAction::PrintQuotes)->trigger();
+  ASSERT_TRUE(output.LastOutcome().Error.empty()) << output.LastOutcome().Error;
+  const std::string printed = out_ / "printed.pdf";
+  ASSERT_TRUE(fs::exists(printed)) << ::testing::PrintToString(run.Prompts.Captions());
+  ExpectCleanPdf(printed);
+  // The printer draws its pages as pictures: the pages are counted.
+  EXPECT_EQ(test::RunCommand("qpdf --show-npages " + test::ShellQuote(printed)).output, "1\n");
+  ASSERT_EQ(output.LastOutcome().Written.size(), 1u);
+  EXPECT_EQ(output.LastOutcome().Written.front().first, current);
+}
+
+TEST_F(OutputJourneyTest, ABlankSheetPrintsAndWithoutAPrinterNothingIsPrinted) {
+  TOutputRun run(*RVPrefs());
+  ASSERT_NO_FATAL_FAILURE(Start(run));
+  TWindowOutput& output = run.Shell.Output();
+  bool blankDialog = false;
+  output.RunPrintDialog = [&](TDlgPrintProducts& dialog) {
+    blankDialog = dialog.windowTitle() == "Print Blank Quote Sheet" && !dialog.ChkStatusQuoted->isEnabled();
+    return true;
+  };
+  run.Window.Actions().Action(TClientAction::PrintBlankQuote)->trigger();
+  EXPECT_TRUE(blankDialog);
+  ASSERT_TRUE(fs::exists(out_ / "printed.pdf")) << ::testing::PrintToString(run.Prompts.Captions());
+  ExpectCleanPdf(out_ / "printed.pdf");
+
+  // Without a printer Print Products says so and prints nothing.
+  SetConfiguredPrinter("pdf:0:" + (out_ / "refused.pdf"));
+  SetPrinter(nullptr);
+  run.Prompts.Messages.clear();
+  run.Window.Actions().Action(TClientAction::PrintQuotes)->trigger();
+  SetConfiguredPrinter("");
+  const std::vector<std::string> captions = run.Prompts.Captions();
+  EXPECT_NE(std::find(captions.begin(), captions.end(), "No Default Printer"), captions.end())
+      << ::testing::PrintToString(captions);
+}
+
+}  // namespace
+}  // namespace rv

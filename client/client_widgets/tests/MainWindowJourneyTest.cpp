@@ -28,6 +28,7 @@
 #include "client/client_widgets/ClientProgressDlg.h"
 #include "client/client_widgets/DlgSelectDatabase.h"
 #include "client/client_widgets/MainWindowSession.h"
+#include "client/client_widgets/tests/DatabaseDialogAnswer.h"
 #include "client/tests/ClientJourney.h"
 #include "core/codes/RequestCodes.h"
 #include "core/datawidgets/ProductTree.h"
@@ -63,27 +64,7 @@ public:
   void ShowError(QWidget*, const std::string& text) override { ADD_FAILURE() << text; }
 };
 
-// Answers the next database dialog from the event loop: chooses name, or
-// cancels when name is empty.
-void AnswerDatabaseDialog(const std::string& name) {
-  auto* timer = new QTimer;
-  timer->setInterval(20);
-  QObject::connect(timer, &QTimer::timeout, [timer, name] {
-    auto* dialog = qobject_cast<TDlgSelectDatabase*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    timer->stop();
-    timer->deleteLater();
-    if (name.empty()) return dialog->done(TDlgSelectDatabase::mrCancelled);
-    const auto found = dialog->ListDBs()->findItems(QString::fromStdString(name), Qt::MatchFixedString);
-    if (found.isEmpty()) {
-      ADD_FAILURE() << "the dialog does not list " << name;
-      return dialog->done(TDlgSelectDatabase::mrCancelled);
-    }
-    dialog->ListDBs()->selectRow(found.front()->row());
-    dialog->BtnOpenDB()->click();
-  });
-  timer->start();
-}
+using test::AnswerDatabaseDialog;
 
 // The rows sqlite3 counts in the table of the database's folder; -1 when
 // no file there holds it.

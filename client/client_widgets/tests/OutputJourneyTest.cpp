@@ -24,6 +24,7 @@
 #include "client/client_widgets/DlgSelectProducts.h"
 #include "client/client_widgets/MainWindowSession.h"
 #include "client/client_widgets/WindowOutput.h"
+#include "client/client_widgets/tests/DatabaseDialogAnswer.h"
 #include "client/tests/ClientJourney.h"
 #include "core/codes/RequestCodes.h"
 #include "core/datawidgets/ProductTree.h"
@@ -86,25 +87,7 @@ struct TOutputRun {
   }
 };
 
-// Answers the next database dialog from the event loop with name.
-void AnswerDatabaseDialog(const std::string& name) {
-  auto* timer = new QTimer;
-  timer->setInterval(20);
-  QObject::connect(timer, &QTimer::timeout, [timer, name] {
-    auto* dialog = qobject_cast<TDlgSelectDatabase*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    timer->stop();
-    timer->deleteLater();
-    const auto found = dialog->ListDBs()->findItems(QString::fromStdString(name), Qt::MatchFixedString);
-    if (found.isEmpty()) {
-      ADD_FAILURE() << "the dialog does not list " << name;
-      return dialog->done(TDlgSelectDatabase::mrCancelled);
-    }
-    dialog->ListDBs()->selectRow(found.front()->row());
-    dialog->BtnOpenDB()->click();
-  });
-  timer->start();
-}
+using test::AnswerDatabaseDialog;
 
 // Chooses the first two products of different model numbers.
 bool ChooseTwo(TDlgSelectProducts& dialog, std::vector<std::string>& chosen) {

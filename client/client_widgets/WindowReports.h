@@ -38,9 +38,9 @@ public:
 
 private:
   void RunReport(int tag);
-  // A saved custom report (tag: its index in the custom file list).
-  // "New Custom Report" (tag -1) needs the sheet's fields, which the
-  // custom-report editor fills from the sheet view.
+  // A custom report of the active sheet: "New Custom Report" (tag -1) with
+  // the sheet's fields, else the saved one at tag in the custom file list;
+  // a change from its preview may be saved.
   void RunCustomReport(int tag);
   void Fill(const char* holder, const TReportMenu& tree, bool custom);
   void PrepareHost(TWindowReportHost& host);

@@ -380,6 +380,12 @@ int TWindowOutput::FetchProducts(TRVProductDataGrid& grid) {
 }
 
 void TWindowOutput::SaveProducts(TRVProductDataGrid& output) {
+  // The engine stamps each saved row's revision into its stdLastRevised
+  // cell and refuses a save without that column.
+  if (output.IndexOfColumn("*", "stdLastRevised") < 0) {
+    const int status = output.IndexOfColumn("*", "stdRVStatus");
+    output.AddColumn(status >= 0 ? output.GetColumn(status).TableName() : MainTable(), "stdLastRevised", dtDateTime);
+  }
   CheckAnswer(window_.Session().Port.SetProducts(TreeIsMaster(), output, 0, 0), "Saving the Quoted status");
 }
 

@@ -219,5 +219,110 @@ TEST_F(OutputJourneyTest, ABlankSheetPrintsAndWithoutAPrinterNothingIsPrinted) {
       << ::testing::PrintToString(captions);
 }
 
+// The one answer sqlite3 gives from the files of a database folder.
+std::string QueryDatabase(const std::string& folder, const std::string& sql) {
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    if (!entry.is_regular_file()) continue;
+    auto run = test::RunCommand("sqlite3 -readonly " + test::ShellQuote(entry.path().string()) + " " +
+                                test::ShellQuote(sql) + " 2>/dev/null");
+    if (run.exitCode != 0) continue;
+    while (!run.output.empty() && run.output.back() == '\n') run.output.pop_back();
+    return run.output;
+  }
+  return "(no table)";
+}
+
+// A retailer sheet whose buyer takes PDF: the model number and a price.
+void WritePdfShopSheet(const std::string& formsFolder) {
+  TRVForm sheet;
+  sheet.QuoteInfo().Company = "PdfShop";
+  sheet.QuoteInfo().Name = "pdf shop";
+  sheet.QuoteInfo().MainTable = "PdfShop_General";
+  sheet.QuoteInfo().SubmissionFormats = FormatBit(sfPDF);
+  sheet.QuoteInfo().OutputFormats = FormatBit(sfPrint) | FormatBit(sfPDF);
+  TRVPage& page = sheet.AddPage("Page");
+  int top = 20;
+  for (const char* field : {"ModelNumber", "Price"}) {
+    auto edit = std::make_unique<TRvcEdit>();
+    edit->Name = std::string("ed") + field;
+    edit->Top = top;
+    edit->Width = 200;
+    edit->Height = 21;
+    edit->RVLink().SetDataName(field);
+    edit->RVLink().SetDataTable("PdfShop_General");
+    page.AddControl(std::move(edit));
+    top += 28;
+  }
+  sheet.SaveToFile(formsFolder + "PdfShop.rvx", false, true);
+}
+
+// Exported for the buyer with "Set Status as Quoted" ticked, the two
+// products are stored Quoted by the user, each keeping its product status.
+TEST(OutputBuyerJourneyTest, ProductsExportedForTheBuyerAreStoredQuoted) {
+  test::App();
+  test::TClientJourney journey({"adm:pwa:admin"});
+  ASSERT_EQ(InitRVPrefsAt({}, journey.ClientRoot()), "");
+  RVPrefs()->ClientPrefs.CommunicationMode = cmRemote;
+  RVPrefs()->ClientPrefs.HostName = "127.0.0.1";
+  RVPrefs()->ClientPrefs.HostPort = journey.Port();
+  WritePdfShopSheet(journey.ServerRoot() + "System/Forms/");
+  test::TempFolder out{"buyerjourney"};
+  {
+    TOutputRun run(*RVPrefs());
+    // The log-on's check of the system files makes the server list the
+    // sheet written after it started.
+    run.Shell.RunLogonForm = [&run, logon = run.Shell.RunLogonForm] {
+      std::vector<std::string> files;
+      return logon() && run.Session.Port.RetrieveSystemVersionList(files) == RESULT_OK;
+    };
+    run.Window.show();
+    AnswerDatabaseDialog("Demo");
+    ASSERT_TRUE(run.Shell.Start()) << ::testing::PrintToString(run.Prompts.Captions());
+    ASSERT_TRUE(run.Window.RetailerTree().Model().SelectSheet("PdfShop"));
+    TRVProductTreeModel& tree = run.Window.ProductTree().Model();
+    ASSERT_FALSE(tree.IsMasterTree);
+    // Chosen in the tree, two master products are created on the sheet.
+    for (int i = 0; i < 2; ++i) {
+      tree.SelectNext();
+      tree.DoSelectProduct(false);
+    }
+    const std::string folder = journey.ServerRoot() + "Databases/Demo.RV5";
+    ASSERT_EQ(QueryDatabase(folder, "SELECT COUNT(*) FROM PdfShop_General"), "2");
+    ASSERT_EQ(QueryDatabase(folder, "SELECT COUNT(*) FROM PdfShop_General WHERE stdRVStatus = 3"), "2");
+    const std::string prices = QueryDatabase(folder, "SELECT group_concat(Price) FROM PdfShop_General");
+    TWindowOutput& output = run.Shell.Output();
+    const std::string file = out / "Buyer.pdf";
+    bool quotedTicked = false;
+    output.RunExportDialog = [&](TDlgExportProducts& dialog) {
+      dialog.show();
+      test::SaveScreenshot(dialog, "ClientMainWindow_ExportProducts_ForBuyer");
+      quotedTicked = dialog.ChkPDFStatus->isEnabled() && dialog.ChkPDFStatus->isChecked();
+      dialog.AskFile = [&](const TExportSaveRequest&) { return file; };
+      dialog.ExportClick();
+      return dialog.result() == QDialog::Accepted;
+    };
+    output.RunSelectDialog = [&](TDlgSelectProducts& dialog) {
+      dialog.show();
+      dialog.Model().SelectAll(true);
+      dialog.accept();
+      return true;
+    };
+    run.Prompts.Messages.clear();
+    run.Window.Actions().Action(TClientAction::ExportQuotes)->trigger();
+    const std::vector<std::string> captions = run.Prompts.Captions();
+    ASSERT_FALSE(captions.empty());
+    EXPECT_EQ(captions.front(), "Export Products for Buyer?");
+    EXPECT_TRUE(quotedTicked) << "for the buyer the status box starts ticked";
+    ASSERT_TRUE(output.LastOutcome().Error.empty()) << output.LastOutcome().Error;
+    EXPECT_EQ(output.LastOutcome().QuotedSaved, 2);
+    ExpectCleanPdf(file);
+    EXPECT_EQ(QueryDatabase(folder, "SELECT COUNT(*) FROM PdfShop_General WHERE stdRVStatus = 2 AND stdLastAuthor = 'adm'"),
+              "2");
+    EXPECT_EQ(QueryDatabase(folder, "SELECT group_concat(Price) FROM PdfShop_General"), prices)
+        << "the status save leaves the other fields alone";
+  }
+  FreeRVPrefs();
+}
+
 }  // namespace
 }  // namespace rv

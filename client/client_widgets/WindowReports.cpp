@@ -51,7 +51,10 @@ void TWindowReports::PrepareHost(TWindowReportHost& host) {
 
 void TWindowReports::RunReport(int tag) {
   if (tag < 0 || tag >= list_.Count()) return;
-  TWindowReportHost host(window_, sheet_, Database);
+  // On the master sheet the reports read the master sheet's tables.
+  TRVForm* form = ActiveSheet ? ActiveSheet() : nullptr;
+  const TRVQuoteInfo* header = sheet_ != nullptr ? sheet_ : form != nullptr ? &form->QuoteInfo() : nullptr;
+  TWindowReportHost host(window_, header, Database);
   PrepareHost(host);
   RunReportByPreference(host, list_.GetReport(tag), window_.Session().Prefs.ClientPrefs.ReportExport);
 }

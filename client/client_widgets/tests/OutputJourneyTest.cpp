@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QAction>
 #include <QCheckBox>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -32,7 +35,10 @@
 #include "core/widgets/DialogPrompts.h"
 #include "core/widgets/tests/WidgetTestApp.h"
 #include "engine/users/UserDefs.h"
+#include "client/client_widgets/ReportMenuView.h"
 #include "output/print/PrintDevice.h"
+#include "output/reports/RVReportOutputUI.h"
+#include "platform/stream/AtomicFile.h"
 #include "output/print/SharedPrinter.h"
 #include "sheets/controls/RVControls.h"
 #include "sheets/form/RVForm.h"
@@ -217,6 +223,58 @@ TEST_F(OutputJourneyTest, ABlankSheetPrintsAndWithoutAPrinterNothingIsPrinted) {
   const std::vector<std::string> captions = run.Prompts.Captions();
   EXPECT_NE(std::find(captions.begin(), captions.end(), "No Default Printer"), captions.end())
       << ::testing::PrintToString(captions);
+}
+
+// The report output's questions answered: the workbook goes to file.
+class TWorkbookAnswer : public TReportOutputUI {
+public:
+  explicit TWorkbookAnswer(std::string file) : file_(std::move(file)) {}
+  std::vector<std::string> Messages;
+  std::string AskSaveFileName(const TReportFileRequest&) override { return file_; }
+  void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+  void ShowError(const std::string& text) override { ADD_FAILURE() << text; }
+  void SetBusy(bool) override {}
+
+private:
+  std::string file_;
+};
+
+// A master report of the product on screen: its name in one cell.
+void WriteMasterReport(const std::string& formsFolder) {
+  WriteFileAtomic(formsFolder + "Journey.rvr",
+                  "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<TRVReportList Version=\"1\">"
+                  "<TRVReport Title=\"Product Card\" Type=\"Master\"><Options>[roSingleItemReport]</Options>"
+                  "<DataNames>stdProductName</DataNames><Script>Report.AddColumn(\"Product\", 1, 0, \"\")\r\n"
+                  "Report.AddRow\r\nReport.SetDataByIndex(0, dgData.GetData(InputRow, \"stdProductName\", 0))"
+                  "</Script></TRVReport></TRVReportList>");
+}
+
+// With the workbook preference a master report from the menu writes a
+// workbook that LibreOffice opens, holding the product's name.
+TEST_F(OutputJourneyTest, AMasterReportRunsToAWorkbookThatLibreOfficeOpens) {
+  WriteMasterReport(journey_->ClientRoot() + "System/Forms/");
+  TOutputRun run(*RVPrefs());
+  ASSERT_NO_FATAL_FAILURE(Start(run));
+  run.Session.Prefs.ClientPrefs.ReportExport = reExcel;
+  const std::string file = out_ / "Product Card.xlsx";
+  auto answers = std::make_shared<TWorkbookAnswer>(file);
+  SetReportOutputUI(answers);
+  QMenu* master = FindReportHolder(*run.Window.menuBar(), "Master Reports");
+  ASSERT_NE(master, nullptr);
+  ASSERT_FALSE(master->actions().isEmpty());
+  EXPECT_EQ(master->actions().front()->text().toStdString(), "Product Card");
+  master->actions().front()->trigger();
+  SetReportOutputUI(nullptr);
+  EXPECT_EQ(answers->Messages, (std::vector<std::string>{"Report complete."}));
+  ASSERT_TRUE(fs::exists(file));
+  const std::string converted = out_ / "csv";
+  const auto open = test::RunCommand("soffice -env:UserInstallation=file://" + out_.path() +
+                                     "/profile --headless --norestore --convert-to csv --outdir " +
+                                     test::ShellQuote(converted) + " " + test::ShellQuote(file) + " 2>&1");
+  ASSERT_EQ(open.exitCode, 0) << open.output;
+  const std::string csv = test::RunCommand("cat " + test::ShellQuote(converted + "/Product Card.csv")).output;
+  const std::string name = run.Window.ProductTree().Model().GetSelectedProduct()->ProductName;
+  EXPECT_NE(csv.find(name), std::string::npos) << csv;
 }
 
 // The one answer sqlite3 gives from the files of a database folder.

@@ -2,6 +2,7 @@
 
 #include "core/data/ProductDataGrid.h"
 #include "output/print/RVPrint.h"
+#include "output/reports/RVScriptableReports.h"
 
 namespace rv {
 
@@ -12,6 +13,7 @@ TOutputJobRun PrintOutputRun(TRVForm& form, TBulkFrameHost& frame, TPrintOutputS
     job.JobInfo.Copies = setup.Copies;
     job.JobInfo.AllPages = setup.AllPages;
     job.JobInfo.PageIndex = setup.PageIndex;
+    job.AttachmentReports = setup.Attachments.Titles;
     int done = 0;
     const int total = products.RowCount();
     job.OnProgress = [&](TRVPrintJob&, const std::string& text, int, bool& cont) {
@@ -19,7 +21,14 @@ TOutputJobRun PrintOutputRun(TRVForm& form, TBulkFrameHost& frame, TPrintOutputS
       if (frame.Aborted()) cont = false;
     };
     TProductKeys completed;
+    std::vector<std::string> reportsDone;
     job.OnAfterItem = [&](TRVPrintJob&, const std::string& model, const std::string& dash) {
+      // The reports continue the job's document on the shared printer.
+      if (!setup.Attachments.Titles.empty())
+        AppendAttachmentReports(setup.Attachments, master, model, dash, reportsDone,
+                                [](TRVScriptableReport& report, const std::string&, const std::string&) {
+                                  report.Print(1, true, false);
+                                });
       ++done;
       completed.emplace_back(model, dash);
     };

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "client/OutputAttachments.h"
 #include "client/ProductOutput.h"
 
 namespace rv {
@@ -20,6 +21,7 @@ struct TPrintOutputSetup {
   bool AllPages = true;  // false: the sheet's current page only
   int PageIndex = 0;
   std::string CurrentModel, CurrentDash;  // fills the fixed part of grouped sheets
+  TOutputAttachments Attachments;         // printed after each product's pages
 };
 TOutputJobRun PrintOutputRun(TRVForm& form, TBulkFrameHost& frame, TPrintOutputSetup setup);
 

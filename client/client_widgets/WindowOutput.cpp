@@ -233,7 +233,7 @@ void TWindowOutput::RunExport(TRVForm& sheet, TDlgExportProducts& dialog, const 
       const int options = PDFJobOptions(dialog.PDFBoxes(), count);
       job.Pictures = (options & pdoPictures) != 0;
       job.FilePerProduct = (options & pdoFilePerProduct) != 0;
-      RunWorker(job, chosen, PdfOutputRun(sheet, *this, options));
+      RunWorker(job, chosen, PdfOutputRun(sheet, *this, options, Attachments(sheet, job.Attachments)));
       return;
     }
     case kExportXML: {
@@ -277,11 +277,16 @@ TExcelOutputSetup TWindowOutput::ExcelSetup(TRVForm& sheet, const TDlgExportProd
     setup.CurrentModel = sheet.GetModelNumber();
     setup.CurrentDash = sheet.GetDashCode();
   }
-  setup.Attachments = dialog.CheckedAttachments();
-  TRVReportList* reports = sources_.Reports ? sources_.Reports() : nullptr;
-  setup.Source = AttachmentSource(window_, reports, &sheet, sources_.Companies, sources_.Contacts,
-                                  window_.Session().Port.CurrentDatabase);
+  TOutputAttachments attachments = Attachments(sheet, dialog.CheckedAttachments());
+  setup.Attachments = std::move(attachments.Titles);
+  setup.Source = std::move(attachments.Source);
   return setup;
+}
+
+TOutputAttachments TWindowOutput::Attachments(TRVForm& sheet, std::vector<std::string> titles) {
+  TRVReportList* reports = sources_.Reports ? sources_.Reports() : nullptr;
+  return {std::move(titles), AttachmentSource(window_, reports, &sheet, sources_.Companies, sources_.Contacts,
+                                              window_.Session().Port.CurrentDatabase)};
 }
 
 void TWindowOutput::ShowWorkbookErrors(const std::vector<std::string>& errors, const std::string& tempFolder) {

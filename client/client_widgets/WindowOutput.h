@@ -117,6 +117,8 @@ private:
   void RunExport(TRVForm& sheet, TDlgExportProducts& dialog, const TProductKeys& chosen);
   void RunWorker(const TProductOutputJob& job, const TProductKeys& products, const TOutputJobRun& run);
   std::vector<std::string> AttachmentTitles();
+  // The attachment reports of a job over sheet.
+  TOutputAttachments Attachments(TRVForm& sheet, std::vector<std::string> titles);
   TExcelOutputSetup ExcelSetup(TRVForm& sheet, const TDlgExportProducts& dialog, int productCount);
   void ShowWorkbookErrors(const std::vector<std::string>& errors, const std::string& tempFolder);
   std::string SheetFilePath(TRVForm& sheet);

@@ -79,6 +79,8 @@ void TWindowOutput::ShowPrintDialog(TRVForm& sheet, const TPrintDecision& decisi
   setup.AllPages = dialog.AllPages();
   setup.CurrentModel = sheet.Enabled() ? sheet.GetModelNumber() : std::string();
   setup.CurrentDash = sheet.Enabled() ? sheet.GetDashCode() : std::string();
+  job.Attachments = dialog.CheckedAttachments();
+  setup.Attachments = Attachments(sheet, job.Attachments);
   RunWorker(job, chosen, PrintOutputRun(sheet, *this, setup));
 }
 

@@ -312,5 +312,36 @@ TEST_F(PdfOutputTest, FilePerProductGoesIntoATimeStampedSubFolder) {
   EXPECT_FALSE(fs::exists(job.FileName));
 }
 
+// A ticked attachment follows each product's pages in the PDF: the
+// single-item report once per product with that product's row, the other
+// once per file; a report that is not in the list is skipped.
+TEST_F(PdfOutputTest, AttachmentReportsFollowTheirProductsPages) {
+  TRVReportList reports;
+  reports.Add("Spec").Options |= ReportOptionBit(roSingleItemReport);
+  reports.Add("Summary");
+  std::vector<std::string> runs;
+  TOutputAttachments attachments;
+  attachments.Titles = {"Spec", "Summary", "Missing"};
+  attachments.Source.Reports = &reports;
+  attachments.Source.Run = [&runs](TRVScriptableReport& report, TRVProductDataGrid* products, int row) {
+    runs.push_back(report.Title + ":" + std::to_string(row));
+    report.ClearData();
+    report.AddColumn("Text", 1, taLeftJustify, "");
+    report.AddRow();
+    report.SetDataByIndex(0, report.Title + " of " + (row >= 0 ? products->GetModelNumber(row) : "all"));
+  };
+  TProductOutputJob job = Job(false, false);
+  job.Attachments = attachments.Titles;
+  const TProductOutputOutcome outcome =
+      RunProductOutput(window_, window_, job, {{"A100", ""}, {"B200", "1"}},
+                       PdfOutputRun(sheet_, window_, pdoEmbedXML, attachments));
+  ASSERT_TRUE(outcome.Error.empty()) << outcome.Error;
+  EXPECT_EQ(runs, (std::vector<std::string>{"Spec:0", "Summary:-1", "Spec:1"}));
+  CheckClean(job.FileName);
+  const std::string text = Text(job.FileName);
+  for (const char* line : {"Spec of A100", "Summary of all", "Spec of B200"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
 }  // namespace
 }  // namespace rv

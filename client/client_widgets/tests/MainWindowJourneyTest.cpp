@@ -28,7 +28,7 @@
 #include "client/client_widgets/ClientProgressDlg.h"
 #include "client/client_widgets/DlgSelectDatabase.h"
 #include "client/client_widgets/MainWindowSession.h"
-#include "client/client_widgets/tests/DatabaseDialogAnswer.h"
+#include "client/client_widgets/tests/JourneyDatabase.h"
 #include "client/tests/ClientJourney.h"
 #include "core/codes/RequestCodes.h"
 #include "core/datawidgets/ProductTree.h"
@@ -498,18 +498,7 @@ TEST_F(MainWindowDemoTest, AProductEditedOnTheMasterSheetIsSavedWhenAnotherIsCho
 namespace rv {
 namespace {
 
-// The one answer sqlite3 gives from the files of a database folder.
-std::string QueryDatabase(const std::string& folder, const std::string& sql) {
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    auto run = test::RunCommand("sqlite3 -readonly " + test::ShellQuote(entry.path().string()) + " " +
-                                test::ShellQuote(sql) + " 2>/dev/null");
-    if (run.exitCode != 0) continue;
-    while (!run.output.empty() && run.output.back() == '\n') run.output.pop_back();
-    return run.output;
-  }
-  return "(no table)";
-}
+using test::QueryDatabase;
 
 // A retailer sheet of its own on the server: a price twice the master's.
 void WriteShopSheet(const std::string& formsFolder) {

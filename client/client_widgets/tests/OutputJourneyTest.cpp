@@ -27,7 +27,7 @@
 #include "client/client_widgets/DlgSelectProducts.h"
 #include "client/client_widgets/MainWindowSession.h"
 #include "client/client_widgets/WindowOutput.h"
-#include "client/client_widgets/tests/DatabaseDialogAnswer.h"
+#include "client/client_widgets/tests/JourneyDatabase.h"
 #include "client/tests/ClientJourney.h"
 #include "core/codes/RequestCodes.h"
 #include "core/datawidgets/ProductTree.h"
@@ -277,18 +277,7 @@ TEST_F(OutputJourneyTest, AMasterReportRunsToAWorkbookThatLibreOfficeOpens) {
   EXPECT_NE(csv.find(name), std::string::npos) << csv;
 }
 
-// The one answer sqlite3 gives from the files of a database folder.
-std::string QueryDatabase(const std::string& folder, const std::string& sql) {
-  for (const auto& entry : fs::directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    auto run = test::RunCommand("sqlite3 -readonly " + test::ShellQuote(entry.path().string()) + " " +
-                                test::ShellQuote(sql) + " 2>/dev/null");
-    if (run.exitCode != 0) continue;
-    while (!run.output.empty() && run.output.back() == '\n') run.output.pop_back();
-    return run.output;
-  }
-  return "(no table)";
-}
+using test::QueryDatabase;
 
 // A retailer sheet whose buyer takes PDF: the model number and a price.
 void WritePdfShopSheet(const std::string& formsFolder) {

@@ -141,7 +141,8 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
                            .Companies = &companies_,
                            .Contacts = &contacts_,
                            .ExportDatabaseToXML = [this] {
-                             if (databaseDialog_) databaseDialog_->OutputDatabaseToXML(DatabaseName(), false, false);
+                             if (!databaseDialog_) databaseDialog_ = std::make_unique<TDlgSelectDatabase>(&window_);
+                             databaseDialog_->OutputDatabaseToXML(DatabaseName(), false, false);
                            }});
   BindCommands();
   window_.RetailerTree().Model().OnSelectRetailer = [this](TRVQuoteInfo* sheet) {

@@ -6,9 +6,9 @@
 #include <QStatusBar>
 #include <filesystem>
 
-#include "client/ClientSession.h"
 #include "client/ClientError.h"
 #include "client/ClientLogEvents.h"
+#include "client/ClientSession.h"
 #include "client/ProductSelection.h"
 #include "client/ReportMenus.h"
 #include "client/client_widgets/ClientMainWindow.h"
@@ -16,24 +16,19 @@
 #include "client/client_widgets/ClientProgressDlg.h"
 #include "client/client_widgets/DlgExportProducts.h"
 #include "client/client_widgets/DlgPrintProducts.h"
-#include "client/client_widgets/SheetProductBinding.h"
 #include "client/client_widgets/DlgSelectProducts.h"
 #include "client/client_widgets/FrmFindResults.h"
 #include "client/client_widgets/SheetProductBinding.h"
 #include "client/client_widgets/WindowOutputReports.h"
 #include "core/base/DebugMode.h"
-#include "platform/win/IniFile.h"
-#include "platform/text/DateText.h"
-#include "sheets/controls/RVLink.h"
-#include "output/pdf/RVPDFJob.h"
 #include "core/codes/RequestCodes.h"
 #include "core/data/BatchFiles.h"
-#include "core/widgets/MessageKinds.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/data/VersionInfo.h"
 #include "core/datawidgets/ProductTree.h"
 #include "core/settings/Prefs.h"
 #include "core/widgets/MarkupText.h"
+#include "core/widgets/MessageKinds.h"
 #include "core/widgets/QtText.h"
 #include "engine/clientport/ClientPort.h"
 #include "engine/users/UserDefs.h"
@@ -42,9 +37,12 @@
 #include "output/export/FormExportSheet.h"
 #include "output/output_widgets/ExportErrorsDlg.h"
 #include "output/output_widgets/OutputMultipleFilesDlg.h"
+#include "output/pdf/RVPDFJob.h"
 #include "platform/excel/SpreadsheetBridge.h"
-#include "platform/text/AsciiCase.h"
+#include "platform/text/DateText.h"
+#include "platform/win/IniFile.h"
 #include "platform/win/TraceSink.h"
+#include "sheets/controls/RVLink.h"
 #include "sheets/controls/RVLinkList.h"
 #include "sheets/definitions/RVTextFileDefs.h"
 #include "sheets/form/RVForm.h"
@@ -54,8 +52,6 @@ namespace rv {
 
 namespace {
 
-constexpr std::uint8_t kError = 0;
-constexpr std::uint8_t kWarningKind = 1;
 const char* const kTextBoxPrefix = "TEXT_EXPORT_";
 
 void CheckAnswer(int code, const char* what) {
@@ -397,7 +393,7 @@ void TWindowOutput::SaveProducts(TRVProductDataGrid& output) {
 void TWindowOutput::ReloadCurrentProduct() { window_.ProductTree().Model().DoSelectProduct(true); }
 
 void TWindowOutput::ShowError(const std::string& caption, const std::string& text) {
-  Ask({kError, caption, "<fs9>" + EscapeMarkupText(text), {"OK"}});
+  Ask({mkError, caption, "<fs9>" + EscapeMarkupText(text), {"OK"}});
 }
 
 void TWindowOutput::ShowErrors(const std::string& caption, const std::string& instructions,
@@ -486,7 +482,7 @@ TRVProduct TWindowOutput::SelectedProduct() {
 }
 
 void TWindowOutput::ShowWarning(const std::string& caption, const std::string& text) {
-  Ask({kWarningKind, caption, text, {"OK"}});
+  Ask({mkWarning, caption, text, {"OK"}});
 }
 
 }  // namespace rv

@@ -28,11 +28,6 @@ bool IsFolder(const std::string& path) {
 
 }  // namespace
 
-void ApplyCurrentBatchOverrides(TRVProductDataGrid& grid) {
-  TRVBatch& batch = GlobalBatch();
-  if (!batch.BatchID.empty()) batch.ApplyOverrides(grid);
-}
-
 std::string TBatchCommands::InitialFolder() {
   return IsFolder(options_.LastBatchDir) ? options_.LastBatchDir : host_.DesktopFolder();
 }

@@ -16,12 +16,7 @@
 namespace rv {
 
 class TRVBatch;
-class TRVProductDataGrid;
 struct TClientOptions;
-
-// While a batch is active its master override values go into the grid's
-// rows of its products (the rows attachment reports read).
-void ApplyCurrentBatchOverrides(TRVProductDataGrid& grid);
 
 inline constexpr int kPurposeBatchCreate = 10;
 inline constexpr int kPurposeBatchEdit = 11;

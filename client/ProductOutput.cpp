@@ -4,7 +4,6 @@
 #include <exception>
 #include <filesystem>
 
-#include "client/BatchCommands.h"
 #include "client/OutputFileNames.h"
 #include "platform/stream/SystemError.h"
 #include "platform/text/WinPath.h"
@@ -88,6 +87,12 @@ std::string SubFolderFile(const std::string& fileName, const std::string& folder
 
 }  // namespace
 
+std::pair<std::string, std::string> CurrentOrFirstProduct(TRVProductDataGrid& products, const std::string& model,
+                                                          const std::string& dash) {
+  if (!model.empty() || products.RowCount() == 0) return {model, dash};
+  return {products.GetModelNumber(0), products.GetDashCode(0)};
+}
+
 std::string OutputProcessName(TOutputKind kind) { return KindText(kind).Process; }
 std::string OutputProgressCaption(TOutputKind kind) { return KindText(kind).Caption; }
 
@@ -114,7 +119,6 @@ TProductOutputOutcome RunProductOutput(TBulkFrameHost& frame, TProductOutputHost
     if (attach) {
       FillKeys(master, review);
       host.FetchMasterProducts(master);
-      ApplyCurrentBatchOverrides(master);
     }
     run(products, attach ? &master : nullptr, outcome.FileName, outcome.Written);
   } catch (...) {

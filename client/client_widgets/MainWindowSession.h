@@ -33,6 +33,7 @@ class TProductListCommands;
 class TProductMaintenanceCommands;
 class TSheetProductBinding;
 class TWindowProductSelection;
+class TWindowOutput;
 class TWindowReports;
 class TDlgSelectDatabase;
 class TPortRetryWindows;
@@ -74,6 +75,8 @@ public:
   TRVForm* MasterSheet() const { return master_.get(); }
   TDatabaseActivation& Activation() { return activation_; }
   TSessionCommands& Commands() { return commands_; }
+  // Printing and exporting products.
+  TWindowOutput& Output() { return *output_; }
   QTimer& KeepAliveTimer() { return keepAliveTimer_; }
   QTimer& AutoLoadTimer() { return autoLoadTimer_; }
   // One keep-alive tick, as the timer runs it.
@@ -192,6 +195,7 @@ private:
   std::unique_ptr<TProductListCommands> listCommands_;
   std::unique_ptr<TProductMaintenanceCommands> maintenance_;
   std::unique_ptr<TBatchCommandWindows> batches_;
+  std::unique_ptr<TWindowOutput> output_;
 };
 
 }  // namespace rv

@@ -217,7 +217,9 @@ bool TProductMaintenanceCommands::CreateOnce() {
   } else {
     tree.SelectProduct("", "", false);
   }
-  tree.DoSelectProduct(false);
+  // The new product is loaded as the engine stored it, which also enables
+  // the commands of a product on screen.
+  tree.DoSelectProduct(created);
   return true;
 }
 

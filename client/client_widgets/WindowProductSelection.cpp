@@ -19,10 +19,14 @@ TWindowProductSelection::TWindowProductSelection(TClientMainWindow& window, TShe
                                                  std::function<TRVForm*()> master)
     : window_(window), products_(products), master_(std::move(master)) {}
 
+bool TWindowProductSelection::Prepare(int purpose, TSelectSetup& setup) {
+  PrepareSelectProducts(*this, purpose, false, setup);
+  return setup.Available;
+}
+
 bool TWindowProductSelection::Run(int purpose, TRVProductList& list) {
   TSelectSetup setup;
-  PrepareSelectProducts(*this, purpose, false, setup);
-  if (!setup.Available) return false;
+  if (!Prepare(purpose, setup)) return false;
   list.Clear();
   for (const auto& product : setup.Products.Snapshot()) list.AddCopy(*product);
   list.SetSortOptions(setup.Products.SortOptions());
@@ -51,13 +55,14 @@ const TRVProductList& TWindowProductSelection::CurrentProducts() { return window
 std::vector<TRVModelDash> TWindowProductSelection::BatchProducts() {
   std::vector<TRVModelDash> pairs;
   const TRVBatch& batch = GlobalBatch();
+  if (batch.BatchID.empty()) return pairs;  // no batch is active
   for (int i = 0; i < batch.Products.Count(); ++i) pairs.push_back(batch.Products.GetItem(i));
   return pairs;
 }
 
 std::string TWindowProductSelection::BatchOverrideValue(const TRVProduct&, const std::string&,
                                                         const std::string& defaultValue) {
-  return defaultValue;
+  return defaultValue;  // only the create/modify purpose reads costs
 }
 
 TSelectSheetFacts TWindowProductSelection::FactsOf(TRVForm* sheet) const {

@@ -1,7 +1,8 @@
-// The main window's product selection for a bulk command: the set-up of
-// the candidates (PrepareSelectProducts) answered from the window's trees,
-// sheets and side bar, then the selection dialog.  Answer replaces the
-// dialog (tests): it gets the prepared list and marks its Checked flags.
+// The main window's product selection for a bulk command or an output: the
+// set-up of the candidates (PrepareSelectProducts) answered from the
+// window's trees, sheets, side bar and batch, then the selection dialog.
+// Answer replaces the dialog (tests): it gets the prepared list and marks
+// its Checked flags.
 #pragma once
 
 #include <functional>
@@ -19,6 +20,9 @@ public:
   TWindowProductSelection(TClientMainWindow& window, TSheetProductBinding& products,
                           std::function<TRVForm*()> master);
 
+  // The set-up alone; false when the purpose has nothing to offer (the
+  // warning was shown).
+  bool Prepare(int purpose, TSelectSetup& setup);
   // False when nothing was offered or the dialog was cancelled; otherwise
   // list holds the candidates with their Checked flags.
   bool Run(int purpose, TRVProductList& list);

@@ -10,7 +10,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <memory>
 
 #include "client/ClientOptions.h"
 #include "core/data/BatchFiles.h"
@@ -162,29 +161,6 @@ TEST_F(BatchCommandsTest, ADoctypeWithAnEntityIsReadWithoutExpandingIt) {
   EXPECT_EQ(batch_.Products.GetItem(0).ModelNumber, "&big;");
   EXPECT_EQ(batch_.Products.GetItem(0).DashCode, "&ext;");
   EXPECT_EQ(batch_.Products.GetItem(1).ModelNumber, "M2");
-}
-
-TEST(BatchOverridesTest, TheActiveBatchsMasterOverridesReachTheRowsOfItsProducts) {
-  TRVBatch& batch = GlobalBatch();
-  batch.Clear();
-  batch.MasterOverrides.AddColumn("Master_General", "Price", dtString);
-  batch.MasterOverrides.SetCell(2, batch.MasterOverrides.AddKeyRow("A1", "", false), "9.50");
-  const auto grid = [] {
-    auto rows = std::make_unique<TRVProductDataGrid>();
-    rows->AddColumn("Master_General", "Price", dtString);
-    rows->SetCell(2, rows->AddKeyRow("A1", "", false), "12.00");
-    rows->SetCell(2, rows->AddKeyRow("B2", "", false), "3.00");
-    return rows;
-  };
-  std::unique_ptr<TRVProductDataGrid> rows = grid();
-  ApplyCurrentBatchOverrides(*rows);  // no BatchID: no batch is active
-  EXPECT_EQ(rows->GetCell(2, 0), "12.00");
-  batch.BatchID = "Spring";
-  rows = grid();
-  ApplyCurrentBatchOverrides(*rows);
-  EXPECT_EQ(rows->GetCell(2, 0), "9.50");
-  EXPECT_EQ(rows->GetCell(2, 1), "3.00");
-  batch.Clear();
 }
 
 }  // namespace

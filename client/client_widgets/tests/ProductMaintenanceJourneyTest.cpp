@@ -11,7 +11,6 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
@@ -23,10 +22,10 @@
 #include "client/client_widgets/DlgCreateProduct.h"
 #include "client/client_widgets/DlgFindProduct.h"
 #include "client/client_widgets/FrmFindResults.h"
-#include "client/client_widgets/DlgSelectDatabase.h"
 #include "client/client_widgets/MainWindowSession.h"
 #include "client/client_widgets/ProductMaintenanceCommands.h"
 #include "client/client_widgets/WindowProductSelection.h"
+#include "client/client_widgets/tests/JourneyDatabase.h"
 #include "client/tests/ClientJourney.h"
 #include "core/data/BatchFiles.h"
 #include "core/datawidgets/ProductTree.h"
@@ -57,22 +56,6 @@ public:
   void ShowError(QWidget*, const std::string& text) override { ADD_FAILURE() << text; }
 };
 
-void AnswerDatabaseDialog(const std::string& name) {
-  auto* timer = new QTimer;
-  timer->setInterval(20);
-  QObject::connect(timer, &QTimer::timeout, [timer, name] {
-    auto* dialog = qobject_cast<TDlgSelectDatabase*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    timer->stop();
-    timer->deleteLater();
-    const auto found = dialog->ListDBs()->findItems(QString::fromStdString(name), Qt::MatchFixedString);
-    if (found.isEmpty()) return dialog->done(TDlgSelectDatabase::mrCancelled);
-    dialog->ListDBs()->selectRow(found.front()->row());
-    dialog->BtnOpenDB()->click();
-  });
-  timer->start();
-}
-
 // Types into the next create-product dialog and presses "Create Product".
 void TypeIntoCreateDialog(const QString& model, const QString& dash) {
   auto* timer = new QTimer;
@@ -88,18 +71,6 @@ void TypeIntoCreateDialog(const QString& model, const QString& dash) {
     QTest::mouseClick(dialog->CreateButton(), Qt::LeftButton);
   });
   timer->start();
-}
-
-std::string Query(const std::string& folder, const std::string& sql) {
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    auto run = test::RunCommand("sqlite3 -readonly " + test::ShellQuote(entry.path().string()) + " " +
-                                test::ShellQuote(sql) + " 2>/dev/null");
-    if (run.exitCode != 0) continue;
-    while (!run.output.empty() && run.output.back() == '\n') run.output.pop_back();
-    return run.output;
-  }
-  return "(no table)";
 }
 
 struct TClientRun {
@@ -155,11 +126,11 @@ TEST(ProductMaintenanceJourneyTest, ProductsAreCreatedDuplicatedBatchedAndDelete
   RVPrefs()->ClientPrefs.HostName = "127.0.0.1";
   RVPrefs()->ClientPrefs.HostPort = journey.Port();
   const std::string database = journey.ServerRoot() + "Databases/Demo.RV5";
-  const int demoProducts = std::stoi(Query(database, "SELECT COUNT(*) FROM Master_General"));
+  const int demoProducts = std::stoi(test::QueryDatabase(database, "SELECT COUNT(*) FROM Master_General"));
   {
     TClientRun run(*RVPrefs(), "adm", "pwa");
     run.Window.show();
-    AnswerDatabaseDialog("Demo");
+    test::AnswerDatabaseDialog("Demo");
     ASSERT_TRUE(run.Shell.Start()) << ::testing::PrintToString(run.Captions());
     TRVProductTreeModel& tree = run.Window.ProductTree().Model();
     TRVForm& master = *run.Shell.MasterSheet();
@@ -167,7 +138,7 @@ TEST(ProductMaintenanceJourneyTest, ProductsAreCreatedDuplicatedBatchedAndDelete
     TypeIntoCreateDialog("JR-100", "");
     run.Window.Actions().Action(TClientAction::CreateNewProduct)->trigger();
     ASSERT_TRUE(run.Prompts.Messages.empty()) << ::testing::PrintToString(run.Captions());
-    EXPECT_EQ(Query(database, "SELECT COUNT(*) FROM Master_General WHERE ModelNumber = 'JR-100'"), "1");
+    EXPECT_EQ(test::QueryDatabase(database, "SELECT COUNT(*) FROM Master_General WHERE ModelNumber = 'JR-100'"), "1");
     ASSERT_NE(tree.GetSelectedProduct(), nullptr);
     EXPECT_EQ(tree.GetSelectedProduct()->ModelNumber, "JR-100");
 
@@ -263,10 +234,10 @@ TEST(ProductMaintenanceJourneyTest, ProductsAreCreatedDuplicatedBatchedAndDelete
     run.Window.Actions().Action(TClientAction::BatchClear)->trigger();
     EXPECT_TRUE(run.Window.Actions().Action(TClientAction::ProductGroupNone)->isChecked());
   }
-  EXPECT_EQ(Query(database, "SELECT COUNT(*) FROM Master_General WHERE ModelNumber NOT LIKE 'JR-%' AND "
+  EXPECT_EQ(test::QueryDatabase(database, "SELECT COUNT(*) FROM Master_General WHERE ModelNumber NOT LIKE 'JR-%' AND "
                             "(stdRVStatus >> 8) <> 3"),
             std::to_string(demoProducts - 3));
-  EXPECT_EQ(Query(database, "SELECT ModelNumber || '|' || DashCode FROM Master_General WHERE ModelNumber LIKE "
+  EXPECT_EQ(test::QueryDatabase(database, "SELECT ModelNumber || '|' || DashCode FROM Master_General WHERE ModelNumber LIKE "
                             "'JR-%' AND (stdRVStatus >> 8) <> 3"),
             "JR-200|B");
   int pictures = 0;

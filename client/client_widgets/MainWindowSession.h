@@ -30,6 +30,7 @@ namespace rv {
 class TClientMainWindow;
 class TSheetProductBinding;
 class TWindowReports;
+class TWindowSheetEvents;
 class TDlgSelectDatabase;
 class TPortRetryWindows;
 class TRVForm;
@@ -178,6 +179,7 @@ private:
   TWindowCustomSheetHost customSheets_;
   std::unique_ptr<TSheetProductBinding> products_;
   std::unique_ptr<TWindowReports> reportMenus_;
+  std::unique_ptr<TWindowSheetEvents> sheetEvents_;
 };
 
 }  // namespace rv

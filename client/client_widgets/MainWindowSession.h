@@ -71,6 +71,8 @@ public:
   TRVForm* MasterSheet() const { return master_.get(); }
   TDatabaseActivation& Activation() { return activation_; }
   TSessionCommands& Commands() { return commands_; }
+  // The answers to the sheets' events.
+  TWindowSheetEvents& SheetEvents() { return *sheetEvents_; }
   QTimer& KeepAliveTimer() { return keepAliveTimer_; }
   QTimer& AutoLoadTimer() { return autoLoadTimer_; }
   // One keep-alive tick, as the timer runs it.

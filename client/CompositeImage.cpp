@@ -2,9 +2,15 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <thread>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/text/AsciiCase.h"
 
@@ -13,9 +19,6 @@ namespace rv {
 namespace {
 
 // ---- the bicubic filter ---------------------------------------------------------
-
-constexpr int kWeightBits = 14;
-constexpr int kWeightOne = 1 << kWeightBits;
 
 // Catmull-Rom (a = -0.5): sharp without the overshoot of larger a.
 double CubicWeight(double x) {
@@ -26,13 +29,12 @@ double CubicWeight(double x) {
   return 0;
 }
 
-// The source pixels and fixed-point weights of each target pixel along one
-// axis; the weights of a pixel sum to kWeightOne.
+// The source pixels and weights of each target pixel along one axis; the
+// weights of a pixel sum to 1.
 struct TAxisTaps {
-  int Size = 0;  // taps per target pixel
-  std::vector<int> First;
-  std::vector<int> Weights;  // Size per target pixel, for First .. First + Size - 1 (clamped)
-  std::vector<int> Index;    // the clamped source index of each weight
+  int Size = 0;                // taps per target pixel
+  std::vector<float> Weights;  // Size per target pixel
+  std::vector<int> Index;      // the clamped source index of each weight
 };
 
 TAxisTaps MakeTaps(int source, int target) {
@@ -43,7 +45,6 @@ TAxisTaps MakeTaps(int source, int target) {
   const double support = 2 * stretch;
   TAxisTaps taps;
   taps.Size = static_cast<int>(std::ceil(support * 2)) + 1;
-  taps.First.resize(static_cast<std::size_t>(target));
   taps.Weights.assign(static_cast<std::size_t>(target) * taps.Size, 0);
   taps.Index.assign(static_cast<std::size_t>(target) * taps.Size, 0);
   std::vector<double> raw(static_cast<std::size_t>(taps.Size));
@@ -55,75 +56,169 @@ TAxisTaps MakeTaps(int source, int target) {
       raw[static_cast<std::size_t>(k)] = CubicWeight((first + k - centre) / stretch);
       sum += raw[static_cast<std::size_t>(k)];
     }
-    int given = 0, largest = 0;
     const std::size_t base = static_cast<std::size_t>(i) * taps.Size;
     for (int k = 0; k < taps.Size; ++k) {
-      const int w = static_cast<int>(std::lround(raw[static_cast<std::size_t>(k)] / sum * kWeightOne));
-      taps.Weights[base + k] = w;
+      taps.Weights[base + k] = static_cast<float>(raw[static_cast<std::size_t>(k)] / sum);
       taps.Index[base + k] = std::clamp(first + k, 0, source - 1);
-      given += w;
-      if (w > taps.Weights[base + largest]) largest = k;
     }
-    taps.Weights[base + largest] += kWeightOne - given;  // rounding leaves the sum exact
-    taps.First[static_cast<std::size_t>(i)] = first;
   }
   return taps;
 }
 
-inline std::uint8_t ClampByte(int value, int most) {
-  value = (value + kWeightOne / 2) >> kWeightBits;
-  return static_cast<std::uint8_t>(std::clamp(value, 0, most));
+// ---- pixel arithmetic: one pixel's four channels as four float lanes ----
+// Pixels are premultiplied ARGB, alpha in the fourth byte.  A stored pixel
+// is rounded, clamped to 0..255 and each colour to its alpha, as the format
+// requires (the filter's lobes can overshoot).
+
+#if defined(__SSE2__)
+
+using TLanes = __m128;
+
+inline TLanes Zero() { return _mm_setzero_ps(); }
+inline TLanes MulAdd(TLanes sum, float weight, TLanes value) {
+  return _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(weight), value));
+}
+inline TLanes Widen(const std::uint8_t* p) {
+  int bytes;
+  std::memcpy(&bytes, p, sizeof bytes);
+  const __m128i zero = _mm_setzero_si128();
+  return _mm_cvtepi32_ps(_mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero));
+}
+// Four pixels from sixteen bytes.
+inline void Widen4(const std::uint8_t* p, TLanes out[4]) {
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
+  out[0] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(low, zero));
+  out[1] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(low, zero));
+  out[2] = _mm_cvtepi32_ps(_mm_unpacklo_epi16(high, zero));
+  out[3] = _mm_cvtepi32_ps(_mm_unpackhi_epi16(high, zero));
+}
+inline __m128i Pack(const TLanes sums[4]) {
+  const __m128i low = _mm_packs_epi32(_mm_cvtps_epi32(sums[0]), _mm_cvtps_epi32(sums[1]));
+  const __m128i high = _mm_packs_epi32(_mm_cvtps_epi32(sums[2]), _mm_cvtps_epi32(sums[3]));
+  const __m128i pixels = _mm_packus_epi16(low, high);
+  __m128i alpha = _mm_srli_epi32(pixels, 24);
+  alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 8));
+  alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
+  return _mm_min_epu8(pixels, alpha);
+}
+inline void Store4(std::uint8_t* out, const TLanes sums[4]) {
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(out), Pack(sums));
+}
+inline void Store1(std::uint8_t* out, TLanes sum) {
+  const TLanes sums[4] = {sum, sum, sum, sum};
+  const int pixel = _mm_cvtsi128_si32(Pack(sums));
+  std::memcpy(out, &pixel, sizeof pixel);
 }
 
-// Premultiplied ARGB: each colour stays at most its alpha, as the format
-// requires (the filter's lobes can overshoot).
-inline void StorePixel(std::uint8_t* out, const int* sum) {
-  const std::uint8_t alpha = ClampByte(sum[3], 255);
+#else
+
+struct TLanes {
+  float Lane[4];
+};
+
+inline TLanes Zero() { return {{0, 0, 0, 0}}; }
+inline TLanes MulAdd(TLanes sum, float weight, TLanes value) {
+  for (int c = 0; c < 4; ++c) sum.Lane[c] += weight * value.Lane[c];
+  return sum;
+}
+inline TLanes Widen(const std::uint8_t* p) { return {{float(p[0]), float(p[1]), float(p[2]), float(p[3])}}; }
+inline void Widen4(const std::uint8_t* p, TLanes out[4]) {
+  for (int i = 0; i < 4; ++i) out[i] = Widen(p + 4 * i);
+}
+inline std::uint8_t ClampByte(float value, int most) {
+  return static_cast<std::uint8_t>(std::clamp(static_cast<int>(std::lround(value)), 0, most));
+}
+inline void Store1(std::uint8_t* out, TLanes sum) {
+  const std::uint8_t alpha = ClampByte(sum.Lane[3], 255);
   out[3] = alpha;
-  for (int c = 0; c < 3; ++c) out[c] = ClampByte(sum[c], alpha);
+  for (int c = 0; c < 3; ++c) out[c] = ClampByte(sum.Lane[c], alpha);
+}
+inline void Store4(std::uint8_t* out, const TLanes sums[4]) {
+  for (int i = 0; i < 4; ++i) Store1(out + 4 * i, sums[i]);
+}
+
+#endif
+
+// A picture of premultiplied ARGB pixels in rows of Stride bytes.
+struct TPixels {
+  std::uint8_t* Bits;
+  int Width, Height;
+  std::size_t Stride;
+  std::uint8_t* Row(int y) const { return Bits + static_cast<std::size_t>(y) * Stride; }
+};
+
+// Every row of in resampled to out's width: each target pixel gathers its taps.
+void ResampleAcross(const TPixels& in, const TAxisTaps& across, const TPixels& out) {
+  for (int y = 0; y < in.Height; ++y) {
+    const std::uint8_t* row = in.Row(y);
+    std::uint8_t* target = out.Row(y);
+    for (int x = 0; x < out.Width; ++x) {
+      const std::size_t base = static_cast<std::size_t>(x) * across.Size;
+      const float* weights = across.Weights.data() + base;
+      const int* index = across.Index.data() + base;
+      TLanes sum = Zero();
+      for (int k = 0; k < across.Size; ++k) sum = MulAdd(sum, weights[k], Widen(row + index[k] * 4));
+      Store1(target + x * 4, sum);
+    }
+  }
+}
+
+// The rows of in resampled to out's height (widths equal): four pixels at
+// a time sum their taps in registers.
+void ResampleDown(const TPixels& in, const TAxisTaps& down, const TPixels& out) {
+  std::vector<const std::uint8_t*> rows(static_cast<std::size_t>(down.Size));
+  for (int y = 0; y < out.Height; ++y) {
+    const std::size_t base = static_cast<std::size_t>(y) * down.Size;
+    const float* weights = down.Weights.data() + base;
+    for (int k = 0; k < down.Size; ++k) rows[static_cast<std::size_t>(k)] = in.Row(down.Index[base + k]);
+    std::uint8_t* target = out.Row(y);
+    int x = 0;
+    for (; x + 4 <= in.Width; x += 4) {
+      TLanes sums[4] = {Zero(), Zero(), Zero(), Zero()};
+      for (int k = 0; k < down.Size; ++k) {
+        TLanes pixels[4];
+        Widen4(rows[static_cast<std::size_t>(k)] + x * 4, pixels);
+        for (int i = 0; i < 4; ++i) sums[i] = MulAdd(sums[i], weights[k], pixels[i]);
+      }
+      Store4(target + x * 4, sums);
+    }
+    for (; x < in.Width; ++x) {
+      TLanes sum = Zero();
+      for (int k = 0; k < down.Size; ++k) sum = MulAdd(sum, weights[k], Widen(rows[static_cast<std::size_t>(k)] + x * 4));
+      Store1(target + x * 4, sum);
+    }
+  }
 }
 
 }  // namespace
 
 QImage ResampleBicubic(const QImage& source, int width, int height) {
   if (source.isNull() || width <= 0 || height <= 0) return {};
-  const QImage in = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  // RGB32 is premultiplied ARGB with every alpha 255: read as it is.
+  const QImage in = source.format() == QImage::Format_RGB32 || source.format() == QImage::Format_ARGB32_Premultiplied
+                        ? source
+                        : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
   const int sw = in.width(), sh = in.height();
   const TAxisTaps across = MakeTaps(sw, width);
   const TAxisTaps down = MakeTaps(sh, height);
-
-  // Across: every source row to the target width.
-  std::vector<std::uint8_t> middle(static_cast<std::size_t>(width) * sh * 4);
-  for (int y = 0; y < sh; ++y) {
-    const std::uint8_t* row = in.constScanLine(y);
-    std::uint8_t* out = middle.data() + static_cast<std::size_t>(y) * width * 4;
-    for (int x = 0; x < width; ++x) {
-      int sum[4] = {0, 0, 0, 0};
-      const std::size_t base = static_cast<std::size_t>(x) * across.Size;
-      for (int k = 0; k < across.Size; ++k) {
-        const int w = across.Weights[base + k];
-        if (w == 0) continue;
-        const std::uint8_t* p = row + across.Index[base + k] * 4;
-        for (int c = 0; c < 4; ++c) sum[c] += w * p[c];
-      }
-      StorePixel(out + x * 4, sum);
-    }
-  }
-
-  // Down: the rows of the middle image to the target height.
   QImage result(width, height, QImage::Format_ARGB32_Premultiplied);
-  std::vector<int> sums(static_cast<std::size_t>(width) * 4);
-  for (int y = 0; y < height; ++y) {
-    std::fill(sums.begin(), sums.end(), 0);
-    const std::size_t base = static_cast<std::size_t>(y) * down.Size;
-    for (int k = 0; k < down.Size; ++k) {
-      const int w = down.Weights[base + k];
-      if (w == 0) continue;
-      const std::uint8_t* row = middle.data() + static_cast<std::size_t>(down.Index[base + k]) * width * 4;
-      for (std::size_t i = 0; i < sums.size(); ++i) sums[i] += w * row[i];
-    }
-    std::uint8_t* out = result.scanLine(y);
-    for (int x = 0; x < width; ++x) StorePixel(out + x * 4, sums.data() + x * 4);
+  // Only read: the shared pixels are not detached.
+  const TPixels from{const_cast<std::uint8_t*>(in.constBits()), sw, sh, static_cast<std::size_t>(in.bytesPerLine())};
+  const TPixels to{result.bits(), width, height, static_cast<std::size_t>(result.bytesPerLine())};
+  // The pass that gathers pixel by pixel (across) runs on the fewer rows:
+  // after the rows were reduced when shrinking, before they grow when not.
+  const bool downFirst = height < sh;
+  std::vector<std::uint8_t> middle(static_cast<std::size_t>(downFirst ? sw : width) * (downFirst ? height : sh) * 4);
+  const TPixels between{middle.data(), downFirst ? sw : width, downFirst ? height : sh,
+                        static_cast<std::size_t>(downFirst ? sw : width) * 4};
+  if (downFirst) {
+    ResampleDown(from, down, between);
+    ResampleAcross(between, across, to);
+  } else {
+    ResampleAcross(from, across, between);
+    ResampleDown(between, down, to);
   }
   return result;
 }
@@ -274,15 +369,28 @@ bool TCompositeImage::RenderTo(QImage& target, int maxSize) const {
   const double scale = RenderScale(maxSize);
   QImage canvas(size, QImage::Format_RGB32);
   canvas.fill(Qt::white);
-  QPainter painter(&canvas);
-  for (const auto& e : elements_) {
-    if (e->Left <= 0) continue;
-    const int w = static_cast<int>(std::lround(e->Width * scale));
-    const int h = static_cast<int>(std::lround(e->Height * scale));
-    if (w <= 0 || h <= 0) continue;
-    painter.drawImage(QPoint(static_cast<int>(std::lround(e->Left * scale)), static_cast<int>(std::lround(e->Top * scale))),
-                      ResampleBicubic(e->Graphic, w, h));
+  const auto at = [scale](int v) { return static_cast<int>(std::lround(v * scale)); };
+  std::vector<const TCompositeElement*> drawn;
+  for (const auto& e : elements_)
+    if (e->Left > 0 && at(e->Width) > 0 && at(e->Height) > 0) drawn.push_back(e.get());
+  // The pictures are resampled side by side, each on one thread; the
+  // painting stays on the caller's.
+  std::vector<QImage> resampled(drawn.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i; (i = next++) < drawn.size();)
+      resampled[i] = ResampleBicubic(drawn[i]->Graphic, at(drawn[i]->Width), at(drawn[i]->Height));
+  };
+  {
+    const std::size_t helpers =
+        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), drawn.size()) - (drawn.empty() ? 0 : 1);
+    std::vector<std::jthread> threads;
+    for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(work);
+    work();
   }
+  QPainter painter(&canvas);
+  for (std::size_t i = 0; i < drawn.size(); ++i)
+    painter.drawImage(QPoint(at(drawn[i]->Left), at(drawn[i]->Top)), resampled[i]);
   painter.end();
   target = canvas;
   return true;

@@ -304,22 +304,6 @@ protected:
     handlers_.Bind(*sheet_, true, true);
   }
 
-  // What sqlite3 reads from the first table file of Alpha that answers.
-  std::string Query(const std::string& sql) {
-    const std::string folder = server_.Folder() + "/root/Databases/Alpha.RV5";
-    for (const auto& entry : fs::directory_iterator(folder)) {
-      const std::string name = entry.path().filename().string();
-      if (!entry.is_regular_file() || name.ends_with("-wal") || name.ends_with("-shm")) continue;
-      auto run = test::RunCommand("sqlite3 -readonly " + test::ShellQuote(entry.path().string()) + " " +
-                                  test::ShellQuote(sql) + " 2>/dev/null");
-      if (run.exitCode != 0) continue;
-      while (!run.output.empty() && (run.output.back() == '\n' || run.output.back() == '\r')) run.output.pop_back();
-      return run.output;
-    }
-    ADD_FAILURE() << "no table in " << folder << " answers " << sql;
-    return {};
-  }
-
   test::TChangeReportServer server_;
   test::TRecordingSheetHost host_{server_.Port()};
   TSheetEventHandlers handlers_{host_};
@@ -332,14 +316,14 @@ TEST_F(SheetAddressTest, ANewCompanyTakesTheEnginesIdAndItsNextSaveUpdatesIt) {
   company.Fields.SetValue(1, "Harbour Toys");
   sheet_->Events.OnAddressChange(grid, company);
   ASSERT_NE(company.ID, TGUID{});
-  EXPECT_EQ(Query("SELECT count(*) FROM Master_Companies"), "1");
+  EXPECT_EQ(server_.Query("SELECT count(*) FROM Master_Companies"), "1");
   EXPECT_GE(handlers_.Companies()->IndexOfID(company.ID), 0);
 
   company.Fields.SetValue(1, "Harbour Toys Ltd");
   const TGUID first = company.ID;
   sheet_->Events.OnAddressChange(grid, company);
   EXPECT_EQ(company.ID, first);
-  EXPECT_EQ(Query("SELECT count(*) || '|' || max(CompanyName) FROM Master_Companies"), "1|Harbour Toys Ltd");
+  EXPECT_EQ(server_.Query("SELECT count(*) || '|' || max(CompanyName) FROM Master_Companies"), "1|Harbour Toys Ltd");
 
   // A contact of an unknown company is not sent.
   TRVAddressInfo stray = TRVAddressInfo::CreateWith(TGUID{}, CreateGUID(), akContact);

@@ -8,26 +8,13 @@
 The size is read from the first start-of-frame segment; anything that is
 not a JPEG (no FF D8 at the start) is reported and exits 1.
 """
+import os
 import struct
 import sys
 
-
-def packed_number(buf, pos):
-    word, shift = 0, 0
-    for k in range(5):
-        b = buf[pos + k]
-        word |= (b & 0x7F) << shift
-        shift += 7
-        if b & 0x80:
-            decimals, negative, magnitude = word & 3, word & 4, word >> 3
-            value = magnitude // (10 ** decimals)
-            return (-value if negative else value), pos + k + 1
-    raise ValueError("packed number without end byte")
-
-
-def packed_string(buf, pos):
-    length, pos = packed_number(buf, pos)
-    return buf[pos:pos + length].decode("latin-1"), pos + length
+# The packed texts are read as the request-body reader reads them.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "engine", "clientport", "tests"))
+from request_bodies import ps as packed_string  # noqa: E402
 
 
 def picture_record(buf):

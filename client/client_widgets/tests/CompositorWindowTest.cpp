@@ -154,7 +154,8 @@ TEST_F(CompositorWindowTest, FilesThatDoNotLoadAreListedAndTheOthersComeAsJpeg) 
 }
 
 TEST_F(CompositorWindowTest, ThePictureMenuAndTheMissingDataListAsTheyShow) {
-  TrvcPicture picture;
+  TrvcPicture picture;  // the master sheet's slot
+  picture.IsMasterPicture = true;
   picture.SetGraphic(Swatch(160, 120, QColor(40, 120, 190)));
   picture.OnMakeComposite = [](TrvcPicture*) {};
   picture.OnMakeCompositeFromMasters = [](TrvcPicture*) {};

@@ -29,6 +29,7 @@ namespace rv {
 
 class TClientMainWindow;
 class TSheetProductBinding;
+class TWindowOutput;
 class TWindowReports;
 class TWindowSheetEvents;
 class TDlgSelectDatabase;
@@ -71,6 +72,8 @@ public:
   TRVForm* MasterSheet() const { return master_.get(); }
   TDatabaseActivation& Activation() { return activation_; }
   TSessionCommands& Commands() { return commands_; }
+  // Printing and exporting products.
+  TWindowOutput& Output() { return *output_; }
   // The answers to the sheets' events.
   TWindowSheetEvents& SheetEvents() { return *sheetEvents_; }
   QTimer& KeepAliveTimer() { return keepAliveTimer_; }
@@ -181,6 +184,7 @@ private:
   TWindowCustomSheetHost customSheets_;
   std::unique_ptr<TSheetProductBinding> products_;
   std::unique_ptr<TWindowReports> reportMenus_;
+  std::unique_ptr<TWindowOutput> output_;
   std::unique_ptr<TWindowSheetEvents> sheetEvents_;
 };
 

@@ -35,6 +35,7 @@ class TSheetProductBinding;
 class TWindowProductSelection;
 class TWindowOutput;
 class TWindowReports;
+class TWindowSheetEvents;
 class TDlgSelectDatabase;
 class TPortRetryWindows;
 class TRVForm;
@@ -77,6 +78,8 @@ public:
   TSessionCommands& Commands() { return commands_; }
   // Printing and exporting products.
   TWindowOutput& Output() { return *output_; }
+  // The answers to the sheets' events.
+  TWindowSheetEvents& SheetEvents() { return *sheetEvents_; }
   QTimer& KeepAliveTimer() { return keepAliveTimer_; }
   QTimer& AutoLoadTimer() { return autoLoadTimer_; }
   // One keep-alive tick, as the timer runs it.
@@ -196,6 +199,7 @@ private:
   std::unique_ptr<TProductMaintenanceCommands> maintenance_;
   std::unique_ptr<TBatchCommandWindows> batches_;
   std::unique_ptr<TWindowOutput> output_;
+  std::unique_ptr<TWindowSheetEvents> sheetEvents_;
 };
 
 }  // namespace rv

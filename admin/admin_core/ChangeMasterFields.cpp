@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "admin/admin_core/ChangeReportPrefs.h"
+#include "core/base/DebugTrace.h"
 #include "core/base/SystemFolders.h"
 #include "core/codes/RequestCodes.h"
 #include "engine/clientport/ClientPort.h"
@@ -80,7 +81,14 @@ std::vector<std::string> FetchMasterFields(TRVClientPort& port) {
     folder.Empty();
     RetrieveMaster(port, folder.Path);
   }
-  return MasterFieldList(SheetLinkDataNames(folder.Path + kMasterSheet + ".rvx"));
+  // A server without a master sheet answers without a file: there are no
+  // fields to offer yet, and the next log-on asks again.
+  const std::string file = folder.Path + kMasterSheet + ".rvx";
+  if (!std::filesystem::exists(file)) {
+    Norv_DebugStr("The server sent no master sheet: no master fields");
+    return {};
+  }
+  return MasterFieldList(SheetLinkDataNames(file));
 }
 
 }  // namespace rv

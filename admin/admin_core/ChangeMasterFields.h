@@ -24,7 +24,7 @@ std::vector<std::string> SheetLinkDataNames(const std::string& sheetFile);
 // Retrieves "RVMaster" (1042) into a private temporary folder, made for
 // the call and removed afterwards, and gives its master field list.  A
 // failed retrieval empties the folder and is tried once more; a second
-// failure propagates.
+// failure propagates.  Empty when the server has no master sheet.
 std::vector<std::string> FetchMasterFields(TRVClientPort& port);
 
 }  // namespace rv

@@ -45,6 +45,10 @@ TChangeFieldsPage::TChangeFieldsPage(TAdminWindowServices& window, QWidget* pare
   layout->addWidget(panel_, 1);
   masterHeading_ = new QLabel("Master Fields", panel_);
   selectedHeading_ = new QLabel("Selected Fields (Leave blank to use all fields)", panel_);
+  for (QLabel* heading : {masterHeading_, selectedHeading_}) {
+    heading->setWordWrap(true);
+    heading->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+  }
   master_ = new QListWidget(panel_);
   master_->setObjectName("lbMasterFields");
   master_->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -158,29 +162,35 @@ bool TChangeFieldsPage::eventFilter(QObject* watched, QEvent* event) {
 }
 
 // The panel split at its middle m: a middle column half of ("Clear >"
-// width + 10) wide on each side, the lists left and right of it, the
-// buttons centred on m around the vertical middle.
+// width + 10) wide on each side, the lists left and right of it below
+// their headings (centred over them, on two lines when one is too narrow),
+// the buttons centred on m around the lists' vertical middle.
 void TChangeFieldsPage::LayOutPanel() {
   const int width = panel_->width(), height = panel_->height();
   const int m = width / 2;
   const int buttonWidth = std::max(clear_->sizeHint().width(), 60);
   const int half = (buttonWidth + 10) / 2;
-  const int top = kMargin + kHeadingHeight;
+  const QRect left(kMargin, 0, std::max(0, m - half - kMargin), 0);
+  const QRect right(m + half, 0, std::max(0, width - kMargin - (m + half)), 0);
+  int headingHeight = kHeadingHeight;
+  const auto place = [&](QLabel* heading, const QRect& column) {
+    const int w = std::min(heading->sizeHint().width(), column.width());
+    const int h = std::max(kHeadingHeight, heading->heightForWidth(w));
+    heading->setGeometry(column.x() + (column.width() - w) / 2, kMargin, w, h);
+    headingHeight = std::max(headingHeight, h);
+  };
+  place(masterHeading_, left);
+  place(selectedHeading_, right);
+  const int top = kMargin + headingHeight;
   const int listHeight = std::max(0, height - top - kMargin);
-  master_->setGeometry(kMargin, top, std::max(0, m - half - kMargin), listHeight);
-  selected_->setGeometry(m + half, top, std::max(0, width - kMargin - (m + half)), listHeight);
+  master_->setGeometry(left.x(), top, left.width(), listHeight);
+  selected_->setGeometry(right.x(), top, right.width(), listHeight);
   const int buttonHeight = select_->sizeHint().height();
   const int middle = top + listHeight / 2;
-  const int left = m - buttonWidth / 2;
-  select_->setGeometry(left, middle - 3 - buttonHeight, buttonWidth, buttonHeight);
-  clear_->setGeometry(left, select_->y() + kClearBelowSelect, buttonWidth, buttonHeight);
-  deselect_->setGeometry(left, middle, buttonWidth, buttonHeight);
-  const auto centre = [&](QLabel* heading, const QWidget* list) {
-    const int w = heading->sizeHint().width();
-    heading->setGeometry(list->x() + (list->width() - w) / 2, kMargin, w, kHeadingHeight);
-  };
-  centre(masterHeading_, master_);
-  centre(selectedHeading_, selected_);
+  const int x = m - buttonWidth / 2;
+  select_->setGeometry(x, middle - 3 - buttonHeight, buttonWidth, buttonHeight);
+  clear_->setGeometry(x, select_->y() + kClearBelowSelect, buttonWidth, buttonHeight);
+  deselect_->setGeometry(x, middle, buttonWidth, buttonHeight);
 }
 
 }  // namespace rv

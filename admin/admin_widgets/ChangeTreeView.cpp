@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QHeaderView>
 #include <QPainter>
 #include <QTextBlock>
 #include <QUrl>
@@ -150,6 +151,11 @@ TChangeTreeView::TChangeTreeView(QWidget* parent) : QTreeView(parent), model_(ne
   setEditTriggers(QAbstractItemView::NoEditTriggers);
   setItemDelegate(new TChangeTreeDelegate(font, this));
   setModel(model_);
+  // Long lines scroll sideways instead of being cut off; the width is
+  // measured on the rows shown (QHeaderView's resize precision), so a large
+  // report costs no more than a small one.
+  header()->setStretchLastSection(false);
+  header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
 }
 
 void TChangeTreeView::SetTree(TChangeTreeNode tree) { model_->SetTree(std::move(tree)); }

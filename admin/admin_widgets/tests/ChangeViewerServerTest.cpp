@@ -96,7 +96,6 @@ protected:
     window_->StartTimer()->stop();
     window_->Prompts = &prompts_;
     window_->AttachClient(*client_);
-    window_->resize(900, 700);
     LogOn();
   }
   virtual bool WithReports() const { return true; }

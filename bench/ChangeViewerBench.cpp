@@ -1,8 +1,8 @@
 // bench-deps: admin_widgets
 // Showing a 50,000-row change report in the viewer's changes tree (the
-// report's tree handed over, the first level expanded and the view
-// painted, each node's mark-up laid out as rich text) against a plain
-// QTreeView over a QStandardItemModel holding the same texts as plain
+// report's tree made and handed over, the first level expanded and the
+// view painted, each node's mark-up laid out as rich text) against a plain
+// QTreeView over a QStandardItemModel made of the same texts as plain
 // strings, in the same run.  Goal: the changes tree takes at most two and
 // a half times as long.
 #include <benchmark/benchmark.h>
@@ -76,10 +76,7 @@ void BM_ChangeTree(benchmark::State& state) {
   view.resize(600, 500);
   view.show();
   for (auto _ : state) {
-    state.PauseTiming();
-    rv::TChangeTreeNode tree = MakeTree();
-    state.ResumeTiming();
-    view.SetTree(std::move(tree));
+    view.SetTree(MakeTree());
     view.expandToDepth(0);
     view.viewport()->repaint();
     benchmark::DoNotOptimize(view.model()->rowCount());

@@ -9,10 +9,10 @@
 
 #include "admin/admin_widgets/ChangeReportDesk.h"
 #include "admin/admin_widgets/PageEditMode.h"
+#include "admin/admin_widgets/PageParts.h"
 #include "admin/admin_widgets/WaitCursor.h"
 #include "core/widgets/GradientLabel.h"
 #include "core/widgets/QtText.h"
-#include "platform/check/Invariant.h"
 
 namespace rv {
 
@@ -38,7 +38,7 @@ void Fill(QListWidget& list, const std::vector<std::string>& items) {
 TChangeFieldsPage::TChangeFieldsPage(TAdminWindowServices& window, QWidget* parent)
     : TAdminPageBase(window, TAdminPage::ChangeDatabasePrefs, parent) {
   auto* layout = new QVBoxLayout(Body());
-  layout->setContentsMargins(0, 0, 0, 8);
+  layout->setContentsMargins(kMargin, 0, kMargin, kMargin);
   panel_ = new QWidget(Body());
   panel_->setObjectName("pnlChangeDBPrefs");
   panel_->installEventFilter(this);
@@ -61,14 +61,7 @@ TChangeFieldsPage::TChangeFieldsPage(TAdminWindowServices& window, QWidget* pare
   deselect_->setToolTip("Deselect Field(s)");
   clear_ = new QPushButton("Clear >", panel_);
   clear_->setToolTip("Clear Selected Fields");
-  auto* buttons = new QHBoxLayout;
-  buttons->setContentsMargins(kMargin, 0, kMargin, 0);
-  edit_ = new QPushButton("Edit", Body());
-  cancel_ = new QPushButton("Cancel", Body());
-  buttons->addStretch();
-  buttons->addWidget(edit_);
-  buttons->addWidget(cancel_);
-  layout->addLayout(buttons);
+  AddEditCancel(*layout, Body(), edit_, cancel_);
   connect(edit_, &QPushButton::clicked, this, [this] { EditClick(); });
   connect(cancel_, &QPushButton::clicked, this, [this] { CancelClick(); });
   connect(select_, &QPushButton::clicked, this, [this] { SelectClick(); });
@@ -77,11 +70,7 @@ TChangeFieldsPage::TChangeFieldsPage(TAdminWindowServices& window, QWidget* pare
   SetViewMode();
 }
 
-TChangeReportDesk& TChangeFieldsPage::Desk() const {
-  TChangeReportDesk* desk = TChangeReportDesk::Of(Window());
-  RV_ASSERT(desk != nullptr);
-  return *desk;
-}
+TChangeReportDesk& TChangeFieldsPage::Desk() const { return TChangeReportDesk::Of(Window()); }
 
 void TChangeFieldsPage::Open(const TAdminRoute& route) {
   TitleBar()->SetCaption("Selected Fields: " + route.Name);
@@ -170,8 +159,9 @@ void TChangeFieldsPage::LayOutPanel() {
   const int m = width / 2;
   const int buttonWidth = std::max(clear_->sizeHint().width(), 60);
   const int half = (buttonWidth + 10) / 2;
-  const QRect left(kMargin, 0, std::max(0, m - half - kMargin), 0);
-  const QRect right(m + half, 0, std::max(0, width - kMargin - (m + half)), 0);
+  // The page's layout keeps the side margins.
+  const QRect left(0, 0, std::max(0, m - half), 0);
+  const QRect right(m + half, 0, std::max(0, width - (m + half)), 0);
   int headingHeight = kHeadingHeight;
   const auto place = [&](QLabel* heading, const QRect& column) {
     const int w = std::min(heading->sizeHint().width(), column.width());

@@ -15,10 +15,10 @@
 
 #include "admin/admin_widgets/ChangeReportDesk.h"
 #include "admin/admin_widgets/PageEditMode.h"
+#include "admin/admin_widgets/PageParts.h"
 #include "admin/admin_widgets/WaitCursor.h"
 #include "core/widgets/GradientLabel.h"
 #include "core/widgets/QtText.h"
-#include "platform/check/Invariant.h"
 
 namespace rv {
 
@@ -87,13 +87,7 @@ TChangePrefsPage::TChangePrefsPage(TAdminWindowServices& window, QWidget* parent
   layout->addWidget(new QLabel("Email Text:", Body()));
   emailText_ = new QPlainTextEdit(Body());
   layout->addWidget(emailText_, 1);
-  auto* buttons = new QHBoxLayout;
-  edit_ = new QPushButton("Edit", Body());
-  cancel_ = new QPushButton("Cancel", Body());
-  buttons->addStretch();
-  buttons->addWidget(edit_);
-  buttons->addWidget(cancel_);
-  layout->addLayout(buttons);
+  AddEditCancel(*layout, Body(), edit_, cancel_);
 
   connect(edit_, &QPushButton::clicked, this, [this] { EditClick(); });
   connect(cancel_, &QPushButton::clicked, this, [this] { CancelClick(); });
@@ -102,11 +96,7 @@ TChangePrefsPage::TChangePrefsPage(TAdminWindowServices& window, QWidget* parent
   SetViewMode();
 }
 
-TChangeReportDesk& TChangePrefsPage::Desk() const {
-  TChangeReportDesk* desk = TChangeReportDesk::Of(Window());
-  RV_ASSERT(desk != nullptr);
-  return *desk;
-}
+TChangeReportDesk& TChangePrefsPage::Desk() const { return TChangeReportDesk::Of(Window()); }
 
 void TChangePrefsPage::Open(const TAdminRoute&) {
   TitleBar()->SetCaption(kChangePrefsTitle);

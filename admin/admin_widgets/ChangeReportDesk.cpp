@@ -10,6 +10,7 @@
 #include "core/widgets/MarkupText.h"
 #include "core/widgets/QtText.h"
 #include "engine/clientport/ClientPort.h"
+#include "platform/check/Invariant.h"
 #include "platform/text/WinPath.h"
 
 namespace rv {
@@ -37,8 +38,10 @@ TChangeReportDesk::TChangeReportDesk(TAdminWindowServices& window, TDialogPrompt
   connect(window.Action(TAdminAction::ChangesExportExcel), &QAction::triggered, this, [this] { ExportToExcel(); });
 }
 
-TChangeReportDesk* TChangeReportDesk::Of(TAdminWindowServices& window) {
-  return window.Window()->findChild<TChangeReportDesk*>(QString(), Qt::FindDirectChildrenOnly);
+TChangeReportDesk& TChangeReportDesk::Of(TAdminWindowServices& window) {
+  auto* desk = window.Window()->findChild<TChangeReportDesk*>(QString(), Qt::FindDirectChildrenOnly);
+  RV_ASSERT(desk != nullptr);
+  return *desk;
 }
 
 const TTaskParamList& TChangeReportDesk::LoadPrefs() {

@@ -23,8 +23,8 @@ public:
   // prompts is the window's pointer, read at each use.
   TChangeReportDesk(TAdminWindowServices& window, TDialogPrompts* const& prompts);
 
-  // The desk of the window, nullptr when it has none.
-  static TChangeReportDesk* Of(TAdminWindowServices& window);
+  // The desk of the window (which always makes one).
+  static TChangeReportDesk& Of(TAdminWindowServices& window);
 
   TChangeViewerWork& Work() { return work_; }
   // The window's questions and messages.

@@ -18,7 +18,6 @@
 #include "core/widgets/MarkupText.h"
 #include "core/widgets/QtText.h"
 #include "engine/clientport/ClientPort.h"
-#include "platform/check/Invariant.h"
 
 namespace rv {
 
@@ -85,11 +84,7 @@ TChangesViewerPage::TChangesViewerPage(TAdminWindowServices& window, QWidget* pa
   connect(reports_, &QComboBox::currentIndexChanged, this, [this] { ReportChanged(); });
 }
 
-TChangeReportDesk& TChangesViewerPage::Desk() const {
-  TChangeReportDesk* desk = TChangeReportDesk::Of(Window());
-  RV_ASSERT(desk != nullptr);
-  return *desk;
-}
+TChangeReportDesk& TChangesViewerPage::Desk() const { return TChangeReportDesk::Of(Window()); }
 
 void TChangesViewerPage::Open(const TAdminRoute& route) {
   TAdminPageBase::Open(route);

@@ -37,11 +37,11 @@ std::string SummaryImageSource(int image) {
   return "data:image/png;base64," + png.toBase64().toStdString();
 }
 
-QString SummaryRichText(const std::string& markup) {
+}  // namespace
+
+QString ChangeSummaryRichText(const std::string& markup) {
   return ToQString(ChangeMarkupToRichText(markup, &SummaryImageSource));
 }
-
-}  // namespace
 
 void TChangeReportItemDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                       const QModelIndex& index) const {
@@ -167,8 +167,8 @@ void TChangesViewerPage::ReportChanged() {
     keepView();
     throw;
   }
-  summary_->setText(SummaryRichText(opened.Summary.Header));
-  summary_->setToolTip(SummaryRichText(opened.Summary.Body));
+  summary_->setText(ChangeSummaryRichText(opened.Summary.Header));
+  summary_->setToolTip(ChangeSummaryRichText(opened.Summary.Body));
   tree_->SetTree(std::move(opened.Tree));
   tree_->show();
   SetStatus("Report Created: " + std::to_string(opened.Changes) + " changes");

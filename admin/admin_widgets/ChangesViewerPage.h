@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QStyledItemDelegate>
+#include <string>
 
 #include "admin/admin_widgets/AdminPageHost.h"
 
@@ -27,6 +28,10 @@ public:
   using QStyledItemDelegate::QStyledItemDelegate;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 };
+
+// The summary's mark-up as rich text for a label, its images carried as
+// data so that the label needs no document of its own.
+QString ChangeSummaryRichText(const std::string& markup);
 
 inline constexpr const char* kNoChangeReports =
     "No Change Reports to process.  Please run the Change Report Event.";

@@ -27,6 +27,7 @@
 #include "client/client_widgets/DlgSelectDatabase.h"
 #include "client/client_widgets/SheetProductBinding.h"
 #include "client/client_widgets/PreferencesCommand.h"
+#include "client/client_widgets/WindowOutput.h"
 #include "client/client_widgets/WindowReports.h"
 #include "core/widgets/ProgressBar.h"
 #include "output/output_widgets/SelectAltDefaultsDlg.h"
@@ -133,6 +134,16 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
     keepAliveTimer_.stop();
     autoLoadTimer_.stop();
   };
+  output_ = std::make_unique<TWindowOutput>(
+      window_, user_, *products_,
+      TWindowOutputSources{.MasterSheet = [this] { return master_.get(); },
+                           .Reports = [this] { return reports_.get(); },
+                           .Companies = &companies_,
+                           .Contacts = &contacts_,
+                           .ExportDatabaseToXML = [this] {
+                             if (!databaseDialog_) databaseDialog_ = std::make_unique<TDlgSelectDatabase>(&window_);
+                             databaseDialog_->OutputDatabaseToXML(DatabaseName(), false, false);
+                           }});
   BindCommands();
   window_.RetailerTree().Model().OnSelectRetailer = [this](TRVQuoteInfo* sheet) {
     if (sheet) products_->SelectSheet(*sheet, RVDebugMode());
@@ -218,6 +229,9 @@ void TMainWindowSession::LoadReportList() {
   SetGroup("ReportPrefs", preferences);
   if (!reportMenus_) reportMenus_ = std::make_unique<TWindowReports>(window_, *reports_);
   reportMenus_->Database = DatabaseName();
+  reportMenus_->ActiveSheet = [this] { return products_->ActiveSheet(); };
+  reportMenus_->Companies = &companies_;
+  reportMenus_->Contacts = &contacts_;
   reportMenus_->BuildMenus(nullptr, true);
 }
 
@@ -692,6 +706,10 @@ void TMainWindowSession::BindCommands() {
   map.Bind(A::DeleteCustomQuote, [this] { DeleteCustomQuoteSheet(customSheets_); });
   map.Bind(A::Preferences, [this] { ShowPreferences(window_, user_); });
   map.Bind(A::UpdateFromInternet, [this] { UpdateFromInternet(); });
+  map.Bind(A::PrintQuotes, [this] { output_->PrintProducts(); });
+  map.Bind(A::PrintBlankQuote, [this] { output_->PrintBlankQuoteSheet(); });
+  map.Bind(A::PrinterSetup, [this] { output_->PrinterSetup(); });
+  map.Bind(A::ExportQuotes, [this] { output_->ExportProducts(); });
 }
 
 void TMainWindowSession::UpdateFromInternet() {

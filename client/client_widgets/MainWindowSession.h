@@ -29,6 +29,7 @@ namespace rv {
 
 class TClientMainWindow;
 class TSheetProductBinding;
+class TWindowOutput;
 class TWindowReports;
 class TDlgSelectDatabase;
 class TPortRetryWindows;
@@ -70,6 +71,8 @@ public:
   TRVForm* MasterSheet() const { return master_.get(); }
   TDatabaseActivation& Activation() { return activation_; }
   TSessionCommands& Commands() { return commands_; }
+  // Printing and exporting products.
+  TWindowOutput& Output() { return *output_; }
   QTimer& KeepAliveTimer() { return keepAliveTimer_; }
   QTimer& AutoLoadTimer() { return autoLoadTimer_; }
   // One keep-alive tick, as the timer runs it.
@@ -178,6 +181,7 @@ private:
   TWindowCustomSheetHost customSheets_;
   std::unique_ptr<TSheetProductBinding> products_;
   std::unique_ptr<TWindowReports> reportMenus_;
+  std::unique_ptr<TWindowOutput> output_;
 };
 
 }  // namespace rv

@@ -17,12 +17,12 @@
 namespace rv {
 namespace {
 
-class ChangeProgressPanelTest : public ::testing::Test {
+class ChangeViewerWidgetsTest : public ::testing::Test {
 protected:
   test::TAppFirst app_;
 };
 
-TEST_F(ChangeProgressPanelTest, TheFilledPartIsTheRoundedShareOfTheWidth) {
+TEST_F(ChangeViewerWidgetsTest, TheFilledPartIsTheRoundedShareOfTheWidth) {
   TChangeProgressPanel panel;
   ASSERT_EQ(panel.width(), 250);
   struct {
@@ -41,7 +41,7 @@ TEST_F(ChangeProgressPanelTest, TheFilledPartIsTheRoundedShareOfTheWidth) {
   EXPECT_EQ(image.pixelColor(100, 10), panel.palette().color(QPalette::Window));
 }
 
-TEST_F(ChangeProgressPanelTest, TheSummarysImagesLoadInARichTextDocument) {
+TEST_F(ChangeViewerWidgetsTest, TheSummarysImagesLoadInARichTextDocument) {
   const QString html = ChangeSummaryRichText("<IMG src=\"idx:0\"> <B>Demo</B>: 2 changes<BR>");
   const std::string text = html.toStdString();
   std::smatch source;

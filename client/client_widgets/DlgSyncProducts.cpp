@@ -1,5 +1,7 @@
 #include "client/client_widgets/DlgSyncProducts.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -215,8 +217,10 @@ TDlgSyncProducts::TDlgSyncProducts(QWidget* parent) : QDialog(parent) {
   progress_->hide();
   update_ = new QPushButton("Update Server", this);
   cancel_ = new QPushButton("Cancel", this);
+  // Wide enough for the longest caption of the places they share.
+  const int wide = std::max(120, fontMetrics().horizontalAdvance("Use Server Versions") + 24);
   for (QWidget* w : std::initializer_list<QWidget*>{useLocal_, useServer_, rangeLocal_, rangeServer_, progress_}) {
-    w->setMinimumWidth(120);
+    w->setMinimumWidth(wide);
     buttons->addWidget(w);
   }
   buttons->addStretch();

@@ -1,9 +1,11 @@
 // The briefcase's windows: the sync dialog's groups per sheet, its range
 // that a shift-click above the start re-orders, the choices it leaves in
-// Products; the version view that fetches a sheet once for consecutive
-// products, shows the local quote status, refuses a sheet name that is
-// not a bare file name and switches sides only when asked for the other
-// one; and the exit wording and the progress window's database list.
+// Products, the grid's painting of the kept versions and the range, the
+// wheel's step; the version view that fetches a sheet once for consecutive
+// products, shows the local quote status, fills the edit with the shown
+// version marked against the other, refuses a sheet name that is not a
+// bare file name and switches sides only when asked for the other one;
+// and the exit wording and the progress window's database list.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -38,29 +40,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
+template <class T>
+void AddEdit(TRVPage& page, const std::string& name, const std::string& field, int top) {
+  auto edit = std::make_unique<T>();
+  edit->Name = name;
+  edit->RVLink().SetDataName(field);
+  edit->RVLink().SetDataTable("Master_General");
+  edit->Left = 20;
+  edit->Top = top;
+  edit->Width = 120;
+  edit->Height = 21;
+  page.AddControl(std::move(edit));
+}
+
+// A sheet of two edits, the second far down so that the page scrolls.
 void SaveSheet(const std::string& folder, const std::string& name) {
   TRVForm sheet;
   sheet.QuoteInfo().Name = name;
   sheet.QuoteInfo().MainTable = "Master_General";
   TRVPage& page = sheet.AddPage("Page");
-  auto edit = std::make_unique<TRvcFloatEdit>();
-  edit->Name = "edCarton";
-  edit->RVLink().SetDataName("Carton");
-  edit->RVLink().SetDataTable("Master_General");
-  edit->Left = 20;
-  edit->Top = 20;
-  edit->Width = 120;
-  edit->Height = 21;
-  page.AddControl(std::move(edit));
-  auto below = std::make_unique<TRvcEdit>();
-  below->Name = "edNote";
-  below->RVLink().SetDataName("Note");
-  below->RVLink().SetDataTable("Master_General");
-  below->Left = 20;
-  below->Top = 1400;
-  below->Width = 120;
-  below->Height = 21;
-  page.AddControl(std::move(below));
+  AddEdit<TRvcFloatEdit>(page, "edCarton", "Carton", 20);
+  AddEdit<TRvcEdit>(page, "edNote", "Note", 1400);
   sheet.SaveToFile(folder + name + ".rvx", false, true);
 }
 
@@ -117,6 +117,7 @@ TEST_F(BriefcaseDialogsTest, SyncDialogGroupsBySheetAndKeepsOnlyTheLocalChoices)
   dialog.ClickCell(0, 1, 2, false);  // a new start: only row 1 keeps the local version
   EXPECT_EQ(dialog.Group(0).Choice, scMixed);
   dialog.ChooseGroup(2, scLocal);
+  QApplication::processEvents();  // the buttons' row is laid out again
   test::SaveScreenshot(dialog, "client_dlg_sync_products_two_sheets");
 
   dialog.BtnUpdateServer()->click();

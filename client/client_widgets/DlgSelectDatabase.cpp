@@ -233,6 +233,11 @@ TDlgSelectDatabase::TDlgSelectDatabase(QWidget* parent) : QDialog(parent) {
   setObjectName("DlgSelectDatabase");
   setWindowTitle("Database Selection");
   setFixedSize(288, 383);
+  // The form's small font: in the larger default "Use Selected Database"
+  // does not fit its button.
+  QFont small = font();
+  small.setPointSize(8);
+  setFont(small);
   VersionType = RVVersionInfo().VersionType;
   Edition = RVVersionInfo().AppType;
   instructions_ = new QLabel(this);

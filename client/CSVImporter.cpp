@@ -27,6 +27,16 @@ namespace {
 
 std::string Arg(CallContext& c, std::size_t i) { return c.Arg(i).ToString(c.engine.Formats()); }
 
+// The text of argument i, read in place when it is a string already (the
+// usual case: a literal or CSVData's answer); spare holds any other kind's
+// text.
+std::string_view ArgText(CallContext& c, std::size_t i, std::string& spare) {
+  const Value& value = c.Arg(i);
+  if (value.IsString()) return value.RawString();
+  spare = value.ToString(c.engine.Formats());
+  return spare;
+}
+
 bool StartsText(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
 }
@@ -57,20 +67,42 @@ void SetAttribute(TNorvXMLNode& node, std::string_view name, std::string value) 
   else node.AddAttribute(name, std::move(value));
 }
 
-// Every child element of part exists in whole with the same text (ignoring
-// case); only the children whose name starts with prefix count.
-bool Contains(const TNorvXMLNode& whole, const TNorvXMLNode& part, std::string_view prefix) {
+// The child elements of part whose name starts with prefix, with their
+// trimmed texts: what Contains compares.
+struct TFieldText {
+  std::string_view Name, Text;
+};
+using TFieldTexts = std::vector<TFieldText>;
+
+void CollectFields(const TNorvXMLNode& part, std::string_view prefix, TFieldTexts& fields) {
+  fields.clear();
   for (int i = 0; i < part.ChildCount(); ++i) {
     const TNorvXMLNode* field = part.GetChildNode(i);
-    if (!field || !StartsText(field->Name, prefix)) continue;
-    const TNorvXMLNode* there = whole.FindChild(field->Name);
-    if (!there || !SameText(Trim(there->GetText()), Trim(field->GetText()))) return false;
+    if (field && StartsText(field->Name, prefix)) fields.push_back({field->Name, TrimView(field->Text)});
+  }
+}
+
+// Every field exists in whole with the same text (ignoring case).
+bool Contains(const TNorvXMLNode& whole, const TFieldTexts& fields) {
+  for (const TFieldText& field : fields) {
+    const TNorvXMLNode* there = whole.FindChild(field.Name);
+    if (!there || !SameText(TrimView(there->Text), field.Text)) return false;
   }
   return true;
 }
 
+bool Contains(const TNorvXMLNode& whole, const TNorvXMLNode& part, std::string_view prefix) {
+  TFieldTexts fields;
+  CollectFields(part, prefix, fields);
+  return Contains(whole, fields);
+}
+
 std::string CompanyKey(const TNorvXMLNode& address) {
-  return LowerCase(address.GetAttribute("CompanyType")) + '\x01' + LowerCase(address.GetAttribute("CompanyName"));
+  std::string key;
+  if (const TNorvXMLAttribute* type = address.FindAttribute("CompanyType")) key = LowerCase(type->Value);
+  key += '\x01';
+  if (const TNorvXMLAttribute* name = address.FindAttribute("CompanyName")) key += LowerCase(name->Value);
+  return key;
 }
 
 std::string NewGUIDText() { return GUIDToString(CreateGUID()); }
@@ -100,12 +132,17 @@ void TCSVImporter::Register() {
   e.AddLibrary(std::make_shared<TRVCalcLibrary>());
   e.AddLibrary(std::make_shared<TNorvScriptLibrary>());
   e.DefineFunction("SetRVData", 2, [this](CallContext& c) {
-    SetRVData(Arg(c, 0), Arg(c, 1));
+    std::string field, value;
+    SetRVData(ArgText(c, 0, field), ArgText(c, 1, value));
     return Value();
   });
-  e.DefineFunction("CSVData", 1, [this](CallContext& c) { return Value(CSVData(Arg(c, 0))); });
+  e.DefineFunction("CSVData", 1, [this](CallContext& c) {
+    std::string column;
+    return Value(CSVData(ArgText(c, 0, column)));
+  });
   e.DefineFunction("SetAddress", 3, [this](CallContext& c) {
-    SetAddress(c.Arg(0).ToInt(), Arg(c, 1), Arg(c, 2));
+    std::string field, value;
+    SetAddress(c.Arg(0).ToInt(), ArgText(c, 1, field), ArgText(c, 2, value));
     return Value();
   });
   e.DefineFunction("LoadPicture", 1, [this](CallContext& c) {
@@ -174,6 +211,7 @@ void TCSVImporter::Import(const std::string& fileName, int firstRow, std::uint8_
   processed_ = 0;
 
   columns_.clear();
+  ++columnsGeneration_;
   unsetRows_.clear();
 
   TCSVLoader loader;
@@ -206,7 +244,7 @@ void TCSVImporter::DoRow(int lineNumber, bool& goOn, const std::vector<std::stri
   if (lineNumber == 1) {
     header_.Lines = fields;
     headerIndex_.clear();
-    for (std::size_t i = fields.size(); i-- > 0;) headerIndex_[LowerCase(Trim(fields[i]))] = static_cast<int>(i);
+    for (std::size_t i = fields.size(); i-- > 0;) headerIndex_[Trim(fields[i])] = static_cast<int>(i);
   } else if (IsBlankLine(fields)) {
     return;  // neither processed nor counted
   } else if (lineNumber > firstRow_) {
@@ -252,13 +290,22 @@ int TCSVImporter::Column(const std::string& table, const std::string& field, TRV
   if (col < 0) {
     grid_.AddColumn(table, field, kind);
     columns_.clear();  // the new column moved the sorted indexes
+    ++columnsGeneration_;
     col = grid_.IndexOfColumn(table, field);
   }
   columns_.emplace(std::move(key), col);
   return col;
 }
 
-void TCSVImporter::SetRVData(const std::string& fieldText, const std::string& valueText) {
+int TCSVImporter::CachedColumn(TCachedColumn& cache, std::string_view table, std::string_view field) {
+  if (cache.Generation != columnsGeneration_) {
+    cache.Index = Column(std::string(table), std::string(field), dtString);
+    cache.Generation = columnsGeneration_;  // read after Column, which may add one
+  }
+  return cache.Index;
+}
+
+void TCSVImporter::SetRVData(std::string_view fieldText, std::string_view valueText) {
   if (!(flags_ & cfProducts)) return;  // the address pass keeps no products
   auto ref = fieldRefs_.find(fieldText);
   if (ref == fieldRefs_.end()) {
@@ -276,34 +323,35 @@ void TCSVImporter::SetRVData(const std::string& fieldText, const std::string& va
     if (Trim(parsed.Field).empty()) throw ScriptFault("SetRVData: '" + field + "' names no field");
     ref = fieldRefs_.emplace(fieldText, std::move(parsed)).first;
   }
-  const TFieldRef& target = ref->second;
-  const int col = Column(target.Table, target.Field, dtString);
+  TFieldRef& target = ref->second;
+  const int col = CachedColumn(target.Column, target.Table, target.Field);
   grid_.SetDataInCol(col, dataRow_, LineBreaks(Trim(valueText)), target.Item);
 }
 
-std::string TCSVImporter::CSVData(const std::string& column) const {
-  const auto found = headerIndex_.find(LowerCase(Trim(column)));
+std::string TCSVImporter::CSVData(std::string_view column) const {
+  const auto found = headerIndex_.find(TrimView(column));
   if (found == headerIndex_.end()) return {};
   const auto at = static_cast<std::size_t>(found->second);
   return at < data_.Lines.size() ? data_.Lines[at] : std::string();
 }
 
-void TCSVImporter::SetAddress(int companyType, const std::string& fieldText, const std::string& valueText) {
+void TCSVImporter::SetAddress(int companyType, std::string_view fieldText, std::string_view valueText) {
   if (companyType < 1 || companyType > kCompanyTypeCount)
     throw ScriptFault("SetAddress: the company type " + std::to_string(companyType) +
                       " is not one of Unknown (1) to Beneficiary (10)");
-  const std::string type(CompanyTypeNames[static_cast<std::size_t>(companyType - 1)].substr(2));
+  const std::string_view type = CompanyTypeNames[static_cast<std::size_t>(companyType - 1)].substr(2);
   const std::string field = Trim(fieldText);
   std::string value = Trim(valueText);
   TNorvXMLNode* address = nullptr;
   for (int i = 0; i < tempAddresses_.ChildCount() && !address; ++i) {
     TNorvXMLNode* candidate = tempAddresses_.GetChildNode(i);
-    if (candidate && SameText(candidate->GetAttribute("CompanyType"), type)) address = candidate;
+    const TNorvXMLAttribute* candidateType = candidate ? candidate->FindAttribute("CompanyType") : nullptr;
+    if (candidateType && SameText(candidateType->Value, type)) address = candidate;
   }
   if (!address) {
     address = tempAddresses_.AddElement("Address");
     address->NodeType = ntElement;
-    address->AddAttribute("CompanyType", type);
+    address->AddAttribute("CompanyType", std::string(type));
   }
   if (SameText(field, "CompanyName")) {
     SetAttribute(*address, "CompanyName", std::move(value));
@@ -338,15 +386,15 @@ void TCSVImporter::LoadPicture(const std::string& table, const std::string& fiel
 
 // Every company of that type and name is a candidate, in the order they
 // were found: the first whose "Company..." fields all agree is the same.
-TNorvXMLNode* TCSVImporter::FindCompany(const TNorvXMLNode& address) const {
-  const auto found = companies_.find(CompanyKey(address));
+TNorvXMLNode* TCSVImporter::FindCompany(const TNorvXMLNode& address, const std::string& key) const {
+  const auto found = companies_.find(key);
   if (found == companies_.end()) return nullptr;
+  TFieldTexts fields;
+  CollectFields(address, "Company", fields);
   for (TNorvXMLNode* company : found->second)
-    if (Contains(*company, address, "Company")) return company;
+    if (Contains(*company, fields)) return company;
   return nullptr;
 }
-
-void TCSVImporter::IndexCompany(TNorvXMLNode* company) { companies_[CompanyKey(*company)].push_back(company); }
 
 void TCSVImporter::ResolveAddresses() {
   tempAddresses_.SortTree();
@@ -357,7 +405,8 @@ void TCSVImporter::ResolveAddresses() {
     if (!address || address->ChildCount() == 0) continue;  // a company name alone is not kept
     std::string companyID = kNullGUIDText, contactID = kNullGUIDText;
     const TNorvXMLNode* contact = address->FindChild("Contact");
-    if (TNorvXMLNode* match = FindCompany(*address)) {
+    std::string key = CompanyKey(*address);
+    if (TNorvXMLNode* match = FindCompany(*address, key)) {
       companyID = match->GetAttribute("CompanyID");
       if (contact) {
         TNorvXMLNode* same = nullptr;
@@ -382,7 +431,7 @@ void TCSVImporter::ResolveAddresses() {
       if (TNorvXMLNode* copied = copy->FindChild("Contact")) {
         SetAttribute(*copied, "ContactID", contactID = NewGUIDText());
       }
-      IndexCompany(copy);
+      companies_[std::move(key)].push_back(copy);  // the copy has the address's key
     }
     if (flags_ & cfProducts) StoreAddressIDs(*address, companyID, contactID);
   }
@@ -393,9 +442,11 @@ void TCSVImporter::StoreAddressIDs(const TNorvXMLNode& address, const std::strin
   const std::int32_t type = StrToCompanyType("ct" + address.GetAttribute("CompanyType"));
   RV_ASSERT(type >= 0 && type < kCompanyTypeCount);
   const std::string word(CompanyTypeShortNames[static_cast<std::size_t>(type)]);
-  for (const auto& [suffix, id] : {std::pair{"Company", &companyID}, std::pair{"Contact", &contactID}}) {
+  TAddressColumns& columns = addressColumns_[static_cast<std::size_t>(type)];
+  for (const auto& [suffix, id, cache] : {std::tuple{"Company", &companyID, &columns.Company},
+                                          std::tuple{"Contact", &contactID, &columns.Contact}}) {
     const std::string field = "Addr" + word + suffix;
-    const int col = Column(kMasterGeneralTable, field, dtString);
+    const int col = CachedColumn(*cache, kMasterGeneralTable, field);
     grid_.SetCell(col, dataRow_, *id);
     if (scripter_->Hook())
       tracer_->Lines().AddEvent(-1, "", std::to_string(col) + " " + address.GetAttribute("CompanyType") + " " + *id +

@@ -97,12 +97,29 @@ bool Contains(const TNorvXMLNode& whole, const TNorvXMLNode& part, std::string_v
   return Contains(whole, fields);
 }
 
+void AppendLowerCase(std::string& out, const TNorvXMLAttribute* attribute) {
+  if (attribute)
+    for (char c : attribute->Value) out += AsciiLower(c);
+}
+
 std::string CompanyKey(const TNorvXMLNode& address) {
   std::string key;
-  if (const TNorvXMLAttribute* type = address.FindAttribute("CompanyType")) key = LowerCase(type->Value);
+  AppendLowerCase(key, address.FindAttribute("CompanyType"));
   key += '\x01';
-  if (const TNorvXMLAttribute* name = address.FindAttribute("CompanyName")) key += LowerCase(name->Value);
+  AppendLowerCase(key, address.FindAttribute("CompanyName"));
   return key;
+}
+
+// "AddrVendorCompany", "AddrVendorContact" and so on, made once.
+const std::string& AddressIDField(std::size_t type, bool contact) {
+  static const auto names = [] {
+    std::array<std::array<std::string, 2>, kCompanyTypeCount> made;
+    for (std::size_t t = 0; t < made.size(); ++t)
+      for (const bool isContact : {false, true})
+        made[t][isContact] = "Addr" + std::string(CompanyTypeShortNames[t]) + (isContact ? "Contact" : "Company");
+    return made;
+  }();
+  return names[type][contact];
 }
 
 std::string NewGUIDText() { return GUIDToString(CreateGUID()); }
@@ -441,11 +458,10 @@ void TCSVImporter::StoreAddressIDs(const TNorvXMLNode& address, const std::strin
                                    const std::string& contactID) {
   const std::int32_t type = StrToCompanyType("ct" + address.GetAttribute("CompanyType"));
   RV_ASSERT(type >= 0 && type < kCompanyTypeCount);
-  const std::string word(CompanyTypeShortNames[static_cast<std::size_t>(type)]);
   TAddressColumns& columns = addressColumns_[static_cast<std::size_t>(type)];
-  for (const auto& [suffix, id, cache] : {std::tuple{"Company", &companyID, &columns.Company},
-                                          std::tuple{"Contact", &contactID, &columns.Contact}}) {
-    const std::string field = "Addr" + word + suffix;
+  for (const auto& [contact, id, cache] : {std::tuple{false, &companyID, &columns.Company},
+                                           std::tuple{true, &contactID, &columns.Contact}}) {
+    const std::string& field = AddressIDField(static_cast<std::size_t>(type), contact);
     const int col = CachedColumn(*cache, kMasterGeneralTable, field);
     grid_.SetCell(col, dataRow_, *id);
     if (scripter_->Hook())

@@ -124,8 +124,13 @@ const std::string& AddressIDField(std::size_t type, bool contact) {
 
 std::string NewGUIDText() { return GUIDToString(CreateGUID()); }
 
-bool IsBlankLine(const std::vector<std::string>& fields) {
-  for (const std::string& f : fields)
+void AssignFields(std::vector<std::string>& lines, const std::vector<std::string_view>& fields) {
+  lines.resize(fields.size());
+  for (std::size_t i = 0; i < fields.size(); ++i) lines[i].assign(fields[i]);
+}
+
+bool IsBlankLine(const std::vector<std::string_view>& fields) {
+  for (std::string_view f : fields)
     for (char ch : f)
       if (static_cast<unsigned char>(ch) > ' ') return false;
   return true;
@@ -233,7 +238,8 @@ void TCSVImporter::Import(const std::string& fileName, int firstRow, std::uint8_
 
   TCSVLoader loader;
   loader.Delimiter = ',';
-  loader.OnRow = [this](TCSVLoader&, int line, bool& goOn, const std::vector<std::string>& fields) {
+  // The fields go straight into the script's lists, copied once.
+  loader.OnRowViews = [this](TCSVLoader&, int line, bool& goOn, const std::vector<std::string_view>& fields) {
     DoRow(line, goOn, fields);
   };
   {
@@ -256,16 +262,16 @@ void TCSVImporter::Import(const std::string& fileName, int firstRow, std::uint8_
   if (flags & cfAddresses) addresses_.SortTree();
 }
 
-void TCSVImporter::DoRow(int lineNumber, bool& goOn, const std::vector<std::string>& fields) {
+void TCSVImporter::DoRow(int lineNumber, bool& goOn, const std::vector<std::string_view>& fields) {
   if (scripter_->Hook()) tracer_->Lines().AddEvent(-1, "", "CSV line " + std::to_string(lineNumber));
   if (lineNumber == 1) {
-    header_.Lines = fields;
+    AssignFields(header_.Lines, fields);
     headerIndex_.clear();
     for (std::size_t i = fields.size(); i-- > 0;) headerIndex_[Trim(fields[i])] = static_cast<int>(i);
   } else if (IsBlankLine(fields)) {
     return;  // neither processed nor counted
   } else if (lineNumber > firstRow_) {
-    data_.Lines = fields;
+    AssignFields(data_.Lines, fields);
     tempAddresses_.Clear();
     int row = -1;
     if (flags_ & cfProducts) {

@@ -87,7 +87,7 @@ public:
 
 private:
   void Register();
-  void DoRow(int lineNumber, bool& goOn, const std::vector<std::string>& fields);
+  void DoRow(int lineNumber, bool& goOn, const std::vector<std::string_view>& fields);
   void RunRoutine(const char* name);
   void CheckProductRow(int lineNumber);
   void SetRVData(std::string_view field, std::string_view value);

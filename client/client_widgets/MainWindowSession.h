@@ -27,9 +27,15 @@
 
 namespace rv {
 
+class TBatchCommandWindows;
 class TClientMainWindow;
+class TProductListCommands;
+class TProductMaintenanceCommands;
 class TSheetProductBinding;
+class TWindowProductSelection;
+class TWindowOutput;
 class TWindowReports;
+class TWindowSheetEvents;
 class TDlgSelectDatabase;
 class TPortRetryWindows;
 class TRVForm;
@@ -70,6 +76,10 @@ public:
   TRVForm* MasterSheet() const { return master_.get(); }
   TDatabaseActivation& Activation() { return activation_; }
   TSessionCommands& Commands() { return commands_; }
+  // Printing and exporting products.
+  TWindowOutput& Output() { return *output_; }
+  // The answers to the sheets' events.
+  TWindowSheetEvents& SheetEvents() { return *sheetEvents_; }
   QTimer& KeepAliveTimer() { return keepAliveTimer_; }
   QTimer& AutoLoadTimer() { return autoLoadTimer_; }
   // One keep-alive tick, as the timer runs it.
@@ -92,6 +102,11 @@ public:
   std::function<bool(const TRVQuoteInfoList& offered, std::string& filter, std::vector<std::string>& chosen)>
       AskChangeReportSheets;
   void UseOtherDefaults();
+  // The product list's views, the product maintenance and the batches.
+  TProductListCommands& ListCommands() { return *listCommands_; }
+  TProductMaintenanceCommands& Maintenance() { return *maintenance_; }
+  TBatchCommandWindows& Batches() { return *batches_; }
+  TWindowProductSelection& ProductSelection() { return *selection_; }
 
   // TFirstShowingHost
   int ShowMessage(const TClientMessage& message) override;
@@ -155,6 +170,7 @@ public:
 
 private:
   void BindCommands();
+  void BindProductCommands();
   void FillProductTree();
   void ShowAlternateDefaultsAction(const TAlternateDefaultsAction& action);
   std::string Title() const;
@@ -178,6 +194,12 @@ private:
   TWindowCustomSheetHost customSheets_;
   std::unique_ptr<TSheetProductBinding> products_;
   std::unique_ptr<TWindowReports> reportMenus_;
+  std::unique_ptr<TWindowProductSelection> selection_;
+  std::unique_ptr<TProductListCommands> listCommands_;
+  std::unique_ptr<TProductMaintenanceCommands> maintenance_;
+  std::unique_ptr<TBatchCommandWindows> batches_;
+  std::unique_ptr<TWindowOutput> output_;
+  std::unique_ptr<TWindowSheetEvents> sheetEvents_;
 };
 
 }  // namespace rv

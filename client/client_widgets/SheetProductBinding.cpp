@@ -124,6 +124,7 @@ void TSheetProductBinding::FetchAndLoadRetailerSheet(const std::string& fileName
   if (!masterMode_) window_.ShowSheet(nullptr);
   RetireRetailer();
   retailer_ = std::make_unique<TRVForm>(ScreenSheetEnvironment());
+  if (OnRetailerMade) OnRetailerMade(*retailer_);
   retailer_->LoadFromFile(window_.Session().Prefs.Dirs.GetFormsDir() + fileName + ".rvx",
                           {.WithGraphics = true, .Reset = true, .ScaleToScreen = false});
   retailer_->PrepareAfterLoad(true, false);
@@ -224,6 +225,7 @@ void TSheetProductBinding::ClearSheet(TRVForm& sheet) {
   sheet.SetEnabled(false);
   sheet.GetLinks().ClearAllData();
   sheet.SetModified(false);
+  window_.Actions().Groups().SetGroupEnabled("ActiveForm", false);
   if (TRVFormView* view = window_.SheetView()) view->RefreshControls();
   ShowFormStatus(&sheet);
 }
@@ -256,6 +258,7 @@ void TSheetProductBinding::LoadChosen(TRVForm& sheet, const TRVProduct& product,
     view->SetEnabled(true);
     view->RefreshControls();
   }
+  EnableProductCommands();
   ShowFormStatus(&sheet);
 }
 
@@ -267,11 +270,19 @@ void TSheetProductBinding::CreateChosen(const TRVProduct& product) {
     view->SetEnabled(true);
     view->RefreshControls();
   }
+  EnableProductCommands();
   // The product is on the sheet now: the lists say so.
   TRVProductTreeModel& tree = window_.ProductTree().Model();
   window_.Session().Port.RetrieveProductLists(&tree.MasterList, &tree.SheetList);
   tree.UpdateTree(product.ModelNumber, product.DashCode);
   ShowFormStatus(retailer_.get());
+}
+
+void TSheetProductBinding::EnableProductCommands() {
+  const bool editable = MayEditActive();
+  window_.Actions().Groups().SetGroupEnabled("ActiveForm", editable);
+  // A sheet the user may only read still exports its products.
+  if (!editable) window_.Actions().SetActionEnabled(TClientAction::ExportQuotes, true);
 }
 
 void TSheetProductBinding::ShowFormStatus(TRVForm* sheet, double statusDate) {

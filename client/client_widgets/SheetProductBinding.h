@@ -50,6 +50,8 @@ public:
   TRVForm* ActiveSheet() const;
   TRVForm* RetailerSheet() const { return retailer_.get(); }
   TProductSheetWork& Work() { return work_; }
+  // A retailer sheet was made, before it loads (the window binds its events).
+  std::function<void(TRVForm&)> OnRetailerMade;
 
   // TSheetSelectionHost
   void LogProcess(const std::string& text) override;
@@ -82,6 +84,8 @@ private:
   void ClearSheet(TRVForm& sheet);
   void LoadChosen(TRVForm& sheet, const TRVProduct& product, bool forceReload);
   void CreateChosen(const TRVProduct& product);
+  // A product is on screen: the active sheet's commands follow the rights.
+  void EnableProductCommands();
   // The retailer sheet goes; a view still showing it is deleted later, so
   // the sheet lives until then.
   void RetireRetailer();

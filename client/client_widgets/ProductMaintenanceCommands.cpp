@@ -343,7 +343,7 @@ void TProductMaintenanceCommands::ShowFound(const std::vector<TRVProduct>& found
   std::vector<TRVProduct> database;
   if (withDatabase)
     for (const auto& product : window_.ProductTree().Model().ShownList.Snapshot()) database.push_back(*product);
-  bar.SetFindResults(found, withDatabase ? &database : nullptr);
+  bar.ShowFoundProducts(found, withDatabase ? &database : nullptr);
 }
 
 void TProductMaintenanceCommands::FindProduct(bool refine) {

@@ -26,6 +26,8 @@
 #include "client/client_widgets/DlgCreateDatabase.h"
 #include "client/client_widgets/DlgSelectDatabase.h"
 #include "client/client_widgets/SheetProductBinding.h"
+#include "client/client_widgets/WindowProductCommands.h"
+#include "client/RatesEvents.h"
 #include "client/client_widgets/PreferencesCommand.h"
 #include "client/client_widgets/WindowReports.h"
 #include "core/widgets/ProgressBar.h"
@@ -132,6 +134,12 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
   window_.Closed = [this] {
     keepAliveTimer_.stop();
     autoLoadTimer_.stop();
+  };
+  productCommands_ = std::make_unique<TWindowProductCommands>(window_, *products_, user_,
+                                                               [this] { return master_.get(); });
+  products_->RatesEvents = productCommands_.get();
+  products_->OnProductLoaded = [this](const TRVProduct& product, bool same) {
+    productCommands_->ReviewLoaded(product, same);
   };
   BindCommands();
   window_.RetailerTree().Model().OnSelectRetailer = [this](TRVQuoteInfo* sheet) {
@@ -416,6 +424,7 @@ bool TMainWindowSession::LoadMasterForm() {
                  {"Abort"}});
   }
   master_->PrepareAfterLoad(true, false);
+  BindRatesEvents(*master_, *productCommands_);
   if (loaded) window_.ShowSheet(master_.get());
   return loaded;
 }
@@ -692,6 +701,13 @@ void TMainWindowSession::BindCommands() {
   map.Bind(A::DeleteCustomQuote, [this] { DeleteCustomQuoteSheet(customSheets_); });
   map.Bind(A::Preferences, [this] { ShowPreferences(window_, user_); });
   map.Bind(A::UpdateFromInternet, [this] { UpdateFromInternet(); });
+  map.Bind(A::UpdateRates, [this] { productCommands_->UpdateRates(); });
+  map.Bind(A::CreateMultipleProducts, [this] { productCommands_->CreateMultiple(false); });
+  map.Bind(A::CreateMultipleFromBatch, [this] { productCommands_->CreateMultiple(true); });
+  map.Bind(A::ReviewMultipleProducts, [this] { productCommands_->ReviewMultiple(); });
+  map.Bind(A::SetDecimalPrecision, [this] { productCommands_->DecimalPrecision(); });
+  map.Bind(A::SetDecimalPrecisionMultiple, [this] { productCommands_->DecimalPrecisionMultiple(); });
+  map.Bind(A::Notes, [this] { productCommands_->Notes(); });
 }
 
 void TMainWindowSession::UpdateFromInternet() {

@@ -29,6 +29,7 @@ namespace rv {
 
 class TClientMainWindow;
 class TSheetProductBinding;
+class TWindowProductCommands;
 class TWindowReports;
 class TDlgSelectDatabase;
 class TPortRetryWindows;
@@ -68,6 +69,7 @@ public:
   bool Start();
   bool ForcedClose() const { return forcedClose_; }
   TRVForm* MasterSheet() const { return master_.get(); }
+  TWindowProductCommands& ProductCommands() { return *productCommands_; }
   TDatabaseActivation& Activation() { return activation_; }
   TSessionCommands& Commands() { return commands_; }
   QTimer& KeepAliveTimer() { return keepAliveTimer_; }
@@ -177,6 +179,7 @@ private:
   bool handling_ = false;
   TWindowCustomSheetHost customSheets_;
   std::unique_ptr<TSheetProductBinding> products_;
+  std::unique_ptr<TWindowProductCommands> productCommands_;
   std::unique_ptr<TWindowReports> reportMenus_;
 };
 

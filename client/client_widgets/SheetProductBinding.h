@@ -20,6 +20,7 @@
 namespace rv {
 
 class TClientMainWindow;
+class TRatesEventsHost;
 class TRVForm;
 class TRVFormView;
 class TRVQuoteInfo;
@@ -45,6 +46,12 @@ public:
   void ShowFormStatus(TRVForm* sheet, double statusDate = 0);
   // Both sheets are forgotten (a database activation clears them).
   void ForgetRetailer();
+
+  // The retailer sheet's rate and apply-default requests go here once it
+  // is loaded; the loaded product is reviewed through OnProductLoaded
+  // (with whether the sheet kept the product it showed).
+  TRatesEventsHost* RatesEvents = nullptr;
+  std::function<void(const TRVProduct& product, bool sameProduct)> OnProductLoaded;
 
   bool MasterMode() const { return masterMode_; }
   TRVForm* ActiveSheet() const;

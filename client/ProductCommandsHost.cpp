@@ -1,0 +1,15 @@
+#include "client/ProductCommandsHost.h"
+
+#include "client/QuoteStatusView.h"
+
+namespace rv {
+
+bool ProtectedStatus(std::uint8_t quoteStatus) { return quoteStatus == kStatusLocked || quoteStatus == kStatusQuoted; }
+
+void ShowSkippedProducts(TBulkFrameHost& frame, const std::string& caption, const std::vector<std::string>& labels,
+                         const std::vector<std::string>& reasons) {
+  if (labels.empty()) return;
+  frame.ShowErrors(caption, "These products were skipped and have not been changed:", labels, reasons);
+}
+
+}  // namespace rv

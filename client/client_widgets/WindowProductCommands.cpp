@@ -1,0 +1,345 @@
+#include "client/client_widgets/WindowProductCommands.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QPlainTextEdit>
+#include <QSpinBox>
+#include <QTabWidget>
+
+#include "client/ClientLogEvents.h"
+#include "client/ClientSession.h"
+#include "client/LogonMessages.h"
+#include "client/MultipleProducts.h"
+#include "client/ProductDefaults.h"
+#include "client/ProductSelection.h"
+#include "client/ProductSheetWork.h"
+#include "client/RateUpdate.h"
+#include "client/SelectProductsSetup.h"
+#include "client/client_widgets/BriefcaseWindows.h"
+#include "client/client_widgets/ClientActionMap.h"
+#include "client/client_widgets/ClientMainWindow.h"
+#include "client/client_widgets/ClientMessageBox.h"
+#include "client/client_widgets/DlgDecimalPrecision.h"
+#include "client/client_widgets/DlgSelectProducts.h"
+#include "client/client_widgets/DlgUpdateRates.h"
+#include "client/client_widgets/FrmFindResults.h"
+#include "client/client_widgets/SheetProductBinding.h"
+#include "core/data/RateDataGrid.h"
+#include "core/data/VersionInfo.h"
+#include "core/datawidgets/ProductTree.h"
+#include "core/treemodel/FindTreeModel.h"
+#include "engine/clientport/ClientPort.h"
+#include "engine/users/UserDefs.h"
+#include "sheets/controls/RVLinkList.h"
+#include "sheets/form/RVForm.h"
+#include "sheets/form/SheetGridRoutines.h"
+#include "sheets/sheets_widgets/RVFormView.h"
+
+namespace rv {
+
+namespace {
+
+TSelectSheetFacts FactsOf(TRVForm* sheet) {
+  TSelectSheetFacts facts;
+  if (!sheet) return facts;
+  facts.Caption = sheet->QuoteInfo().GetCaption();
+  facts.MainTable = sheet->QuoteInfo().MainTable;
+  TRVControlLinkList& links = sheet->GetLinks();
+  for (int i = 0; i < links.Count(); ++i)
+    if (links.GetLinkList(i)->Count() > 0) facts.Links.push_back(links.GetLinkList(i)->GetLink(0)->DataName());
+  return facts;
+}
+
+// The product selection's set-up as the window answers it.
+class TWindowSelectSetup : public TSelectSetupHost {
+public:
+  explicit TWindowSelectSetup(TWindowProductCommands& commands, TClientMainWindow& window)
+      : commands_(commands), window_(window) {}
+  void LogProcess(const std::string& line) override { window_.Session().EventLog.Add(line, lkProcess); }
+  void RefreshProductLists() override {
+    try {
+      commands_.RefreshProductLists();
+    } catch (const std::exception&) {
+      // The lists shown stay; the selection works on them.
+    }
+  }
+  const TRVProductList& CurrentProducts() override { return window_.ProductTree().Model().ShownList; }
+  std::vector<TRVModelDash> BatchProducts() override { return {}; }
+  std::string BatchOverrideValue(const TRVProduct&, const std::string&, const std::string& defaultValue) override {
+    return defaultValue;
+  }
+  TSelectSheetFacts MasterSheet() override { return FactsOf(commands_.MasterSheet()); }
+  TSelectSheetFacts ActiveSheet() override { return FactsOf(commands_.ActiveSheet()); }
+  TSelectSheetFacts RetailerSheet() override { return commands_.MasterMode() ? TSelectSheetFacts{} : ActiveSheet(); }
+  bool TreeIsMaster() override { return commands_.MasterMode(); }
+  int RunQuery(const std::string& sql, TRVDataGrid& grid) override {
+    TRVClientPort& port = window_.Session().Port;
+    return port.RunQuery(port.CurrentDatabase, sql, grid);
+  }
+  bool ReviewShowing() override { return false; }
+  std::vector<TRVProduct> ReviewProducts() override { return {}; }
+  void CancelReview() override { window_.SideBar().CancelReview(); }
+  TRVProduct SelectedProduct() override {
+    TRVProduct product;
+    commands_.SelectedProduct(product);
+    return product;
+  }
+  void ShowWarning(const std::string& caption, const std::string& text) override {
+    commands_.ShowMessage({logon::mkWarning, caption, text, {"OK"}});
+  }
+
+private:
+  TWindowProductCommands& commands_;
+  TClientMainWindow& window_;
+};
+
+}  // namespace
+
+TWindowProductCommands::TWindowProductCommands(TClientMainWindow& window, TSheetProductBinding& products,
+                                               TRVUserDef& user, std::function<TRVForm*()> master)
+    : window_(window), products_(products), user_(user), master_(std::move(master)) {}
+
+TWindowProductCommands::~TWindowProductCommands() = default;
+
+// ---- the actions ------------------------------------------------------------------
+
+void TWindowProductCommands::UpdateRates() { UpdateLoadsAndRates(*this); }
+void TWindowProductCommands::CreateMultiple(bool fromBatch) { CreateModifyMultiple(*this, fromBatch); }
+void TWindowProductCommands::ReviewMultiple() { ReviewMultipleProducts(*this); }
+void TWindowProductCommands::DecimalPrecision() { SetDecimalPrecision(*this); }
+void TWindowProductCommands::DecimalPrecisionMultiple() { SetDecimalPrecisionMultiple(*this); }
+
+void TWindowProductCommands::Notes() {
+  TRVForm* sheet = ActiveSheet();
+  if (!sheet || !sheet->Enabled()) return;
+  TFrmFindResults& bar = window_.SideBar();
+  if (bar.Notes().empty()) return bar.AddUserEntry();
+  if (!bar.PageShown(TFrmFindResults::pgNotes) || bar.Unpinned()) return;
+  if (auto* memo = bar.findChild<QPlainTextEdit*>()) memo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+  QTabWidget* pages = bar.Pages();
+  for (int i = 0; i < pages->count(); ++i)
+    if (pages->tabText(i) == "Notes") pages->setCurrentIndex(i);
+  // Best effort: the pointer lands on the bar so that it stays open.
+  QPoint target;
+  if (bar.PointerTarget(target)) QCursor::setPos(target);
+}
+
+void TWindowProductCommands::ReviewLoaded(const TRVProduct& product, bool sameProduct) {
+  TRVForm* sheet = ActiveSheet();
+  if (!sheet) return;
+  TRVRateDataGrid rates;
+  FetchSheetRates(*this, *sheet, rates);
+  TRVProduct entry = product;
+  TReviewRequest request{entry, *sheet};
+  request.MasterGrid = MasterMode() ? nullptr : &products_.Work().MasterGrid;
+  request.Rates = rates.RowCount() > 0 ? &rates : nullptr;
+  request.SameProduct = sameProduct;
+  request.MasterMode = MasterMode();
+  request.MayEditSheet = !sheet->ReadOnly();
+  request.ProductText = SelectedText();
+  ReviewCurrentProduct(*this, request);
+  if (TRVFormView* view = window_.SheetView()) view->RefreshControls();
+}
+
+// ---- the commands' host -----------------------------------------------------------
+
+int TWindowProductCommands::ShowMessage(const TClientMessage& message) {
+  return AskClientMessage(window_.Prompts(), message);
+}
+
+bool TWindowProductCommands::ReviewListShows(const TRVProduct& product) {
+  TFrmFindResults& bar = window_.SideBar();
+  if (!bar.PageShown(TFrmFindResults::pgReview)) return false;
+  return bar.ReviewTree()->Model().ShownList.Find(product.ModelNumber, product.DashCode) != nullptr;
+}
+
+void TWindowProductCommands::SetGroupEnabled(const std::string& group, bool on) {
+  window_.Actions().Groups().SetGroupEnabled(group, on);
+}
+
+bool TWindowProductCommands::MasterUpdateEnabled() {
+  QAction* action = window_.Actions().Action(TClientAction::UpdateMasterCurrent);
+  return action && action->isEnabled();
+}
+
+TRVClientPort& TWindowProductCommands::Port() { return window_.Session().Port; }
+void TWindowProductCommands::FetchRates(TRVRateDataGrid& rates) { Port().RetrieveRates(rates); }
+void TWindowProductCommands::SaveRates(TRVRateDataGrid& rates) { Port().SetRates(rates); }
+TRVForm* TWindowProductCommands::ActiveSheet() { return products_.ActiveSheet(); }
+bool TWindowProductCommands::MasterMode() { return products_.MasterMode(); }
+void TWindowProductCommands::LogEvent(const std::string& line) { window_.Session().EventLog.Add(line, lkEvent); }
+
+void TWindowProductCommands::RefreshProductLists() {
+  TRVProductTreeModel& tree = window_.ProductTree().Model();
+  const std::shared_ptr<TRVProduct> selected = tree.GetSelectedProduct();
+  products_.FetchProductLists(MasterMode());
+  tree.UpdateTree(selected ? selected->ModelNumber : "", selected ? selected->DashCode : "");
+}
+
+std::vector<TRVProduct> TWindowProductCommands::CurrentProducts() {
+  std::vector<TRVProduct> products;
+  for (const auto& product : window_.ProductTree().Model().ShownList.Snapshot()) products.push_back(*product);
+  return products;
+}
+
+bool TWindowProductCommands::SelectedProduct(TRVProduct& product) {
+  const std::shared_ptr<TRVProduct> selected = window_.ProductTree().Model().GetSelectedProduct();
+  if (!selected) return false;
+  product = *selected;
+  return true;
+}
+
+std::string TWindowProductCommands::SelectedText() {
+  TRVProduct product;
+  if (!SelectedProduct(product)) return {};
+  return product.ProductName.empty() ? ProductLabel(product) : ProductLabel(product) + " - " + product.ProductName;
+}
+
+bool TWindowProductCommands::SelectProducts(int purpose, bool fromBatch, const std::string& defaultText,
+                                            std::vector<TRVProduct>& chosen) {
+  TWindowSelectSetup setupHost(*this, window_);
+  TSelectSetup setup;
+  PrepareSelectProducts(setupHost, purpose, fromBatch, setup);
+  if (!setup.Available) return false;
+  bool ok = false;
+  if (AskProducts) {
+    ok = AskProducts(purpose, setup.Products);
+  } else {
+    TDlgSelectProducts dialog(&window_);
+    dialog.SetPrompts(&window_.Prompts());
+    dialog.Prepare(setup.Products, purpose, false, setup.Current.ModelNumber.empty() ? nullptr : &setup.Current,
+                   defaultText);
+    ok = dialog.exec() == QDialog::Accepted;
+  }
+  if (!ok) return false;
+  chosen.clear();
+  for (const auto& product : setup.Products.Snapshot()) chosen.push_back(*product);
+  return true;
+}
+
+TRatesAnswer TWindowProductCommands::RunRatesDialog(TRatesDialogData& data) {
+  if (AskRates) return AskRates(data);
+  TDlgUpdateRates dialog(&window_);
+  dialog.Ask = [this](const TClientMessage& message) { return ShowMessage(message); };
+  dialog.SetData(data);
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  dialog.exec();
+  QApplication::restoreOverrideCursor();
+  data = dialog.Data();
+  return dialog.Answer();
+}
+
+bool TWindowProductCommands::AskDecimals(int& floatPlaces, int& currencyPlaces) {
+  TDlgDecimalPrecision dialog(&window_);
+  dialog.UpDownDecimals()->setValue(floatPlaces);
+  dialog.UpDownDecimalsCurrency()->setValue(currencyPlaces);
+  if (dialog.exec() != QDialog::Accepted) return false;
+  floatPlaces = dialog.UpDownDecimals()->value();
+  currencyPlaces = dialog.UpDownDecimalsCurrency()->value();
+  return true;
+}
+
+void TWindowProductCommands::ReviewShownProduct(TRVRateDataGrid& rates) {
+  TRVForm* sheet = ActiveSheet();
+  TRVProduct product;
+  if (!sheet || !SelectedProduct(product)) return;
+  TReviewRequest request{product, *sheet};
+  request.MasterGrid = MasterMode() ? nullptr : &products_.Work().MasterGrid;
+  request.Rates = rates.RowCount() > 0 ? &rates : nullptr;
+  request.SameProduct = true;
+  request.MasterMode = MasterMode();
+  request.MayEditSheet = !sheet->ReadOnly();
+  request.ProductText = SelectedText();
+  ReviewCurrentProduct(*this, request);
+}
+
+void TWindowProductCommands::ReloadShownProduct() { window_.ProductTree().Model().DoSelectProduct(true); }
+bool TWindowProductCommands::AllowMultiItemEdit() { return user_.AllowMultiItemEdit; }
+
+bool TWindowProductCommands::ShowReviewList(const std::vector<TRVProduct>& reviewed) {
+  std::vector<TRVProduct> flagged;
+  for (const TRVProduct& product : reviewed)
+    if (product.Checked && product.ReviewState != 0) flagged.push_back(product);
+  if (flagged.empty()) return false;
+  TFrmFindResults& bar = window_.SideBar();
+  bar.SetReviewProducts(flagged, 0);
+  bar.UpdatePages();
+  return bar.PageShown(TFrmFindResults::pgReview);
+}
+
+bool TWindowProductCommands::RetailSpecific() { return RVVersionInfo().VersionType == vtRetailSpecific; }
+
+// ---- the bulk frame on the active sheet ----------------------------------------------
+
+void TWindowProductCommands::SetBusyCursor(bool busy) {
+  if (busy) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ++busy_;
+  } else if (busy_ > 0) {
+    QApplication::restoreOverrideCursor();
+    --busy_;
+  }
+}
+
+void TWindowProductCommands::BeginProgress(const std::string& caption) {
+  TWindowExitHost(window_, {}).BeginProgress(caption);
+}
+void TWindowProductCommands::Progress(int position, int max, int, const std::string& text) {
+  TWindowExitHost(window_, {}).Progress(text, position, max);
+}
+bool TWindowProductCommands::Aborted() { return !TWindowExitHost(window_, {}).ContinueFlag(); }
+void TWindowProductCommands::EndProgress() { TWindowExitHost(window_, {}).EndProgress(); }
+void TWindowProductCommands::PostCurrentProduct() { products_.PostEdits(false); }
+
+void TWindowProductCommands::SetLinkNotify(bool on) {
+  if (TRVForm* sheet = ActiveSheet()) on ? sheet->GetLinks().EnableNotify() : sheet->GetLinks().DisableNotify();
+}
+
+int TWindowProductCommands::FetchProducts(TRVProductDataGrid& grid) {
+  TRVForm* sheet = ActiveSheet();
+  return Port().RetrieveMultipleProducts(MasterMode(), sheet->QuoteInfo().MainTable, grid,
+                                         sheet->NeedPotentialAssortments());
+}
+
+void TWindowProductCommands::LoadProduct(TRVProductDataGrid& grid, int row) {
+  ActiveSheet()->SetQuoteData(grid, nullptr, nullptr, row);
+}
+
+void TWindowProductCommands::StoreProduct(TRVProductDataGrid& output) {
+  FormToProductGrid(output, *ActiveSheet(), {.Mode = 1});
+}
+
+void TWindowProductCommands::ClearModified() {
+  if (TRVForm* sheet = ActiveSheet()) {
+    sheet->SetModified(false);
+    sheet->GetLinks().ClearModified();
+  }
+}
+
+void TWindowProductCommands::SaveProducts(TRVProductDataGrid& output) { Port().SetProducts(MasterMode(), output, 0, 0); }
+
+void TWindowProductCommands::ShowError(const std::string& caption, const std::string& text) {
+  ShowMessage({logon::mkError, caption, text, {"OK"}});
+}
+
+void TWindowProductCommands::ShowErrors(const std::string& caption, const std::string& instructions,
+                                        const std::vector<std::string>& labels,
+                                        const std::vector<std::string>& messages) {
+  if (AnswerErrors) return AnswerErrors(caption, instructions, labels, messages);
+  TWindowExitHost(window_, {}).ShowErrors(caption, instructions, labels, messages);
+}
+
+// ---- the sheet's requests ------------------------------------------------------------
+
+bool TWindowProductCommands::DoGetRates(TRVForm& sheet, TRVRateDataGrid& rates, TRVRateDataGrid& masterRates,
+                                        bool quiet) {
+  return GetRatesForNewProduct(*this, sheet, rates, masterRates, quiet);
+}
+
+void TWindowProductCommands::DoApplyDefaultToSelected(TRVForm& sheet, const std::string& dataName, int position,
+                                                      const std::string& value, const std::string& displayValue) {
+  ApplyDefaultToSelected(*this, sheet, dataName, position, value, displayValue);
+}
+
+}  // namespace rv

@@ -90,10 +90,13 @@ void PushRatesToProducts(TProductCommandsHost& host, TRVForm& sheet, TRVRateData
 }  // namespace
 
 void FetchSheetRates(TProductCommandsHost& host, TRVForm& sheet, TRVRateDataGrid& rates) {
-  rates.Assign(sheet.GetRates());
-  if (rates.RowCount() == 0) return;
+  // rates may be the sheet's own grid (the new-product request passes it):
+  // the rows are copied before it is written, and read without GetRates,
+  // which would write the fields' values over it.
   TRVRateDataGrid stored;
-  stored.Assign(rates);
+  stored.Assign(sheet.RateGrid());
+  if (&rates != &sheet.RateGrid()) rates.Assign(stored);
+  if (rates.RowCount() == 0) return;
   host.FetchRates(stored);
   std::unordered_map<std::string, int> byName;
   for (int r = 0; r < stored.RowCount(); ++r) byName.emplace(UpperCase(stored.GetRateName(r)), r);
@@ -107,7 +110,7 @@ void FetchSheetRates(TProductCommandsHost& host, TRVForm& sheet, TRVRateDataGrid
 void UpdateLoadsAndRates(TProductCommandsHost& host, const TFormatSettings& user) {
   host.LogEvent("Update Loads and Rates");
   TRVForm* sheet = host.ActiveSheet();
-  if (!sheet || sheet->GetRates().RowCount() == 0) return;
+  if (!sheet || sheet->RateGrid().RowCount() == 0) return;
   TRVRateDataGrid rates;
   FetchSheetRates(host, *sheet, rates);
   TRatesDialogData data = DialogFor(host, *sheet, rates, rmUpdateRates);

@@ -97,6 +97,10 @@ private:
 
 TDlgUpdateRates::TDlgUpdateRates(QWidget* parent, const TFormatSettings& user) : QDialog(parent), user_(user) {
   setObjectName("DlgUpdateRates");
+  // The dialog's 8-point look: its texts fit the fixed layout.
+  QFont small = font();
+  small.setPixelSize(11);
+  setFont(small);
   Ask = [](const TClientMessage& message) { return ShowClientMessage(message); };
   for (int i = 0; i < 3; ++i) {
     comments_[i] = new QLabel(this);
@@ -113,7 +117,8 @@ TDlgUpdateRates::TDlgUpdateRates(QWidget* parent, const TFormatSettings& user) :
   scope_ = new QButtonGroup(this);
   for (int i = 0; i < 3; ++i) {
     auto* item = new QRadioButton(kScopeItems[i], scopeBox_);
-    item->setGeometry(8, 18 + i * 20, 250, 18);
+    item->setObjectName(QString("GroupUpdateRatesItem%1").arg(i));
+    item->setGeometry(8, 18 + i * 19, 250, 18);
     scope_->addButton(item, i);
   }
   scope_->button(0)->setChecked(true);
@@ -227,13 +232,14 @@ void TDlgUpdateRates::Layout() {
   ok_->setGeometry(kGridLeft + gridWidth - 190, buttonsTop, 100, 25);
   cancel_->setGeometry(kGridLeft + gridWidth - 85, buttonsTop, 85, 25);
   scopeBox_->setGeometry(kGridLeft, 262, gridWidth, 80);
+  for (QAbstractButton* item : scope_->buttons()) item->setFixedWidth(gridWidth - 12);
   for (int i = 0; i < 3; ++i)
     (i == 0 ? update_ : i == 1 ? keep_ : warnAgain_)->setGeometry(kGridLeft + 40, 264 + i * 30, gridWidth - 80, 25);
   warning_->setVisible(!data_.IsMaster);
   const int width = confirm ? 361 : 288;
   const int height = mode == rmUpdateRates ? 463 : mode == rmNewProduct ? 375 : 407;
   const int shown = data_.IsMaster ? height - 47 : height;
-  warning_->setGeometry(kGridLeft, shown - 50, width - 2 * kGridLeft, 44);
+  warning_->setGeometry(kGridLeft, shown - 54, width - 2 * kGridLeft, 50);
   setFixedSize(width, shown);
 }
 

@@ -298,6 +298,10 @@ TEST_F(ProductCommandsTest, ANewProductTakesTheStoredRatesOrAsksForTheCurrentPro
   EXPECT_TRUE(GetRatesForNewProduct(host_, sheet_, rates, saved, true));
   EXPECT_EQ(rates.GetRateValue(rates.FindRate(kTable, "Freight")), 3);
   EXPECT_TRUE(host_.Captions.empty());
+  // The sheet's request passes the sheet's own grid.
+  EXPECT_TRUE(GetRatesForNewProduct(host_, sheet_, sheet_.RateGrid(), saved, true));
+  ASSERT_EQ(sheet_.RateGrid().RowCount(), 2);
+  EXPECT_EQ(sheet_.RateGrid().GetRateValue(sheet_.RateGrid().FindRate(kTable, "Freight")), 3);
 
   host_.Rates = Type("Freight", "5", rsRatesOnly);
   EXPECT_TRUE(GetRatesForNewProduct(host_, sheet_, rates, saved, false));

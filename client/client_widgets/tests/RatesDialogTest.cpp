@@ -5,6 +5,7 @@
 // and the apply-default question.
 #include <gtest/gtest.h>
 
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>

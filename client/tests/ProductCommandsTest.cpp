@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "client/MultipleProducts.h"
+#include "client/ProductSheetWork.h"
 #include "client/ProductDefaults.h"
 #include "client/RateUpdate.h"
 #include "client/RatesEvents.h"
@@ -116,7 +117,10 @@ public:
     return true;
   }
   void ReviewShownProduct(TRVRateDataGrid&) override {}
-  void ReloadShownProduct() override {}
+  // The window posts the product on screen and loads it again.
+  void ReloadShownProduct() override {
+    if (sheet_->Enabled()) TProductSheetWork(port_).UpdateCurrentProduct(*sheet_, masterMode_, false, "ann");
+  }
   bool AllowMultiItemEdit() override { return true; }
   bool ShowReviewList(const std::vector<TRVProduct>& reviewed) override {
     for (const TRVProduct& p : reviewed)
@@ -357,6 +361,28 @@ TEST_F(ProductCommandsTest, DecimalsForChosenProductsAreStoredAsTextsAndNeedBoth
     EXPECT_STREQ(e.what(), "Field stdDecimalPlacesCurrency.0 not found.");
   }
   EXPECT_EQ(host_.Fetches, 0);
+}
+
+TEST_F(ProductCommandsTest, TheCurrentProductIsCalculatedWithItsNewDecimalsBeforeItIsStored) {
+  sheet_.CalcBlocks().GetBlock(sheet_.CalcBlocks().IndexOf("ForwardCalcs")).SetText("Q.Landed = Q.stdDecimalPlacesFloat");
+  sheet_.PrepareAfterLoad(false, false);
+  TRVProductDataGrid grid;
+  grid.AddKeyRow("R1", "", true);
+  ASSERT_EQ(server_.Port().RetrieveMultipleProducts(false, kTable, grid, false), RESULT_OK);
+  sheet_.SetQuoteData(grid, nullptr, nullptr, 0);
+  sheet_.SetEnabled(true);
+  host_.Decimals[0] = 4;
+  host_.Decimals[1] = 2;
+  SetDecimalPrecision(host_);
+  EXPECT_EQ(Query(std::string("SELECT stdDecimalPlacesFloat || ':' || stdDecimalPlacesCurrency || ':' || Landed FROM ") +
+                  kTable + " WHERE ModelNumber = 'R1'"),
+            "4:2:4.0");
+  // Cancelled: nothing is written.
+  host_.Decimals[0] = -1;
+  sheet_.GetLinks().SetData("1", "stdDecimalPlacesFloat", 0);
+  sheet_.SetModified(false);
+  SetDecimalPrecision(host_);
+  EXPECT_EQ(Query(std::string("SELECT stdDecimalPlacesFloat FROM ") + kTable + " WHERE ModelNumber = 'R1'"), "4");
 }
 
 TEST_F(ProductCommandsTest, RetailSpecificCreationIgnoresTypedCostsAndSkipsAProductGoneFromTheMaster) {

@@ -63,6 +63,10 @@ public:
 // The quote status that keeps a product out of every change ("including
 // updates to the rates or defaults"): Locked or Quoted.
 bool ProtectedStatus(std::uint8_t quoteStatus);
+// The quote status of a fetched row (the entry's when the row has none).
+std::uint8_t FetchedQuoteStatus(const TRVProduct& product, TRVProductDataGrid& grid, int row);
+// "The product has Locked status" or "... Quoted ...": why it was skipped.
+std::string ProtectedReason(std::uint8_t quoteStatus);
 
 // The list shown after a command that left products out, with why.
 void ShowSkippedProducts(TBulkFrameHost& frame, const std::string& caption, const std::vector<std::string>& labels,

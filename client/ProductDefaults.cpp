@@ -54,12 +54,11 @@ std::function<bool(const TRVProduct&, TRVProductDataGrid&, int)> EditableOnly(st
                                                                               std::vector<std::string>* reasons) {
   return [skipped, reasons](const TRVProduct& product, TRVProductDataGrid& grid, int row) {
     if (!product.InList) return false;
-    const std::uint8_t status =
-        grid.IndexOfColumn("*", "stdRVStatus") >= 0 ? grid.GetStatusCode(row) : product.GetQuoteStatus();
+    const std::uint8_t status = FetchedQuoteStatus(product, grid, row);
     if (!ProtectedStatus(status)) return true;
     if (skipped) {
       skipped->push_back(ProductLabel(product));
-      reasons->push_back(std::string("The product has ") + (status == 1 ? "Locked" : "Quoted") + " status");
+      reasons->push_back(ProtectedReason(status));
     }
     return false;
   };

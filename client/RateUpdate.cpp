@@ -4,7 +4,6 @@
 
 #include "client/LogonMessages.h"
 #include "client/ProductSelection.h"
-#include "client/QuoteStatusView.h"
 #include "core/base/MessageMarkup.h"
 #include "core/data/Products.h"
 #include "core/data/RateDataGrid.h"
@@ -45,10 +44,6 @@ TRatesDialogData DialogFor(TProductCommandsHost& host, TRVForm& sheet, TRVRateDa
   return data;
 }
 
-std::uint8_t QuoteStatusOf(const TRVProduct& product, TRVProductDataGrid& grid, int row) {
-  return grid.IndexOfColumn("*", "stdRVStatus") >= 0 ? grid.GetStatusCode(row) : product.GetQuoteStatus();
-}
-
 void PushRatesToProducts(TProductCommandsHost& host, TRVForm& sheet, TRVRateDataGrid& rates, int scope,
                          std::vector<TRVProduct>& products) {
   std::vector<std::string> skipped, reasons;
@@ -67,14 +62,13 @@ void PushRatesToProducts(TProductCommandsHost& host, TRVForm& sheet, TRVRateData
   command.Qualifies = [&](const TRVProduct& product, TRVProductDataGrid& grid, int row) {
     if (!product.InList) return false;
     if (scope == rsChosenProducts && !product.Checked) return false;
-    const std::uint8_t status = QuoteStatusOf(product, grid, row);
+    const std::uint8_t status = FetchedQuoteStatus(product, grid, row);
     if (!ProtectedStatus(status)) return true;
     // Silently for all products, whose rule leaves them out; a chosen one is
     // named, as its status keeps it out of any change.
     if (scope == rsChosenProducts) {
       skipped.push_back(ProductLabel(product));
-      reasons.push_back(std::string("The product has ") + (status == kStatusLocked ? "Locked" : "Quoted") +
-                        " status");
+      reasons.push_back(ProtectedReason(status));
     }
     return false;
   };

@@ -131,15 +131,19 @@ void TWindowProductCommands::ReviewLoaded(const TRVProduct& product, bool samePr
   TRVRateDataGrid rates;
   FetchSheetRates(*this, *sheet, rates);
   TRVProduct entry = product;
-  TReviewRequest request{entry, *sheet};
+  Review(*sheet, entry, rates, sameProduct);
+  if (TRVFormView* view = window_.SheetView()) view->RefreshControls();
+}
+
+void TWindowProductCommands::Review(TRVForm& sheet, TRVProduct& product, TRVRateDataGrid& rates, bool sameProduct) {
+  TReviewRequest request{product, sheet};
   request.MasterGrid = MasterMode() ? nullptr : &products_.Work().MasterGrid;
   request.Rates = rates.RowCount() > 0 ? &rates : nullptr;
   request.SameProduct = sameProduct;
   request.MasterMode = MasterMode();
-  request.MayEditSheet = !sheet->ReadOnly();
+  request.MayEditSheet = !sheet.ReadOnly();
   request.ProductText = SelectedText();
   ReviewCurrentProduct(*this, request);
-  if (TRVFormView* view = window_.SheetView()) view->RefreshControls();
 }
 
 // ---- the commands' host -----------------------------------------------------------
@@ -243,15 +247,7 @@ bool TWindowProductCommands::AskDecimals(int& floatPlaces, int& currencyPlaces) 
 void TWindowProductCommands::ReviewShownProduct(TRVRateDataGrid& rates) {
   TRVForm* sheet = ActiveSheet();
   TRVProduct product;
-  if (!sheet || !SelectedProduct(product)) return;
-  TReviewRequest request{product, *sheet};
-  request.MasterGrid = MasterMode() ? nullptr : &products_.Work().MasterGrid;
-  request.Rates = rates.RowCount() > 0 ? &rates : nullptr;
-  request.SameProduct = true;
-  request.MasterMode = MasterMode();
-  request.MayEditSheet = !sheet->ReadOnly();
-  request.ProductText = SelectedText();
-  ReviewCurrentProduct(*this, request);
+  if (sheet && SelectedProduct(product)) Review(*sheet, product, rates, true);
 }
 
 void TWindowProductCommands::ReloadShownProduct() { window_.ProductTree().Model().DoSelectProduct(true); }

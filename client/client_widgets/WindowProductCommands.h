@@ -96,6 +96,8 @@ public:
                                 const std::string& displayValue) override;
 
 private:
+  void Review(TRVForm& sheet, TRVProduct& product, TRVRateDataGrid& rates, bool sameProduct);
+
   TClientMainWindow& window_;
   TSheetProductBinding& products_;
   TRVUserDef& user_;

@@ -101,6 +101,15 @@ void FetchSheetRates(TProductCommandsHost& host, TRVForm& sheet, TRVRateDataGrid
   }
 }
 
+bool SheetNeedsFirstRates(const std::vector<TRVProduct>& products, TRVRateDataGrid& rates) {
+  if (rates.RowCount() == 0) return false;
+  for (const TRVProduct& product : products)
+    if (product.InList) return false;
+  for (int r = 0; r < rates.RowCount(); ++r)
+    if (rates.GetRateValue(r) != 0) return false;
+  return true;
+}
+
 void UpdateLoadsAndRates(TProductCommandsHost& host, const TFormatSettings& user) {
   host.LogEvent("Update Loads and Rates");
   TRVForm* sheet = host.ActiveSheet();

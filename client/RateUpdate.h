@@ -15,6 +15,11 @@ namespace rv {
 // keeps 0): the rows are the sheet's, so the dialog always lists them all.
 void FetchSheetRates(TProductCommandsHost& host, TRVForm& sheet, TRVRateDataGrid& rates);
 
+// A retailer sheet that holds no product yet and whose stored rates are
+// all 0 has never had its rates set: the rate update opens at once.  A
+// sheet without rates never asks.
+bool SheetNeedsFirstRates(const std::vector<TRVProduct>& products, TRVRateDataGrid& rates);
+
 // user: the format the typed rates are read with.
 void UpdateLoadsAndRates(TProductCommandsHost& host, const TFormatSettings& user = UserFormatSettings());
 

@@ -141,6 +141,7 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
   products_->OnProductLoaded = [this](const TRVProduct& product, bool same) {
     productCommands_->ReviewLoaded(product, same);
   };
+  products_->OnNoProduct = [this] { productCommands_->NoProductShown(); };
   BindCommands();
   window_.RetailerTree().Model().OnSelectRetailer = [this](TRVQuoteInfo* sheet) {
     if (sheet) products_->SelectSheet(*sheet, RVDebugMode());

@@ -52,6 +52,8 @@ public:
   // (with whether the sheet kept the product it showed).
   TRatesEventsHost* RatesEvents = nullptr;
   std::function<void(const TRVProduct& product, bool sameProduct)> OnProductLoaded;
+  // The sheet was emptied because no product is chosen.
+  std::function<void()> OnNoProduct;
 
   bool MasterMode() const { return masterMode_; }
   TRVForm* ActiveSheet() const;

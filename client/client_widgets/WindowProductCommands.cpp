@@ -125,6 +125,14 @@ void TWindowProductCommands::Notes() {
   if (bar.PointerTarget(target)) QCursor::setPos(target);
 }
 
+void TWindowProductCommands::NoProductShown() {
+  TRVForm* sheet = ActiveSheet();
+  if (!sheet || MasterMode() || sheet->RateGrid().RowCount() == 0) return;
+  TRVRateDataGrid rates;
+  FetchSheetRates(*this, *sheet, rates);
+  if (SheetNeedsFirstRates(CurrentProducts(), rates)) UpdateRates();
+}
+
 void TWindowProductCommands::ReviewLoaded(const TRVProduct& product, bool sameProduct) {
   TRVForm* sheet = ActiveSheet();
   if (!sheet) return;

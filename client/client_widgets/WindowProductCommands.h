@@ -34,6 +34,9 @@ public:
   void DecimalPrecision();
   void DecimalPrecisionMultiple();
   void Notes();
+  // A retailer sheet shown without a product whose rates were never set
+  // opens the rate update.
+  void NoProductShown();
   // Reviews the product just loaded into the active sheet.
   void ReviewLoaded(const TRVProduct& product, bool sameProduct);
 

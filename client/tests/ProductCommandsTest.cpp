@@ -415,6 +415,19 @@ TEST_F(ProductCommandsTest, ReviewingProductsThatNeedNothingEndsWithReviewComple
   EXPECT_EQ(master.Captions, std::vector<std::string>{"Review Complete"});
 }
 
+TEST(FirstRatesTest, OnlyASheetWithoutProductsAndWithAllRatesZeroAsksForRates) {
+  TRVRateDataGrid rates;
+  std::vector<TRVProduct> uncreated(1, TRVProduct("M1", "", ""));
+  uncreated[0].InList = false;
+  EXPECT_FALSE(SheetNeedsFirstRates(uncreated, rates));  // no rates at all
+  const int duty = rates.AddRate(kTable, "Duty", "Duty", 0, 0, 0);
+  rates.AddRate(kTable, "Freight", "Freight", 0, 0, 0);
+  EXPECT_TRUE(SheetNeedsFirstRates(uncreated, rates));
+  EXPECT_FALSE(SheetNeedsFirstRates({TRVProduct("M1", "", "")}, rates));  // a product on the sheet
+  rates.SetRateValue(duty, 0.5);
+  EXPECT_FALSE(SheetNeedsFirstRates(uncreated, rates));
+}
+
 // The sheet's requests reach the window's handlers once the sheet is bound.
 class TRecordingEvents : public TRatesEventsHost {
 public:

@@ -1,5 +1,6 @@
 // "Update Loads and Rates" end to end on the real server with the demo
-// database: a retailer sheet with a freight rate, two products created on
+// database: a retailer sheet with a freight rate (shown first without a
+// product, it asks for its rates at once), two products created on
 // it by choosing them and a third one Locked; a new freight typed into the
 // rate dialog through QTest for all products; sqlite3 then shows the rate
 // and the recalculated field on both Work In Progress products and neither
@@ -136,7 +137,15 @@ TEST(RatesJourneyTest, ANewFreightForAllProductsReachesEveryWorkInProgressProduc
       dialog.BtnOpenDB()->click();
     });
     ASSERT_TRUE(shell.Start()) << ::testing::PrintToString(prompts.Captions);
+    // A new sheet whose rates were never set asks for them at once.
+    bool firstAsked = false;
+    AnswerModal<TDlgUpdateRates>([&firstAsked](TDlgUpdateRates& dialog) {
+      firstAsked = dialog.windowTitle() == "Update Loads and Rates";
+      test::SaveScreenshot(dialog, "DlgUpdateRates_NewRetailerSheet");
+      dialog.reject();
+    });
     ASSERT_TRUE(window.RetailerTree().Model().SelectSheet("RateShop"));
+    EXPECT_TRUE(firstAsked);
     TRVProductTreeModel& tree = window.ProductTree().Model();
     // Three master products chosen: each is created on the sheet.
     std::vector<std::string> models;

@@ -33,7 +33,6 @@
 #include "engine/users/UserDefs.h"
 #include "sheets/controls/RVLinkList.h"
 #include "sheets/form/RVForm.h"
-#include "sheets/form/SheetGridRoutines.h"
 #include "sheets/sheets_widgets/RVFormView.h"
 
 namespace rv {
@@ -98,7 +97,12 @@ private:
 
 TWindowProductCommands::TWindowProductCommands(TClientMainWindow& window, TSheetProductBinding& products,
                                                TRVUserDef& user, std::function<TRVForm*()> master)
-    : window_(window), products_(products), user_(user), master_(std::move(master)) {}
+    : TSheetBulkFrame(window.Session().Port, [&products] { return products.ActiveSheet(); },
+                      [&products] { return products.MasterMode(); }),
+      window_(window),
+      products_(products),
+      user_(user),
+      master_(std::move(master)) {}
 
 TWindowProductCommands::~TWindowProductCommands() = default;
 
@@ -295,33 +299,6 @@ void TWindowProductCommands::Progress(int position, int max, int, const std::str
 bool TWindowProductCommands::Aborted() { return !TWindowExitHost(window_, {}).ContinueFlag(); }
 void TWindowProductCommands::EndProgress() { TWindowExitHost(window_, {}).EndProgress(); }
 void TWindowProductCommands::PostCurrentProduct() { products_.PostEdits(false); }
-
-void TWindowProductCommands::SetLinkNotify(bool on) {
-  if (TRVForm* sheet = ActiveSheet()) on ? sheet->GetLinks().EnableNotify() : sheet->GetLinks().DisableNotify();
-}
-
-int TWindowProductCommands::FetchProducts(TRVProductDataGrid& grid) {
-  TRVForm* sheet = ActiveSheet();
-  return Port().RetrieveMultipleProducts(MasterMode(), sheet->QuoteInfo().MainTable, grid,
-                                         sheet->NeedPotentialAssortments());
-}
-
-void TWindowProductCommands::LoadProduct(TRVProductDataGrid& grid, int row) {
-  ActiveSheet()->SetQuoteData(grid, nullptr, nullptr, row);
-}
-
-void TWindowProductCommands::StoreProduct(TRVProductDataGrid& output) {
-  FormToProductGrid(output, *ActiveSheet(), {.Mode = 1});
-}
-
-void TWindowProductCommands::ClearModified() {
-  if (TRVForm* sheet = ActiveSheet()) {
-    sheet->SetModified(false);
-    sheet->GetLinks().ClearModified();
-  }
-}
-
-void TWindowProductCommands::SaveProducts(TRVProductDataGrid& output) { Port().SetProducts(MasterMode(), output, 0, 0); }
 
 void TWindowProductCommands::ShowError(const std::string& caption, const std::string& text) {
   ShowMessage({logon::mkError, caption, text, {"OK"}});

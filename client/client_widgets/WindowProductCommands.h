@@ -12,6 +12,7 @@
 
 #include "client/ProductCommandsHost.h"
 #include "client/RatesEvents.h"
+#include "client/SheetBulkFrame.h"
 
 namespace rv {
 
@@ -20,7 +21,7 @@ class TSheetProductBinding;
 class TRVUserDef;
 
 class TWindowProductCommands : public TProductCommandsHost,
-                               public TBulkFrameHost,
+                               public TSheetBulkFrame,
                                public TRatesEventsHost {
 public:
   TWindowProductCommands(TClientMainWindow& window, TSheetProductBinding& products, TRVUserDef& user,
@@ -75,19 +76,13 @@ public:
   bool ShowReviewList(const std::vector<TRVProduct>& reviewed) override;
   bool RetailSpecific() override;
 
-  // TBulkFrameHost
+  // TSheetBulkFrame: the window's cursor, progress and dialogs
   void SetBusyCursor(bool busy) override;
   void BeginProgress(const std::string& caption) override;
   void Progress(int position, int max, int state, const std::string& text) override;
   bool Aborted() override;
   void EndProgress() override;
   void PostCurrentProduct() override;
-  void SetLinkNotify(bool on) override;
-  int FetchProducts(TRVProductDataGrid& grid) override;
-  void LoadProduct(TRVProductDataGrid& grid, int row) override;
-  void StoreProduct(TRVProductDataGrid& output) override;
-  void ClearModified() override;
-  void SaveProducts(TRVProductDataGrid& output) override;
   void ReloadCurrentProduct() override { ReloadShownProduct(); }
   void ShowError(const std::string& caption, const std::string& text) override;
   void ShowErrors(const std::string& caption, const std::string& instructions, const std::vector<std::string>& labels,

@@ -13,6 +13,7 @@
 #include "client/ProductDefaults.h"
 #include "client/RateUpdate.h"
 #include "client/RatesEvents.h"
+#include "client/SheetBulkFrame.h"
 #include "client/tests/ChangeReportServer.h"
 #include "core/codes/RequestCodes.h"
 #include "core/data/Products.h"
@@ -62,10 +63,14 @@ void WriteRatedSheet(const std::string& file) {
 }
 
 // The window as the commands see it, on the real port and the sheet.
-class TTestHost : public TProductCommandsHost, public TBulkFrameHost {
+class TTestHost : public TProductCommandsHost, public TSheetBulkFrame {
 public:
   TTestHost(TRVClientPort& port, TRVForm& sheet, TRVForm& master, bool masterMode)
-      : port_(port), sheet_(&sheet), master_(master), masterMode_(masterMode) {}
+      : TSheetBulkFrame(port, [this] { return sheet_; }, [this] { return masterMode_; }),
+        port_(port),
+        sheet_(&sheet),
+        master_(master),
+        masterMode_(masterMode) {}
 
   std::vector<std::string> Requests;  // the rate requests, in order
   std::vector<std::string> Captions;  // the messages shown
@@ -88,6 +93,7 @@ public:
   void SetGroupEnabled(const std::string&, bool) override {}
   bool MasterUpdateEnabled() override { return true; }
   TBulkFrameHost& Frame() override { return *this; }
+  void LogEvent(const std::string&) override {}
   TRVClientPort& Port() override { return port_; }
   void FetchRates(TRVRateDataGrid& rates) override {
     Requests.push_back("1022");
@@ -100,7 +106,6 @@ public:
   TRVForm* ActiveSheet() override { return sheet_; }
   TRVForm* MasterSheet() override { return &master_; }
   bool MasterMode() override { return masterMode_; }
-  void LogEvent(const std::string&) override {}
   void RefreshProductLists() override {}
   std::vector<TRVProduct> CurrentProducts() override { return Products; }
   bool SelectedProduct(TRVProduct&) override { return false; }
@@ -129,22 +134,10 @@ public:
   }
   bool RetailSpecific() override { return Retail; }
 
-  void SetBusyCursor(bool) override {}
-  void BeginProgress(const std::string&) override {}
-  void Progress(int, int, int, const std::string&) override {}
-  bool Aborted() override { return false; }
-  void EndProgress() override {}
-  void PostCurrentProduct() override {}
-  void SetLinkNotify(bool) override {}
   int FetchProducts(TRVProductDataGrid& grid) override {
     ++Fetches;
-    return port_.RetrieveMultipleProducts(masterMode_, sheet_->QuoteInfo().MainTable, grid, false);
+    return TSheetBulkFrame::FetchProducts(grid);
   }
-  void LoadProduct(TRVProductDataGrid& grid, int row) override { sheet_->SetQuoteData(grid, nullptr, nullptr, row); }
-  void StoreProduct(TRVProductDataGrid& output) override { FormToProductGrid(output, *sheet_, {.Mode = 1}); }
-  void ClearModified() override { sheet_->SetModified(false); }
-  void SaveProducts(TRVProductDataGrid& output) override { port_.SetProducts(masterMode_, output, 0, 0); }
-  void ReloadCurrentProduct() override {}
   void ShowError(const std::string& caption, const std::string& text) override {
     ADD_FAILURE() << caption << ": " << text;
   }

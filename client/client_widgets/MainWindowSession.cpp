@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QPushButton>
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
@@ -19,7 +20,11 @@
 #include "client/client_widgets/FrmFindResults.h"
 #include "client/client_widgets/PortRetryWindows.h"
 #include "output/output_widgets/SheetPickerDlgs.h"
+#include "client/client_widgets/BatchCommandWindows.h"
 #include "client/client_widgets/BriefcaseWindows.h"
+#include "client/client_widgets/ProductListCommands.h"
+#include "client/client_widgets/ProductMaintenanceCommands.h"
+#include "client/client_widgets/WindowProductSelection.h"
 #include "client/client_widgets/ClientActionMap.h"
 #include "client/client_widgets/ClientMainWindow.h"
 #include "client/client_widgets/ClientMessageBox.h"
@@ -29,6 +34,7 @@
 #include "client/client_widgets/WindowProductCommands.h"
 #include "client/RatesEvents.h"
 #include "client/client_widgets/PreferencesCommand.h"
+#include "client/client_widgets/WindowOutput.h"
 #include "client/client_widgets/WindowReports.h"
 #include "core/widgets/ProgressBar.h"
 #include "output/output_widgets/SelectAltDefaultsDlg.h"
@@ -142,9 +148,24 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
     productCommands_->ReviewLoaded(product, same);
   };
   products_->OnNoProduct = [this] { productCommands_->NoProductShown(); };
+  output_ = std::make_unique<TWindowOutput>(
+      window_, user_, *products_,
+      TWindowOutputSources{.MasterSheet = [this] { return master_.get(); },
+                           .Reports = [this] { return reports_.get(); },
+                           .Companies = &companies_,
+                           .Contacts = &contacts_,
+                           .ExportDatabaseToXML = [this] {
+                             if (!databaseDialog_) databaseDialog_ = std::make_unique<TDlgSelectDatabase>(&window_);
+                             databaseDialog_->OutputDatabaseToXML(DatabaseName(), false, false);
+                           }});
   BindCommands();
   window_.RetailerTree().Model().OnSelectRetailer = [this](TRVQuoteInfo* sheet) {
-    if (sheet) products_->SelectSheet(*sheet, RVDebugMode());
+    if (!sheet) return;
+    products_->SelectSheet(*sheet, RVDebugMode());
+    // A retailer sheet now on screen joins the recent sheets.
+    TRVForm* shown = products_->ActiveSheet();
+    if (!products_->MasterMode() && shown && SameText(shown->QuoteInfo().FileName, sheet->FileName))
+      listCommands_->CorrectViewLastActions(sheet, false);
   };
 }
 
@@ -227,6 +248,9 @@ void TMainWindowSession::LoadReportList() {
   SetGroup("ReportPrefs", preferences);
   if (!reportMenus_) reportMenus_ = std::make_unique<TWindowReports>(window_, *reports_);
   reportMenus_->Database = DatabaseName();
+  reportMenus_->ActiveSheet = [this] { return products_->ActiveSheet(); };
+  reportMenus_->Companies = &companies_;
+  reportMenus_->Contacts = &contacts_;
   reportMenus_->BuildMenus(nullptr, true);
 }
 
@@ -525,10 +549,11 @@ void TMainWindowSession::FillProductTree() {
 }
 
 void TMainWindowSession::DatabaseActivated(const std::string&) {
-  // The recent sheets of the View menu are rebuilt with Client XI.
+  listCommands_->LoadRecentSheets();
   window_.RetailerTree().Model().SelectFirst();
   SetConnectionInfo();
   window_.Session().Port.RetrieveAddressLists(companies_, contacts_);
+  listCommands_->FilterProducts();
   FillProductTree();
   window_.Actions().SetActionEnabled(TClientAction::SelectDatabase, true);
 }
@@ -709,6 +734,25 @@ void TMainWindowSession::BindCommands() {
   map.Bind(A::SetDecimalPrecision, [this] { productCommands_->DecimalPrecision(); });
   map.Bind(A::SetDecimalPrecisionMultiple, [this] { productCommands_->DecimalPrecisionMultiple(); });
   map.Bind(A::Notes, [this] { productCommands_->Notes(); });
+  map.Bind(A::PrintQuotes, [this] { output_->PrintProducts(); });
+  map.Bind(A::PrintBlankQuote, [this] { output_->PrintBlankQuoteSheet(); });
+  map.Bind(A::PrinterSetup, [this] { output_->PrinterSetup(); });
+  map.Bind(A::ExportQuotes, [this] { output_->ExportProducts(); });
+  BindProductCommands();
+}
+
+void TMainWindowSession::BindProductCommands() {
+  selection_ = std::make_unique<TWindowProductSelection>(window_, *products_, [this] { return master_.get(); });
+  listCommands_ = std::make_unique<TProductListCommands>(window_, *products_, [this] { return master_.get(); });
+  maintenance_ =
+      std::make_unique<TProductMaintenanceCommands>(window_, *products_, [this] { return master_.get(); }, *selection_);
+  batches_ = std::make_unique<TBatchCommandWindows>(window_, *listCommands_, *selection_);
+  listCommands_->Bind();
+  maintenance_->Bind();
+  batches_->Bind();
+  sideBarHost_.CreateBatchFromFindResults = [this] { batches_->Commands().Create(true); };
+  if (auto* refine = window_.SideBar().findChild<QPushButton*>("BtnFindAgain"))
+    connect(refine, &QPushButton::clicked, this, [this] { maintenance_->FindProduct(true); });
 }
 
 void TMainWindowSession::UpdateFromInternet() {

@@ -27,9 +27,14 @@
 
 namespace rv {
 
+class TBatchCommandWindows;
 class TClientMainWindow;
+class TProductListCommands;
+class TProductMaintenanceCommands;
 class TSheetProductBinding;
 class TWindowProductCommands;
+class TWindowProductSelection;
+class TWindowOutput;
 class TWindowReports;
 class TDlgSelectDatabase;
 class TPortRetryWindows;
@@ -72,6 +77,8 @@ public:
   TWindowProductCommands& ProductCommands() { return *productCommands_; }
   TDatabaseActivation& Activation() { return activation_; }
   TSessionCommands& Commands() { return commands_; }
+  // Printing and exporting products.
+  TWindowOutput& Output() { return *output_; }
   QTimer& KeepAliveTimer() { return keepAliveTimer_; }
   QTimer& AutoLoadTimer() { return autoLoadTimer_; }
   // One keep-alive tick, as the timer runs it.
@@ -94,6 +101,11 @@ public:
   std::function<bool(const TRVQuoteInfoList& offered, std::string& filter, std::vector<std::string>& chosen)>
       AskChangeReportSheets;
   void UseOtherDefaults();
+  // The product list's views, the product maintenance and the batches.
+  TProductListCommands& ListCommands() { return *listCommands_; }
+  TProductMaintenanceCommands& Maintenance() { return *maintenance_; }
+  TBatchCommandWindows& Batches() { return *batches_; }
+  TWindowProductSelection& ProductSelection() { return *selection_; }
 
   // TFirstShowingHost
   int ShowMessage(const TClientMessage& message) override;
@@ -157,6 +169,7 @@ public:
 
 private:
   void BindCommands();
+  void BindProductCommands();
   void FillProductTree();
   void ShowAlternateDefaultsAction(const TAlternateDefaultsAction& action);
   std::string Title() const;
@@ -181,6 +194,11 @@ private:
   std::unique_ptr<TSheetProductBinding> products_;
   std::unique_ptr<TWindowProductCommands> productCommands_;
   std::unique_ptr<TWindowReports> reportMenus_;
+  std::unique_ptr<TWindowProductSelection> selection_;
+  std::unique_ptr<TProductListCommands> listCommands_;
+  std::unique_ptr<TProductMaintenanceCommands> maintenance_;
+  std::unique_ptr<TBatchCommandWindows> batches_;
+  std::unique_ptr<TWindowOutput> output_;
 };
 
 }  // namespace rv

@@ -226,6 +226,7 @@ void TSheetProductBinding::ClearSheet(TRVForm& sheet) {
   sheet.SetEnabled(false);
   sheet.GetLinks().ClearAllData();
   sheet.SetModified(false);
+  window_.Actions().Groups().SetGroupEnabled("ActiveForm", false);
   if (TRVFormView* view = window_.SheetView()) view->RefreshControls();
   ShowFormStatus(&sheet);
 }
@@ -262,6 +263,7 @@ void TSheetProductBinding::LoadChosen(TRVForm& sheet, const TRVProduct& product,
     view->SetEnabled(true);
     view->RefreshControls();
   }
+  EnableProductCommands();
   ShowFormStatus(&sheet);
   if (OnProductLoaded) OnProductLoaded(product, sameProduct);
 }
@@ -274,11 +276,19 @@ void TSheetProductBinding::CreateChosen(const TRVProduct& product) {
     view->SetEnabled(true);
     view->RefreshControls();
   }
+  EnableProductCommands();
   // The product is on the sheet now: the lists say so.
   TRVProductTreeModel& tree = window_.ProductTree().Model();
   window_.Session().Port.RetrieveProductLists(&tree.MasterList, &tree.SheetList);
   tree.UpdateTree(product.ModelNumber, product.DashCode);
   ShowFormStatus(retailer_.get());
+}
+
+void TSheetProductBinding::EnableProductCommands() {
+  const bool editable = MayEditActive();
+  window_.Actions().Groups().SetGroupEnabled("ActiveForm", editable);
+  // A sheet the user may only read still exports its products.
+  if (!editable) window_.Actions().SetActionEnabled(TClientAction::ExportQuotes, true);
 }
 
 void TSheetProductBinding::ShowFormStatus(TRVForm* sheet, double statusDate) {

@@ -91,6 +91,8 @@ private:
   void ClearSheet(TRVForm& sheet);
   void LoadChosen(TRVForm& sheet, const TRVProduct& product, bool forceReload);
   void CreateChosen(const TRVProduct& product);
+  // A product is on screen: the active sheet's commands follow the rights.
+  void EnableProductCommands();
   // The retailer sheet goes; a view still showing it is deleted later, so
   // the sheet lives until then.
   void RetireRetailer();

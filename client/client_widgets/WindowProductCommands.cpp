@@ -25,6 +25,7 @@
 #include "client/client_widgets/DlgUpdateRates.h"
 #include "client/client_widgets/FrmFindResults.h"
 #include "client/client_widgets/SheetProductBinding.h"
+#include "client/client_widgets/WindowProductSelection.h"
 #include "core/data/RateDataGrid.h"
 #include "core/data/VersionInfo.h"
 #include "core/datawidgets/ProductTree.h"
@@ -36,64 +37,6 @@
 #include "sheets/sheets_widgets/RVFormView.h"
 
 namespace rv {
-
-namespace {
-
-TSelectSheetFacts FactsOf(TRVForm* sheet) {
-  TSelectSheetFacts facts;
-  if (!sheet) return facts;
-  facts.Caption = sheet->QuoteInfo().GetCaption();
-  facts.MainTable = sheet->QuoteInfo().MainTable;
-  TRVControlLinkList& links = sheet->GetLinks();
-  for (int i = 0; i < links.Count(); ++i)
-    if (links.GetLinkList(i)->Count() > 0) facts.Links.push_back(links.GetLinkList(i)->GetLink(0)->DataName());
-  return facts;
-}
-
-// The product selection's set-up as the window answers it.
-class TWindowSelectSetup : public TSelectSetupHost {
-public:
-  explicit TWindowSelectSetup(TWindowProductCommands& commands, TClientMainWindow& window)
-      : commands_(commands), window_(window) {}
-  void LogProcess(const std::string& line) override { window_.Session().EventLog.Add(line, lkProcess); }
-  void RefreshProductLists() override {
-    try {
-      commands_.RefreshProductLists();
-    } catch (const std::exception&) {
-      // The lists shown stay; the selection works on them.
-    }
-  }
-  const TRVProductList& CurrentProducts() override { return window_.ProductTree().Model().ShownList; }
-  std::vector<TRVModelDash> BatchProducts() override { return {}; }
-  std::string BatchOverrideValue(const TRVProduct&, const std::string&, const std::string& defaultValue) override {
-    return defaultValue;
-  }
-  TSelectSheetFacts MasterSheet() override { return FactsOf(commands_.MasterSheet()); }
-  TSelectSheetFacts ActiveSheet() override { return FactsOf(commands_.ActiveSheet()); }
-  TSelectSheetFacts RetailerSheet() override { return commands_.MasterMode() ? TSelectSheetFacts{} : ActiveSheet(); }
-  bool TreeIsMaster() override { return commands_.MasterMode(); }
-  int RunQuery(const std::string& sql, TRVDataGrid& grid) override {
-    TRVClientPort& port = window_.Session().Port;
-    return port.RunQuery(port.CurrentDatabase, sql, grid);
-  }
-  bool ReviewShowing() override { return false; }
-  std::vector<TRVProduct> ReviewProducts() override { return {}; }
-  void CancelReview() override { window_.SideBar().CancelReview(); }
-  TRVProduct SelectedProduct() override {
-    TRVProduct product;
-    commands_.SelectedProduct(product);
-    return product;
-  }
-  void ShowWarning(const std::string& caption, const std::string& text) override {
-    commands_.ShowMessage({logon::mkWarning, caption, text, {"OK"}});
-  }
-
-private:
-  TWindowProductCommands& commands_;
-  TClientMainWindow& window_;
-};
-
-}  // namespace
 
 TWindowProductCommands::TWindowProductCommands(TClientMainWindow& window, TSheetProductBinding& products,
                                                TRVUserDef& user, std::function<TRVForm*()> master)
@@ -214,7 +157,7 @@ std::string TWindowProductCommands::SelectedText() {
 
 bool TWindowProductCommands::SelectProducts(int purpose, bool fromBatch, const std::string& defaultText,
                                             std::vector<TRVProduct>& chosen) {
-  TWindowSelectSetup setupHost(*this, window_);
+  TWindowProductSelection setupHost(window_, products_, master_);
   TSelectSetup setup;
   PrepareSelectProducts(setupHost, purpose, fromBatch, setup);
   if (!setup.Available) return false;

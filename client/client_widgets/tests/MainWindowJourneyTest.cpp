@@ -28,6 +28,7 @@
 #include "client/client_widgets/ClientProgressDlg.h"
 #include "client/client_widgets/DlgSelectDatabase.h"
 #include "client/client_widgets/MainWindowSession.h"
+#include "client/client_widgets/tests/JourneyDatabase.h"
 #include "client/tests/ClientJourney.h"
 #include "core/codes/RequestCodes.h"
 #include "core/datawidgets/ProductTree.h"
@@ -63,27 +64,7 @@ public:
   void ShowError(QWidget*, const std::string& text) override { ADD_FAILURE() << text; }
 };
 
-// Answers the next database dialog from the event loop: chooses name, or
-// cancels when name is empty.
-void AnswerDatabaseDialog(const std::string& name) {
-  auto* timer = new QTimer;
-  timer->setInterval(20);
-  QObject::connect(timer, &QTimer::timeout, [timer, name] {
-    auto* dialog = qobject_cast<TDlgSelectDatabase*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    timer->stop();
-    timer->deleteLater();
-    if (name.empty()) return dialog->done(TDlgSelectDatabase::mrCancelled);
-    const auto found = dialog->ListDBs()->findItems(QString::fromStdString(name), Qt::MatchFixedString);
-    if (found.isEmpty()) {
-      ADD_FAILURE() << "the dialog does not list " << name;
-      return dialog->done(TDlgSelectDatabase::mrCancelled);
-    }
-    dialog->ListDBs()->selectRow(found.front()->row());
-    dialog->BtnOpenDB()->click();
-  });
-  timer->start();
-}
+using test::AnswerDatabaseDialog;
 
 // The rows sqlite3 counts in the table of the database's folder; -1 when
 // no file there holds it.
@@ -517,18 +498,7 @@ TEST_F(MainWindowDemoTest, AProductEditedOnTheMasterSheetIsSavedWhenAnotherIsCho
 namespace rv {
 namespace {
 
-// The one answer sqlite3 gives from the files of a database folder.
-std::string QueryDatabase(const std::string& folder, const std::string& sql) {
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    auto run = test::RunCommand("sqlite3 -readonly " + test::ShellQuote(entry.path().string()) + " " +
-                                test::ShellQuote(sql) + " 2>/dev/null");
-    if (run.exitCode != 0) continue;
-    while (!run.output.empty() && run.output.back() == '\n') run.output.pop_back();
-    return run.output;
-  }
-  return "(no table)";
-}
+using test::QueryDatabase;
 
 // A retailer sheet of its own on the server: a price twice the master's.
 void WriteShopSheet(const std::string& formsFolder) {

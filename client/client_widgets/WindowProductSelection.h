@@ -1,0 +1,57 @@
+// The main window's product selection for a bulk command or an output: the
+// set-up of the candidates (PrepareSelectProducts) answered from the
+// window's trees, sheets, side bar and batch, then the selection dialog.
+// Answer replaces the dialog (tests): it gets the prepared list and marks
+// its Checked flags.
+#pragma once
+
+#include <functional>
+
+#include "client/SelectProductsSetup.h"
+
+namespace rv {
+
+class TClientMainWindow;
+class TSheetProductBinding;
+class TRVForm;
+
+class TWindowProductSelection : public TSelectSetupHost {
+public:
+  TWindowProductSelection(TClientMainWindow& window, TSheetProductBinding& products,
+                          std::function<TRVForm*()> master);
+
+  // The set-up alone; false when the purpose has nothing to offer (the
+  // warning was shown).
+  bool Prepare(int purpose, TSelectSetup& setup);
+  // False when nothing was offered or the dialog was cancelled; otherwise
+  // list holds the candidates with their Checked flags.
+  bool Run(int purpose, TRVProductList& list);
+  std::function<bool(int purpose, TRVProductList& list)> Answer;
+
+  // TSelectSetupHost
+  void LogProcess(const std::string& line) override;
+  void RefreshProductLists() override;
+  const TRVProductList& CurrentProducts() override;
+  std::vector<TRVModelDash> BatchProducts() override;
+  std::string BatchOverrideValue(const TRVProduct& product, const std::string& field,
+                                 const std::string& defaultValue) override;
+  TSelectSheetFacts MasterSheet() override;
+  TSelectSheetFacts ActiveSheet() override;
+  TSelectSheetFacts RetailerSheet() override;
+  bool TreeIsMaster() override;
+  int RunQuery(const std::string& sql, TRVDataGrid& grid) override;
+  bool ReviewShowing() override;
+  std::vector<TRVProduct> ReviewProducts() override;
+  void CancelReview() override;
+  TRVProduct SelectedProduct() override;
+  void ShowWarning(const std::string& caption, const std::string& text) override;
+
+private:
+  TSelectSheetFacts FactsOf(TRVForm* sheet) const;
+
+  TClientMainWindow& window_;
+  TSheetProductBinding& products_;
+  std::function<TRVForm*()> master_;
+};
+
+}  // namespace rv

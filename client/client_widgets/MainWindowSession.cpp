@@ -36,6 +36,7 @@
 #include "client/client_widgets/PreferencesCommand.h"
 #include "client/client_widgets/WindowOutput.h"
 #include "client/client_widgets/WindowReports.h"
+#include "client/client_widgets/WindowSheetEvents.h"
 #include "core/widgets/ProgressBar.h"
 #include "output/output_widgets/SelectAltDefaultsDlg.h"
 #include <QLineEdit>
@@ -110,6 +111,9 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
       customSheets_(&window, *this, window.Session().Port, user, [this] { FillSheetList(); }),
       products_(std::make_unique<TSheetProductBinding>(
           window, user, [this] { return master_.get(); }, [this] { FillSheetList(); })) {
+  // The sheets' events are answered from the moment each sheet is made.
+  sheetEvents_ = std::make_unique<TWindowSheetEvents>(window_, [this] { return master_.get(); }, *products_);
+  products_->OnRetailerMade = [this](TRVForm& sheet) { sheetEvents_->Bind(sheet, false); };
   TRVClientPort& port = window_.Session().Port;
   const TRVClientPrefs& prefs = window_.Session().Prefs.ClientPrefs;
   port.RetryDelay = 3000;
@@ -435,7 +439,10 @@ bool TMainWindowSession::LoadMasterForm() {
   port.RetrieveForm(masterName);
   for (const std::string& name : addOns) port.RetrieveForm(name);
   window_.ShowSheet(nullptr);
-  if (!master_) master_ = std::make_unique<TRVForm>(ScreenSheetEnvironment());
+  if (!master_) {
+    master_ = std::make_unique<TRVForm>(ScreenSheetEnvironment());
+    sheetEvents_->Bind(*master_, true);
+  }
   const std::string file = FormFilePath(dirs, masterName);
   bool loaded = std::filesystem::exists(file);
   if (loaded) {
@@ -517,6 +524,7 @@ void TMainWindowSession::ClearDatabaseViews() {
   window_.RetailerTree().Model().Clear();
   companies_.Clear();
   contacts_.Clear();
+  sheetEvents_->Handlers().ClearLists();
 }
 
 int TMainWindowSession::FillSheetList() {
@@ -626,7 +634,7 @@ void TMainWindowSession::RecalculateActiveSheet() {
   if (sheet && window_.SheetView()) sheet->Recalculate(false);
 }
 
-void TMainWindowSession::ShowDebugger() { TraceWrite("The script debugger opens from a sheet's script run"); }
+void TMainWindowSession::ShowDebugger() { sheetEvents_->ShowDebugger(); }
 
 void TMainWindowSession::RefreshRetailerSheet() {
   if (TRVQuoteInfo* sheet = window_.RetailerTree().Model().SelectedSheet()) products_->SelectSheet(*sheet, true);

@@ -36,6 +36,7 @@ class TWindowProductCommands;
 class TWindowProductSelection;
 class TWindowOutput;
 class TWindowReports;
+class TWindowSheetEvents;
 class TDlgSelectDatabase;
 class TPortRetryWindows;
 class TRVForm;
@@ -79,6 +80,8 @@ public:
   TSessionCommands& Commands() { return commands_; }
   // Printing and exporting products.
   TWindowOutput& Output() { return *output_; }
+  // The answers to the sheets' events.
+  TWindowSheetEvents& SheetEvents() { return *sheetEvents_; }
   QTimer& KeepAliveTimer() { return keepAliveTimer_; }
   QTimer& AutoLoadTimer() { return autoLoadTimer_; }
   // One keep-alive tick, as the timer runs it.
@@ -199,6 +202,7 @@ private:
   std::unique_ptr<TProductMaintenanceCommands> maintenance_;
   std::unique_ptr<TBatchCommandWindows> batches_;
   std::unique_ptr<TWindowOutput> output_;
+  std::unique_ptr<TWindowSheetEvents> sheetEvents_;
 };
 
 }  // namespace rv

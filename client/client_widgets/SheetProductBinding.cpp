@@ -125,6 +125,7 @@ void TSheetProductBinding::FetchAndLoadRetailerSheet(const std::string& fileName
   if (!masterMode_) window_.ShowSheet(nullptr);
   RetireRetailer();
   retailer_ = std::make_unique<TRVForm>(ScreenSheetEnvironment());
+  if (OnRetailerMade) OnRetailerMade(*retailer_);
   retailer_->LoadFromFile(window_.Session().Prefs.Dirs.GetFormsDir() + fileName + ".rvx",
                           {.WithGraphics = true, .Reset = true, .ScaleToScreen = false});
   retailer_->PrepareAfterLoad(true, false);

@@ -59,6 +59,8 @@ public:
   TRVForm* ActiveSheet() const;
   TRVForm* RetailerSheet() const { return retailer_.get(); }
   TProductSheetWork& Work() { return work_; }
+  // A retailer sheet was made, before it loads (the window binds its events).
+  std::function<void(TRVForm&)> OnRetailerMade;
 
   // TSheetSelectionHost
   void LogProcess(const std::string& text) override;

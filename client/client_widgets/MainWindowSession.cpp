@@ -113,7 +113,10 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
           window, user, [this] { return master_.get(); }, [this] { FillSheetList(); })) {
   // The sheets' events are answered from the moment each sheet is made.
   sheetEvents_ = std::make_unique<TWindowSheetEvents>(window_, [this] { return master_.get(); }, *products_);
-  products_->OnRetailerMade = [this](TRVForm& sheet) { sheetEvents_->Bind(sheet, false); };
+  products_->OnRetailerMade = [this](TRVForm& sheet) {
+    sheetEvents_->Bind(sheet, false);
+    BindRatesEvents(sheet, *productCommands_);
+  };
   TRVClientPort& port = window_.Session().Port;
   const TRVClientPrefs& prefs = window_.Session().Prefs.ClientPrefs;
   port.RetryDelay = 3000;
@@ -147,7 +150,6 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
   };
   productCommands_ = std::make_unique<TWindowProductCommands>(window_, *products_, user_,
                                                                [this] { return master_.get(); });
-  products_->RatesEvents = productCommands_.get();
   products_->OnProductLoaded = [this](const TRVProduct& product, bool same) {
     productCommands_->ReviewLoaded(product, same);
   };
@@ -442,6 +444,7 @@ bool TMainWindowSession::LoadMasterForm() {
   if (!master_) {
     master_ = std::make_unique<TRVForm>(ScreenSheetEnvironment());
     sheetEvents_->Bind(*master_, true);
+    BindRatesEvents(*master_, *productCommands_);
   }
   const std::string file = FormFilePath(dirs, masterName);
   bool loaded = std::filesystem::exists(file);
@@ -456,7 +459,6 @@ bool TMainWindowSession::LoadMasterForm() {
                  {"Abort"}});
   }
   master_->PrepareAfterLoad(true, false);
-  BindRatesEvents(*master_, *productCommands_);
   if (loaded) window_.ShowSheet(master_.get());
   return loaded;
 }

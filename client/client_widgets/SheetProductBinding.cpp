@@ -8,7 +8,6 @@
 #include "client/ClientSession.h"
 #include "client/DatabaseActivation.h"
 #include "client/QuoteStatusView.h"
-#include "client/RatesEvents.h"
 #include "client/client_widgets/ClientActionMap.h"
 #include "client/client_widgets/ClientMainWindow.h"
 #include "client/client_widgets/ClientMessageBox.h"
@@ -129,7 +128,6 @@ void TSheetProductBinding::FetchAndLoadRetailerSheet(const std::string& fileName
   retailer_->LoadFromFile(window_.Session().Prefs.Dirs.GetFormsDir() + fileName + ".rvx",
                           {.WithGraphics = true, .Reset = true, .ScaleToScreen = false});
   retailer_->PrepareAfterLoad(true, false);
-  if (RatesEvents) BindRatesEvents(*retailer_, *RatesEvents);
   caption = retailer_->QuoteInfo().GetCaption();
   version = retailer_->QuoteInfo().GetFileVersion();
 }

@@ -20,7 +20,6 @@
 namespace rv {
 
 class TClientMainWindow;
-class TRatesEventsHost;
 class TRVForm;
 class TRVFormView;
 class TRVQuoteInfo;
@@ -47,10 +46,8 @@ public:
   // Both sheets are forgotten (a database activation clears them).
   void ForgetRetailer();
 
-  // The retailer sheet's rate and apply-default requests go here once it
-  // is loaded; the loaded product is reviewed through OnProductLoaded
-  // (with whether the sheet kept the product it showed).
-  TRatesEventsHost* RatesEvents = nullptr;
+  // The loaded product is reviewed through OnProductLoaded (with whether
+  // the sheet kept the product it showed).
   std::function<void(const TRVProduct& product, bool sameProduct)> OnProductLoaded;
   // The sheet was emptied because no product is chosen.
   std::function<void()> OnNoProduct;

@@ -88,9 +88,14 @@ void WriteRateShopSheet(const std::string& formsFolder) {
   sheet.QuoteInfo().Name = "rate shop";
   sheet.QuoteInfo().MainTable = kShopTable;
   TRVPage& page = sheet.AddPage("Page");
+  int top = 20;
   for (const char* field : {"Price", "Freight", "Landed"}) {
     auto edit = std::make_unique<TRvcFloatEdit>();
     edit->Name = std::string("ed") + field;
+    edit->Top = top;
+    edit->Width = 120;
+    edit->Height = 21;
+    top += 30;
     if (std::string(field) == "Freight") {
       edit->RateName = "Ocean Freight";
       edit->CurrencySymbol = "$";

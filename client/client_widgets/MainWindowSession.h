@@ -32,6 +32,7 @@ class TClientMainWindow;
 class TProductListCommands;
 class TProductMaintenanceCommands;
 class TSheetProductBinding;
+class TWindowProductCommands;
 class TWindowProductSelection;
 class TWindowOutput;
 class TWindowReports;
@@ -74,6 +75,7 @@ public:
   bool Start();
   bool ForcedClose() const { return forcedClose_; }
   TRVForm* MasterSheet() const { return master_.get(); }
+  TWindowProductCommands& ProductCommands() { return *productCommands_; }
   TDatabaseActivation& Activation() { return activation_; }
   TSessionCommands& Commands() { return commands_; }
   // Printing and exporting products.
@@ -193,6 +195,7 @@ private:
   bool handling_ = false;
   TWindowCustomSheetHost customSheets_;
   std::unique_ptr<TSheetProductBinding> products_;
+  std::unique_ptr<TWindowProductCommands> productCommands_;
   std::unique_ptr<TWindowReports> reportMenus_;
   std::unique_ptr<TWindowProductSelection> selection_;
   std::unique_ptr<TProductListCommands> listCommands_;

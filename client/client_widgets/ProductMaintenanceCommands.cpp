@@ -201,7 +201,8 @@ bool TProductMaintenanceCommands::CreateOnce() {
   master->GetLinks().DisableNotify();
   bool created = false;
   try {
-    created = master->InitNewProduct(model, dash, nullptr, false);
+    // The client asks the stored rates quietly (the sheet's rate request).
+    created = master->InitNewProduct(model, dash, nullptr, true);
   } catch (...) {
     master->GetLinks().EnableNotify();
     throw;

@@ -118,7 +118,11 @@ TDlgUpdateRates::TDlgUpdateRates(QWidget* parent, const TFormatSettings& user) :
   for (int i = 0; i < 3; ++i) {
     auto* item = new QRadioButton(kScopeItems[i], scopeBox_);
     item->setObjectName(QString("GroupUpdateRatesItem%1").arg(i));
-    item->setGeometry(8, 18 + i * 19, 250, 18);
+    item->setGeometry(6, 18 + i * 19, 250, 18);
+    // The longest item has the group's width only in a narrow face.
+    QFont narrow = item->font();
+    narrow.setStretch(QFont::Condensed);
+    item->setFont(narrow);
     scope_->addButton(item, i);
   }
   scope_->button(0)->setChecked(true);
@@ -232,14 +236,16 @@ void TDlgUpdateRates::Layout() {
   ok_->setGeometry(kGridLeft + gridWidth - 190, buttonsTop, 100, 25);
   cancel_->setGeometry(kGridLeft + gridWidth - 85, buttonsTop, 85, 25);
   scopeBox_->setGeometry(kGridLeft, 262, gridWidth, 80);
-  for (QAbstractButton* item : scope_->buttons()) item->setFixedWidth(gridWidth - 12);
+  for (QAbstractButton* item : scope_->buttons()) item->setFixedWidth(gridWidth - 8);
   for (int i = 0; i < 3; ++i)
     (i == 0 ? update_ : i == 1 ? keep_ : warnAgain_)->setGeometry(kGridLeft + 40, 264 + i * 30, gridWidth - 80, 25);
   warning_->setVisible(!data_.IsMaster);
   const int width = confirm ? 361 : 288;
   const int height = mode == rmUpdateRates ? 463 : mode == rmNewProduct ? 375 : 407;
   const int shown = data_.IsMaster ? height - 47 : height;
-  warning_->setGeometry(kGridLeft, shown - 54, width - 2 * kGridLeft, 50);
+  // Below the confirm buttons (their bottom is 349), else at the foot.
+  const int warningTop = confirm ? 351 : shown - 60;
+  warning_->setGeometry(kGridLeft, warningTop, width - 2 * kGridLeft, shown - warningTop - 2);
   setFixedSize(width, shown);
 }
 

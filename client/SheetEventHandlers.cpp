@@ -34,6 +34,8 @@ namespace {
 
 constexpr const char* kAssortmentTable = "Master_Assortments";
 constexpr const char* kAssortmentStyleField = "Asst_StyleNum";
+constexpr const char* kPictureTable = "Picture";
+constexpr const char* kProductNameField = "stdProductName";
 
 bool BoundOn(TSheetEventSheets sheets, bool master, bool fullEdition) {
   switch (sheets) {
@@ -210,10 +212,13 @@ void TSheetEventHandlers::DoNeedPicture(TRVForm&, TRVForm& sender, TrvcPicture& 
   host_.LogProcess("Client Do Need Picture");
   const std::string field = picture.RVLink().DataName();
   TRVProductDataGrid grid;
-  const int column = grid.AddColumn("Picture", field, dtPicture);
+  grid.AddColumn(kPictureTable, field, dtPicture);
   host_.Port().RetrieveProduct(&sender == master_, sender.QuoteInfo().MainTable, sender.GetModelNumber(),
                                sender.GetDashCode(), grid, false);
-  if (grid.RowCount() > 0) picture.LoadFromPackedData(grid.GetCell(column, 0));
+  // The reply's columns are the engine's: a grid of pictures alone comes
+  // back with every column of the table before them.
+  const int column = grid.IndexOfColumn(kPictureTable, field);
+  if (grid.RowCount() > 0 && column >= 0) picture.LoadFromPackedData(grid.GetCell(column, 0));
 }
 
 void TSheetEventHandlers::DoEnumMasterPictures(TRVForm&, TRVForm& sender, std::vector<std::string>& names) {
@@ -252,8 +257,8 @@ std::vector<TCompositeCandidate> TSheetEventHandlers::AssortmentCandidates(TRVFo
   const std::string folder = port.Prefs ? port.Prefs->ClientPrefs.ExternalPictures : std::string();
   const std::vector<std::string> files = JpegFilesIn(Trim(folder).empty() ? folder : IncludeTrailingSeparator(folder));
   TRVProductDataGrid grid;
-  const int pictureColumn = grid.AddColumn("Picture", kMainPictureField, dtPicture);
-  const int nameColumn = grid.AddColumn(kMasterGeneralTable, "stdProductName", dtString);
+  grid.AddColumn(kPictureTable, kMainPictureField, dtPicture);
+  grid.AddColumn(kMasterGeneralTable, kProductNameField, dtString);
   grid.AddKeyRow(sheet.GetModelNumber(), sheet.GetDashCode(), true);
   const TRVProductList& products = host_.MasterProducts();
   ForEachLink(sheet, [&](TRVLink& link) {
@@ -270,14 +275,18 @@ std::vector<TCompositeCandidate> TSheetEventHandlers::AssortmentCandidates(TRVFo
     if (!listed) grid.AddKeyRow(style, "", true);
   });
   port.RetrieveMultipleProducts(true, kMasterGeneralTable, grid, false);
+  // The engine orders the reply's columns its own way.
+  const int pictureColumn = grid.IndexOfColumn(kPictureTable, kMainPictureField);
+  const int nameColumn = grid.IndexOfColumn(kMasterGeneralTable, kProductNameField);
 
   std::vector<TCompositeCandidate> candidates;
   for (int row = 0; row < grid.RowCount(); ++row) {
     const std::string model = grid.GetModelNumber(row);
-    const std::string caption = FormatCaptionWithNote(model, grid.GetDashCode(row), grid.GetCell(nameColumn, row));
+    const std::string name = nameColumn >= 0 ? grid.GetCell(nameColumn, row) : std::string();
+    const std::string caption = FormatCaptionWithNote(model, grid.GetDashCode(row), name);
     TRVPicture picture;
     try {
-      LoadPictureFromPackedData(grid.GetCell(pictureColumn, row), picture);
+      if (pictureColumn >= 0) LoadPictureFromPackedData(grid.GetCell(pictureColumn, row), picture);
     } catch (const std::exception& e) {
       Norv_DebugStr("Composite picture of " + caption + " not read: " + e.what());
     }

@@ -3,24 +3,33 @@
 // JPEG and a delete never leaves the picture folder, its failures reported;
 // common defaults are cleared only by a user who may edit the sheet; the
 // missing-data list has its page headings; the pick list grows by time
-// stamp.  The engine requests are answered by a scripted engine in this
-// process that records them; the address saves run on the real server.
+// stamp; a composite from assortments gathers their stored pictures, falls
+// back to the external folder's JPEG files and is rendered at MaxSize 2000.
+// The engine requests are answered by a scripted engine in this process
+// that records them; the address saves and the assortment composites run on
+// the real server.
 #include "client/SheetEventHandlers.h"
 
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
+#include "client/CompositeImage.h"
 #include "client/tests/ChangeReportServer.h"
 #include "client/tests/SheetEventFixture.h"
 #include "core/codes/RequestCodes.h"
+#include "core/data/PictureInfo.h"
 #include "core/data/RVConstants.h"
 #include "engine/clientport/tests/ClientPortFixture.h"
 #include "engine/protocol/BodyFields.h"
 #include "engine/protocol/SessionBodies.h"
+#include "platform/win/TraceSink.h"
 #include "sheets/controls/RVAddressControls.h"
 #include "testsupport/ShellCommand.h"
+#include "testsupport/TempFolder.h"
 
 namespace rv {
 namespace {
@@ -96,6 +105,8 @@ protected:
 TEST_F(SheetEventsTest, EveryRowOfTheTableIsBoundOnItsSheetsAndReachesItsHandler) {
   auto fullless = test::EventSheet(env_, "RVMaster", "Master_General");
   handlers_.Bind(*fullless, true, false);
+  auto retailFullless = test::EventSheet(env_, "Retail", "Retail_General");
+  handlers_.Bind(*retailFullless, false, false);
   for (const TSheetEventRow& row : SheetEventRows()) {
     const bool onMaster = row.Sheets != TSheetEventSheets::Retailer;
     const bool onRetail = row.Sheets == TSheetEventSheets::Both || row.Sheets == TSheetEventSheets::Retailer;
@@ -103,6 +114,7 @@ TEST_F(SheetEventsTest, EveryRowOfTheTableIsBoundOnItsSheetsAndReachesItsHandler
     EXPECT_EQ(SheetEventAssigned(retail_->Events, row.Member), onRetail) << row.Member;
     EXPECT_EQ(SheetEventAssigned(fullless->Events, row.Member), onMaster && row.Sheets != TSheetEventSheets::MasterFull)
         << row.Member;
+    EXPECT_EQ(SheetEventAssigned(retailFullless->Events, row.Member), onRetail) << row.Member;
   }
   // The rows other commands bind stay theirs.
   EXPECT_FALSE(master_->Events.OnLockedControlClick);
@@ -334,6 +346,158 @@ TEST_F(SheetAddressTest, ANewCompanyTakesTheEnginesIdAndItsNextSaveUpdatesIt) {
   sheet_->Events.OnDeleteAddress(grid, company);
   const int deleted = handlers_.Companies()->IndexOfID(company.ID);
   EXPECT_TRUE(deleted < 0 || !handlers_.Companies()->GetItem(deleted)->Active);
+}
+
+// ---- composites from assortments on the real server ------------------------------------
+
+std::string JpegBytes(const QImage& image) {
+  QByteArray jpeg;
+  QBuffer buffer(&jpeg);
+  buffer.open(QIODevice::WriteOnly);
+  image.save(&buffer, "JPG", 90);
+  return jpeg.toStdString();
+}
+
+QImage Filled(int width, int height) {
+  QImage image(width, height, QImage::Format_RGB32);
+  image.fill(QColor(200, 90, 40));
+  return image;
+}
+
+// Records what it is offered like the recording host, then composes it as
+// the compositor's "Add All" and OK do.
+class TRenderingSheetHost : public test::TRecordingSheetHost {
+public:
+  using TRecordingSheetHost::TRecordingSheetHost;
+  bool RunCompositor(const std::vector<TCompositeCandidate>& candidates, QImage& result) override {
+    TRecordingSheetHost::RunCompositor(candidates, result);
+    TCompositeImage composite;
+    for (const TCompositeCandidate& candidate : candidates)
+      composite.Add(candidate.Graphic.isNull() ? QImage(QString::fromStdString(candidate.File)) : candidate.Graphic,
+                    candidate.Name);
+    composite.Arrange();
+    return composite.RenderTo(result, TSheetEventHandlers::kCompositeMaxSize);
+  }
+};
+
+// The master sheet with a page of style-number edits at positions 1-5, on
+// the server's products P1-P3, and an external picture folder.
+class AssortmentCompositeTest : public ::testing::Test {
+protected:
+  static constexpr int kStyles = 5;
+
+  AssortmentCompositeTest() {
+    TRVForm designed(nullptr);
+    test::DesignEventSheet(designed, "RVMaster", "Master_General");
+    TRVPage& page = designed.AddPage("Assortments");
+    for (int position = 1; position <= kStyles; ++position)
+      test::AddSheetControl<TRvcEdit>(page, "edStyle" + std::to_string(position), "Master_Assortments",
+                                      "Asst_StyleNum", 30 * position)
+          .RVLink()
+          .SetDataPosition(position);
+    TMemoryStream bytes(designed.SaveToBytes(false));
+    sheet_ = std::make_unique<TRVForm>(nullptr);
+    sheet_->LoadFromStream(bytes);
+    handlers_.Bind(*sheet_, true, true);
+    sheet_->GetLinks().SetData("P3", "ModelNumber", 0);
+    server_.Port().Prefs->ClientPrefs.ExternalPictures = external_.path();
+    for (const char* model : {"P1", "P2", "P3"})
+      host_.Products.AddProduct(model, "", "", "", "", "", 0, 100, 0, false, false, clNone, "");
+    previous_ = SetTraceSink([this](std::string_view line) { traces_.emplace_back(line); });
+  }
+  ~AssortmentCompositeTest() override { SetTraceSink(previous_); }
+
+  void SetStyles(const std::vector<std::string>& styles) {
+    for (int position = 1; position <= kStyles; ++position)
+      sheet_->GetLinks().SetData(position <= static_cast<int>(styles.size()) ? styles[position - 1] : "",
+                                 "Asst_StyleNum", position);
+  }
+  void StorePicture(const std::string& model, const QImage& image) {
+    TRVPictureInfo info;
+    info.TableName = kMasterGeneralTable;
+    info.ModelNumber = model;
+    info.FieldName = kMainPictureField;
+    info.FileTime = TFileTime::FromValue(0x01DA123400000000ull);
+    info.RelativeName = std::string("Alpha") + kPictureFolderExt + "\\" +
+                        MakePictureFileName(info.TableName, model, "", info.FieldName);
+    ASSERT_EQ(server_.Port().SetPicture(info, JpegBytes(image)), RESULT_OK) << model;
+  }
+  void ExternalFile(const std::string& name, const QImage& image) {
+    if (image.isNull()) std::ofstream(external_ / name) << "not a picture";
+    else ASSERT_TRUE(image.save(QString::fromStdString(external_ / name), "JPG"));
+  }
+  bool Traced(const std::string& line) const { return std::find(traces_.begin(), traces_.end(), line) != traces_.end(); }
+  TrvcPicture& Target() { return test::SheetControl<TrvcPicture>(*sheet_, "picMain"); }
+
+  test::TChangeReportServer server_;
+  test::TempFolder external_{"rv_external_"};
+  TRenderingSheetHost host_{server_.Port()};
+  TSheetEventHandlers handlers_{host_};
+  std::unique_ptr<TRVForm> sheet_;
+  std::vector<std::string> traces_;
+  TTraceSink previous_;
+};
+
+TEST_F(AssortmentCompositeTest, StoredPicturesComeFirstAndTheExternalJpegStandsInForAMissingOne) {
+  StorePicture("P1", Filled(2400, 3000));
+  // A style number no product of the list has, with a picture on the engine.
+  StorePicture("X7", Filled(1000, 3000));
+  // P1's stored picture wins over its file; P2 has only files: the
+  // first JPEG whose name starts with the style (not the PNG, not the folder).
+  ExternalFile("P1.jpg", Filled(10, 10));
+  ExternalFile("P2.png", QImage());
+  fs::create_directory(external_ / "P2-old.jpg");
+  ExternalFile("p2-front.jpg", Filled(1600, 3000));
+  ExternalFile("p2-side.jpg", Filled(20, 20));
+  SetStyles({"p1", " ", "P2", "X7", "P1"});
+  bool changed = false;
+  Target().OnPictureChanged = [&](TrvcPicture*) { changed = true; };
+
+  sheet_->Events.OnMakeCompositeFromAssortments(Target(), 0);
+
+  // P1 once although two styles name it.
+  ASSERT_EQ(host_.Offered.size(), 3u);
+  EXPECT_EQ(host_.Offered[0].Name, "P1");
+  EXPECT_EQ(host_.Offered[0].Graphic.size(), QSize(2400, 3000));
+  EXPECT_TRUE(host_.Offered[0].File.empty());
+  EXPECT_TRUE(host_.Offered[1].Graphic.isNull());
+  EXPECT_EQ(host_.Offered[1].File, external_ / "p2-front.jpg");
+  EXPECT_EQ(host_.Offered[2].Name, "X7");
+  EXPECT_EQ(host_.Offered[2].Graphic.size(), QSize(1000, 3000));
+  // The sheet's own product has neither and is traced.
+  EXPECT_TRUE(Traced("PIC FOUND : P1"));
+  EXPECT_TRUE(Traced("NO PICTURE: P3"));
+  // Rendered at MaxSize: both sides were larger, the shorter one is 2000.
+  const QSize size = Target().GetGraphic().size();
+  EXPECT_EQ(std::min(size.width(), size.height()), TSheetEventHandlers::kCompositeMaxSize) << size.width() << "x"
+                                                                                          << size.height();
+  EXPECT_GT(std::max(size.width(), size.height()), TSheetEventHandlers::kCompositeMaxSize);
+  EXPECT_TRUE(changed);
+}
+
+TEST_F(AssortmentCompositeTest, WithNoPictureAnywhereTheEmptyCompositorLeavesTheTargetAlone) {
+  ExternalFile("Z9.jpg", Filled(30, 30));
+  SetStyles({"Q5", "", "q5"});
+  Target().SetGraphic(Filled(40, 30));
+  bool changed = false;
+  Target().OnPictureChanged = [&](TrvcPicture*) { changed = true; };
+
+  sheet_->Events.OnMakeCompositeFromAssortments(Target(), 0);
+
+  EXPECT_TRUE(host_.Called("compositor 0"));
+  EXPECT_TRUE(host_.Offered.empty());
+  EXPECT_TRUE(Traced("NO PICTURE: P3"));
+  EXPECT_EQ(std::count(traces_.begin(), traces_.end(), std::string("NO PICTURE: Q5")), 1);
+  EXPECT_EQ(Target().GetGraphic().size(), QSize(40, 30));
+  EXPECT_FALSE(changed);
+}
+
+// A picture fetched alone comes back after all of the table's columns.
+TEST_F(AssortmentCompositeTest, ANeededPictureIsReadFromItsOwnColumnOfTheReply) {
+  StorePicture("P1", Filled(64, 48));
+  sheet_->GetLinks().SetData("P1", "ModelNumber", 0);
+  handlers_.DoNeedPicture(*sheet_, *sheet_, Target());
+  EXPECT_EQ(Target().GetGraphic().size(), QSize(64, 48));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "client/ProductSelection.h"
+#include "core/base/MessageMarkup.h"
 #include "platform/text/AsciiCase.h"
 
 namespace rv {
@@ -98,7 +99,7 @@ private:
         host_.ClearModified();
         host_.ShowError(command_.ChunkErrorCaption,
                         "<Bfs9>The products " + std::to_string(first) + " to " + std::to_string(next) +
-                            " could not be saved<><Bfs8>Error: " + e.what());
+                            " could not be saved<><Bfs8>Error: " + EscapeMessageMarkup(e.what()));
         return false;
       }
       Outcome.ProductsSaved += output.RowCount();

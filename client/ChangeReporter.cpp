@@ -328,4 +328,11 @@ void TRVChangeReporter::WipePassword() {
   password_.clear();
 }
 
+std::optional<TClientMessage> ChangeReportEndMessage(int result, int changeCount) {
+  if (result == -1) return TClientMessage{0, "", "<fs9>Error running Change Report", {"OK"}};
+  if (result == 0 && changeCount == 0)
+    return TClientMessage{3, "Change Report Finished", "<fs9>No Changes found.", {"OK"}};
+  return std::nullopt;
+}
+
 }  // namespace rv

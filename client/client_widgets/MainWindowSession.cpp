@@ -707,8 +707,7 @@ void TMainWindowSession::CreateChangeReport() {
                              session.Prefs.Dirs.GetFormsDir());
   reporter.LoadDefinitions(definitionsFile);
   const int result = RunChangeReport(window_.SideBar(), reporter, window_.ProgressWindow());
-  if (result == -1) ShowMessage({0, "", "<fs9>Error running Change Report", {"OK"}});
-  else if (result == 0) ShowMessage({3, "Change Report Finished", "<fs9>No Changes found.", {"OK"}});
+  if (const auto message = ChangeReportEndMessage(result, reporter.ChangeCount())) ShowMessage(*message);
 }
 
 void TMainWindowSession::BindCommands() {

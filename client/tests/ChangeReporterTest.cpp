@@ -89,6 +89,24 @@ protected:
   TRVClientPort& port_ = server_.Port();
 };
 
+// A run that found changes lists them and ends without "No Changes found.".
+TEST(ChangeReportEndMessageTest, OnlyAFinishedRunWithoutChangesSaysSo) {
+  const struct {
+    int result, changes;
+    const char* text;  // nullptr: nothing is said
+  } cases[] = {{-1, 0, "<fs9>Error running Change Report"},
+               {0, 0, "<fs9>No Changes found."},
+               {0, 2, nullptr},
+               {-2, 0, nullptr}};
+  for (const auto& c : cases) {
+    const std::optional<TClientMessage> message = ChangeReportEndMessage(c.result, c.changes);
+    ASSERT_EQ(message.has_value(), c.text != nullptr) << c.result << " " << c.changes;
+    if (c.text) {
+      EXPECT_EQ(message->Text, c.text);
+    }
+  }
+}
+
 TEST_F(ChangeReporterTest, ReportsEachChangedProductWithTheGroupsOfItsFields) {
   auto reporter = Reporter("ChangeReportTwoGroups.xml", {"RVMaster", "Missing", "Retail"});
   TRunLog log(*reporter);

@@ -41,6 +41,15 @@ TEST(QuoteStatusViewTest, EachStatusHasItsTextColourAndLock) {
   }
 }
 
+// A product never revised has no date to show, not the calendar's first day.
+TEST(QuoteStatusViewTest, AStatusWithoutADateShowsNoDate) {
+  EXPECT_EQ(StatusDateText(0), "");
+  EXPECT_NE(StatusDateText(46000.5), "");
+  EXPECT_EQ(FormStatusView(true, kStatusWorkInProgress, "bob", StatusDateText(0), 3, false).Text,
+            "Work In Progress by bob");
+  EXPECT_EQ(FormStatusView(true, kStatusLocked, "bob", "", 3, false).Text, "Locked by bob");
+}
+
 TEST(QuoteStatusViewTest, TheQuoteStatusKeepsTheProductStatus) {
   EXPECT_EQ(WithQuoteStatus(0x0100, kStatusLocked), 257);  // a closeout product locked
   EXPECT_EQ(WithQuoteStatus(0x0203, kStatusQuoted), 0x0202);

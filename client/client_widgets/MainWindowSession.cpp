@@ -28,6 +28,10 @@
 #include "client/client_widgets/SheetProductBinding.h"
 #include "client/client_widgets/PreferencesCommand.h"
 #include "client/client_widgets/WindowReports.h"
+#include "client/client_widgets/WindowBulkFrame.h"
+#include "client/client_widgets/WindowMasterUpdate.h"
+#include "client/client_widgets/WindowProductSelection.h"
+#include "client/client_widgets/WindowStatusCommands.h"
 #include "core/widgets/ProgressBar.h"
 #include "output/output_widgets/SelectAltDefaultsDlg.h"
 #include <QLineEdit>
@@ -134,6 +138,14 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
     autoLoadTimer_.stop();
   };
   BindCommands();
+  bulkFrame_ = std::make_unique<TWindowBulkFrame>(window_, *products_);
+  productSelection_ = std::make_unique<TWindowProductSelection>(window_, *products_);
+  statusCommands_ = std::make_unique<TWindowStatusCommands>(window_, *products_, *productSelection_, *bulkFrame_);
+  masterUpdate_ = std::make_unique<TWindowMasterUpdate>(window_, *products_, *productSelection_, *bulkFrame_);
+  products_->OnSheetLoaded = [this](TRVForm& sheet) { statusCommands_->Attach(sheet); };
+  products_->OnSheetShown = [this](TRVForm& sheet, bool master) {
+    if (reportMenus_) reportMenus_->BuildMenus(&sheet.QuoteInfo(), master);
+  };
   window_.RetailerTree().Model().OnSelectRetailer = [this](TRVQuoteInfo* sheet) {
     if (sheet) products_->SelectSheet(*sheet, RVDebugMode());
   };
@@ -416,6 +428,7 @@ bool TMainWindowSession::LoadMasterForm() {
                  {"Abort"}});
   }
   master_->PrepareAfterLoad(true, false);
+  if (products_->OnSheetLoaded) products_->OnSheetLoaded(*master_);
   if (loaded) window_.ShowSheet(master_.get());
   return loaded;
 }
@@ -433,11 +446,7 @@ void TMainWindowSession::LoadUserOptions() {
   for (const TSheetDefaultsTarget& sheet : SheetDefaults()) window_.OptionFiles().LoadSheetDefaults(sheet);
 }
 
-std::vector<TSheetDefaultsTarget> TMainWindowSession::SheetDefaults() const {
-  if (!master_) return {};
-  const bool own = window_.OptionFiles().AlternateDefaultsUser.empty();
-  return {{&master_->GetLinks(), master_->QuoteInfo().FileName, own}};
-}
+std::vector<TSheetDefaultsTarget> TMainWindowSession::SheetDefaults() const { return products_->SheetDefaultsTargets(); }
 
 void TMainWindowSession::ShowAlternateDefaultsAction(const TAlternateDefaultsAction& action) {
   QAction* other = window_.Actions().Action(TClientAction::UseOtherDefaults);

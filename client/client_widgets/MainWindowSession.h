@@ -34,6 +34,10 @@ class TDlgSelectDatabase;
 class TPortRetryWindows;
 class TRVForm;
 class TRVUserDef;
+class TWindowBulkFrame;
+class TWindowMasterUpdate;
+class TWindowProductSelection;
+class TWindowStatusCommands;
 
 class TMainWindowSession : public QObject,
                            public TFirstShowingHost,
@@ -82,8 +86,7 @@ public:
   void AutoLoadSheet();
   // The database dialog's backup (quiet) and the exit options' (not quiet).
   void BackupDatabase(const std::string& name, bool quiet);
-  // The sheets' defaults targets: the master sheet (the retailer sheet
-  // joins with the retailer commands).
+  // The sheets' defaults targets: the master sheet and the retailer sheet.
   std::vector<TSheetDefaultsTarget> SheetDefaults() const;
   void UseMyOwnDefaults();
   // "Create Change Report": the chosen sheets' changes into the side bar.
@@ -178,6 +181,11 @@ private:
   TWindowCustomSheetHost customSheets_;
   std::unique_ptr<TSheetProductBinding> products_;
   std::unique_ptr<TWindowReports> reportMenus_;
+  // The commands on chosen products and their frame (they use products_).
+  std::unique_ptr<TWindowBulkFrame> bulkFrame_;
+  std::unique_ptr<TWindowProductSelection> productSelection_;
+  std::unique_ptr<TWindowStatusCommands> statusCommands_;
+  std::unique_ptr<TWindowMasterUpdate> masterUpdate_;
 };
 
 }  // namespace rv

@@ -8,7 +8,10 @@
 // moves, and input dropped while the hourglass shows.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QTreeView>
 #include <QPlainTextEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -27,6 +30,8 @@
 #include "client/client_widgets/ClientMainWindow.h"
 #include "client/client_widgets/ClientProgressDlg.h"
 #include "client/client_widgets/DlgSelectDatabase.h"
+#include "client/client_widgets/DlgSelectProducts.h"
+#include "client/client_widgets/DlgSetStatus.h"
 #include "client/client_widgets/MainWindowSession.h"
 #include "client/tests/ClientJourney.h"
 #include "core/codes/RequestCodes.h"
@@ -595,6 +600,176 @@ TEST(RetailerSheetJourneyTest, AMasterProductChosenOnARetailerSheetIsCreatedTher
     EXPECT_TRUE(run.Prompts.Messages.empty()) << ::testing::PrintToString(run.Captions());
   }
   FreeRVPrefs();
+}
+
+}  // namespace
+}  // namespace rv
+
+namespace rv {
+namespace {
+
+// Answers the next modal dialog of type T from the event loop.
+template <class T>
+void AnswerModal(std::function<void(T&)> answer) {
+  auto* timer = new QTimer;
+  timer->setInterval(20);
+  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!dialog) return;
+    timer->stop();
+    timer->deleteLater();
+    try {
+      answer(*dialog);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "answering the dialog: " << e.what();
+      dialog->reject();
+    }
+  });
+  timer->start();
+}
+
+QAction* StatusItem(TClientMainWindow& window, const char* caption) {
+  for (QAction* action : window.Actions().Popup("PopupProductStatus")->actions())
+    if (action->text() == caption) return action;
+  ADD_FAILURE() << "no status item " << caption;
+  return nullptr;
+}
+
+// The status bar's panels as they stand now, before any layout runs again:
+// none may cover another.
+void ExpectPanelsApart(QWidget& bar) {
+  std::vector<QRect> panels;
+  for (const char* name : {"RVToolBtnStatus", "RVToolBtnDecimalPrecision", "RVToolBtnNetworkStatus"})
+    if (auto* panel = bar.findChild<QWidget*>(name)) panels.push_back(panel->geometry());
+  ASSERT_EQ(panels.size(), 3u);
+  for (std::size_t i = 0; i + 1 < panels.size(); ++i)
+    EXPECT_LE(panels[i].right(), panels[i + 1].left()) << i;
+}
+
+std::string DemoTables(const test::TClientJourney& journey) {
+  for (const auto& entry : std::filesystem::directory_iterator(journey.ServerRoot() + "Databases/Demo.RV5"))
+    if (entry.path().filename() == "Tables.sqlite") return entry.path().string();
+  return {};
+}
+
+std::string Sql(const std::string& tables, const std::string& sql) {
+  auto run = test::RunCommand("sqlite3 -readonly " + test::ShellQuote(tables) + " " + test::ShellQuote(sql));
+  while (!run.output.empty() && run.output.back() == '\n') run.output.pop_back();
+  return run.output;
+}
+
+// The status commands on the master sheet: the pop-up locks the product,
+// typing into the locked sheet asks to unlock it, the status reaches the
+// engine with the product's save, and three chosen products are locked at
+// once with only their status columns written.
+TEST_F(MainWindowDemoTest, TheStatusCommandsChangeTheProductOnScreenAndChosenProducts) {
+  TClientRun run(*RVPrefs(), "adm", "pwa");
+  run.Window.show();
+  AnswerDatabaseDialog("Demo");
+  ASSERT_TRUE(run.Shell.Start()) << ::testing::PrintToString(run.Captions());
+  TRVProductTreeModel& tree = run.Window.ProductTree().Model();
+  tree.SelectNext();
+  tree.DoSelectProduct(false);
+  const std::shared_ptr<TRVProduct> product = tree.GetSelectedProduct();
+  ASSERT_NE(product, nullptr);
+  TRVForm& sheet = *run.Shell.MasterSheet();
+  QWidget& bar = *run.Window.StatusPanel();
+  auto* status = bar.findChild<TRVToolButton*>("RVToolBtnStatus");
+  ASSERT_NE(status, nullptr);
+  test::SaveScreenshot(bar, sheet.GetStatus() == 0 ? "client_status_bar_no_status" : "client_status_bar_as_loaded");
+
+  emit run.Window.Actions().Popup("PopupProductStatus")->aboutToShow();
+  EXPECT_FALSE(StatusItem(run.Window, "Quoted")->isVisible()) << "the master sheet has no Quoted status";
+  StatusItem(run.Window, "Locked")->trigger();
+  ASSERT_FALSE(run.Captions().empty());
+  EXPECT_EQ(run.Captions().back(), "Set Status Locked");
+  EXPECT_EQ(sheet.GetStatus(), 1);
+  EXPECT_TRUE(sheet.Locked());
+  EXPECT_EQ(status->Text().toStdString().rfind("Locked by adm on ", 0), 0u) << status->Text().toStdString();
+  ExpectPanelsApart(bar);
+  test::SaveScreenshot(bar, "client_status_bar_locked");
+
+  ASSERT_TRUE(static_cast<bool>(sheet.Events.OnLockedControlClick));
+  sheet.Events.OnLockedControlClick(sheet, 0);
+  EXPECT_EQ(run.Captions().back(), "Product Locked");
+  EXPECT_EQ(sheet.GetStatus(), 3);
+  EXPECT_FALSE(sheet.Locked());
+  test::SaveScreenshot(bar, "client_status_bar_work_in_progress");
+
+  StatusItem(run.Window, "Locked")->trigger();
+  tree.SelectNext();
+  tree.DoSelectProduct(false);  // leaving the product saves its status
+  const std::string tables = DemoTables(*journey_);
+  ASSERT_FALSE(tables.empty());
+  EXPECT_EQ(Sql(tables, "SELECT (stdRVStatus & 255) || '|' || stdLastAuthor FROM Master_General WHERE ModelNumber = '" +
+                            product->ModelNumber + "'"),
+            "1|adm");
+
+  std::vector<std::string> chosen;
+  AnswerModal<TDlgSelectProducts>([&chosen](TDlgSelectProducts& dialog) {
+    // The product on screen comes checked; the choice starts afresh.
+    dialog.SelectAll(false);
+    for (int row : {0, 1, 2}) {
+      dialog.Model().ClickRow(row, 0, false);
+      chosen.push_back(dialog.Model().Product(row).ModelNumber);
+    }
+    dialog.accept();
+  });
+  AnswerModal<TDlgSetStatus>([](TDlgSetStatus& dialog) {
+    EXPECT_TRUE(dialog.HideQuoted);
+    dialog.Choose(1);
+    dialog.OkButton()->click();
+  });
+  const std::string highBytes = Sql(tables, "SELECT group_concat(stdRVStatus >> 8) FROM Master_General");
+  run.Window.Actions().Action(TClientAction::SetProductStatusMultiple)->trigger();
+  ASSERT_EQ(chosen.size(), 3u);
+  for (const std::string& model : chosen)
+    EXPECT_EQ(Sql(tables, "SELECT (stdRVStatus & 255) || '|' || stdLastAuthor FROM Master_General WHERE ModelNumber "
+                          "= '" + model + "'"),
+              "1|adm")
+        << model;
+  EXPECT_EQ(Sql(tables, "SELECT group_concat(stdRVStatus >> 8) FROM Master_General"), highBytes);
+  EXPECT_FALSE(run.Window.ShownProgressWindow()->isVisible());
+}
+
+// What one client saves, another sees once its list is fetched again.
+TEST_F(MainWindowDemoTest, ASecondClientSeesTheChangeAfterItsListRefresh) {
+  TClientRun second(*RVPrefs(), "pat", "pwp");
+  second.Window.show();
+  AnswerDatabaseDialog("Demo");
+  ASSERT_TRUE(second.Shell.Start());
+  TRVProductTreeModel& seen = second.Window.ProductTree().Model();
+  seen.SelectNext();
+  seen.DoSelectProduct(false);
+  const std::shared_ptr<TRVProduct> product = seen.GetSelectedProduct();
+  ASSERT_NE(product, nullptr);
+  TRVForm& shown = *second.Shell.MasterSheet();
+  ASSERT_NE(shown.GetLinks().GetData("stdProductName", 0), "Now Seen By Another");
+  {
+    TClientRun first(*RVPrefs(), "adm", "pwa");
+    first.Window.show();
+    AnswerDatabaseDialog("Demo");
+    ASSERT_TRUE(first.Shell.Start());
+    TRVProductTreeModel& tree = first.Window.ProductTree().Model();
+    tree.SelectProduct(product->ModelNumber, product->DashCode, false);
+    tree.DoSelectProduct(false);
+    TRVForm& sheet = *first.Shell.MasterSheet();
+    ASSERT_EQ(sheet.GetModelNumber(), product->ModelNumber);
+    QPlainTextEdit* name = FieldEditor(sheet, *first.Window.SheetView(), "stdProductName");
+    ASSERT_NE(name, nullptr);
+    first.Window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&first.Window));
+    name->setFocus();
+    name->selectAll();
+    name->insertPlainText("Now Seen By Another");
+    tree.SelectNext();
+    tree.DoSelectProduct(false);
+  }
+  EXPECT_NE(shown.GetLinks().GetData("stdProductName", 0), "Now Seen By Another");
+  second.Shell.RefreshRetailerSheet();
+  EXPECT_EQ(shown.GetModelNumber(), product->ModelNumber);
+  EXPECT_EQ(shown.GetLinks().GetData("stdProductName", 0), "Now Seen By Another");
+  EXPECT_TRUE(second.Prompts.Messages.empty()) << ::testing::PrintToString(second.Captions());
 }
 
 }  // namespace

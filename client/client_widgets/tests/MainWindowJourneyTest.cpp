@@ -772,5 +772,71 @@ TEST_F(MainWindowDemoTest, ASecondClientSeesTheChangeAfterItsListRefresh) {
   EXPECT_TRUE(second.Prompts.Messages.empty()) << ::testing::PrintToString(second.Captions());
 }
 
+// On a retailer sheet: Update from Master takes back a manual price, the
+// pop-up offers Quoted, and a Quoted product is not updated.
+TEST(RetailerSheetJourneyTest, UpdateFromMasterUndoesAManualPriceButNotOnAQuotedProduct) {
+  test::App();
+  test::TClientJourney journey({"adm:pwa:admin"});
+  ASSERT_EQ(InitRVPrefsAt({}, journey.ClientRoot()), "");
+  UseRoad(*RVPrefs(), true, journey.Port());
+  WriteShopSheet(journey.ServerRoot() + "System/Forms/");
+  {
+    TClientRun run(*RVPrefs(), "adm", "pwa");
+    run.Shell.RunLogonForm = [&run, logon = run.Shell.RunLogonForm] {
+      std::vector<std::string> files;
+      return logon() && run.Session.Port.RetrieveSystemVersionList(files) == RESULT_OK;
+    };
+    run.Window.show();
+    AnswerDatabaseDialog("Demo");
+    ASSERT_TRUE(run.Shell.Start()) << ::testing::PrintToString(run.Captions());
+    ASSERT_TRUE(run.Window.RetailerTree().Model().SelectSheet("DemoShop"));
+    TRVProductTreeModel& tree = run.Window.ProductTree().Model();
+    tree.SelectNext();
+    tree.DoSelectProduct(false);
+    const std::shared_ptr<TRVProduct> product = tree.GetSelectedProduct();
+    ASSERT_NE(product, nullptr);
+    const std::string folder = journey.ServerRoot() + "Databases/Demo.RV5";
+    const std::string where = " FROM DemoShop_General WHERE ModelNumber = '" + product->ModelNumber + "'";
+    const std::string fromMaster = QueryDatabase(folder, "SELECT Price" + where);
+    TRVForm& sheet = run.Window.SheetView()->Form();
+    sheet.GetLinks().SetData("77", "Price", 0);
+    sheet.GetLinks().FindLink("Price", 0)->SetModified(true);
+    sheet.SetModified(true);
+
+    run.Window.Actions().Action(TClientAction::UpdateFromMaster)->trigger();
+    ASSERT_FALSE(run.Captions().empty());
+    EXPECT_EQ(run.Captions().back(), "Update from Master");
+    EXPECT_EQ(QueryDatabase(folder, "SELECT Price || '|' || stdNeedRatesReview" + where), fromMaster + "|1");
+
+    emit run.Window.Actions().Popup("PopupProductStatus")->aboutToShow();
+    ASSERT_TRUE(StatusItem(run.Window, "Quoted")->isVisible());
+    StatusItem(run.Window, "Quoted")->trigger();
+    EXPECT_EQ(run.Captions().back(), "Set Status Quoted");
+    ExpectPanelsApart(*run.Window.StatusPanel());
+    test::SaveScreenshot(*run.Window.StatusPanel(), "client_status_bar_quoted");
+    run.Window.Actions().Action(TClientAction::UpdateMasterCurrent)->trigger();
+    EXPECT_EQ(run.Captions().back(), "Update Prohibited");
+    EXPECT_EQ(sheet.GetStatus(), 2);
+  }
+  FreeRVPrefs();
+}
+
+// The set-status dialog in each of its modes.
+TEST(SetStatusDialogShotsTest, EachStatusOnBothSheets) {
+  test::App();
+  for (const bool master : {false, true})
+    for (const int status : {1, 2, 3}) {
+      if (master && status == 2) continue;
+      TDlgSetStatus dialog;
+      dialog.Status = status;
+      dialog.HideQuoted = master;
+      dialog.show();
+      QApplication::processEvents();
+      const char* names[] = {"", "locked", "quoted", "work_in_progress"};
+      test::SaveScreenshot(dialog, std::string("client_dlg_set_status_") + (master ? "master_" : "retailer_") +
+                                       names[status]);
+    }
+}
+
 }  // namespace
 }  // namespace rv

@@ -25,6 +25,7 @@
 #include "sheets/form/RVForm.h"
 #include "sheets/form/RVPage.h"
 #include "testsupport/ServerProcess.h"
+#include "testsupport/ShellCommand.h"
 #include "testsupport/TempFolder.h"
 
 namespace rv::test {
@@ -64,6 +65,20 @@ public:
   }
 
   const std::string& Folder() const { return temp_.path(); }
+  // What sqlite3 reads from the live tables of Alpha: the first file of its
+  // folder that holds the table asked for; raises when none does.
+  std::string Query(const std::string& sql) const {
+    const std::string folder = Folder() + "/root/Databases/Alpha.RV5";
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+      if (!entry.is_regular_file() || entry.path().extension() == ".sqlite-wal") continue;
+      auto run = RunCommand("sqlite3 -readonly " + ShellQuote(entry.path().string()) + " " + ShellQuote(sql) +
+                            " 2>/dev/null");
+      if (run.exitCode != 0) continue;
+      while (!run.output.empty() && (run.output.back() == '\n' || run.output.back() == '\r')) run.output.pop_back();
+      return run.output;
+    }
+    throw std::runtime_error("no table in " + folder + " answers " + sql);
+  }
   std::string FormsFolder() const { return temp_ / "root/System/Forms/"; }
   TRVClientPort& Port() { return port_; }
   // Another session on Alpha, for a second user.

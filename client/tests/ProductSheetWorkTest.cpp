@@ -27,21 +27,7 @@ protected:
     retail_.LoadFromFile(server_.FormsFolder() + "Retail.rvx");
   }
 
-  // What sqlite3 reads from the live tables of Alpha: the first file of
-  // its folder that holds the table asked for.
-  std::string Query(const std::string& sql) {
-    const std::string folder = server_.Folder() + "/root/Databases/Alpha.RV5";
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-      if (!entry.is_regular_file() || entry.path().extension() == ".sqlite-wal") continue;
-      auto run = test::RunCommand("sqlite3 -readonly " + test::ShellQuote(entry.path().string()) + " " +
-                                  test::ShellQuote(sql) + " 2>/dev/null");
-      if (run.exitCode != 0) continue;
-      while (!run.output.empty() && (run.output.back() == '\n' || run.output.back() == '\r')) run.output.pop_back();
-      return run.output;
-    }
-    ADD_FAILURE() << "no table in " << folder << " answers " << sql;
-    return {};
-  }
+  std::string Query(const std::string& sql) { return server_.Query(sql); }
 
   // A user typing into the sheet.
   static void Type(TRVForm& sheet, const std::string& field, const std::string& value) {

@@ -551,14 +551,19 @@ void WriteShopSheet(const std::string& formsFolder) {
   sheet.SaveToFile(formsFolder + "DemoShop.rvx", false, true);
 }
 
-TEST(RetailerSheetJourneyTest, AMasterProductChosenOnARetailerSheetIsCreatedThereAndItsEditSaved) {
-  test::App();
-  test::TClientJourney journey({"adm:pwa:admin"});
-  ASSERT_EQ(InitRVPrefsAt({}, journey.ClientRoot()), "");
-  UseRoad(*RVPrefs(), true, journey.Port());
-  WriteShopSheet(journey.ServerRoot() + "System/Forms/");
-  {
-    TClientRun run(*RVPrefs(), "adm", "pwa");
+// The demo install with the shop's sheet written on the server.
+class RetailerSheetJourneyTest : public ::testing::Test {
+protected:
+  RetailerSheetJourneyTest() {
+    test::App();
+    EXPECT_EQ(InitRVPrefsAt({}, journey.ClientRoot()), "");
+    UseRoad(*RVPrefs(), true, journey.Port());
+    WriteShopSheet(journey.ServerRoot() + "System/Forms/");
+  }
+  ~RetailerSheetJourneyTest() override { FreeRVPrefs(); }
+
+  // Logs on, opens "Demo" and chooses the shop's sheet.
+  static void OpenShopSheet(TClientRun& run) {
     // The log-on's check of the system files makes the server list the
     // sheet written after it started.
     run.Shell.RunLogonForm = [&run, logon = run.Shell.RunLogonForm] {
@@ -569,6 +574,16 @@ TEST(RetailerSheetJourneyTest, AMasterProductChosenOnARetailerSheetIsCreatedTher
     AnswerDatabaseDialog("Demo");
     ASSERT_TRUE(run.Shell.Start()) << ::testing::PrintToString(run.Captions());
     ASSERT_TRUE(run.Window.RetailerTree().Model().SelectSheet("DemoShop"));
+  }
+
+  test::TClientJourney journey{{"adm:pwa:admin"}};
+};
+
+TEST_F(RetailerSheetJourneyTest, AMasterProductChosenOnARetailerSheetIsCreatedThereAndItsEditSaved) {
+  {
+    TClientRun run(*RVPrefs(), "adm", "pwa");
+    OpenShopSheet(run);
+    if (HasFatalFailure()) return;
     ASSERT_NE(run.Shell.ActiveSheet(), nullptr);
     EXPECT_EQ(run.Shell.ActiveSheet()->FileName, "DemoShop");
     TRVProductTreeModel& tree = run.Window.ProductTree().Model();
@@ -599,7 +614,6 @@ TEST(RetailerSheetJourneyTest, AMasterProductChosenOnARetailerSheetIsCreatedTher
     EXPECT_EQ(QueryDatabase(folder, "SELECT Price || '|' || (stdRVStatus & 255)" + where), "77.0|3");
     EXPECT_TRUE(run.Prompts.Messages.empty()) << ::testing::PrintToString(run.Captions());
   }
-  FreeRVPrefs();
 }
 
 }  // namespace
@@ -774,22 +788,11 @@ TEST_F(MainWindowDemoTest, ASecondClientSeesTheChangeAfterItsListRefresh) {
 
 // On a retailer sheet: Update from Master takes back a manual price, the
 // pop-up offers Quoted, and a Quoted product is not updated.
-TEST(RetailerSheetJourneyTest, UpdateFromMasterUndoesAManualPriceButNotOnAQuotedProduct) {
-  test::App();
-  test::TClientJourney journey({"adm:pwa:admin"});
-  ASSERT_EQ(InitRVPrefsAt({}, journey.ClientRoot()), "");
-  UseRoad(*RVPrefs(), true, journey.Port());
-  WriteShopSheet(journey.ServerRoot() + "System/Forms/");
+TEST_F(RetailerSheetJourneyTest, UpdateFromMasterUndoesAManualPriceButNotOnAQuotedProduct) {
   {
     TClientRun run(*RVPrefs(), "adm", "pwa");
-    run.Shell.RunLogonForm = [&run, logon = run.Shell.RunLogonForm] {
-      std::vector<std::string> files;
-      return logon() && run.Session.Port.RetrieveSystemVersionList(files) == RESULT_OK;
-    };
-    run.Window.show();
-    AnswerDatabaseDialog("Demo");
-    ASSERT_TRUE(run.Shell.Start()) << ::testing::PrintToString(run.Captions());
-    ASSERT_TRUE(run.Window.RetailerTree().Model().SelectSheet("DemoShop"));
+    OpenShopSheet(run);
+    if (HasFatalFailure()) return;
     TRVProductTreeModel& tree = run.Window.ProductTree().Model();
     tree.SelectNext();
     tree.DoSelectProduct(false);
@@ -818,7 +821,6 @@ TEST(RetailerSheetJourneyTest, UpdateFromMasterUndoesAManualPriceButNotOnAQuoted
     EXPECT_EQ(run.Captions().back(), "Update Prohibited");
     EXPECT_EQ(sheet.GetStatus(), 2);
   }
-  FreeRVPrefs();
 }
 
 // The set-status dialog in each of its modes.

@@ -68,26 +68,39 @@ public:
   void ShowError(QWidget*, const std::string& text) override { ADD_FAILURE() << text; }
 };
 
-// Answers the next database dialog from the event loop: chooses name, or
-// cancels when name is empty.
-void AnswerDatabaseDialog(const std::string& name) {
+// Answers the next modal dialog of type T from the event loop.
+template <class T>
+void AnswerModal(std::function<void(T&)> answer) {
   auto* timer = new QTimer;
   timer->setInterval(20);
-  QObject::connect(timer, &QTimer::timeout, [timer, name] {
-    auto* dialog = qobject_cast<TDlgSelectDatabase*>(QApplication::activeModalWidget());
+  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
     if (!dialog) return;
     timer->stop();
     timer->deleteLater();
-    if (name.empty()) return dialog->done(TDlgSelectDatabase::mrCancelled);
-    const auto found = dialog->ListDBs()->findItems(QString::fromStdString(name), Qt::MatchFixedString);
-    if (found.isEmpty()) {
-      ADD_FAILURE() << "the dialog does not list " << name;
-      return dialog->done(TDlgSelectDatabase::mrCancelled);
+    try {
+      answer(*dialog);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "answering the dialog: " << e.what();
+      dialog->reject();
     }
-    dialog->ListDBs()->selectRow(found.front()->row());
-    dialog->BtnOpenDB()->click();
   });
   timer->start();
+}
+
+// Answers the next database dialog from the event loop: chooses name, or
+// cancels when name is empty.
+void AnswerDatabaseDialog(const std::string& name) {
+  AnswerModal<TDlgSelectDatabase>([name](TDlgSelectDatabase& dialog) {
+    if (name.empty()) return dialog.done(TDlgSelectDatabase::mrCancelled);
+    const auto found = dialog.ListDBs()->findItems(QString::fromStdString(name), Qt::MatchFixedString);
+    if (found.isEmpty()) {
+      ADD_FAILURE() << "the dialog does not list " << name;
+      return dialog.done(TDlgSelectDatabase::mrCancelled);
+    }
+    dialog.ListDBs()->selectRow(found.front()->row());
+    dialog.BtnOpenDB()->click();
+  });
 }
 
 // The rows sqlite3 counts in the table of the database's folder; -1 when
@@ -621,26 +634,6 @@ TEST_F(RetailerSheetJourneyTest, AMasterProductChosenOnARetailerSheetIsCreatedTh
 
 namespace rv {
 namespace {
-
-// Answers the next modal dialog of type T from the event loop.
-template <class T>
-void AnswerModal(std::function<void(T&)> answer) {
-  auto* timer = new QTimer;
-  timer->setInterval(20);
-  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    timer->stop();
-    timer->deleteLater();
-    try {
-      answer(*dialog);
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << "answering the dialog: " << e.what();
-      dialog->reject();
-    }
-  });
-  timer->start();
-}
 
 QAction* StatusItem(TClientMainWindow& window, const char* caption) {
   for (QAction* action : window.Actions().Popup("PopupProductStatus")->actions())

@@ -8,13 +8,16 @@
 #include "output/export/TextFileExport.h"
 #include "output/export/XMLOutput.h"
 #include "output/pdf/RVPDFJob.h"
+#include "output/reports/RVScriptableReports.h"
 
 namespace rv {
 
-TOutputJobRun PdfOutputRun(TRVForm& form, TBulkFrameHost& frame, int options) {
-  return [&form, &frame, options](TRVProductDataGrid& products, TRVProductDataGrid* master,
-                                  const std::string& fileName, TProductKeys& written) {
+TOutputJobRun PdfOutputRun(TRVForm& form, TBulkFrameHost& frame, int options, TOutputAttachments attachments) {
+  return [&form, &frame, options, attachments = std::move(attachments)](
+             TRVProductDataGrid& products, TRVProductDataGrid* master, const std::string& fileName,
+             TProductKeys& written) {
     TRVPDFJob job;
+    job.AttachmentReports = attachments.Titles;
     int done = 0;
     const int total = products.RowCount();
     job.OnProgress = [&](TRVPDFJob&, const std::string& text, bool& cont, int) {
@@ -22,7 +25,12 @@ TOutputJobRun PdfOutputRun(TRVForm& form, TBulkFrameHost& frame, int options) {
       if (frame.Aborted()) cont = false;
     };
     TProductKeys completed;
-    job.OnAfterProduct = [&](TRVPDFJob&, const std::string& model, const std::string& dash) {
+    job.OnAfterProduct = [&](TRVPDFJob& sender, const std::string& model, const std::string& dash) {
+      if (!attachments.Titles.empty())
+        AppendAttachmentReports(attachments, master, model, dash, sender.AppendedReports,
+                                [&sender](TRVScriptableReport& report, const std::string& m, const std::string& d) {
+                                  report.ExportToPDF(sender.Document, "", m, d, true);
+                                });
       ++done;
       completed.emplace_back(model, dash);
     };
@@ -65,11 +73,9 @@ TOutputJobRun ExcelOutputRun(IExcelOutputSheet& sheet, TBulkFrameHost& frame, TE
       if (!setup.Attachments.empty()) AppendExcelAttachmentReports(sender, model, dash, setup.Source);
       completed.emplace_back(model, dash);
     };
-    const std::string model = setup.CurrentModel.empty() && products.RowCount() > 0 ? products.GetModelNumber(0)
-                                                                                      : setup.CurrentModel;
-    const std::string dash = setup.CurrentModel.empty() && products.RowCount() > 0 ? products.GetDashCode(0)
-                                                                                     : setup.CurrentDash;
+    const auto [model, dash] = CurrentOrFirstProduct(products, setup.CurrentModel, setup.CurrentDash);
     const bool saved = job.Execute(sheet, products, model, dash, static_cast<std::uint8_t>(setup.Options), fileName, master);
+    if (setup.ErrorsOut) *setup.ErrorsOut = job.Errors;
     if (!saved && !job.Cancelled) throw std::runtime_error(JoinedErrors(job.Errors));
     if (saved) written.insert(written.end(), completed.begin(), completed.end());
   };

@@ -3,6 +3,7 @@
 // job completes is recorded as written.
 #pragma once
 
+#include "client/OutputAttachments.h"
 #include "client/ProductOutput.h"
 
 #include "output/excel/AttachmentReports.h"
@@ -24,7 +25,8 @@ class TRVForm;
 // The PDF job (options: the job's bits).  In one file, the products count
 // as written only once the file is complete; with a file per product, each
 // product whose file was completed.
-TOutputJobRun PdfOutputRun(TRVForm& form, TBulkFrameHost& frame, int options);
+// attachments follow each product's pages in its file.
+TOutputJobRun PdfOutputRun(TRVForm& form, TBulkFrameHost& frame, int options, TOutputAttachments attachments = {});
 
 // The workbook job: each product's attachment reports follow its worksheet
 // (AppendExcelAttachmentReports with source); the workbook's own errors
@@ -36,6 +38,8 @@ struct TExcelOutputSetup {
   std::string CurrentModel, CurrentDash;  // the product the sheet shows
   std::vector<std::string> Attachments;
   TExcelAttachmentSource Source;
+  // Receives what the workbook collected in Errors, for the debug dialog.
+  std::vector<std::string>* ErrorsOut = nullptr;
 };
 TOutputJobRun ExcelOutputRun(IExcelOutputSheet& sheet, TBulkFrameHost& frame, TExcelOutputSetup setup);
 

@@ -87,6 +87,12 @@ std::string SubFolderFile(const std::string& fileName, const std::string& folder
 
 }  // namespace
 
+std::pair<std::string, std::string> CurrentOrFirstProduct(TRVProductDataGrid& products, const std::string& model,
+                                                          const std::string& dash) {
+  if (!model.empty() || products.RowCount() == 0) return {model, dash};
+  return {products.GetModelNumber(0), products.GetDashCode(0)};
+}
+
 std::string OutputProcessName(TOutputKind kind) { return KindText(kind).Process; }
 std::string OutputProgressCaption(TOutputKind kind) { return KindText(kind).Caption; }
 

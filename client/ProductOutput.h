@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "client/BulkProductFrame.h"
@@ -62,6 +63,11 @@ struct TProductOutputOutcome {
   int QuotedSaved = 0;      // products whose Quoted status was saved
   std::string Error;        // the job's or the status save's failure, shown
 };
+
+// The product the sheet shows, or the grid's first when it shows none
+// (model empty): it fills the fixed part of grouped sheets.
+std::pair<std::string, std::string> CurrentOrFirstProduct(TRVProductDataGrid& products, const std::string& model,
+                                                          const std::string& dash);
 
 // Every failure is shown (caption "Output Error") and answered in Error;
 // link notification, the progress and the product on screen are put back

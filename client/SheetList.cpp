@@ -29,16 +29,6 @@ bool StartsWithText(const std::string& text, std::string_view prefix) {
   return text.size() >= prefix.size() && SameText(std::string_view(text).substr(0, prefix.size()), prefix);
 }
 
-// The file on disk goes to its ".bak" twin before the file is rewritten,
-// so the user's last good copy survives a bad write.
-void WriteChanged(TMemIniFile& file, TVersionWrap wrap) {
-  const std::filesystem::path path(file.FileName());
-  if (std::filesystem::exists(path))
-    WriteFileAtomic(std::filesystem::path(path).replace_extension(".bak").string(), ReadWholeFile(path.string()));
-  IncreaseVersionNumber(file, wrap);
-  file.UpdateFile();
-}
-
 // The list as the forms folder has it: the cache first, then a rescan that
 // rereads only what changed and writes the cache back.
 void ReadFormsFolder(const TRVDirs& dirs, TRVQuoteInfoList& sheets) {
@@ -66,6 +56,16 @@ TSheetListOutcome NoSheetsLeft() {
 }
 
 }  // namespace
+
+// The file on disk goes to its ".bak" twin before the file is rewritten,
+// so the user's last good copy survives a bad write.
+void WriteIniWithBackup(TMemIniFile& file, TVersionWrap wrap) {
+  const std::filesystem::path path(file.FileName());
+  if (std::filesystem::exists(path))
+    WriteFileAtomic(std::filesystem::path(path).replace_extension(".bak").string(), ReadWholeFile(path.string()));
+  IncreaseVersionNumber(file, wrap);
+  file.UpdateFile();
+}
 
 void ApplyEditionFilter(TRVQuoteInfoList& sheets) {
   for (int i = sheets.Count() - 1; i >= 0; --i) {
@@ -114,7 +114,7 @@ bool ApplyShownSheets(TRVQuoteInfoList& sheets, TMemIniFile& sheetsFile) {
   // What is left were sheets that are gone.
   for (const std::string& key : seen) sheetsFile.DeleteKey(kSheetsSection, key);
   changed = changed || !seen.empty();
-  if (changed) WriteChanged(sheetsFile, TVersionWrap::ToOne);
+  if (changed) WriteIniWithBackup(sheetsFile, TVersionWrap::ToOne);
   return changed;
 }
 
@@ -132,7 +132,7 @@ bool PruneStaleDefaults(const TRVQuoteInfoList& sheets, const std::string& datab
     if (!kept(section)) stale.push_back(section);
   if (stale.empty()) return false;
   for (const std::string& section : stale) defaultsFile.EraseSection(section);
-  WriteChanged(defaultsFile, TVersionWrap::ToZero);
+  WriteIniWithBackup(defaultsFile, TVersionWrap::ToZero);
   return true;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "client/ClientOptions.h"
 #include "client/SessionCommands.h"
 
 namespace rv {
@@ -51,6 +52,10 @@ inline constexpr char kQuoteSheetsBinFile[] = "RVQuoteSheets.bin";
 // Fills sheets (emptied first) for the source's database and user.  Errors
 // of the engine, of reading a sheet or of writing a file pass out.
 TSheetListOutcome FillSheetList(const TSheetListSource& source, TRVQuoteInfoList& sheets);
+
+// A changed sheets or defaults file written: the file on disk is first
+// copied to its ".bak" twin, then its change counter moves on.
+void WriteIniWithBackup(TMemIniFile& file, TVersionWrap wrap);
 
 // The steps of FillSheetList, each on its own.
 // Edition masks; the master sheet always stays.

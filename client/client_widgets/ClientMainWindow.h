@@ -44,6 +44,8 @@ public:
   // closes.  Options() holds what the commands do not show.
   TClientOptionFiles& OptionFiles() { return optionFiles_; }
   const TClientOptions& Options() const { return options_; }
+  // The recent sheets and the batch folder are kept here by their commands.
+  TClientOptions& MutableOptions() { return options_; }
   void LoadUserOptions();
   void SaveUserOptions();
   // The sheets whose defaults are saved with the options (none when unset).

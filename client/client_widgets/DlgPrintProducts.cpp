@@ -118,6 +118,7 @@ void TDlgPrintProducts::showEvent(QShowEvent* event) {
   RefreshPaperLabels();
   GrpAttachments->setVisible(ChkListAttachments->count() > 0);
   showing_ = false;
+  adjustSize();  // without attachments the dialog closes up
   QDialog::showEvent(event);
 }
 

@@ -126,7 +126,9 @@ TFrmFindResults::TFrmFindResults(int sideBarWidth, QWidget* parent)
   auto* find = new QWidget;
   auto* findLayout = new QVBoxLayout(find);
   findLayout->addWidget(findTree_, 1);
-  findLayout->addWidget(new QPushButton(QStringLiteral("Refine Search")));
+  auto* refine = new QPushButton(QStringLiteral("Refine Search"));
+  refine->setObjectName("BtnFindAgain");
+  findLayout->addWidget(refine);
   auto* cancelFind = new QPushButton(QStringLiteral("Cancel Find"));
   findLayout->addWidget(cancelFind);
   connect(cancelFind, &QPushButton::clicked, this, [this] {

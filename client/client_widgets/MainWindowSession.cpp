@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QPushButton>
 #include <QUrl>
 #include <algorithm>
 #include <filesystem>
@@ -19,7 +20,11 @@
 #include "client/client_widgets/FrmFindResults.h"
 #include "client/client_widgets/PortRetryWindows.h"
 #include "output/output_widgets/SheetPickerDlgs.h"
+#include "client/client_widgets/BatchCommandWindows.h"
 #include "client/client_widgets/BriefcaseWindows.h"
+#include "client/client_widgets/ProductListCommands.h"
+#include "client/client_widgets/ProductMaintenanceCommands.h"
+#include "client/client_widgets/WindowProductSelection.h"
 #include "client/client_widgets/ClientActionMap.h"
 #include "client/client_widgets/ClientMainWindow.h"
 #include "client/client_widgets/ClientMessageBox.h"
@@ -27,10 +32,11 @@
 #include "client/client_widgets/DlgSelectDatabase.h"
 #include "client/client_widgets/SheetProductBinding.h"
 #include "client/client_widgets/PreferencesCommand.h"
+#include "client/client_widgets/WindowOutput.h"
 #include "client/client_widgets/WindowReports.h"
 #include "client/client_widgets/WindowBulkFrame.h"
 #include "client/client_widgets/WindowMasterUpdate.h"
-#include "client/client_widgets/WindowProductSelection.h"
+#include "client/client_widgets/WindowSheetEvents.h"
 #include "client/client_widgets/WindowStatusCommands.h"
 #include "core/widgets/ProgressBar.h"
 #include "output/output_widgets/SelectAltDefaultsDlg.h"
@@ -106,6 +112,12 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
       customSheets_(&window, *this, window.Session().Port, user, [this] { FillSheetList(); }),
       products_(std::make_unique<TSheetProductBinding>(
           window, user, [this] { return master_.get(); }, [this] { FillSheetList(); })) {
+  // The sheets' events are answered from the moment each sheet is made.
+  sheetEvents_ = std::make_unique<TWindowSheetEvents>(window_, [this] { return master_.get(); }, *products_);
+  products_->OnRetailerMade = [this](TRVForm& sheet) {
+    sheetEvents_->Bind(sheet, false);
+    statusCommands_->Attach(sheet);
+  };
   TRVClientPort& port = window_.Session().Port;
   const TRVClientPrefs& prefs = window_.Session().Prefs.ClientPrefs;
   port.RetryDelay = 3000;
@@ -137,17 +149,30 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
     keepAliveTimer_.stop();
     autoLoadTimer_.stop();
   };
+  output_ = std::make_unique<TWindowOutput>(
+      window_, user_, *products_,
+      TWindowOutputSources{.MasterSheet = [this] { return master_.get(); },
+                           .Reports = [this] { return reports_.get(); },
+                           .Companies = &companies_,
+                           .Contacts = &contacts_,
+                           .ExportDatabaseToXML = [this] {
+                             if (!databaseDialog_) databaseDialog_ = std::make_unique<TDlgSelectDatabase>(&window_);
+                             databaseDialog_->OutputDatabaseToXML(DatabaseName(), false, false);
+                           }});
   BindCommands();
   bulkFrame_ = std::make_unique<TWindowBulkFrame>(window_, *products_);
-  productSelection_ = std::make_unique<TWindowProductSelection>(window_, *products_);
-  statusCommands_ = std::make_unique<TWindowStatusCommands>(window_, *products_, *productSelection_, *bulkFrame_);
-  masterUpdate_ = std::make_unique<TWindowMasterUpdate>(window_, *products_, *productSelection_, *bulkFrame_);
-  products_->OnSheetLoaded = [this](TRVForm& sheet) { statusCommands_->Attach(sheet); };
+  statusCommands_ = std::make_unique<TWindowStatusCommands>(window_, *products_, *selection_, *bulkFrame_);
+  masterUpdate_ = std::make_unique<TWindowMasterUpdate>(window_, *products_, *selection_, *bulkFrame_);
   products_->OnSheetShown = [this](TRVForm& sheet, bool master) {
     if (reportMenus_) reportMenus_->BuildMenus(&sheet.QuoteInfo(), master);
   };
   window_.RetailerTree().Model().OnSelectRetailer = [this](TRVQuoteInfo* sheet) {
-    if (sheet) products_->SelectSheet(*sheet, RVDebugMode());
+    if (!sheet) return;
+    products_->SelectSheet(*sheet, RVDebugMode());
+    // A retailer sheet now on screen joins the recent sheets.
+    TRVForm* shown = products_->ActiveSheet();
+    if (!products_->MasterMode() && shown && SameText(shown->QuoteInfo().FileName, sheet->FileName))
+      listCommands_->CorrectViewLastActions(sheet, false);
   };
 }
 
@@ -230,6 +255,9 @@ void TMainWindowSession::LoadReportList() {
   SetGroup("ReportPrefs", preferences);
   if (!reportMenus_) reportMenus_ = std::make_unique<TWindowReports>(window_, *reports_);
   reportMenus_->Database = DatabaseName();
+  reportMenus_->ActiveSheet = [this] { return products_->ActiveSheet(); };
+  reportMenus_->Companies = &companies_;
+  reportMenus_->Contacts = &contacts_;
   reportMenus_->BuildMenus(nullptr, true);
 }
 
@@ -414,7 +442,11 @@ bool TMainWindowSession::LoadMasterForm() {
   port.RetrieveForm(masterName);
   for (const std::string& name : addOns) port.RetrieveForm(name);
   window_.ShowSheet(nullptr);
-  if (!master_) master_ = std::make_unique<TRVForm>(ScreenSheetEnvironment());
+  if (!master_) {
+    master_ = std::make_unique<TRVForm>(ScreenSheetEnvironment());
+    sheetEvents_->Bind(*master_, true);
+    statusCommands_->Attach(*master_);
+  }
   const std::string file = FormFilePath(dirs, masterName);
   bool loaded = std::filesystem::exists(file);
   if (loaded) {
@@ -428,7 +460,6 @@ bool TMainWindowSession::LoadMasterForm() {
                  {"Abort"}});
   }
   master_->PrepareAfterLoad(true, false);
-  if (products_->OnSheetLoaded) products_->OnSheetLoaded(*master_);
   if (loaded) window_.ShowSheet(master_.get());
   return loaded;
 }
@@ -492,6 +523,7 @@ void TMainWindowSession::ClearDatabaseViews() {
   window_.RetailerTree().Model().Clear();
   companies_.Clear();
   contacts_.Clear();
+  sheetEvents_->Handlers().ClearLists();
 }
 
 int TMainWindowSession::FillSheetList() {
@@ -524,10 +556,11 @@ void TMainWindowSession::FillProductTree() {
 }
 
 void TMainWindowSession::DatabaseActivated(const std::string&) {
-  // The recent sheets of the View menu are rebuilt with Client XI.
+  listCommands_->LoadRecentSheets();
   window_.RetailerTree().Model().SelectFirst();
   SetConnectionInfo();
   window_.Session().Port.RetrieveAddressLists(companies_, contacts_);
+  listCommands_->FilterProducts();
   FillProductTree();
   window_.Actions().SetActionEnabled(TClientAction::SelectDatabase, true);
 }
@@ -600,7 +633,7 @@ void TMainWindowSession::RecalculateActiveSheet() {
   if (sheet && window_.SheetView()) sheet->Recalculate(false);
 }
 
-void TMainWindowSession::ShowDebugger() { TraceWrite("The script debugger opens from a sheet's script run"); }
+void TMainWindowSession::ShowDebugger() { sheetEvents_->ShowDebugger(); }
 
 void TMainWindowSession::RefreshRetailerSheet() {
   if (TRVQuoteInfo* sheet = window_.RetailerTree().Model().SelectedSheet()) products_->SelectSheet(*sheet, true);
@@ -701,6 +734,25 @@ void TMainWindowSession::BindCommands() {
   map.Bind(A::DeleteCustomQuote, [this] { DeleteCustomQuoteSheet(customSheets_); });
   map.Bind(A::Preferences, [this] { ShowPreferences(window_, user_); });
   map.Bind(A::UpdateFromInternet, [this] { UpdateFromInternet(); });
+  map.Bind(A::PrintQuotes, [this] { output_->PrintProducts(); });
+  map.Bind(A::PrintBlankQuote, [this] { output_->PrintBlankQuoteSheet(); });
+  map.Bind(A::PrinterSetup, [this] { output_->PrinterSetup(); });
+  map.Bind(A::ExportQuotes, [this] { output_->ExportProducts(); });
+  BindProductCommands();
+}
+
+void TMainWindowSession::BindProductCommands() {
+  selection_ = std::make_unique<TWindowProductSelection>(window_, *products_, [this] { return master_.get(); });
+  listCommands_ = std::make_unique<TProductListCommands>(window_, *products_, [this] { return master_.get(); });
+  maintenance_ =
+      std::make_unique<TProductMaintenanceCommands>(window_, *products_, [this] { return master_.get(); }, *selection_);
+  batches_ = std::make_unique<TBatchCommandWindows>(window_, *listCommands_, *selection_);
+  listCommands_->Bind();
+  maintenance_->Bind();
+  batches_->Bind();
+  sideBarHost_.CreateBatchFromFindResults = [this] { batches_->Commands().Create(true); };
+  if (auto* refine = window_.SideBar().findChild<QPushButton*>("BtnFindAgain"))
+    connect(refine, &QPushButton::clicked, this, [this] { maintenance_->FindProduct(true); });
 }
 
 void TMainWindowSession::UpdateFromInternet() {

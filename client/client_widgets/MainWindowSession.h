@@ -27,16 +27,21 @@
 
 namespace rv {
 
+class TBatchCommandWindows;
 class TClientMainWindow;
+class TProductListCommands;
+class TProductMaintenanceCommands;
 class TSheetProductBinding;
+class TWindowProductSelection;
+class TWindowOutput;
 class TWindowReports;
+class TWindowSheetEvents;
 class TDlgSelectDatabase;
 class TPortRetryWindows;
 class TRVForm;
 class TRVUserDef;
 class TWindowBulkFrame;
 class TWindowMasterUpdate;
-class TWindowProductSelection;
 class TWindowStatusCommands;
 
 class TMainWindowSession : public QObject,
@@ -74,6 +79,10 @@ public:
   TRVForm* MasterSheet() const { return master_.get(); }
   TDatabaseActivation& Activation() { return activation_; }
   TSessionCommands& Commands() { return commands_; }
+  // Printing and exporting products.
+  TWindowOutput& Output() { return *output_; }
+  // The answers to the sheets' events.
+  TWindowSheetEvents& SheetEvents() { return *sheetEvents_; }
   QTimer& KeepAliveTimer() { return keepAliveTimer_; }
   QTimer& AutoLoadTimer() { return autoLoadTimer_; }
   // One keep-alive tick, as the timer runs it.
@@ -95,6 +104,11 @@ public:
   std::function<bool(const TRVQuoteInfoList& offered, std::string& filter, std::vector<std::string>& chosen)>
       AskChangeReportSheets;
   void UseOtherDefaults();
+  // The product list's views, the product maintenance and the batches.
+  TProductListCommands& ListCommands() { return *listCommands_; }
+  TProductMaintenanceCommands& Maintenance() { return *maintenance_; }
+  TBatchCommandWindows& Batches() { return *batches_; }
+  TWindowProductSelection& ProductSelection() { return *selection_; }
 
   // TFirstShowingHost
   int ShowMessage(const TClientMessage& message) override;
@@ -158,6 +172,7 @@ public:
 
 private:
   void BindCommands();
+  void BindProductCommands();
   void FillProductTree();
   void ShowAlternateDefaultsAction(const TAlternateDefaultsAction& action);
   std::string Title() const;
@@ -181,9 +196,15 @@ private:
   TWindowCustomSheetHost customSheets_;
   std::unique_ptr<TSheetProductBinding> products_;
   std::unique_ptr<TWindowReports> reportMenus_;
-  // The commands on chosen products and their frame (they use products_).
+  std::unique_ptr<TWindowProductSelection> selection_;
+  std::unique_ptr<TProductListCommands> listCommands_;
+  std::unique_ptr<TProductMaintenanceCommands> maintenance_;
+  std::unique_ptr<TBatchCommandWindows> batches_;
+  std::unique_ptr<TWindowOutput> output_;
+  std::unique_ptr<TWindowSheetEvents> sheetEvents_;
+  // The status and master-update commands and their frame (they use
+  // products_ and selection_).
   std::unique_ptr<TWindowBulkFrame> bulkFrame_;
-  std::unique_ptr<TWindowProductSelection> productSelection_;
   std::unique_ptr<TWindowStatusCommands> statusCommands_;
   std::unique_ptr<TWindowMasterUpdate> masterUpdate_;
 };

@@ -58,7 +58,10 @@ void TMainWindowSideBarHost::RefreshProductLists() {
   if (QWidget* combo = window_.Actions().ProductCombo()) combo->update();
 }
 
-void TMainWindowSideBarHost::CreateBatchFromFind() { window_.Actions().Action(TClientAction::BatchCreate)->trigger(); }
+void TMainWindowSideBarHost::CreateBatchFromFind() {
+  if (CreateBatchFromFindResults) return CreateBatchFromFindResults();
+  window_.Actions().Action(TClientAction::BatchCreate)->trigger();
+}
 
 void TMainWindowSideBarHost::AddFindToBatch() {
   window_.Actions().Action(TClientAction::AddBatchFromFind)->trigger();

@@ -6,6 +6,8 @@
 // commands.
 #pragma once
 
+#include <functional>
+
 #include "client/client_widgets/FrmFindResults.h"
 
 namespace rv {
@@ -18,6 +20,10 @@ public:
   ~TMainWindowSideBarHost() override;
   TMainWindowSideBarHost(const TMainWindowSideBarHost&) = delete;
   TMainWindowSideBarHost& operator=(const TMainWindowSideBarHost&) = delete;
+
+  // "Create Batch from Find Results" runs this when set (the batch is made
+  // of the find results), else the window's Create Batch command.
+  std::function<void()> CreateBatchFromFindResults;
 
   void SelectProduct(const TRVProduct& product) override;
   void FocusSheetField(const std::string& pageCaption, const std::string& fieldCaption) override;

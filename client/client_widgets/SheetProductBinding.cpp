@@ -156,10 +156,10 @@ void TSheetProductBinding::FetchAndLoadRetailerSheet(const std::string& fileName
   if (!masterMode_) window_.ShowSheet(nullptr);
   RetireRetailer();
   retailer_ = std::make_unique<TRVForm>(ScreenSheetEnvironment());
+  if (OnRetailerMade) OnRetailerMade(*retailer_);
   retailer_->LoadFromFile(window_.Session().Prefs.Dirs.GetFormsDir() + fileName + ".rvx",
                           {.WithGraphics = true, .Reset = true, .ScaleToScreen = false});
   retailer_->PrepareAfterLoad(true, false);
-  if (OnSheetLoaded) OnSheetLoaded(*retailer_);
   caption = retailer_->QuoteInfo().GetCaption();
   version = retailer_->QuoteInfo().GetFileVersion();
 }
@@ -306,6 +306,7 @@ void TSheetProductBinding::ClearSheet(TRVForm& sheet) {
   sheet.SetEnabled(false);
   sheet.GetLinks().ClearAllData();
   sheet.SetModified(false);
+  window_.Actions().Groups().SetGroupEnabled("ActiveForm", false);
   if (TRVFormView* view = window_.SheetView()) view->RefreshControls();
   ShowNotes(sheet);
   ShowFormStatus(&sheet);
@@ -339,6 +340,7 @@ void TSheetProductBinding::LoadChosen(TRVForm& sheet, const TRVProduct& product,
     view->SetEnabled(true);
     view->RefreshControls();
   }
+  EnableProductCommands();
   ShowNotes(sheet);
   ShowFormStatus(&sheet);
 }
@@ -351,12 +353,20 @@ void TSheetProductBinding::CreateChosen(const TRVProduct& product) {
     view->SetEnabled(true);
     view->RefreshControls();
   }
+  EnableProductCommands();
   // The product is on the sheet now: the lists say so.
   TRVProductTreeModel& tree = window_.ProductTree().Model();
   window_.Session().Port.RetrieveProductLists(&tree.MasterList, &tree.SheetList);
   tree.UpdateTree(product.ModelNumber, product.DashCode);
   ShowNotes(*retailer_);
   ShowFormStatus(retailer_.get());
+}
+
+void TSheetProductBinding::EnableProductCommands() {
+  const bool editable = MayEditActive();
+  window_.Actions().Groups().SetGroupEnabled("ActiveForm", editable);
+  // A sheet the user may only read still exports its products.
+  if (!editable) window_.Actions().SetActionEnabled(TClientAction::ExportQuotes, true);
 }
 
 void TSheetProductBinding::ShowFormStatus(TRVForm* sheet, double statusDate) {

@@ -36,9 +36,6 @@ public:
                        std::function<void()> fillSheetList);
   ~TSheetProductBinding() override;
 
-  // Each retailer sheet once loaded, before it shows (the window attaches
-  // its answers to the sheet's events).
-  std::function<void(TRVForm& sheet)> OnSheetLoaded;
   // The sheet of the mode shown (the window's report menus follow it).
   std::function<void(TRVForm& sheet, bool master)> OnSheetShown;
   // Where the defaults of both sheets are kept.
@@ -65,6 +62,8 @@ public:
   // Whether the user may edit the products of the sheet on screen.
   bool MayEditActive();
   TProductSheetWork& Work() { return work_; }
+  // A retailer sheet was made, before it loads (the window binds its events).
+  std::function<void(TRVForm&)> OnRetailerMade;
 
   // TSheetSelectionHost
   void LogProcess(const std::string& text) override;
@@ -101,6 +100,8 @@ private:
   void ShowModeExtras(TRVForm& sheet, bool master, const std::string& caption);
   void LoadChosen(TRVForm& sheet, const TRVProduct& product, bool forceReload);
   void CreateChosen(const TRVProduct& product);
+  // A product is on screen: the active sheet's commands follow the rights.
+  void EnableProductCommands();
   // The retailer sheet goes; a view still showing it is deleted later, so
   // the sheet lives until then.
   void RetireRetailer();

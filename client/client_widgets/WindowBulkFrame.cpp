@@ -10,6 +10,7 @@
 #include "client/client_widgets/ClientProgressDlg.h"
 #include "client/client_widgets/DlgMultipleErrors.h"
 #include "client/client_widgets/SheetProductBinding.h"
+#include "client/client_widgets/WindowProductSelection.h"
 #include "core/codes/RequestCodes.h"
 #include "core/datawidgets/ProductTree.h"
 #include "core/widgets/QtText.h"
@@ -18,6 +19,14 @@
 #include "sheets/form/SheetGridRoutines.h"
 
 namespace rv {
+
+bool ChooseForBulk(TWindowProductSelection& selection, int purpose, std::vector<TRVProduct>& chosen) {
+  TRVProductList list;
+  if (!selection.Run(purpose, list)) return false;
+  chosen.clear();
+  for (const auto& product : list.Snapshot()) chosen.push_back(*product);
+  return true;
+}
 
 TWindowBulkFrame::TWindowBulkFrame(TClientMainWindow& window, TSheetProductBinding& products)
     : window_(window), products_(products) {}

@@ -12,6 +12,12 @@ namespace rv {
 class TClientMainWindow;
 class TSheetProductBinding;
 class TRVForm;
+class TWindowProductSelection;
+
+// The selection dialog for a bulk command: every listed product, Checked
+// marking the chosen ones; false when nothing was offered or the user
+// cancelled.
+bool ChooseForBulk(TWindowProductSelection& selection, int purpose, std::vector<TRVProduct>& chosen);
 
 class TWindowBulkFrame : public TBulkFrameHost {
 public:

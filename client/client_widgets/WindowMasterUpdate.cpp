@@ -41,7 +41,7 @@ void TWindowMasterUpdate::UpdateChosen() {
   if (!sheet) return;
   LogEvent("Update selected from Master");
   std::vector<TRVProduct> chosen;
-  if (!selection_.Select(kPurposeMasterUpdate, false, chosen)) return;
+  if (!ChooseForBulk(selection_, kPurposeMasterUpdate, chosen)) return;
   if (ShowMessage(UpdateSelectedQuestion()) != 0) return;
   TMasterUpdateSetup setup;
   setup.Sheet = sheet;

@@ -1,11 +1,11 @@
-// The main window's product selection for its bulk commands: the set-up
-// (TSelectSetupHost, answered from the product tree, the sheets, the active
-// batch and the side bar's review) and the selection dialog.  What the
-// user checked comes back as the selection the bulk frame runs over.
+// The main window's product selection for a bulk command or an output: the
+// set-up of the candidates (PrepareSelectProducts) answered from the
+// window's trees, sheets, side bar and batch, then the selection dialog.
+// Answer replaces the dialog (tests): it gets the prepared list and marks
+// its Checked flags.
 #pragma once
 
 #include <functional>
-#include <vector>
 
 #include "client/SelectProductsSetup.h"
 
@@ -17,14 +17,16 @@ class TRVForm;
 
 class TWindowProductSelection : public TSelectSetupHost {
 public:
-  TWindowProductSelection(TClientMainWindow& window, TSheetProductBinding& products);
+  TWindowProductSelection(TClientMainWindow& window, TSheetProductBinding& products,
+                          std::function<TRVForm*()> master);
 
-  // Prepares and shows the dialog; false when nothing was available or
-  // the user cancelled.  chosen: the dialog's products, Checked marking
-  // the chosen ones.
-  bool Select(int purpose, bool fromBatch, std::vector<TRVProduct>& chosen);
-  // The dialog; the modal one when unset (tests check the products here).
-  std::function<bool(TSelectSetup& setup)> AskProducts;
+  // The set-up alone; false when the purpose has nothing to offer (the
+  // warning was shown).
+  bool Prepare(int purpose, TSelectSetup& setup);
+  // False when nothing was offered or the dialog was cancelled; otherwise
+  // list holds the candidates with their Checked flags.
+  bool Run(int purpose, TRVProductList& list);
+  std::function<bool(int purpose, TRVProductList& list)> Answer;
 
   // TSelectSetupHost
   void LogProcess(const std::string& line) override;
@@ -45,14 +47,11 @@ public:
   void ShowWarning(const std::string& caption, const std::string& text) override;
 
 private:
-  bool AskWithDialog(TSelectSetup& setup);
+  TSelectSheetFacts FactsOf(TRVForm* sheet) const;
 
   TClientMainWindow& window_;
   TSheetProductBinding& products_;
+  std::function<TRVForm*()> master_;
 };
-
-// What the set-up reads of a sheet: its caption, main table and linked
-// fields; an empty record without a sheet.
-TSelectSheetFacts SheetFacts(TRVForm* sheet);
 
 }  // namespace rv

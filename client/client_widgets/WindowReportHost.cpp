@@ -7,12 +7,14 @@
 #include "client/ProductSelection.h"
 #include "client/client_widgets/ClientMainWindow.h"
 #include "client/client_widgets/DlgSelectProducts.h"
+#include "client/client_widgets/WindowOutputReports.h"
 #include "core/data/DataGrid.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/datawidgets/ProductTree.h"
 #include "core/widgets/MessageDialog.h"
 #include "core/widgets/MessageKinds.h"
 #include "engine/clientport/ClientPort.h"
+#include "sheets/form/SheetGridRoutines.h"
 
 namespace rv {
 
@@ -67,6 +69,16 @@ bool TWindowReportHost::SelectProducts(TProductKeys& chosen) {
 void TWindowReportHost::FetchProducts(TRVProductDataGrid& grid) {
   window_.Session().Port.RetrieveMultipleProducts(window_.ProductTree().Model().IsMasterTree, sheet_.MainTable, grid,
                                                   false);
+}
+
+std::vector<std::string> TWindowReportHost::PictureFields() {
+  std::vector<std::string> names;
+  if (form_ != nullptr) GetPictureFieldNames(*form_, names);
+  return names;
+}
+
+void TWindowReportHost::ApplyBatchOverrides(TRVProductDataGrid& grid) {
+  if (window_.ProductTree().Model().IsMasterTree) ApplyActiveBatchOverrides(grid);
 }
 
 void TWindowReportHost::RunQuery(const std::string& database, const std::string& sql, TRVDataGrid& grid) {

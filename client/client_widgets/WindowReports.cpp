@@ -2,14 +2,19 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 #include "client/ClientSession.h"
+#include "client/CustomReportSave.h"
 #include "client/ReportRun.h"
+#include "client/client_widgets/CustomReportSaveWindows.h"
 #include "client/client_widgets/ClientMainWindow.h"
 #include "client/client_widgets/ReportMenuView.h"
 #include "client/client_widgets/WindowReportHost.h"
 #include "core/data/QuoteInfo.h"
+#include "output/reports/RVCustomReportFromSheet.h"
 #include "output/reports/RVCustomReports.h"
+#include "sheets/form/RVForm.h"
 #include "output/reports/RVReports.h"
 #include "core/settings/Prefs.h"
 
@@ -39,17 +44,43 @@ void TWindowReports::BuildMenus(const TRVQuoteInfo* sheet, bool masterSheet) {
   if (QMenu* m = FindReportHolder(*window_.menuBar(), "Retailer Reports")) m->menuAction()->setVisible(!masterSheet);
 }
 
+void TWindowReports::PrepareHost(TWindowReportHost& host) {
+  host.SetSheet(ActiveSheet ? ActiveSheet() : nullptr);
+  host.SetAddressLists(Companies, Contacts);
+}
+
 void TWindowReports::RunReport(int tag) {
   if (tag < 0 || tag >= list_.Count()) return;
-  TWindowReportHost host(window_, sheet_, Database);
+  // On the master sheet the reports read the master sheet's tables.
+  TRVForm* form = ActiveSheet ? ActiveSheet() : nullptr;
+  const TRVQuoteInfo* header = sheet_ != nullptr ? sheet_ : form != nullptr ? &form->QuoteInfo() : nullptr;
+  TWindowReportHost host(window_, header, Database);
+  PrepareHost(host);
   RunReportByPreference(host, list_.GetReport(tag), window_.Session().Prefs.ClientPrefs.ReportExport);
 }
 
 void TWindowReports::RunCustomReport(int tag) {
-  if (tag < 0 || tag >= static_cast<int>(customFiles_.size())) return;
+  TRVForm* form = ActiveSheet ? ActiveSheet() : nullptr;
+  if (tag >= static_cast<int>(customFiles_.size()) || sheet_ == nullptr || (tag < 0 && form == nullptr)) return;
   TRVCustomReport report;
-  report.LoadFromFile(customFiles_[static_cast<std::size_t>(tag)], false);
+  std::string file;
+  if (form != nullptr)
+    FillCustomReportFromSheet(*form, window_.Session().Prefs.Dirs.GetFormsDir() + sheet_->FileName + ".rvx", report);
+  if (tag >= 0) {
+    file = customFiles_[static_cast<std::size_t>(tag)];
+    report.LoadFromFile(file, form != nullptr);
+  }
   TWindowReportHost host(window_, sheet_, Database);
+  PrepareHost(host);
+  const TRVQuoteInfo sheet = *sheet_;
+  report.OnCustomizeReport = [this, &report, &host, &file, sheet](TRVReport&) {
+    TWindowCustomReportSave questions(
+        &window_, customFiles_,
+        // The menu is rebuilt once the preview's event is over.
+        [this] { QTimer::singleShot(0, &window_, [this] { BuildMenus(sheet_, false); }); },
+        [&host](TRVCustomReport& saved) { PrepareAndRunReport(host, saved); });
+    CustomizeCustomReport(questions, report, sheet, window_.Session().Prefs.Dirs.RootDir(), file);
+  };
   // The preview opens also when no product was chosen.
   PrepareAndRunReport(host, report);
   report.Preview();

@@ -5,6 +5,7 @@
 // report preference.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,11 @@
 namespace rv {
 
 class TClientMainWindow;
+class TRVAddressList;
+class TRVForm;
 class TRVQuoteInfo;
 class TRVReportList;
+class TWindowReportHost;
 
 class TWindowReports {
 public:
@@ -26,16 +30,20 @@ public:
   TRVReportList& List() { return list_; }
   const std::vector<std::string>& CustomFiles() const { return customFiles_; }
 
-  // The database the reports query; the window's session sets it.
+  // The database the reports query, the sheet on screen and the address
+  // lists; the window's session sets them.
   std::string Database;
+  std::function<TRVForm*()> ActiveSheet;
+  TRVAddressList *Companies = nullptr, *Contacts = nullptr;
 
 private:
   void RunReport(int tag);
-  // A saved custom report (tag: its index in the custom file list).
-  // "New Custom Report" (tag -1) needs the sheet's fields, which the
-  // custom-report editor fills from the sheet view.
+  // A custom report of the active sheet: "New Custom Report" (tag -1) with
+  // the sheet's fields, else the saved one at tag in the custom file list;
+  // a change from its preview may be saved.
   void RunCustomReport(int tag);
   void Fill(const char* holder, const TReportMenu& tree, bool custom);
+  void PrepareHost(TWindowReportHost& host);
 
   TClientMainWindow& window_;
   TRVReportList& list_;

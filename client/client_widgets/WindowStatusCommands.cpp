@@ -87,7 +87,7 @@ void TWindowStatusCommands::ReleaseStatusButtons() {
 void TWindowStatusCommands::SetStatusOfChosen() {
   LogEvent("Set Status Multiple Products");
   std::vector<TRVProduct> chosen;
-  if (!selection_.Select(kPurposeSetStatus, false, chosen)) return;
+  if (!ChooseForBulk(selection_, kPurposeSetStatus, chosen)) return;
   ReleaseStatusButtons();
   TRVForm* sheet = ActiveSheet();
   const std::uint8_t status = AskStatus(MasterSheet(), sheet ? sheet->GetStatus() : kStatusNone);

@@ -65,8 +65,10 @@ public:
   }
 
   const std::string& Folder() const { return temp_.path(); }
-  // What sqlite3 reads from the live tables of Alpha: the first file of its
-  // folder that holds the table asked for; raises when none does.
+  std::string FormsFolder() const { return temp_ / "root/System/Forms/"; }
+  TRVClientPort& Port() { return port_; }
+  // What sqlite3 reads from the live tables of Alpha: the first file of
+  // its folder that holds the table asked for.
   std::string Query(const std::string& sql) const {
     const std::string folder = Folder() + "/root/Databases/Alpha.RV5";
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -79,8 +81,6 @@ public:
     }
     throw std::runtime_error("no table in " + folder + " answers " + sql);
   }
-  std::string FormsFolder() const { return temp_ / "root/System/Forms/"; }
-  TRVClientPort& Port() { return port_; }
   // Another session on Alpha, for a second user.
   void Open(TRVClientPort& port, const std::string& user, const std::string& password) {
     port.Prefs = &client_;

@@ -7,11 +7,15 @@
 
 #include "client/OutputJobs.h"
 #include "core/pagemodel/NgShape.h"
+#include "output/excel/AttachmentReports.h"
 #include "output/excel/ExcelExporter.h"
+#include "output/excel/tests/ExcelOutputFixture.h"
 #include "output/export/FormExportSheet.h"
 #include "output/export/TextFileExport.h"
 #include "output/export/tests/ExportSheetFixture.h"
 #include "output/pdf/RVPDFJob.h"
+#include "output/reports/RVReports.h"
+#include "output/reports/RVScriptableReports.h"
 #include "sheets/controls/RVControlRegistry.h"
 #include "sheets/controls/RVControls.h"
 #include "sheets/form/RVForm.h"
@@ -165,6 +169,50 @@ TEST_F(ProductOutputTest, WorkbookErrorsAreShownAndMarkNothing) {
   EXPECT_EQ(window_.calls.front(), "log Client Excel Output");
 }
 
+// In master mode the attachment rows come from the master tables, so the
+// single-item report "Spec" finds model A100 and lands on its own sheet;
+// two long report names cut to the 31 characters a sheet name may have
+// are made unique.  The names are read back with xmllint, and LibreOffice
+// must open the workbook.
+TEST_F(ProductOutputTest, AWorkbookInMasterModeCarriesItsSingleItemAttachments) {
+  TBrokenExcelSheet sheet;
+  sheet.defs.OriginalFilename = "Master.xlsx";
+  sheet.defs.AddPage("Quote");
+  sheet.bytes = test::TemplatePackage();
+  TRVReportList reports;
+  for (const char* title : {"Spec", "Specification For The Buyer North", "Specification For The Buyer South"})
+    reports.Add(title).Options |= ReportOptionBit(roSingleItemReport);
+  TExcelOutputSetup setup;
+  setup.TempFolder = dir_.path() + "/";
+  setup.Attachments = {"Spec", "Specification For The Buyer North", "Specification For The Buyer South"};
+  setup.Source.Reports = &reports;
+  setup.Source.Run = [](TRVScriptableReport& report, TRVProductDataGrid* products, int row) {
+    report.ClearData();
+    report.AddColumn("Model", 1, taLeftJustify, "");
+    report.AddRow();
+    report.SetDataByIndex(0, products->GetModelNumber(row));
+  };
+  TProductOutputJob job = Job(false, false);
+  job.Kind = TOutputKind::Excel;
+  job.FileName = (fs::path(dir_.path()) / "out.xlsx").string();
+  job.Attachments = setup.Attachments;
+  const TProductOutputOutcome outcome =
+      RunProductOutput(window_, window_, job, {{"A100", ""}}, ExcelOutputRun(sheet, window_, setup));
+  ASSERT_TRUE(outcome.Error.empty()) << outcome.Error;
+  EXPECT_EQ(std::count(window_.calls.begin(), window_.calls.end(), "master"), 1);
+  const auto names = test::RunCommand("unzip -p " + test::ShellQuote(job.FileName) +
+                                      " xl/workbook.xml | xmllint --xpath '//*[local-name()=\"sheet\"]/@name' - 2>&1");
+  EXPECT_NE(names.output.find("name=\"A100_Spec\""), std::string::npos) << names.output;
+  EXPECT_NE(names.output.find("name=\"A100_Specification For The Buye\""), std::string::npos) << names.output;
+  EXPECT_NE(names.output.find("name=\"A100_Specification For The  (2)\""), std::string::npos) << names.output;
+  const std::string converted = dir_.path() + "/csv";
+  const auto open = test::RunCommand("soffice -env:UserInstallation=file://" + dir_.path() +
+                                     "/profile --headless --norestore --convert-to csv --outdir " +
+                                     test::ShellQuote(converted) + " " + test::ShellQuote(job.FileName) + " 2>&1");
+  EXPECT_EQ(open.exitCode, 0) << open.output;
+  EXPECT_TRUE(fs::exists(converted + "/out.csv")) << open.output;
+}
+
 TEST_F(ProductOutputTest, TextExportQueriesGoToTheQueryService) {
   const std::string sheetFile = dir_.path() + "/Retailer.rvx";
   test::MakeExportSheetFile(sheetFile, [](TRVForm& f) {
@@ -262,6 +310,37 @@ TEST_F(PdfOutputTest, FilePerProductGoesIntoATimeStampedSubFolder) {
   outcome = RunProductOutput(window_, window_, job, kThree, PdfOutputRun(sheet_, window_, options));
   EXPECT_FALSE(outcome.Ran);
   EXPECT_FALSE(fs::exists(job.FileName));
+}
+
+// A ticked attachment follows each product's pages in the PDF: the
+// single-item report once per product with that product's row, the other
+// once per file; a report that is not in the list is skipped.
+TEST_F(PdfOutputTest, AttachmentReportsFollowTheirProductsPages) {
+  TRVReportList reports;
+  reports.Add("Spec").Options |= ReportOptionBit(roSingleItemReport);
+  reports.Add("Summary");
+  std::vector<std::string> runs;
+  TOutputAttachments attachments;
+  attachments.Titles = {"Spec", "Summary", "Missing"};
+  attachments.Source.Reports = &reports;
+  attachments.Source.Run = [&runs](TRVScriptableReport& report, TRVProductDataGrid* products, int row) {
+    runs.push_back(report.Title + ":" + std::to_string(row));
+    report.ClearData();
+    report.AddColumn("Text", 1, taLeftJustify, "");
+    report.AddRow();
+    report.SetDataByIndex(0, report.Title + " of " + (row >= 0 ? products->GetModelNumber(row) : "all"));
+  };
+  TProductOutputJob job = Job(false, false);
+  job.Attachments = attachments.Titles;
+  const TProductOutputOutcome outcome =
+      RunProductOutput(window_, window_, job, {{"A100", ""}, {"B200", "1"}},
+                       PdfOutputRun(sheet_, window_, pdoEmbedXML, attachments));
+  ASSERT_TRUE(outcome.Error.empty()) << outcome.Error;
+  EXPECT_EQ(runs, (std::vector<std::string>{"Spec:0", "Summary:-1", "Spec:1"}));
+  CheckClean(job.FileName);
+  const std::string text = Text(job.FileName);
+  for (const char* line : {"Spec of A100", "Summary of all", "Spec of B200"})
+    EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }
 
 }  // namespace

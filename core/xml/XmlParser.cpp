@@ -365,7 +365,7 @@ void TNorvXMLParser::ReadMarkup() {
     Advance();
     if (Match("DOCTYPE ")) {
       textStart_ = cur_;
-      ScanUntil(">", {});
+      ScanDocType();
       tokenType_ = xtDocType;
     } else if (Ensure() && Byte() == '-') {
       Advance();
@@ -398,6 +398,32 @@ void TNorvXMLParser::ReadMarkup() {
     textStart_ = cur_;
     ScanStartTag();
     tokenType_ = xtStartTag;
+  }
+}
+
+void TNorvXMLParser::ScanDocType() {
+  int brackets = 0;
+  char quote = 0;
+  for (;;) {
+    if (!Ensure()) Error("Premature End of File... expecting >");
+    const char c = Byte();
+    if (quote) {
+      if (c == quote) quote = 0;
+    } else if (c == '<' && Match("<!--")) {
+      ScanUntil("-->", {});
+      continue;
+    } else if (c == '"' || c == '\'') {
+      quote = c;
+    } else if (c == '[') {
+      ++brackets;
+    } else if (c == ']' && brackets > 0) {
+      --brackets;
+    } else if (c == '>' && brackets == 0) {
+      textEnd_ = cur_;
+      ++cur_;
+      return;
+    }
+    ++cur_;
   }
 }
 

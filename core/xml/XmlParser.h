@@ -184,6 +184,10 @@ public:
 
 private:
   void ReadMarkup();
+  // A DOCTYPE declaration to its closing ">": an internal subset in
+  // brackets, quoted literals and comments may hold ">" of their own.  The text is
+  // skipped, never expanded.
+  void ScanDocType();
   // Where the scan of a start tag stands when one gear hands over to the
   // other: inside a value (its quotation mark), after an "=", whether the
   // value holds an "&", whether a byte above 127 was seen.

@@ -4,8 +4,8 @@
 //   rv_make_default_root <archive> <work folder>
 //
 // The install is this project's own: server settings (ServerEnabled), the
-// master sheet "RVMaster.rvx" (the standard fields, a price and freight
-// rates) and the product database "Demo" (a dozen products, three
+// master sheet "RVMaster.rvx" (the standard fields, a price, the main
+// picture and freight rates) and the product database "Demo" (a dozen products, three
 // categories, a company and a contact), made through the engine itself.
 // No user is written: the demo logs on with the built-in account.
 #include <cstdio>
@@ -22,6 +22,7 @@
 #include "engine/core/OpenForms.h"
 #include "core/codes/RequestCodes.h"
 #include "sheets/controls/RVControls.h"
+#include "sheets/controls/RVPictureHolder.h"
 #include "platform/win/TraceSink.h"
 #include "sheets/form/RVForm.h"
 
@@ -91,6 +92,16 @@ void WriteMasterSheet(const std::string& file) {
     if (f.Name == "ModelNumber" || f.Name == "DashCode" || f.Name == "stdProductName")
       add(std::string(f.Name), f.DataType, f.Size);
   for (const TDemoField& f : kDemoFields) add(f.Name, f.Type, f.Size);
+  // The product's main picture beside the fields.
+  auto picture = std::make_unique<TrvcPicture>();
+  picture->Name = "picMain";
+  picture->Left = 380;
+  picture->Top = 20;
+  picture->Width = 200;
+  picture->Height = 150;
+  picture->RVLink().SetDataName("MainPicture");
+  picture->RVLink().SetDataTable("Picture");
+  page.AddControl(std::move(picture));
   TRVRateSection* freight = sheet.RateList().AddSection("Freight", "2026-01-01", false);
   freight->AddChild("Sea", "SEA", "0.85");
   freight->AddChild("Air", "AIR", "3.40");

@@ -258,7 +258,7 @@ void TrvcAddressGrid::AddressChosen(const TRVAddressInfo& address) {
   Repaint();
 }
 
-void TrvcAddressGrid::AddressEdited(const TRVAddressInfo& address) {
+void TrvcAddressGrid::AddressEdited(TRVAddressInfo& address) {
   if (OnAddressEdited) OnAddressEdited(this, address);
   TRVLink& link = address.Kind == akCompany ? companyLink_ : contactLink_;
   if (GUIDOf(link.GetDataString()) == address.ID) {

@@ -46,6 +46,8 @@ public:
   using TRvcOnChangeData = std::function<void(TrvcAddressGrid* sender, const std::string& dataName, int position,
                                               const std::string& data)>;
   using TAddressEvent = std::function<void(TrvcAddressGrid* sender, const TRVAddressInfo& address)>;
+  // The handler may give a new record (the null ID) the ID it was stored under.
+  using TAddressEditEvent = std::function<void(TrvcAddressGrid* sender, TRVAddressInfo& address)>;
 
   TrvcAddressGrid();
 
@@ -95,7 +97,7 @@ public:
 
   // --- the pop-up's answers -------------------------------------------------
   void AddressChosen(const TRVAddressInfo& address);
-  void AddressEdited(const TRVAddressInfo& address);
+  void AddressEdited(TRVAddressInfo& address);
   void AddressDeleted(const TRVAddressInfo& address);
   // Whether a left click on the row opens the pop-up (the value column of
   // the company row or the contact row, neither FixedData nor ReadOnly,
@@ -125,7 +127,8 @@ public:
   std::function<void(TrvcAddressGrid*)> OnLockedClick;
   TRvcOnChangeData OnChangeData, OnChangeDefault;
   std::function<void(TRVLink*, const std::string& value, const std::string& text)> OnApplyDefault;
-  TAddressEvent OnAddressEdited, OnAddressDeleted;
+  TAddressEditEvent OnAddressEdited;
+  TAddressEvent OnAddressDeleted;
   std::function<void(TrvcAddressGrid*, const TRVAddressInfo& address, bool& handled)> OnAddressChosen;
   std::function<void(TrvcAddressGrid*)> OnRepaint;
 

@@ -171,6 +171,9 @@ public:
 class TrvcProductPopupListEdit : public TRvcPopupListEdit {
 public:
   std::function<void(TrvcProductPopupListEdit* sender)> OnNeedProductList;
+  // The product list's time stamp at the last fill: products revised
+  // later are the ones still to add.
+  TDateTime ListTimeStamp = 0;
 
   void ShowChoiceMenu(int x, int y, bool screenPoint = true) override;
 

@@ -60,7 +60,10 @@ struct TRVFormEvents {
   // A category edit adds (id the null GUID in, the new ID back), renames
   // (status kCategoryActive) or deletes (kCategoryDeleted) a category.
   std::function<void(TRVForm& sheet, TGUID& id, const std::string& name, int status)> OnUpdateCategory;
-  std::function<void(TrvcAddressGrid& grid, const TRVAddressInfo& address)> OnAddressChange, OnDeleteAddress;
+  // An address was edited or added; a new record (the null ID) takes the
+  // ID its store gave it, so the next edit updates it.
+  std::function<void(TrvcAddressGrid& grid, TRVAddressInfo& address)> OnAddressChange;
+  std::function<void(TrvcAddressGrid& grid, const TRVAddressInfo& address)> OnDeleteAddress;
   // The calculator is about to run a routine; handled skips it.
   std::function<void(TRVInternalCalculator& calculator, bool& handled)> OnBeforeExecute;
   // A control changed a field's default (after the sheet stored it).

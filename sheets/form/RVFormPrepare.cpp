@@ -356,7 +356,7 @@ void TRVFormPreparation::RegisterAddressGrid(TrvcAddressGrid& grid, int page) {
   grid.OnAddressDeleted = [&form = form_](TrvcAddressGrid* s, const TRVAddressInfo& a) {
     if (form.Events.OnDeleteAddress) form.Events.OnDeleteAddress(*s, a);
   };
-  grid.OnAddressEdited = [&form = form_](TrvcAddressGrid* s, const TRVAddressInfo& a) {
+  grid.OnAddressEdited = [&form = form_](TrvcAddressGrid* s, TRVAddressInfo& a) {
     if (form.Events.OnAddressChange) form.Events.OnAddressChange(*s, a);
   };
   grid.OnLockedClick = [&form = form_](TrvcAddressGrid*) { form.LockedClick(0); };

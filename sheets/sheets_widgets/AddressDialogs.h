@@ -86,7 +86,9 @@ public:
   // The list's top within the pop-up (the grid places the pop-up by it).
   int ListTop() const;
 
-  std::function<void(const TRVAddressInfo&)> OnAddressChosen, OnAddressEdited, OnAddressDeleted;
+  std::function<void(const TRVAddressInfo&)> OnAddressChosen, OnAddressDeleted;
+  // The record may come back with the ID its store gave a new one.
+  std::function<void(TRVAddressInfo&)> OnAddressEdited;
   // Edits a record (verb "Edit" or "New"); true when confirmed.  The
   // editor dialog unless set.
   std::function<bool(TRVAddressInfo& address, const std::string& verb)> OnEditAddress;

@@ -138,7 +138,7 @@ void TrvcAddressGridView::ShowAddressPopup(int row, bool allowEdit) {
       if (self) Refresh();
     };
     popup_->OnAddressChosen = [this, run](const TRVAddressInfo& a) { run([&] { model_.AddressChosen(a); }); };
-    popup_->OnAddressEdited = [this, run](const TRVAddressInfo& a) { run([&] { model_.AddressEdited(a); }); };
+    popup_->OnAddressEdited = [this, run](TRVAddressInfo& a) { run([&] { model_.AddressEdited(a); }); };
     popup_->OnAddressDeleted = [this, run](const TRVAddressInfo& a) { run([&] { model_.AddressDeleted(a); }); };
   }
   if (popup_->isVisible()) return;

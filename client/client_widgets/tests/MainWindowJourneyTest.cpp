@@ -33,6 +33,7 @@
 #include "client/client_widgets/DlgSelectProducts.h"
 #include "client/client_widgets/DlgSetStatus.h"
 #include "client/client_widgets/MainWindowSession.h"
+#include "client/client_widgets/tests/JourneyDatabase.h"
 #include "client/tests/ClientJourney.h"
 #include "core/codes/RequestCodes.h"
 #include "core/datawidgets/ProductTree.h"
@@ -68,40 +69,8 @@ public:
   void ShowError(QWidget*, const std::string& text) override { ADD_FAILURE() << text; }
 };
 
-// Answers the next modal dialog of type T from the event loop.
-template <class T>
-void AnswerModal(std::function<void(T&)> answer) {
-  auto* timer = new QTimer;
-  timer->setInterval(20);
-  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    timer->stop();
-    timer->deleteLater();
-    try {
-      answer(*dialog);
-    } catch (const std::exception& e) {
-      ADD_FAILURE() << "answering the dialog: " << e.what();
-      dialog->reject();
-    }
-  });
-  timer->start();
-}
-
-// Answers the next database dialog from the event loop: chooses name, or
-// cancels when name is empty.
-void AnswerDatabaseDialog(const std::string& name) {
-  AnswerModal<TDlgSelectDatabase>([name](TDlgSelectDatabase& dialog) {
-    if (name.empty()) return dialog.done(TDlgSelectDatabase::mrCancelled);
-    const auto found = dialog.ListDBs()->findItems(QString::fromStdString(name), Qt::MatchFixedString);
-    if (found.isEmpty()) {
-      ADD_FAILURE() << "the dialog does not list " << name;
-      return dialog.done(TDlgSelectDatabase::mrCancelled);
-    }
-    dialog.ListDBs()->selectRow(found.front()->row());
-    dialog.BtnOpenDB()->click();
-  });
-}
+using test::AnswerDatabaseDialog;
+using test::AnswerModal;
 
 // The rows sqlite3 counts in the table of the database's folder; -1 when
 // no file there holds it.
@@ -535,18 +504,7 @@ TEST_F(MainWindowDemoTest, AProductEditedOnTheMasterSheetIsSavedWhenAnotherIsCho
 namespace rv {
 namespace {
 
-// The one answer sqlite3 gives from the files of a database folder.
-std::string QueryDatabase(const std::string& folder, const std::string& sql) {
-  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-    if (!entry.is_regular_file()) continue;
-    auto run = test::RunCommand("sqlite3 -readonly " + test::ShellQuote(entry.path().string()) + " " +
-                                test::ShellQuote(sql) + " 2>/dev/null");
-    if (run.exitCode != 0) continue;
-    while (!run.output.empty() && run.output.back() == '\n') run.output.pop_back();
-    return run.output;
-  }
-  return "(no table)";
-}
+using test::QueryDatabase;
 
 // A retailer sheet of its own on the server: a price twice the master's.
 void WriteShopSheet(const std::string& formsFolder) {
@@ -653,18 +611,6 @@ void ExpectPanelsApart(QWidget& bar) {
     EXPECT_LE(panels[i].right(), panels[i + 1].left()) << i;
 }
 
-std::string DemoTables(const test::TClientJourney& journey) {
-  for (const auto& entry : std::filesystem::directory_iterator(journey.ServerRoot() + "Databases/Demo.RV5"))
-    if (entry.path().filename() == "Tables.sqlite") return entry.path().string();
-  return {};
-}
-
-std::string Sql(const std::string& tables, const std::string& sql) {
-  auto run = test::RunCommand("sqlite3 -readonly " + test::ShellQuote(tables) + " " + test::ShellQuote(sql));
-  while (!run.output.empty() && run.output.back() == '\n') run.output.pop_back();
-  return run.output;
-}
-
 // The status commands on the master sheet: the pop-up locks the product,
 // typing into the locked sheet asks to unlock it, the status reaches the
 // engine with the product's save, and three chosen products are locked at
@@ -706,9 +652,8 @@ TEST_F(MainWindowDemoTest, TheStatusCommandsChangeTheProductOnScreenAndChosenPro
   StatusItem(run.Window, "Locked")->trigger();
   tree.SelectNext();
   tree.DoSelectProduct(false);  // leaving the product saves its status
-  const std::string tables = DemoTables(*journey_);
-  ASSERT_FALSE(tables.empty());
-  EXPECT_EQ(Sql(tables, "SELECT (stdRVStatus & 255) || '|' || stdLastAuthor FROM Master_General WHERE ModelNumber = '" +
+  const std::string tables = journey_->ServerRoot() + "Databases/Demo.RV5";
+  EXPECT_EQ(QueryDatabase(tables, "SELECT (stdRVStatus & 255) || '|' || stdLastAuthor FROM Master_General WHERE ModelNumber = '" +
                             product->ModelNumber + "'"),
             "1|adm");
 
@@ -727,15 +672,15 @@ TEST_F(MainWindowDemoTest, TheStatusCommandsChangeTheProductOnScreenAndChosenPro
     dialog.Choose(1);
     dialog.OkButton()->click();
   });
-  const std::string highBytes = Sql(tables, "SELECT group_concat(stdRVStatus >> 8) FROM Master_General");
+  const std::string highBytes = QueryDatabase(tables, "SELECT group_concat(stdRVStatus >> 8) FROM Master_General");
   run.Window.Actions().Action(TClientAction::SetProductStatusMultiple)->trigger();
   ASSERT_EQ(chosen.size(), 3u);
   for (const std::string& model : chosen)
-    EXPECT_EQ(Sql(tables, "SELECT (stdRVStatus & 255) || '|' || stdLastAuthor FROM Master_General WHERE ModelNumber "
+    EXPECT_EQ(QueryDatabase(tables, "SELECT (stdRVStatus & 255) || '|' || stdLastAuthor FROM Master_General WHERE ModelNumber "
                           "= '" + model + "'"),
               "1|adm")
         << model;
-  EXPECT_EQ(Sql(tables, "SELECT group_concat(stdRVStatus >> 8) FROM Master_General"), highBytes);
+  EXPECT_EQ(QueryDatabase(tables, "SELECT group_concat(stdRVStatus >> 8) FROM Master_General"), highBytes);
   EXPECT_FALSE(run.Window.ShownProgressWindow()->isVisible());
 }
 

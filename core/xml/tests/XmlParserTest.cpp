@@ -62,6 +62,12 @@ TEST(XmlLexer, CutsEveryKindOfToken) {
   EXPECT_EQ(Lex(doc), expected);
 }
 
+TEST(XmlLexer, ADoctypeWithAnInternalSubsetIsOneToken) {
+  const std::string subset = "r [<!ENTITY big \"A>B\"><!ENTITY ext SYSTEM 'file:///x>y'><!-- ] -->]";
+  EXPECT_EQ(Lex("<!DOCTYPE " + subset + "><r>&big;</r>"),
+            (std::vector<Token>{{xtDocType, subset}, {xtStartTag, "r"}, {xtText, "&big;"}, {xtEndTag, "r"}}));
+}
+
 TEST(XmlLexer, UpperCaseXmlIsAProcessingInstruction) {
   EXPECT_EQ(Lex("<?XML version=\"1.0\"?>")[0].type, xtProcessing);
 }

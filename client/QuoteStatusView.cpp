@@ -13,8 +13,10 @@ namespace {
 
 bool RightsAllowEdit(int rights) { return SheetEditable(rights); }
 
-// " on " and the date, or nothing without a date.
-std::string OnDate(const std::string& dateText) { return dateText.empty() ? "" : " on " + dateText; }
+// " by " and the author, " on " and the date; each left out when unknown.
+std::string ByOn(const std::string& author, const std::string& dateText) {
+  return (author.empty() ? "" : " by " + author) + (dateText.empty() ? "" : " on " + dateText);
+}
 
 }  // namespace
 
@@ -44,7 +46,7 @@ TFormStatusView FormStatusView(bool sheetEnabled, std::uint8_t status, const std
     case kStatusLocked:
     case kStatusQuoted: {
       const bool locked = status == kStatusLocked;
-      view.Text = std::string(locked ? "Locked by " : "Quoted by ") + author + OnDate(dateText);
+      view.Text = std::string(locked ? "Locked" : "Quoted") + ByOn(author, dateText);
       view.Colour = locked ? TStatusColour::Red : TStatusColour::Blue;
       view.StatusImage = locked ? 16 : 20;
       view.SetStatusImage = locked ? 62 : 66;
@@ -54,7 +56,7 @@ TFormStatusView FormStatusView(bool sheetEnabled, std::uint8_t status, const std
     }
     default:
       if (status == kStatusWorkInProgress) {
-        view.Text = "Work In Progress by " + author + OnDate(dateText);
+        view.Text = "Work In Progress" + ByOn(author, dateText);
         view.Colour = TStatusColour::Green;
       } else {
         view.Text = "No Status";

@@ -27,6 +27,16 @@ namespace {
 
 std::string Arg(CallContext& c, std::size_t i) { return c.Arg(i).ToString(c.engine.Formats()); }
 
+// The text of argument i, read in place when it is a string already (the
+// usual case: a literal or CSVData's answer); spare holds any other kind's
+// text.
+std::string_view ArgText(CallContext& c, std::size_t i, std::string& spare) {
+  const Value& value = c.Arg(i);
+  if (value.IsString()) return value.RawString();
+  spare = value.ToString(c.engine.Formats());
+  return spare;
+}
+
 bool StartsText(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() && SameText(text.substr(0, prefix.size()), prefix);
 }
@@ -57,26 +67,70 @@ void SetAttribute(TNorvXMLNode& node, std::string_view name, std::string value) 
   else node.AddAttribute(name, std::move(value));
 }
 
-// Every child element of part exists in whole with the same text (ignoring
-// case); only the children whose name starts with prefix count.
-bool Contains(const TNorvXMLNode& whole, const TNorvXMLNode& part, std::string_view prefix) {
+// The child elements of part whose name starts with prefix, with their
+// trimmed texts: what Contains compares.
+struct TFieldText {
+  std::string_view Name, Text;
+};
+using TFieldTexts = std::vector<TFieldText>;
+
+void CollectFields(const TNorvXMLNode& part, std::string_view prefix, TFieldTexts& fields) {
+  fields.clear();
   for (int i = 0; i < part.ChildCount(); ++i) {
     const TNorvXMLNode* field = part.GetChildNode(i);
-    if (!field || !StartsText(field->Name, prefix)) continue;
-    const TNorvXMLNode* there = whole.FindChild(field->Name);
-    if (!there || !SameText(Trim(there->GetText()), Trim(field->GetText()))) return false;
+    if (field && StartsText(field->Name, prefix)) fields.push_back({field->Name, TrimView(field->Text)});
+  }
+}
+
+// Every field exists in whole with the same text (ignoring case).
+bool Contains(const TNorvXMLNode& whole, const TFieldTexts& fields) {
+  for (const TFieldText& field : fields) {
+    const TNorvXMLNode* there = whole.FindChild(field.Name);
+    if (!there || !SameText(TrimView(there->Text), field.Text)) return false;
   }
   return true;
 }
 
+bool Contains(const TNorvXMLNode& whole, const TNorvXMLNode& part, std::string_view prefix) {
+  TFieldTexts fields;
+  CollectFields(part, prefix, fields);
+  return Contains(whole, fields);
+}
+
+void AppendLowerCase(std::string& out, const TNorvXMLAttribute* attribute) {
+  if (attribute)
+    for (char c : attribute->Value) out += AsciiLower(c);
+}
+
 std::string CompanyKey(const TNorvXMLNode& address) {
-  return LowerCase(address.GetAttribute("CompanyType")) + '\x01' + LowerCase(address.GetAttribute("CompanyName"));
+  std::string key;
+  AppendLowerCase(key, address.FindAttribute("CompanyType"));
+  key += '\x01';
+  AppendLowerCase(key, address.FindAttribute("CompanyName"));
+  return key;
+}
+
+// "AddrVendorCompany", "AddrVendorContact" and so on, made once.
+const std::string& AddressIDField(std::size_t type, bool contact) {
+  static const auto names = [] {
+    std::array<std::array<std::string, 2>, kCompanyTypeCount> made;
+    for (std::size_t t = 0; t < made.size(); ++t)
+      for (const bool isContact : {false, true})
+        made[t][isContact] = "Addr" + std::string(CompanyTypeShortNames[t]) + (isContact ? "Contact" : "Company");
+    return made;
+  }();
+  return names[type][contact];
 }
 
 std::string NewGUIDText() { return GUIDToString(CreateGUID()); }
 
-bool IsBlankLine(const std::vector<std::string>& fields) {
-  for (const std::string& f : fields)
+void AssignFields(std::vector<std::string>& lines, const std::vector<std::string_view>& fields) {
+  lines.resize(fields.size());
+  for (std::size_t i = 0; i < fields.size(); ++i) lines[i].assign(fields[i]);
+}
+
+bool IsBlankLine(const std::vector<std::string_view>& fields) {
+  for (std::string_view f : fields)
     for (char ch : f)
       if (static_cast<unsigned char>(ch) > ' ') return false;
   return true;
@@ -100,12 +154,17 @@ void TCSVImporter::Register() {
   e.AddLibrary(std::make_shared<TRVCalcLibrary>());
   e.AddLibrary(std::make_shared<TNorvScriptLibrary>());
   e.DefineFunction("SetRVData", 2, [this](CallContext& c) {
-    SetRVData(Arg(c, 0), Arg(c, 1));
+    std::string field, value;
+    SetRVData(ArgText(c, 0, field), ArgText(c, 1, value));
     return Value();
   });
-  e.DefineFunction("CSVData", 1, [this](CallContext& c) { return Value(CSVData(Arg(c, 0))); });
+  e.DefineFunction("CSVData", 1, [this](CallContext& c) {
+    std::string column;
+    return Value(CSVData(ArgText(c, 0, column)));
+  });
   e.DefineFunction("SetAddress", 3, [this](CallContext& c) {
-    SetAddress(c.Arg(0).ToInt(), Arg(c, 1), Arg(c, 2));
+    std::string field, value;
+    SetAddress(c.Arg(0).ToInt(), ArgText(c, 1, field), ArgText(c, 2, value));
     return Value();
   });
   e.DefineFunction("LoadPicture", 1, [this](CallContext& c) {
@@ -174,11 +233,13 @@ void TCSVImporter::Import(const std::string& fileName, int firstRow, std::uint8_
   processed_ = 0;
 
   columns_.clear();
+  ++columnsGeneration_;
   unsetRows_.clear();
 
   TCSVLoader loader;
   loader.Delimiter = ',';
-  loader.OnRow = [this](TCSVLoader&, int line, bool& goOn, const std::vector<std::string>& fields) {
+  // The fields go straight into the script's lists, copied once.
+  loader.OnRowViews = [this](TCSVLoader&, int line, bool& goOn, const std::vector<std::string_view>& fields) {
     DoRow(line, goOn, fields);
   };
   {
@@ -201,16 +262,16 @@ void TCSVImporter::Import(const std::string& fileName, int firstRow, std::uint8_
   if (flags & cfAddresses) addresses_.SortTree();
 }
 
-void TCSVImporter::DoRow(int lineNumber, bool& goOn, const std::vector<std::string>& fields) {
+void TCSVImporter::DoRow(int lineNumber, bool& goOn, const std::vector<std::string_view>& fields) {
   if (scripter_->Hook()) tracer_->Lines().AddEvent(-1, "", "CSV line " + std::to_string(lineNumber));
   if (lineNumber == 1) {
-    header_.Lines = fields;
+    AssignFields(header_.Lines, fields);
     headerIndex_.clear();
-    for (std::size_t i = fields.size(); i-- > 0;) headerIndex_[LowerCase(Trim(fields[i]))] = static_cast<int>(i);
+    for (std::size_t i = fields.size(); i-- > 0;) headerIndex_[Trim(fields[i])] = static_cast<int>(i);
   } else if (IsBlankLine(fields)) {
     return;  // neither processed nor counted
   } else if (lineNumber > firstRow_) {
-    data_.Lines = fields;
+    AssignFields(data_.Lines, fields);
     tempAddresses_.Clear();
     int row = -1;
     if (flags_ & cfProducts) {
@@ -252,13 +313,22 @@ int TCSVImporter::Column(const std::string& table, const std::string& field, TRV
   if (col < 0) {
     grid_.AddColumn(table, field, kind);
     columns_.clear();  // the new column moved the sorted indexes
+    ++columnsGeneration_;
     col = grid_.IndexOfColumn(table, field);
   }
   columns_.emplace(std::move(key), col);
   return col;
 }
 
-void TCSVImporter::SetRVData(const std::string& fieldText, const std::string& valueText) {
+int TCSVImporter::CachedColumn(TCachedColumn& cache, std::string_view table, std::string_view field) {
+  if (cache.Generation != columnsGeneration_) {
+    cache.Index = Column(std::string(table), std::string(field), dtString);
+    cache.Generation = columnsGeneration_;  // read after Column, which may add one
+  }
+  return cache.Index;
+}
+
+void TCSVImporter::SetRVData(std::string_view fieldText, std::string_view valueText) {
   if (!(flags_ & cfProducts)) return;  // the address pass keeps no products
   auto ref = fieldRefs_.find(fieldText);
   if (ref == fieldRefs_.end()) {
@@ -276,34 +346,35 @@ void TCSVImporter::SetRVData(const std::string& fieldText, const std::string& va
     if (Trim(parsed.Field).empty()) throw ScriptFault("SetRVData: '" + field + "' names no field");
     ref = fieldRefs_.emplace(fieldText, std::move(parsed)).first;
   }
-  const TFieldRef& target = ref->second;
-  const int col = Column(target.Table, target.Field, dtString);
+  TFieldRef& target = ref->second;
+  const int col = CachedColumn(target.Column, target.Table, target.Field);
   grid_.SetDataInCol(col, dataRow_, LineBreaks(Trim(valueText)), target.Item);
 }
 
-std::string TCSVImporter::CSVData(const std::string& column) const {
-  const auto found = headerIndex_.find(LowerCase(Trim(column)));
+std::string TCSVImporter::CSVData(std::string_view column) const {
+  const auto found = headerIndex_.find(TrimView(column));
   if (found == headerIndex_.end()) return {};
   const auto at = static_cast<std::size_t>(found->second);
   return at < data_.Lines.size() ? data_.Lines[at] : std::string();
 }
 
-void TCSVImporter::SetAddress(int companyType, const std::string& fieldText, const std::string& valueText) {
+void TCSVImporter::SetAddress(int companyType, std::string_view fieldText, std::string_view valueText) {
   if (companyType < 1 || companyType > kCompanyTypeCount)
     throw ScriptFault("SetAddress: the company type " + std::to_string(companyType) +
                       " is not one of Unknown (1) to Beneficiary (10)");
-  const std::string type(CompanyTypeNames[static_cast<std::size_t>(companyType - 1)].substr(2));
+  const std::string_view type = CompanyTypeNames[static_cast<std::size_t>(companyType - 1)].substr(2);
   const std::string field = Trim(fieldText);
   std::string value = Trim(valueText);
   TNorvXMLNode* address = nullptr;
   for (int i = 0; i < tempAddresses_.ChildCount() && !address; ++i) {
     TNorvXMLNode* candidate = tempAddresses_.GetChildNode(i);
-    if (candidate && SameText(candidate->GetAttribute("CompanyType"), type)) address = candidate;
+    const TNorvXMLAttribute* candidateType = candidate ? candidate->FindAttribute("CompanyType") : nullptr;
+    if (candidateType && SameText(candidateType->Value, type)) address = candidate;
   }
   if (!address) {
     address = tempAddresses_.AddElement("Address");
     address->NodeType = ntElement;
-    address->AddAttribute("CompanyType", type);
+    address->AddAttribute("CompanyType", std::string(type));
   }
   if (SameText(field, "CompanyName")) {
     SetAttribute(*address, "CompanyName", std::move(value));
@@ -338,15 +409,15 @@ void TCSVImporter::LoadPicture(const std::string& table, const std::string& fiel
 
 // Every company of that type and name is a candidate, in the order they
 // were found: the first whose "Company..." fields all agree is the same.
-TNorvXMLNode* TCSVImporter::FindCompany(const TNorvXMLNode& address) const {
-  const auto found = companies_.find(CompanyKey(address));
+TNorvXMLNode* TCSVImporter::FindCompany(const TNorvXMLNode& address, const std::string& key) const {
+  const auto found = companies_.find(key);
   if (found == companies_.end()) return nullptr;
+  TFieldTexts fields;
+  CollectFields(address, "Company", fields);
   for (TNorvXMLNode* company : found->second)
-    if (Contains(*company, address, "Company")) return company;
+    if (Contains(*company, fields)) return company;
   return nullptr;
 }
-
-void TCSVImporter::IndexCompany(TNorvXMLNode* company) { companies_[CompanyKey(*company)].push_back(company); }
 
 void TCSVImporter::ResolveAddresses() {
   tempAddresses_.SortTree();
@@ -357,7 +428,8 @@ void TCSVImporter::ResolveAddresses() {
     if (!address || address->ChildCount() == 0) continue;  // a company name alone is not kept
     std::string companyID = kNullGUIDText, contactID = kNullGUIDText;
     const TNorvXMLNode* contact = address->FindChild("Contact");
-    if (TNorvXMLNode* match = FindCompany(*address)) {
+    std::string key = CompanyKey(*address);
+    if (TNorvXMLNode* match = FindCompany(*address, key)) {
       companyID = match->GetAttribute("CompanyID");
       if (contact) {
         TNorvXMLNode* same = nullptr;
@@ -382,7 +454,7 @@ void TCSVImporter::ResolveAddresses() {
       if (TNorvXMLNode* copied = copy->FindChild("Contact")) {
         SetAttribute(*copied, "ContactID", contactID = NewGUIDText());
       }
-      IndexCompany(copy);
+      companies_[std::move(key)].push_back(copy);  // the copy has the address's key
     }
     if (flags_ & cfProducts) StoreAddressIDs(*address, companyID, contactID);
   }
@@ -392,10 +464,11 @@ void TCSVImporter::StoreAddressIDs(const TNorvXMLNode& address, const std::strin
                                    const std::string& contactID) {
   const std::int32_t type = StrToCompanyType("ct" + address.GetAttribute("CompanyType"));
   RV_ASSERT(type >= 0 && type < kCompanyTypeCount);
-  const std::string word(CompanyTypeShortNames[static_cast<std::size_t>(type)]);
-  for (const auto& [suffix, id] : {std::pair{"Company", &companyID}, std::pair{"Contact", &contactID}}) {
-    const std::string field = "Addr" + word + suffix;
-    const int col = Column(kMasterGeneralTable, field, dtString);
+  TAddressColumns& columns = addressColumns_[static_cast<std::size_t>(type)];
+  for (const auto& [contact, id, cache] : {std::tuple{false, &companyID, &columns.Company},
+                                           std::tuple{true, &contactID, &columns.Contact}}) {
+    const std::string& field = AddressIDField(static_cast<std::size_t>(type), contact);
+    const int col = CachedColumn(*cache, kMasterGeneralTable, field);
     grid_.SetCell(col, dataRow_, *id);
     if (scripter_->Hook())
       tracer_->Lines().AddEvent(-1, "", std::to_string(col) + " " + address.GetAttribute("CompanyType") + " " + *id +

@@ -17,15 +17,19 @@
 // watching).  Pictures come only from inside the CSV file's folder.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "core/data/ProductDataGrid.h"
+#include "core/data/RVConstants.h"
 #include "core/xml/XmlDom.h"
+#include "platform/text/AsciiCase.h"
 #include "sheets/calc/NorvScriptLibrary.h"
 
 namespace rv {
@@ -83,20 +87,27 @@ public:
 
 private:
   void Register();
-  void DoRow(int lineNumber, bool& goOn, const std::vector<std::string>& fields);
+  void DoRow(int lineNumber, bool& goOn, const std::vector<std::string_view>& fields);
   void RunRoutine(const char* name);
   void CheckProductRow(int lineNumber);
-  void SetRVData(const std::string& field, const std::string& value);
-  std::string CSVData(const std::string& column) const;
-  void SetAddress(int companyType, const std::string& field, const std::string& value);
+  void SetRVData(std::string_view field, std::string_view value);
+  std::string CSVData(std::string_view column) const;
+  void SetAddress(int companyType, std::string_view field, std::string_view value);
   void LoadPicture(const std::string& table, const std::string& field, const std::string& file);
   void ResolveAddresses();
-  TNorvXMLNode* FindCompany(const TNorvXMLNode& address) const;
-  void IndexCompany(TNorvXMLNode* company);
+  // key: the address's CompanyKey, which its companies_ entry is under.
+  TNorvXMLNode* FindCompany(const TNorvXMLNode& address, const std::string& key) const;
   void StoreAddressIDs(const TNorvXMLNode& address, const std::string& companyID, const std::string& contactID);
   // The grid column (table, field), added as kind when missing.  Indexes
   // are kept per pass until a column is added (which reorders them).
   int Column(const std::string& table, const std::string& field, TRVDataType kind);
+  // A text column's index kept between lines: looked up again only once
+  // columns_ was emptied.
+  struct TCachedColumn {
+    int Index = -1;
+    std::uint32_t Generation = 0;
+  };
+  int CachedColumn(TCachedColumn& cache, std::string_view table, std::string_view field);
 
   std::unique_ptr<script::Engine> scripter_;
   std::unique_ptr<TScriptTracer> tracer_;
@@ -106,13 +117,28 @@ private:
   // The companies of addresses_ by type and name (ignoring case), in order.
   std::unordered_map<std::string, std::vector<TNorvXMLNode*>> companies_;
   TScriptStringList header_, data_;
-  std::unordered_map<std::string, int> headerIndex_;  // lower-case name -> first position
+  // Trimmed name (ignoring case) -> first position.
+  std::unordered_map<std::string, int, TextHash, TextEqual> headerIndex_;
   struct TFieldRef {
     std::string Table, Field;
     std::int32_t Item = 0;
+    TCachedColumn Column;
   };
-  std::unordered_map<std::string, TFieldRef> fieldRefs_;  // SetRVData's field texts as parsed
-  std::unordered_map<std::string, int> columns_;          // "table.field" -> column index
+  struct TExactHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+  };
+  // SetRVData's field texts as parsed.
+  std::unordered_map<std::string, TFieldRef, TExactHash, std::equal_to<>> fieldRefs_;
+  std::unordered_map<std::string, int> columns_;  // "table.field" -> column index
+  // Counts the times columns_ was emptied, so a field's column is looked up
+  // again only after that.
+  std::uint32_t columnsGeneration_ = 1;
+  // The columns of each company type's address IDs.
+  struct TAddressColumns {
+    TCachedColumn Company, Contact;
+  };
+  std::array<TAddressColumns, kCompanyTypeCount> addressColumns_;
   std::vector<int> unsetRows_;                            // product rows the script gave no model number
   std::int32_t dataRow_ = 0;
   std::vector<std::string> categories_;

@@ -184,11 +184,15 @@ std::vector<std::string> LinkedCostFields(const TSelectSheetFacts& sheet, bool m
   return fields;
 }
 
-void PrepareSelectProducts(TSelectSetupHost& host, int purpose, bool fromBatch, TSelectSetup& setup) {
+bool IsReviewedOutputPurpose(int purpose) { return (purpose >= 0 && purpose <= 4) || purpose == 16; }
+
+void PrepareSelectProducts(TSelectSetupHost& host, int purpose, bool outputForBuyer, bool fromBatch,
+                           TSelectSetup& setup) {
   if (!FindSelectPurpose(purpose))
     throw ERVClientError(0, "The product selection has no purpose " + std::to_string(purpose) + ".");
   host.LogProcess("Client Setup Select Products Dlg");
   host.RefreshProductLists();
+  host.SetReviewForBuyer(outputForBuyer && IsReviewedOutputPurpose(purpose));
   setup.Purpose = purpose;
   std::vector<TRVProduct> candidates = Candidates(host, fromBatch);
   const TSelectSheetFacts active = host.ActiveSheet();

@@ -52,6 +52,10 @@ public:
   virtual bool ReviewShowing() = 0;
   virtual std::vector<TRVProduct> ReviewProducts() = 0;
   virtual void CancelReview() = 0;
+  // Whether the output under review goes to the buyer, for the side bar's
+  // "Review Products" warning; each set-up hands it on (false for every
+  // purpose but the outputs and the review).
+  virtual void SetReviewForBuyer(bool forBuyer) = 0;
   // The product selected in the product tree, none when empty.
   virtual TRVProduct SelectedProduct() = 0;
   virtual void ShowWarning(const std::string& caption, const std::string& text) = 0;
@@ -83,9 +87,19 @@ std::string BuildCostQuery(const std::vector<std::string>& fields, const std::st
 // The cost and decimal fields of the list that the sheet links, in order.
 std::vector<std::string> LinkedCostFields(const TSelectSheetFacts& sheet, bool master);
 
+// The purposes whose chosen products the side bar reviews before output
+// (print, Excel, PDF, XML, review, text files).
+bool IsReviewedOutputPurpose(int purpose);
+
 // Steps 1 to 8 of the set-up; a purpose the selection does not know raises
 // ERVClientError.  When nothing is available the warning has been shown
-// and Available is false.
-void PrepareSelectProducts(TSelectSetupHost& host, int purpose, bool fromBatch, TSelectSetup& setup);
+// and Available is false.  outputForBuyer is the output commands' answer
+// whether the output is the buyer's.
+void PrepareSelectProducts(TSelectSetupHost& host, int purpose, bool outputForBuyer, bool fromBatch,
+                           TSelectSetup& setup);
+// The set-up of every command that is no output to the buyer.
+inline void PrepareSelectProducts(TSelectSetupHost& host, int purpose, bool fromBatch, TSelectSetup& setup) {
+  PrepareSelectProducts(host, purpose, false, fromBatch, setup);
+}
 
 }  // namespace rv

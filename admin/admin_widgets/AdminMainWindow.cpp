@@ -25,6 +25,7 @@
 #include "admin/admin_widgets/AccountCommands.h"
 #include "admin/admin_widgets/AccountPages.h"
 #include "admin/admin_widgets/AdminPrefsDialog.h"
+#include "admin/admin_widgets/ChangeReportDesk.h"
 #include "admin/admin_widgets/DataCommands.h"
 #include "admin/admin_widgets/AdminTreeView.h"
 #include "admin/admin_widgets/WaitCursor.h"
@@ -187,6 +188,8 @@ void TfmMain::BindAccountCommands() {
   accounts_->ShowLicence = [this] { return ShowLicence(); };
   pages_->OnPageMade = [this](TAdminPageBase& page) { BindPage(page); };
   data_ = new TAdminDataCommands(*this, Prompts);
+  changes_ = new TChangeReportDesk(*this, Prompts);
+  OnChangesLoggedOn = [this] { changes_->LoggedOn(); };
 }
 
 // The account pages tell the tree what a Save changed through the

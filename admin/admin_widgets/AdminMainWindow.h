@@ -27,6 +27,7 @@ namespace rv {
 
 class TAccountCommands;
 class TAdminDataCommands;
+class TChangeReportDesk;
 class TDialogPrompts;
 class TdmClient;
 class TdlgLogin;
@@ -81,6 +82,8 @@ public:
   TAccountCommands& AccountCommands() const { return *accounts_; }
   // Database Management, the rate files and the defaults merge.
   TAdminDataCommands& DataCommands() const { return *data_; }
+  // The change viewer's pages and the Changes menu.
+  TChangeReportDesk& ChangeReports() const { return *changes_; }
   QTreeWidgetItem* CurrentNode() const { return currentNode_; }
   TAdminPageStack& Pages() const { return *pages_; }
   QWidget* PageArea() const;
@@ -138,6 +141,7 @@ private:
   std::unique_ptr<TAdminLogon> logon_;
   TAccountCommands* accounts_ = nullptr;  // child of the window
   TAdminDataCommands* data_ = nullptr;     // child of the window
+  TChangeReportDesk* changes_ = nullptr;   // child of the window
   QTreeWidgetItem* currentNode_ = nullptr;
   std::string findText_;
   bool clearing_ = false;

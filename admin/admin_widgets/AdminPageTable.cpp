@@ -2,6 +2,9 @@
 // node routes to and the page class that shows it.
 #include "admin/admin_widgets/AccountPages.h"
 #include "admin/admin_widgets/AdminPageHost.h"
+#include "admin/admin_widgets/ChangeFieldsPage.h"
+#include "admin/admin_widgets/ChangePrefsPage.h"
+#include "admin/admin_widgets/ChangesViewerPage.h"
 #include "admin/admin_widgets/LogPage.h"
 #include "admin/admin_widgets/ServerPage.h"
 #include "admin/admin_widgets/TaskPage.h"
@@ -14,6 +17,9 @@ void RegisterAdminPages(TAdminPageRegistry& registry) {
   registry.Add<TTaskAdminPage>(TAdminPage::Task);
   registry.Add<TServerPage>(TAdminPage::Server);
   registry.Add<TLogPage>(TAdminPage::Log);
+  registry.Add<TChangesViewerPage>(TAdminPage::Changes);
+  registry.Add<TChangePrefsPage>(TAdminPage::ChangesPrefs);
+  registry.Add<TChangeFieldsPage>(TAdminPage::ChangeDatabasePrefs);
 }
 
 }  // namespace rv

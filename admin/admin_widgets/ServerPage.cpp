@@ -177,6 +177,9 @@ void TServerPage::Fill(const TServerPageContent& content) {
     for (const std::string& child : node.Children) new QTreeWidgetItem(root, QStringList(ToQString(child)));
   }
   for (const std::string& line : content.Memo) memo_->appendPlainText(ToQString(line));
+  // The title bar may have come or gone: the page takes its new shape now,
+  // not when the event loop next runs.
+  if (layout()) layout()->activate();
 }
 
 void TServerPage::FillGrid(const TServerInfoReport& report) {

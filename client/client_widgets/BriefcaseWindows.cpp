@@ -1,5 +1,7 @@
 #include "client/client_widgets/BriefcaseWindows.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -25,11 +27,15 @@ namespace rv {
 
 namespace {
 
+// A step without a position (count 0) reports position 0 of 0: the bar
+// stays active with nothing filled.  A position of -1 would end the bar,
+// and with it the window's continue flag, so the work would stop as if
+// the user had aborted it.
 void Report(TdlgClientProgress& window, const std::string& text, int position, int count, std::uint8_t state) {
   TProgressArgs args;
   args.Title = text;
-  args.Position = count > 0 ? position : -1;
-  args.MaxPosition = count;
+  args.Position = count > 0 ? position : 0;
+  args.MaxPosition = std::max(count, 0);
   args.State = state;
   window.Progress(args);
 }

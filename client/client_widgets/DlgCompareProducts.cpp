@@ -4,7 +4,9 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <stdexcept>
 
 #include "client/client_widgets/QuoteStatusImages.h"
@@ -15,7 +17,9 @@
 #include "platform/text/AsciiCase.h"
 #include "platform/text/PathGuard.h"
 #include "sheets/form/RVForm.h"
+#include "sheets/controls/RVPictureHolder.h"
 #include "sheets/form/SheetGridRoutines.h"
+#include "sheets/sheets_widgets/RVPageView.h"
 #include "sheets/sheets_widgets/RVFormView.h"
 #include "sheets/sheets_widgets/ScreenEnvironment.h"
 
@@ -109,6 +113,7 @@ TDlgCompareProducts::TDlgCompareProducts(QWidget* parent)
   sheet_->Events.OnGetCategories = [this](TRVForm&, TRVCategoryList*& categories) {
     categories = ShowingLocal ? &LocalCategories : &ServerCategories;
   };
+  sheet_->Events.OnNeedPicture = [this](TRVForm&, TrvcPicture& picture) { LoadShownPicture(picture); };
   ShowFailure = [this](const std::string& error) {
     TMessageDlgOptions o;
     o.Kind = mkWarning;
@@ -150,6 +155,8 @@ void TDlgCompareProducts::LoadSheet(const std::string& category) {
   loadedSheet_ = category;
   view_ = new TRVFormView(*sheet_, area_);
   view_->setObjectName("Sheet");
+  for (int i = 0; i < view_->PageViewCount(); ++i) view_->PageView(i).viewport()->installEventFilter(this);
+  wheel_.Reset();
   area_->layout()->addWidget(view_);
   view_->setEnabled(false);
   view_->show();
@@ -235,7 +242,33 @@ void TDlgCompareProducts::PlacePanels() {
   panelServer_->move(left + panelServer_->width(), 2);
 }
 
+void TDlgCompareProducts::LoadShownPicture(TrvcPicture& picture) {
+  TRVDataGrid& grid = ShowingLocal ? localGrid_ : serverGrid_;
+  const int col = grid.IndexOfColumn("Picture", picture.RVLink().DataName());
+  if (col < 0 || grid.RowCount() == 0) return;
+  try {
+    picture.LoadFromPackedData(grid.GetCell(col, 0));
+  } catch (const std::exception&) {
+    // A value that holds no picture leaves the slot empty, as on any sheet.
+    picture.Clear();
+  }
+}
+
+bool TDlgCompareProducts::ScrollPage(QObject* watched, QWheelEvent* wheel) {
+  if (!view_ || !view_->isEnabled() || !view_->isVisible()) return false;
+  for (int i = 0; i < view_->PageViewCount(); ++i) {
+    TRVPageView& page = view_->PageView(i);
+    if (page.viewport() != watched) continue;
+    QScrollBar* bar = page.verticalScrollBar();
+    if (!bar->isVisible()) return false;
+    bar->setValue(bar->value() + WheelScrollPixels(wheel_.Add(wheel->angleDelta().y())));
+    return true;
+  }
+  return false;
+}
+
 bool TDlgCompareProducts::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Wheel) return ScrollPage(watched, static_cast<QWheelEvent*>(event));
   if (event->type() != QEvent::MouseButtonRelease) return QDialog::eventFilter(watched, event);
   auto inside = [watched](QWidget* panel) {
     for (auto* o = watched; o; o = o->parent())

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "client/WheelNotches.h"
 #include "core/data/Addresses.h"
 #include "core/data/Categories.h"
 #include "core/data/DataGrid.h"
@@ -20,11 +21,13 @@
 
 class QFrame;
 class QLabel;
+class QWheelEvent;
 
 namespace rv {
 
 class TRVForm;
 class TRVFormView;
+class TrvcPicture;
 
 class TDlgCompareProducts : public QDialog {
   Q_OBJECT
@@ -76,6 +79,10 @@ private:
   void LoadSheet(const std::string& category);
   void PlaceInfo(QFrame* panel, QLabel* icon, QLabel* label, const std::string& text);
   void PlacePanels();
+  // A picture the fill left empty takes the shown side's packed value.
+  void LoadShownPicture(TrvcPicture& picture);
+  // The wheel over the shown page moves it 25 pixels a notch.
+  bool ScrollPage(QObject* watched, QWheelEvent* wheel);
 
   std::unique_ptr<TRVForm> sheet_;
   TRVFormView* view_ = nullptr;
@@ -84,6 +91,7 @@ private:
   std::string database_, token_;
   TRVDataGrid localGrid_, serverGrid_;
   int localIcon_ = 0;
+  TWheelNotches wheel_;
   QWidget* area_ = nullptr;  // the sheet's place below the panels
   QFrame *top_ = nullptr, *panelDone_ = nullptr, *panelLocal_ = nullptr, *panelServer_ = nullptr;
   QLabel *lblLocalInfo_ = nullptr, *lblServerInfo_ = nullptr, *bmpLocal_ = nullptr, *bmpServer_ = nullptr;

@@ -137,7 +137,7 @@ public:
   }
   bool AskName(TDbNameMode mode, const std::vector<std::string>& listed, const std::string& proposed,
                std::string& name, bool& includeRetail) override {
-    TDlgCreateDatabase& dialog = *owner_.name_;
+    TDlgCreateDatabase& dialog = owner_.NameDialog();
     dialog.SetNames(listed);
     dialog.Mode = mode;
     dialog.InitialName = proposed;
@@ -148,7 +148,7 @@ public:
     return true;
   }
   bool AskSaveOptions(bool& retailProducts, bool& pictures, std::string& password) override {
-    TDlgSaveDatabaseOptions& dialog = *owner_.saveOptions_;
+    TDlgSaveDatabaseOptions& dialog = owner_.SaveOptionsDialog();
     if (dialog.exec() != QDialog::Accepted) return false;
     retailProducts = dialog.ChkIncludeRetailQuotes()->isChecked();
     pictures = dialog.ChkIncludePictures()->isChecked();
@@ -156,13 +156,14 @@ public:
     return true;
   }
   bool AskFilePassword(std::string& password) override {
-    const bool ok = owner_.password_->exec() == QDialog::Accepted;
-    password = ok ? owner_.password_->Password() : std::string();
+    TDlgFilePassword& dialog = owner_.PasswordDialog();
+    const bool ok = dialog.exec() == QDialog::Accepted;
+    password = ok ? dialog.Password() : std::string();
     return ok;
   }
   bool AskMerge(const std::vector<std::string>& available, const std::vector<std::string>& denied,
                 const std::string& preselected, TMergeChoice& choice) override {
-    TDlgMergeMasters& dialog = *owner_.merge_;
+    TDlgMergeMasters& dialog = owner_.MergeDialog();
     dialog.Edition = owner_.Edition;
     dialog.Fill(available, denied, preselected);
     if (dialog.exec() != QDialog::Accepted) return false;
@@ -173,7 +174,7 @@ public:
     return true;
   }
   TImportChoice AskImport(const std::string& name, std::uint8_t sourceKind) override {
-    TDlgImportDB& dialog = *owner_.import_;
+    TDlgImportDB& dialog = owner_.ImportDialog();
     dialog.SourceKind = sourceKind;
     dialog.DatabaseName = name;
     if (dialog.exec() != QDialog::Accepted) return TImportChoice::Cancel;
@@ -233,6 +234,11 @@ TDlgSelectDatabase::TDlgSelectDatabase(QWidget* parent) : QDialog(parent) {
   setObjectName("DlgSelectDatabase");
   setWindowTitle("Database Selection");
   setFixedSize(288, 383);
+  // The form's small font: in the larger default "Use Selected Database"
+  // does not fit its button.
+  QFont small = font();
+  small.setPointSize(8);
+  setFont(small);
   VersionType = RVVersionInfo().VersionType;
   Edition = RVVersionInfo().AppType;
   instructions_ = new QLabel(this);
@@ -283,11 +289,6 @@ TDlgSelectDatabase::TDlgSelectDatabase(QWidget* parent) : QDialog(parent) {
   connect(autoLoad_, &QTimer::timeout, this, [this] {
     if (open_->isVisible() && open_->isEnabled()) open_->click();
   });
-  name_ = new TDlgCreateDatabase(this);
-  saveOptions_ = new TDlgSaveDatabaseOptions(this);
-  password_ = new TDlgFilePassword(this);
-  merge_ = new TDlgMergeMasters(this);
-  import_ = new TDlgImportDB(this);
   windowPrompts_ = std::make_unique<TWindowPrompts>(*this);
   BuildMenu();
 }
@@ -456,6 +457,22 @@ int TDlgSelectDatabase::Execute(TRVClientPort& port, const TRVUserDef& userDef) 
   ownPort_ = std::make_unique<TClientPortDatabases>(port);
   return Execute(*ownPort_, userDef.AllowDatabaseFuncs);
 }
+
+// The dialogs of the list's operations are made when one is first needed:
+// choosing a database, the usual errand, opens none of them.
+namespace {
+template <typename Dialog>
+Dialog& MadeOnce(Dialog*& dialog, QWidget* parent) {
+  if (!dialog) dialog = new Dialog(parent);
+  return *dialog;
+}
+}  // namespace
+
+TDlgCreateDatabase& TDlgSelectDatabase::NameDialog() { return MadeOnce(name_, this); }
+TDlgSaveDatabaseOptions& TDlgSelectDatabase::SaveOptionsDialog() { return MadeOnce(saveOptions_, this); }
+TDlgFilePassword& TDlgSelectDatabase::PasswordDialog() { return MadeOnce(password_, this); }
+TDlgMergeMasters& TDlgSelectDatabase::MergeDialog() { return MadeOnce(merge_, this); }
+TDlgImportDB& TDlgSelectDatabase::ImportDialog() { return MadeOnce(import_, this); }
 
 void TDlgSelectDatabase::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);

@@ -94,11 +94,12 @@ public:
   // Opens the pop-up as a mouse release at row would (row -1: outside).
   void PopupAt(int row, Qt::MouseButton button);
 
-  TDlgCreateDatabase& NameDialog() { return *name_; }
-  TDlgSaveDatabaseOptions& SaveOptionsDialog() { return *saveOptions_; }
-  TDlgFilePassword& PasswordDialog() { return *password_; }
-  TDlgMergeMasters& MergeDialog() { return *merge_; }
-  TDlgImportDB& ImportDialog() { return *import_; }
+  // Each made at its first use.
+  TDlgCreateDatabase& NameDialog();
+  TDlgSaveDatabaseOptions& SaveOptionsDialog();
+  TDlgFilePassword& PasswordDialog();
+  TDlgMergeMasters& MergeDialog();
+  TDlgImportDB& ImportDialog();
 
 protected:
   void showEvent(QShowEvent* event) override;

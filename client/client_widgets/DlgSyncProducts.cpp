@@ -1,5 +1,7 @@
 #include "client/client_widgets/DlgSyncProducts.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -8,8 +10,11 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "client/client_widgets/QuoteStatusImages.h"
 #include "core/widgets/QtText.h"
@@ -54,6 +59,55 @@ QPixmap Magnifier() {
   p.drawLine(8, 8, 12, 12);
   return image;
 }
+
+// The grid's cells, drawn from the group's rows: the version the server
+// keeps is filled yellow with an olive frame, the rows of a range are
+// cream, the magnifying glass and the quote-status images sit before the
+// texts.
+class TSyncGridDelegate : public QStyledItemDelegate {
+public:
+  TSyncGridDelegate(const TSyncGroup& group, QObject* parent) : QStyledItemDelegate(parent), group_(group) {}
+
+  void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    const int row = index.row(), column = index.column();
+    if (row < 0 || row >= static_cast<int>(group_.Rows.size())) return;
+    const TSyncRow& entry = group_.Rows[static_cast<std::size_t>(row)];
+    const bool local = entry.Product->Checked;
+    const bool chosen = (column == 2 && local) || (column == 3 && !local);
+    const bool inRange = group_.HasRange() && row >= group_.RangeStart && row <= group_.RangeEnd;
+    const QRect cell = option.rect;
+    p->save();
+    if (chosen) {
+      p->fillRect(cell, kChosenColour);
+      p->setPen(kOlive);
+      p->drawRect(cell.adjusted(0, 0, -1, -1));
+    } else {
+      p->fillRect(cell, inRange ? kCream : QColor(Qt::white));
+    }
+    int textLeft = cell.left() + 5;
+    if (column == 0) {
+      static const QPixmap glass = Magnifier();
+      p->drawPixmap(cell.left() + 4, cell.top() + (cell.height() - glass.height()) / 2, glass);
+    } else if (column == 2 || column == 3) {
+      const std::uint8_t quote = entry.Product->GetQuoteStatus();
+      const QPixmap& icon = QuoteStatusImageList().at(column == 2 && (quote == 1 || quote == 2) ? quote : 0);
+      p->drawPixmap(textLeft, cell.top() + (cell.height() - icon.height()) / 2, icon);
+      textLeft += icon.width() + 2;
+    }
+    const std::string* text = column == 1 ? &entry.Name : column == 2 ? &entry.LocalText
+                              : column == 3 ? &entry.ServerText : nullptr;
+    if (text) {
+      p->setPen(Qt::black);
+      const QRect place(textLeft, cell.top(), cell.right() - textLeft, cell.height());
+      p->drawText(place, Qt::AlignVCenter | Qt::AlignLeft,
+                  p->fontMetrics().elidedText(ToQString(*text), Qt::ElideRight, place.width()));
+    }
+    p->restore();
+  }
+
+private:
+  const TSyncGroup& group_;
+};
 
 }  // namespace
 
@@ -150,6 +204,7 @@ TDlgSyncProducts::TDlgSyncProducts(QWidget* parent) : QDialog(parent) {
   boxLayout_->setSpacing(0);
   boxLayout_->addStretch();
   scroll_->setWidget(box_);
+  scroll_->viewport()->installEventFilter(this);
   layout->addWidget(scroll_, 1);
   auto* buttons = new QHBoxLayout;
   useLocal_ = new QPushButton("Use Local Versions", this);
@@ -162,8 +217,10 @@ TDlgSyncProducts::TDlgSyncProducts(QWidget* parent) : QDialog(parent) {
   progress_->hide();
   update_ = new QPushButton("Update Server", this);
   cancel_ = new QPushButton("Cancel", this);
+  // Wide enough for the longest caption of the places they share.
+  const int wide = std::max(120, fontMetrics().horizontalAdvance("Use Server Versions") + 24);
   for (QWidget* w : std::initializer_list<QWidget*>{useLocal_, useServer_, rangeLocal_, rangeServer_, progress_}) {
-    w->setMinimumWidth(120);
+    w->setMinimumWidth(wide);
     buttons->addWidget(w);
   }
   buttons->addStretch();
@@ -223,7 +280,9 @@ void TDlgSyncProducts::BuildGroups() {
     grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     grid->setFrameShape(QFrame::NoFrame);
     for (int c = 0; c < 5; ++c) grid->setColumnWidth(c, kColumnWidths[c]);
-    grid->setIconSize(QSize(14, 14));
+    grid->setItemDelegate(new TSyncGridDelegate(groups_[i], grid));
+    grid->viewport()->installEventFilter(this);
+    panel->installEventFilter(this);
     connect(grid, &QTableWidget::cellClicked, this, [this, i](int row, int column) {
       ClickCell(i, row, column, QApplication::keyboardModifiers() & Qt::ShiftModifier);
     });
@@ -242,18 +301,12 @@ void TDlgSyncProducts::FillGrid(int index) {
   const TSyncGroup& group = groups_[index];
   const int rows = static_cast<int>(group.Rows.size());
   grid->setRowCount(rows);
-  const QList<QPixmap>& status = QuoteStatusImageList();
   for (int r = 0; r < rows; ++r) {
     const TSyncRow& row = group.Rows[r];
-    auto* glass = new QTableWidgetItem;
-    glass->setIcon(Magnifier());
-    grid->setItem(r, 0, glass);
+    // The texts are the cells' for reading; the delegate paints them.
     grid->setItem(r, 1, new QTableWidgetItem(ToQString(row.Name)));
-    const std::uint8_t quote = row.Product->GetQuoteStatus();
-    auto* local = new QTableWidgetItem(status.value(quote == 1 || quote == 2 ? quote : 0), ToQString(row.LocalText));
-    grid->setItem(r, 2, local);
-    grid->setItem(r, 3, new QTableWidgetItem(status.value(0), ToQString(row.ServerText)));
-    grid->setItem(r, 4, new QTableWidgetItem);
+    grid->setItem(r, 2, new QTableWidgetItem(ToQString(row.LocalText)));
+    grid->setItem(r, 3, new QTableWidgetItem(ToQString(row.ServerText)));
   }
   const int shown = rows <= kMaxFullRows ? rows : std::max(1, (scroll_->viewport()->height() - kRowHeight) / kRowHeight);
   grid->setFixedHeight(shown * (kRowHeight + 1));
@@ -262,18 +315,17 @@ void TDlgSyncProducts::FillGrid(int index) {
 }
 
 void TDlgSyncProducts::PaintGrid(int index) {
-  QTableWidget* grid = grids_[index];
-  const TSyncGroup& group = groups_[index];
-  for (int r = 0; r < grid->rowCount(); ++r) {
-    const bool inRange = group.HasRange() && r >= group.RangeStart && r <= group.RangeEnd;
-    const bool local = group.Rows[r].Product->Checked;
-    for (int c = 0; c < 5; ++c) {
-      QTableWidgetItem* item = grid->item(r, c);
-      const bool chosen = (c == 2 && local) || (c == 3 && !local);
-      item->setBackground(chosen ? kChosenColour : inRange ? kCream : QColor(Qt::white));
-    }
-  }
+  grids_[index]->viewport()->update();
   panels_[index]->update();
+}
+
+bool TDlgSyncProducts::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() != QEvent::Wheel) return QDialog::eventFilter(watched, event);
+  QScrollBar* bar = scroll_->verticalScrollBar();
+  if (!bar->isVisible()) return false;
+  const int notches = wheel_.Add(static_cast<QWheelEvent*>(event)->angleDelta().y());
+  bar->setValue(bar->value() + WheelScrollPixels(notches, kSyncListNotchPixels));
+  return true;
 }
 
 void TDlgSyncProducts::ToggleGroup(int index) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "client/SyncProductGroups.h"
+#include "client/WheelNotches.h"
 #include "core/data/Products.h"
 #include "core/data/SheetList.h"
 
@@ -63,8 +64,12 @@ public:
   QPushButton* BtnUpdateServer() const { return update_; }
   QLabel* LblInstructions() const { return instructions_; }
 
+  QScrollArea* ScrollBox() const { return scroll_; }
+
 protected:
   void showEvent(QShowEvent* event) override;
+  // The wheel anywhere over the groups moves the list a row per notch.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void FillGrid(int index);
@@ -80,6 +85,7 @@ private:
   QWidget* box_ = nullptr;
   QVBoxLayout* boxLayout_ = nullptr;
   QProgressBar* progress_ = nullptr;
+  TWheelNotches wheel_;
   QPushButton *useLocal_ = nullptr, *useServer_ = nullptr, *rangeLocal_ = nullptr, *rangeServer_ = nullptr,
               *update_ = nullptr, *cancel_ = nullptr;
 };

@@ -9,6 +9,8 @@
 #include "core/datawidgets/TreeCombo.h"
 #include "core/datawidgets/ToolButton.h"
 #include "core/widgets/QtText.h"
+#include "platform/text/AsciiCase.h"
+#include "sheets/form/RVForm.h"
 #include "sheets/sheets_widgets/RVFormView.h"
 
 namespace rv {
@@ -23,18 +25,27 @@ void TMainWindowSideBarHost::SelectProduct(const TRVProduct& product) {
   window_.ProductTree().Model().SelectProduct(product.ModelNumber, product.DashCode, false);
 }
 
-// The entry's page comes forward; the control itself is the sheet's to
-// focus once the page shows.
-void TMainWindowSideBarHost::FocusSheetField(const std::string& pageCaption, const std::string&) {
+// The entry's page comes forward first (a page makes its controls' views
+// when it first shows), then the entry's control gets the focus; an entry
+// whose control has no view, or is no longer missing, focuses its page.
+void TMainWindowSideBarHost::FocusSheetField(const std::string& pageCaption, const std::string& fieldCaption) {
   TRVFormView* view = window_.SheetView();
   if (!view) return;
   const QString caption = ToQString(pageCaption);
-  for (int i = 0; i < view->count(); ++i)
-    if (view->tabText(i).compare(caption, Qt::CaseInsensitive) == 0) {
-      view->setCurrentIndex(i);
-      if (QWidget* page = view->widget(i)) page->setFocus(Qt::OtherFocusReason);
+  int index = -1;
+  for (int i = 0; i < view->count() && index < 0; ++i)
+    if (view->tabText(i).compare(caption, Qt::CaseInsensitive) == 0) index = i;
+  if (index < 0) return;
+  view->setCurrentIndex(index);
+  const std::string entry = pageCaption + "|" + fieldCaption;
+  for (const TRVForm::TMissingEntry& missing : view->Form().MissingEntries()) {
+    if (!missing.Control || !SameText(missing.Text, entry)) continue;
+    if (QWidget* control = view->ViewOf(*missing.Control)) {
+      control->setFocus(Qt::OtherFocusReason);
       return;
     }
+  }
+  if (QWidget* page = view->widget(index)) page->setFocus(Qt::OtherFocusReason);
 }
 
 bool TMainWindowSideBarHost::PointerBand(int& toolbarBottom, int& statusButtonY) {

@@ -1,7 +1,7 @@
 // TMainWindowSideBarHost: what the side bar asks of the main window.  It
 // installs itself on the window's side bar for its lifetime: a chosen
 // product selects it in the product tree, a required-information entry
-// brings its sheet page forward, the pointer's band and the focus to
+// focuses its control on its sheet page, the pointer's band and the focus to
 // return come from the window, and the find tree's pop-up runs the batch
 // commands.
 #pragma once

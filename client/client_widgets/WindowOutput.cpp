@@ -292,11 +292,10 @@ void TWindowOutput::ShowWorkbookErrors(const std::vector<std::string>& errors, c
 
 bool TWindowOutput::ChooseProducts(int purpose, bool forBuyer, TProductKeys& chosen) {
   TSelectSetup setup;
-  if (!selection_.Prepare(purpose, setup)) return false;
+  if (!selection_.Prepare(purpose, setup, forBuyer)) return false;
   TDlgSelectProducts dialog(&window_);
   dialog.SetPrompts(&window_.Prompts());
   dialog.Prepare(setup.Products, purpose, false, setup.Current.ModelNumber.empty() ? nullptr : &setup.Current);
-  window_.SideBar().OutputForBuyer = forBuyer;
   if (!(RunSelectDialog ? RunSelectDialog(dialog) : dialog.exec() == QDialog::Accepted)) return false;
   chosen = CheckedKeys(setup.Products);
   return !chosen.empty();

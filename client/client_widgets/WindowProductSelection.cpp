@@ -19,8 +19,8 @@ TWindowProductSelection::TWindowProductSelection(TClientMainWindow& window, TShe
                                                  std::function<TRVForm*()> master)
     : window_(window), products_(products), master_(std::move(master)) {}
 
-bool TWindowProductSelection::Prepare(int purpose, TSelectSetup& setup) {
-  PrepareSelectProducts(*this, purpose, false, setup);
+bool TWindowProductSelection::Prepare(int purpose, TSelectSetup& setup, bool outputForBuyer) {
+  PrepareSelectProducts(*this, purpose, outputForBuyer, false, setup);
   return setup.Available;
 }
 
@@ -97,6 +97,8 @@ std::vector<TRVProduct> TWindowProductSelection::ReviewProducts() {
 }
 
 void TWindowProductSelection::CancelReview() { window_.SideBar().CancelReview(); }
+
+void TWindowProductSelection::SetReviewForBuyer(bool forBuyer) { window_.SideBar().OutputForBuyer = forBuyer; }
 
 TRVProduct TWindowProductSelection::SelectedProduct() {
   const std::shared_ptr<TRVProduct> product = window_.ProductTree().Model().GetSelectedProduct();

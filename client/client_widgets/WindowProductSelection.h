@@ -21,8 +21,9 @@ public:
                           std::function<TRVForm*()> master);
 
   // The set-up alone; false when the purpose has nothing to offer (the
-  // warning was shown).
-  bool Prepare(int purpose, TSelectSetup& setup);
+  // warning was shown).  outputForBuyer: the output commands' answer, which
+  // the set-up hands on to the side bar's review.
+  bool Prepare(int purpose, TSelectSetup& setup, bool outputForBuyer = false);
   // False when nothing was offered or the dialog was cancelled; otherwise
   // list holds the candidates with their Checked flags.
   bool Run(int purpose, TRVProductList& list);
@@ -43,6 +44,7 @@ public:
   bool ReviewShowing() override;
   std::vector<TRVProduct> ReviewProducts() override;
   void CancelReview() override;
+  void SetReviewForBuyer(bool forBuyer) override;
   TRVProduct SelectedProduct() override;
   void ShowWarning(const std::string& caption, const std::string& text) override;
 

@@ -52,6 +52,8 @@ public:
   bool ReviewShowing() override { return Reviewing; }
   std::vector<TRVProduct> ReviewProducts() override { return Review; }
   void CancelReview() override { ReviewCancelled = true; }
+  void SetReviewForBuyer(bool forBuyer) override { ForBuyer = forBuyer ? 1 : 0; }
+  int ForBuyer = -1;  // -1: never told
   TRVProduct SelectedProduct() override { return Selected; }
   void ShowWarning(const std::string& caption, const std::string&) override { Warnings.push_back(caption); }
 };
@@ -109,6 +111,28 @@ TEST(SelectProductsSetupTest, CandidatesAndPreChecks) {
   EXPECT_TRUE(host.ReviewCancelled);
   EXPECT_TRUE(setup.Current.ModelNumber.empty());
   EXPECT_THROW(PrepareSelectProducts(host, 14, false, setup), ERVClientError);
+}
+
+TEST(SelectProductsSetupTest, OnlyTheOutputsAndTheReviewHandOnOutputForTheBuyer) {
+  struct TCase {
+    int Purpose;
+    bool OutputForBuyer;
+    int Handed;
+  } cases[] = {{0, true, 1}, {2, true, 1}, {4, true, 1}, {16, true, 1}, {3, false, 0},
+               {5, true, 0}, {7, true, 0}, {17, true, 0}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Purpose);
+    TSetupHost host;
+    host.List.AddCopy(Made("A", true));
+    TSelectSetup setup;
+    PrepareSelectProducts(host, c.Purpose, c.OutputForBuyer, false, setup);
+    EXPECT_EQ(host.ForBuyer, c.Handed);
+  }
+  // The set-up of a command that is no output tells the side bar so.
+  TSetupHost host;
+  TSelectSetup setup;
+  PrepareSelectProducts(host, 8, false, setup);
+  EXPECT_EQ(host.ForBuyer, 0);
 }
 
 TEST(SelectProductsSetupTest, CreateModifyWithoutCostLinksBecomesCreate) {

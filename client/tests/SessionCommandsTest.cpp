@@ -21,6 +21,12 @@ namespace {
 class SessionCommandsTest : public ::testing::Test {
 protected:
   void TearDown() override { SetRVDebugMode(false); }
+  // The preferences live in the temporary root's folder registry, as the
+  // client's do: the registry store is one file shared by every process.
+  void UseFolderRegistry(TRVPrefs& prefs) {
+    prefs.SetFolderRoot(root_.path() + "/Admin/");
+    prefs.SetUseRegistry(false);
+  }
   test::TempFolder root_{"rvsession"};
   TFakeHost host_{root_.path()};
   TSessionCommands commands_{host_};
@@ -236,7 +242,7 @@ TEST_F(SessionCommandsTest, UpgradeIsOfferedToItsEditionsAndSwitchesTheSite) {
 
 TEST_F(SessionCommandsTest, AFinishedUpdateIsRecordedFromTheServersTime) {
   TRVPrefs prefs;
-  prefs.SetFolderRoot(root_.path() + "/Admin/Settings/");
+  UseFolderRegistry(prefs);
   prefs.ClientPrefs.UpdateReminderInterval = 5;
   TRVVersionInfo edition;
   RecordUpdate(prefs.ClientPrefs, 45000.5, edition);
@@ -246,7 +252,7 @@ TEST_F(SessionCommandsTest, AFinishedUpdateIsRecordedFromTheServersTime) {
   RecordUpdate(prefs.ClientPrefs, 45010, edition);
   EXPECT_DOUBLE_EQ(prefs.ClientPrefs.UpdateReminder, 45011);
   TRVPrefs reread;
-  reread.SetFolderRoot(root_.path() + "/Admin/Settings/");
+  UseFolderRegistry(reread);
   reread.Load();
   EXPECT_DOUBLE_EQ(reread.ClientPrefs.LastUpdate, 45010);
 }

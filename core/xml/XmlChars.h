@@ -1,6 +1,5 @@
 // Small byte-level helpers shared by the XML units: blanks are the bytes
 // 0 to 32, as the lexer and the trimming of texts and names see them.
-// TrimView is Trim (core/base) without the copy, for the hot paths.
 #pragma once
 
 #include <cstdint>
@@ -18,12 +17,7 @@ namespace rv::xmlchars {
 
 constexpr bool IsBlank(char c) { return IsTrimmedByte(c); }
 
-inline std::string_view TrimView(std::string_view s) {
-  std::size_t b = 0, e = s.size();
-  while (b < e && IsBlank(s[b])) ++b;
-  while (e > b && IsBlank(s[e - 1])) --e;
-  return s.substr(b, e - b);
-}
+using rv::TrimView;
 
 // find() for the short distances inside a tag, where a plain loop beats a
 // library call.

@@ -284,16 +284,32 @@ void TNorvXMLNode::WriteAt(TNorvXMLWriter& writer, const TNorvXMLNodeFilter& fil
   writer.EndElement();
 }
 
+namespace {
+
+// Stable, by name.  An element has a few attributes: sorting them in place
+// spares the buffer stable_sort takes.
+template <typename Items>
+void SortAttributes(Items& items) {
+  const auto less = [](const TNorvXMLAttribute& a, const TNorvXMLAttribute& b) {
+    return CompareText(a.Name, b.Name) < 0;
+  };
+  if (items.size() > 16) {
+    std::stable_sort(items.begin(), items.end(), less);
+    return;
+  }
+  for (std::size_t i = 1; i < items.size(); ++i)
+    for (std::size_t j = i; j > 0 && less(items[j], items[j - 1]); --j) std::swap(items[j], items[j - 1]);
+}
+
+}  // namespace
+
 void TNorvXMLNode::SortTree() { SortAt(0); }
 
 void TNorvXMLNode::SortAt(int depth) {
   if (depth > MaxXMLDepth) TooDeep();
   for (int i = 0; i < ChildCount(); ++i) {
     if (TNorvXMLNode* child = GetChildNode(i)) {
-      auto& items = child->Attributes.Items();
-      std::stable_sort(items.begin(), items.end(), [](const TNorvXMLAttribute& a, const TNorvXMLAttribute& b) {
-        return CompareText(a.Name, b.Name) < 0;
-      });
+      SortAttributes(child->Attributes.Items());
     }
   }
   SortChildren(CompareNodes);

@@ -354,7 +354,10 @@ std::optional<std::string> BriefcaseTokenName(std::string_view token) {
 
 std::int64_t SharedCheckoutVersion(const std::vector<TRVCheckout>& copy, const std::vector<TRVCheckout>& server) {
   for (auto it = copy.rbegin(); it != copy.rend(); ++it) {
-    if (it->CheckoutID == TGUID{} || it->LastVersion <= 0) continue;
+    // LastVersion is the last edit version handed out before the check-out:
+    // -1 when the database had handed out none, so that the first edit on
+    // either side (version 0) still counts as made after it.
+    if (it->CheckoutID == TGUID{}) continue;
     const bool shared = std::any_of(server.begin(), server.end(), [&](const TRVCheckout& s) {
       return s.CheckoutID == it->CheckoutID;
     });

@@ -40,8 +40,8 @@ std::string MakeBriefcaseToken(const std::string& databaseName, const TGUID& gui
 std::optional<std::string> BriefcaseTokenName(std::string_view token);
 
 // The edit version of the newest check-out the copy shares with the
-// server (rows in LastVersion order, as both databases hold them); 0 when
-// they share none.
+// server (rows in LastVersion order, as both databases hold them), -1 for
+// one made before the database handed out any; 0 when they share none.
 std::int64_t SharedCheckoutVersion(const std::vector<TRVCheckout>& copy, const std::vector<TRVCheckout>& server);
 
 // What a comparison answers beside the token.

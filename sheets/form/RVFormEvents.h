@@ -78,6 +78,9 @@ struct TRVFormEvents {
   // A control's required state changed; the missing lists are collected
   // first, and only when this is assigned.
   std::function<void(TRVForm& sheet)> OnRequiredChanged;
+  // A picture control that filling the sheet gave no value asks for its
+  // picture (loading it itself when it has one); unassigned, it stays empty.
+  std::function<void(TRVForm& sheet, TrvcPicture& picture)> OnNeedPicture;
   // Copied onto every picture at preparation when assigned.
   std::function<void(TrvcPicture& picture, int kind)> OnMakeComposite, OnMakeCompositeFromMasters,
       OnMakeCompositeFromAssortments;

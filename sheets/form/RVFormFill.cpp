@@ -12,6 +12,7 @@
 #include "sheets/form/RVForm.h"
 #include "sheets/controls/RVLinkedGrid.h"
 #include "sheets/controls/RVNumberEdits.h"
+#include "sheets/controls/RVPictureHolder.h"
 #include "sheets/controls/RVPopupListEdits.h"
 
 namespace rv {
@@ -170,6 +171,15 @@ void TRVFormFilling::SetCompareData(TRVDataGrid& dataGrid, TRVDataGrid& masterGr
     }
     FillFromGrid(*grid, row, master);
   }
+  NeedPictures();
+}
+
+void TRVFormFilling::NeedPictures() {
+  if (!form_.Events.OnNeedPicture) return;
+  form_.ForEachControl([&](TComponent& c) {
+    auto* picture = dynamic_cast<TrvcPicture*>(&c);
+    if (picture && picture->RVLink().Data().empty()) form_.Events.OnNeedPicture(form_, *picture);
+  });
 }
 
 bool TRVFormFilling::InitNewProduct(const std::string& modelNumber, const std::string& dashCode, TRVDataGrid* altGrid,

@@ -41,6 +41,8 @@ private:
   void FillAddressGrids(TRVDataGrid& grid, int row);
   void FillDefaultOptions();
   void ApplyDecimalPlaces(TRVDataGrid& grid, int row);
+  // The pictures the fill left empty ask OnNeedPicture.
+  void NeedPictures();
   void ScanModified();
 
   TRVForm& form_;

@@ -1,15 +1,20 @@
 // The briefcase's windows: the sync dialog's groups per sheet, its range
 // that a shift-click above the start re-orders, the choices it leaves in
-// Products; the version view that fetches a sheet once for consecutive
-// products, shows the local quote status, refuses a sheet name that is
-// not a bare file name and switches sides only when asked for the other
-// one; and the exit wording and the progress window's database list.
+// Products, the grid's painting of the kept versions and the range, the
+// wheel's step; the version view that fetches a sheet once for consecutive
+// products, shows the local quote status, fills the edit with the shown
+// version marked against the other, refuses a sheet name that is not a
+// bare file name and switches sides only when asked for the other one;
+// and the exit wording and the progress window's database list.
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTableWidget>
+#include <QWheelEvent>
 #include <filesystem>
 
 #include "client/BriefcaseCompare.h"
@@ -19,9 +24,14 @@
 #include "client/client_widgets/DlgSyncProducts.h"
 #include "core/data/RVConstants.h"
 #include "core/widgets/tests/WidgetTestApp.h"
+#include "sheets/controls/RVLink.h"
 #include "sheets/controls/RVNumberEdits.h"
 #include "sheets/form/RVForm.h"
 #include "sheets/form/RVPage.h"
+#include "sheets/form/tests/SheetFormFixture.h"
+#include "sheets/sheets_widgets/RVFormView.h"
+#include "sheets/sheets_widgets/RVPageView.h"
+#include "sheets/sheets_widgets/RvcEditView.h"
 #include "testsupport/Screenshot.h"
 #include "testsupport/TempFolder.h"
 
@@ -30,20 +40,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
+template <class T>
+void AddEdit(TRVPage& page, const std::string& name, const std::string& field, int top) {
+  auto edit = std::make_unique<T>();
+  edit->Name = name;
+  edit->RVLink().SetDataName(field);
+  edit->RVLink().SetDataTable("Master_General");
+  edit->Left = 20;
+  edit->Top = top;
+  edit->Width = 120;
+  edit->Height = 21;
+  page.AddControl(std::move(edit));
+}
+
+// A sheet of two edits, the second far down so that the page scrolls.
 void SaveSheet(const std::string& folder, const std::string& name) {
   TRVForm sheet;
   sheet.QuoteInfo().Name = name;
   sheet.QuoteInfo().MainTable = "Master_General";
   TRVPage& page = sheet.AddPage("Page");
-  auto edit = std::make_unique<TRvcFloatEdit>();
-  edit->Name = "edCarton";
-  edit->RVLink().SetDataName("Carton");
-  edit->RVLink().SetDataTable("Master_General");
-  edit->Left = 20;
-  edit->Top = 20;
-  edit->Width = 120;
-  edit->Height = 21;
-  page.AddControl(std::move(edit));
+  AddEdit<TRvcFloatEdit>(page, "edCarton", "Carton", 20);
+  AddEdit<TRvcEdit>(page, "edNote", "Note", 1400);
   sheet.SaveToFile(folder + name + ".rvx", false, true);
 }
 
@@ -56,6 +73,14 @@ TRVProduct Entry(const std::string& model, const std::string& sheet, std::uint8_
   product.BatchNumber = "HOME";
   product.LastQuoted = 46001.25;
   return product;
+}
+
+// One turn of the wheel of that many notches (negative: towards the user).
+void TurnWheel(QWidget* target, int notches) {
+  const QPointF at(10, 10);
+  QWheelEvent wheel(at, target->mapToGlobal(at), QPoint(), QPoint(0, notches * 120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(target, &wheel);
 }
 
 class BriefcaseDialogsTest : public ::testing::Test {
@@ -92,6 +117,7 @@ TEST_F(BriefcaseDialogsTest, SyncDialogGroupsBySheetAndKeepsOnlyTheLocalChoices)
   dialog.ClickCell(0, 1, 2, false);  // a new start: only row 1 keeps the local version
   EXPECT_EQ(dialog.Group(0).Choice, scMixed);
   dialog.ChooseGroup(2, scLocal);
+  QApplication::processEvents();  // the buttons' row is laid out again
   test::SaveScreenshot(dialog, "client_dlg_sync_products_two_sheets");
 
   dialog.BtnUpdateServer()->click();
@@ -118,6 +144,45 @@ TEST_F(BriefcaseDialogsTest, UseAllAndRangesSetEveryRow) {
   EXPECT_TRUE(dialog.Group(0).Rows[3].Product->Checked);
 }
 
+TEST_F(BriefcaseDialogsTest, TheGridPaintsTheKeptVersionAndTheRange) {
+  TDlgSyncProducts dialog;
+  for (const char* model : {"A1", "A2", "A3", "A4"}) dialog.Products.AddCopy(Entry(model, "Gifts", 2));
+  dialog.show();
+  dialog.ToggleGroup(0);
+  dialog.ClickCell(0, 0, 2, false);  // row 0 keeps the local version
+  dialog.ClickCell(0, 2, 1, false);
+  dialog.ClickCell(0, 3, 1, true);  // rows 2 and 3 are the range
+  QApplication::processEvents();
+  QTableWidget* grid = dialog.Grid(0);
+  const QImage shot = grid->viewport()->grab().toImage();
+  auto colourAt = [&](int row, int column) {
+    const QRect cell = grid->visualItemRect(grid->item(row, 1)).translated(0, 0);
+    const int x = grid->columnViewportPosition(column) + grid->columnWidth(column) - 3;
+    return shot.pixelColor(x, cell.top() + 3);
+  };
+  const QColor chosen(0xFF, 0xFF, 0x40), cream(0xF0, 0xFB, 0xFF);
+  EXPECT_EQ(colourAt(0, 2), chosen);
+  EXPECT_EQ(colourAt(0, 3), QColor(Qt::white));
+  EXPECT_EQ(colourAt(1, 3), chosen);
+  EXPECT_EQ(colourAt(1, 1), QColor(Qt::white));
+  EXPECT_EQ(colourAt(2, 1), cream);
+  EXPECT_EQ(colourAt(3, 1), cream);
+  test::SaveScreenshot(dialog, "client_dlg_sync_products_range");
+}
+
+TEST_F(BriefcaseDialogsTest, TheWheelMovesTheSyncListARowANotch) {
+  TDlgSyncProducts dialog;
+  for (int i = 0; i < 40; ++i) dialog.Products.AddCopy(Entry("M" + std::to_string(i), "Sheet" + std::to_string(i)));
+  dialog.show();
+  QApplication::processEvents();
+  QScrollBar* bar = dialog.ScrollBox()->verticalScrollBar();
+  ASSERT_TRUE(bar->isVisible());
+  TurnWheel(dialog.ScrollBox()->viewport(), -2);
+  EXPECT_EQ(bar->value(), 38);
+  TurnWheel(dialog.Panel(3), 1);  // over a group's header as well
+  EXPECT_EQ(bar->value(), 19);
+}
+
 class CompareViewTest : public BriefcaseDialogsTest {
 protected:
   CompareViewTest() {
@@ -130,10 +195,12 @@ protected:
         grid->AddColumn("Master_General", "ModelNumber", dtString);
         grid->AddColumn("Master_General", "DashCode", dtString);
         grid->AddColumn("Master_General", "Carton", dtFloat);
+        grid->AddColumn("Master_General", "Note", dtString);
         grid->AddKeyRow(product.ModelNumber, "", false);
+        grid->SetCell(grid->IndexOfColumn("*", "Note"), 0, "Same on both sides");
       }
-      local.SetCell(2, 0, "12");
-      server.SetCell(2, 0, "24");
+      local.SetCell(local.IndexOfColumn("*", "Carton"), 0, "12");
+      server.SetCell(server.IndexOfColumn("*", "Carton"), 0, "24");
     };
     view_.ShowFailure = [this](const std::string& error) { failures_.push_back(error); };
   }
@@ -159,6 +226,31 @@ TEST_F(CompareViewTest, ConsecutiveProductsOfOneSheetFetchItOnceAndShowTheLocalS
   view_.ShowSide(true);  // the side shown: nothing
   EXPECT_TRUE(view_.ShowingLocal);
   EXPECT_TRUE(failures_.empty());
+}
+
+TEST_F(CompareViewTest, TheShownVersionFillsTheEditAndTheOtherMarksItAsDiffering) {
+  ASSERT_TRUE(view_.PrepareView("Demo", "004Demo0123", true, "Home on 1", "Road on 2", Entry("A1", "Gifts")));
+  view_.resize(900, 400);
+  view_.show();
+  QApplication::processEvents();
+  auto* sheet = view_.findChild<TRVFormView*>("Sheet");
+  ASSERT_NE(sheet, nullptr);
+  TRvcFloatEdit& carton = test::Control<TRvcFloatEdit>(*view_.Sheet(), "edCarton");
+  auto* edit = dynamic_cast<TRvcEditView*>(sheet->ViewOf(carton));
+  ASSERT_NE(edit, nullptr);
+  EXPECT_TRUE(edit->toPlainText().startsWith("12")) << edit->toPlainText().toStdString();
+  EXPECT_EQ(carton.RVLink().CompareState(), rcsDiffersFromMaster);
+  EXPECT_EQ(test::Control<TRvcEdit>(*view_.Sheet(), "edNote").RVLink().CompareState(), rcsSameAsMaster);
+  view_.ShowSide(false);
+  QApplication::processEvents();
+  EXPECT_TRUE(edit->toPlainText().startsWith("24")) << edit->toPlainText().toStdString();
+  EXPECT_EQ(carton.RVLink().CompareState(), rcsDiffersFromMaster);
+
+  // The wheel over the page moves it 25 pixels a notch.
+  TRVPageView& page = sheet->PageView(0);
+  ASSERT_TRUE(page.verticalScrollBar()->isVisible());
+  TurnWheel(page.viewport(), -2);
+  EXPECT_EQ(page.verticalScrollBar()->value(), 50);
 }
 
 TEST_F(CompareViewTest, ASheetNameThatIsNoBareFileNameIsRefused) {

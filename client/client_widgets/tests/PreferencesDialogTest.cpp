@@ -83,7 +83,7 @@ protected:
     setenv("RV_SECRET_KEY_FILE", (keys_.path() + "/secret.key").c_str(), 1);
     for (const std::string& d : {place_.ProgramsDir, place_.StagingDir, place_.SettingsDir}) fs::create_directories(d);
     fs::copy_file(RV_UPDATE_PLUGIN, place_.ProgramsDir + kUpdatePluginFile);
-    prefs_.SetFolderRoot(root_.path() + "/Admin/Settings/");
+    UseFolderRegistry(prefs_);
     prefs_.Dirs.SetRootDir(root_.path());
     prefs_.ClientPrefs.CommunicationMode = cmStandAlone;
     own_.Stored.Name = "kim";
@@ -93,6 +93,13 @@ protected:
     own_.Stored.Email = "kim@example.com";
   }
   void TearDown() override { unsetenv("RV_SECRET_KEY_FILE"); }
+
+  // The preferences live in the temporary root's folder registry, as the
+  // client's do: the registry store is one file shared by every process.
+  void UseFolderRegistry(TRVPrefs& prefs) {
+    prefs.SetFolderRoot(root_.path() + "/Admin/");
+    prefs.SetUseRegistry(false);
+  }
 
   TPreferencesSetup MakeSetup() {
     return {.UpdatePlace = place_,
@@ -277,7 +284,7 @@ TEST_F(PreferencesDialogTest, BackupOptionsAreKeptAcrossARestart) {
     dialog.accept();
   }
   TRVPrefs restarted;
-  restarted.SetFolderRoot(root_.path() + "/Admin/Settings/");
+  UseFolderRegistry(restarted);
   restarted.Load();
   EXPECT_EQ(restarted.ClientPrefs.BackupCount, 17);
   EXPECT_TRUE(restarted.ClientPrefs.BackupPics);

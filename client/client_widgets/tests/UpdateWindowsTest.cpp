@@ -59,7 +59,10 @@ TEST_F(UpdateWindowsTest, InternetSettingsKeepsTheFieldsAndThePasswordIsNeverInC
   // The real task's description.
   fs::copy_file(RV_UPDATE_PLUGIN, place_.ProgramsDir + kUpdatePluginFile, fs::copy_options::overwrite_existing);
   TRVPrefs prefs;
-  prefs.SetFolderRoot(root_.path() + "/Admin/Settings/");
+  // In the temporary root's folder registry, as the client keeps them: the
+  // registry store is one file shared by every process.
+  prefs.SetFolderRoot(root_.path() + "/Admin/");
+  prefs.SetUseRegistry(false);
   TDlgInternetSettings dialog(place_, prefs.ClientPrefs);
   dialog.show();
   EXPECT_EQ(dialog.Version()->currentText(), "No Socks");  // 7 is none of 1 to 3

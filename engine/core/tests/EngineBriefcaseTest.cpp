@@ -445,6 +445,7 @@ TEST(BriefcaseRules, CheckoutsAndPictureLists) {
       {"newest not shared", {{a, 5}, {c, 9}}, {{a, 5}, {b, 7}}, 5},
       {"null id skipped", {{a, 5}, {TGUID{}, 9}}, {{a, 5}, {TGUID{}, 9}}, 5},
       {"version 0 skipped", {{a, 0}}, {{a, 0}}, 0},
+      {"taken before any edit version", {{b, -1}}, {{b, -1}}, -1},
   };
   for (const TCase& t : cases) EXPECT_EQ(SharedCheckoutVersion(t.copy, t.server), t.base) << t.what;
 

@@ -5,6 +5,7 @@
 
 #include "core/data/BatchFiles.h"
 #include "sheets/controls/RVAddressControls.h"
+#include "sheets/controls/RVPictureHolder.h"
 #include "sheets/calc/RVCalculator.h"
 #include "sheets/form/tests/SheetFormFixture.h"
 
@@ -178,6 +179,29 @@ TEST_F(SheetFill, CompareDataSetsValuesAndMasterValues) {
   EXPECT_EQ(price.CompareState(), rcsDiffersFromMaster);
   EXPECT_EQ(links().FindLink("Supplier", 0)->CompareState(), rcsSameAsMaster);
   EXPECT_EQ(links().FindLink("ModelNumber", 0)->MasterData(), "M-1");
+}
+
+void DesignWithPictures(TRVForm& sheet) {
+  test::DesignSheet(sheet);
+  test::AddControl<TrvcPicture>(sheet.GetPage(1), "pcMain", "MainPicture", 200).RVLink().SetDataTable("Picture");
+  test::AddControl<TrvcPicture>(sheet.GetPage(1), "pcAlt", "AltPicture", 300).RVLink().SetDataTable("Picture");
+}
+
+TEST(SheetFillPictures, CompareDataAsksOnlyForThePicturesItLeftEmpty) {
+  std::unique_ptr<TRVForm> sheet = LoadedSheet(nullptr, DesignWithPictures);
+  TRVProductDataGrid grid, master;
+  for (TRVProductDataGrid* g : {&grid, &master}) {
+    ProductRow(*g, {{"Price", "10"}});
+    g->SetCell(g->AddColumn("Picture", "MainPicture", dtString), 0, "packed picture");
+  }
+  // Unassigned, nobody is asked.
+  sheet->SetCompareData(grid, master, 0);
+  std::vector<std::string> asked;
+  sheet->Events.OnNeedPicture = [&](TRVForm&, TrvcPicture& picture) {
+    asked.push_back(picture.RVLink().DataName());
+  };
+  sheet->SetCompareData(grid, master, 0);
+  EXPECT_EQ(asked, std::vector<std::string>{"AltPicture"});
 }
 
 TEST_F(SheetFill, InitNewProductWithAndWithoutContinue) {

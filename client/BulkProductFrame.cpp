@@ -131,6 +131,10 @@ private:
         host_.LoadProduct(fetched, row);
         if (command_.Change) command_.Change(product);
         host_.StoreProduct(output);
+      } catch (const EBulkProductSkipped& e) {
+        Outcome.SkippedLabels.push_back(label);
+        Outcome.SkippedReasons.push_back(e.what());
+        host_.ClearModified();
       } catch (const std::exception& e) {
         Outcome.Labels.push_back(label);
         Outcome.Messages.push_back(e.what());

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,14 @@ void CleanUpStep(F&& step) noexcept {
   }
 }
 
+// Raised by a command's change for a product it leaves alone (the sheet's
+// script refused it, the master no longer holds it): the product is listed
+// as skipped with the reason, not as failed.
+class EBulkProductSkipped : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
 // What one command gives the frame.
 struct TBulkCommand {
   std::string Name;             // the event line
@@ -102,6 +111,7 @@ struct TBulkOutcome {
   bool Aborted = false;
   bool ChunkFailed = false;
   std::vector<std::string> Labels, Messages;  // the products that failed
+  std::vector<std::string> SkippedLabels, SkippedReasons;
 };
 
 // "<lead>" + first + " to " + next, the 0-based first index of the chunk

@@ -98,7 +98,8 @@ bool TProductSheetWork::CreateOnSheet(TRVForm& master, TRVForm& retailer, const 
                                       const std::string& dashCode, const std::string& userName) {
   TRVProductDataGrid& grid = GetProductGrid(master, nullptr, true, modelNumber, dashCode, retailer.PicturesPresent(),
                                             retailer.NeedPotentialAssortments());
-  if (!retailer.InitNewProduct(modelNumber, dashCode, &grid, false)) return false;
+  // The client asks the stored rates quietly (the sheet's rate request).
+  if (!retailer.InitNewProduct(modelNumber, dashCode, &grid, true)) return false;
   retailer.SetEnabled(true);
   retailer.SetModified(true);
   UpdateCurrentProduct(retailer, false, true, userName);

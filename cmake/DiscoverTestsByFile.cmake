@@ -45,9 +45,19 @@ endfunction()
 # The properties every test gets, as bracket arguments.
 rv_bracket("${TEST_WORKING_DIR}" working_dir)
 set(common_properties "WORKING_DIRECTORY ${working_dir} SKIP_REGULAR_EXPRESSION [==[\\[  SKIPPED \\]]==]")
+# ENVIRONMENT_MODIFICATION is kept apart: each test adds its own entry.
+set(environment_changes "")
+set(next_is_change FALSE)
 foreach(item IN LISTS TEST_PROPERTIES)
-  rv_bracket("${item}" quoted)
-  string(APPEND common_properties " ${quoted}")
+  if(item STREQUAL "ENVIRONMENT_MODIFICATION")
+    set(next_is_change TRUE)
+  elseif(next_is_change)
+    list(APPEND environment_changes "${item}")
+    set(next_is_change FALSE)
+  else()
+    rv_bracket("${item}" quoted)
+    string(APPEND common_properties " ${quoted}")
+  endif()
 endforeach()
 rv_bracket("${TEST_EXECUTABLE}" program)
 
@@ -96,7 +106,14 @@ foreach(s RANGE ${last_suite})
     if(suite_name MATCHES "^DISABLED_" OR test_name MATCHES "^DISABLED_")
       string(APPEND script "set_tests_properties(${name} PROPERTIES DISABLED TRUE)\n")
     endif()
-    string(APPEND script "set_tests_properties(${name} PROPERTIES ${common_properties})\n")
+    # Each test process keeps its registry in a file of its own: tests run
+    # in parallel, and values saved one at a time into one shared file
+    # would be overwritten by another test's between its save and its load.
+    set(changes ${environment_changes}
+        "RAVLEN_REGISTRY=set:${TEST_WORKING_DIR}/test-registry/${TEST_PREFIX}_${s}_${t}.ini")
+    rv_bracket("${changes}" changes)
+    string(APPEND script
+           "set_tests_properties(${name} PROPERTIES ${common_properties} ENVIRONMENT_MODIFICATION ${changes})\n")
   endforeach()
 endforeach()
 file(WRITE "${CTEST_FILE}" "${script}")

@@ -363,6 +363,12 @@ void TFrmFindResults::SetFindResults(const std::vector<TRVProduct>& products,
   FillTree(findTree_, products, database);
 }
 
+void TFrmFindResults::ShowFoundProducts(const std::vector<TRVProduct>& products,
+                                         const std::vector<TRVProduct>* database) {
+  if (unpinned_) ShowTab(pgFind, false);
+  SetFindResults(products, database);
+}
+
 void TFrmFindResults::SetNotes(const std::string& notes) {
   if (memoNotes_->toPlainText() != ToQString(notes)) {
     const TValueScope<bool> setting(settingNotes_, true);

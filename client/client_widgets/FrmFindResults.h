@@ -109,6 +109,10 @@ public:
   // Page names, and entries "page|field caption".
   void SetMissingInfo(const std::vector<std::string>& entries);
   void SetFindResults(const std::vector<TRVProduct>& products, const std::vector<TRVProduct>* database = nullptr);
+  // A find's several results: an unpinned bar first hides its find page,
+  // so that the page shows anew and the bar comes forward with the pointer
+  // on it, as for a bar that was not showing.
+  void ShowFoundProducts(const std::vector<TRVProduct>& products, const std::vector<TRVProduct>* database);
   void SetNotes(const std::string& notes);
   std::string Notes() const;
   // The user changed the notes (not SetNotes): the product's notes field

@@ -31,6 +31,8 @@
 #include "client/client_widgets/DlgCreateDatabase.h"
 #include "client/client_widgets/DlgSelectDatabase.h"
 #include "client/client_widgets/SheetProductBinding.h"
+#include "client/client_widgets/WindowProductCommands.h"
+#include "client/RatesEvents.h"
 #include "client/client_widgets/PreferencesCommand.h"
 #include "client/client_widgets/WindowOutput.h"
 #include "client/client_widgets/WindowReports.h"
@@ -116,6 +118,7 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
   sheetEvents_ = std::make_unique<TWindowSheetEvents>(window_, [this] { return master_.get(); }, *products_);
   products_->OnRetailerMade = [this](TRVForm& sheet) {
     sheetEvents_->Bind(sheet, false);
+    BindRatesEvents(sheet, *productCommands_);
     statusCommands_->Attach(sheet);
   };
   TRVClientPort& port = window_.Session().Port;
@@ -149,6 +152,12 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
     keepAliveTimer_.stop();
     autoLoadTimer_.stop();
   };
+  productCommands_ = std::make_unique<TWindowProductCommands>(window_, *products_, user_,
+                                                               [this] { return master_.get(); });
+  products_->OnProductLoaded = [this](const TRVProduct& product, bool same) {
+    productCommands_->ReviewLoaded(product, same);
+  };
+  products_->OnNoProduct = [this] { productCommands_->NoProductShown(); };
   output_ = std::make_unique<TWindowOutput>(
       window_, user_, *products_,
       TWindowOutputSources{.MasterSheet = [this] { return master_.get(); },
@@ -445,6 +454,7 @@ bool TMainWindowSession::LoadMasterForm() {
   if (!master_) {
     master_ = std::make_unique<TRVForm>(ScreenSheetEnvironment());
     sheetEvents_->Bind(*master_, true);
+    BindRatesEvents(*master_, *productCommands_);
     statusCommands_->Attach(*master_);
   }
   const std::string file = FormFilePath(dirs, masterName);
@@ -734,6 +744,13 @@ void TMainWindowSession::BindCommands() {
   map.Bind(A::DeleteCustomQuote, [this] { DeleteCustomQuoteSheet(customSheets_); });
   map.Bind(A::Preferences, [this] { ShowPreferences(window_, user_); });
   map.Bind(A::UpdateFromInternet, [this] { UpdateFromInternet(); });
+  map.Bind(A::UpdateRates, [this] { productCommands_->UpdateRates(); });
+  map.Bind(A::CreateMultipleProducts, [this] { productCommands_->CreateMultiple(false); });
+  map.Bind(A::CreateMultipleFromBatch, [this] { productCommands_->CreateMultiple(true); });
+  map.Bind(A::ReviewMultipleProducts, [this] { productCommands_->ReviewMultiple(); });
+  map.Bind(A::SetDecimalPrecision, [this] { productCommands_->DecimalPrecision(); });
+  map.Bind(A::SetDecimalPrecisionMultiple, [this] { productCommands_->DecimalPrecisionMultiple(); });
+  map.Bind(A::Notes, [this] { productCommands_->Notes(); });
   map.Bind(A::PrintQuotes, [this] { output_->PrintProducts(); });
   map.Bind(A::PrintBlankQuote, [this] { output_->PrintBlankQuoteSheet(); });
   map.Bind(A::PrinterSetup, [this] { output_->PrinterSetup(); });

@@ -32,6 +32,7 @@ class TClientMainWindow;
 class TProductListCommands;
 class TProductMaintenanceCommands;
 class TSheetProductBinding;
+class TWindowProductCommands;
 class TWindowProductSelection;
 class TWindowOutput;
 class TWindowReports;
@@ -77,6 +78,7 @@ public:
   bool Start();
   bool ForcedClose() const { return forcedClose_; }
   TRVForm* MasterSheet() const { return master_.get(); }
+  TWindowProductCommands& ProductCommands() { return *productCommands_; }
   TDatabaseActivation& Activation() { return activation_; }
   TSessionCommands& Commands() { return commands_; }
   // Printing and exporting products.
@@ -195,6 +197,7 @@ private:
   bool handling_ = false;
   TWindowCustomSheetHost customSheets_;
   std::unique_ptr<TSheetProductBinding> products_;
+  std::unique_ptr<TWindowProductCommands> productCommands_;
   std::unique_ptr<TWindowReports> reportMenus_;
   std::unique_ptr<TWindowProductSelection> selection_;
   std::unique_ptr<TProductListCommands> listCommands_;

@@ -201,7 +201,8 @@ bool TProductMaintenanceCommands::CreateOnce() {
   master->GetLinks().DisableNotify();
   bool created = false;
   try {
-    created = master->InitNewProduct(model, dash, nullptr, false);
+    // The client asks the stored rates quietly (the sheet's rate request).
+    created = master->InitNewProduct(model, dash, nullptr, true);
   } catch (...) {
     master->GetLinks().EnableNotify();
     throw;
@@ -343,7 +344,7 @@ void TProductMaintenanceCommands::ShowFound(const std::vector<TRVProduct>& found
   std::vector<TRVProduct> database;
   if (withDatabase)
     for (const auto& product : window_.ProductTree().Model().ShownList.Snapshot()) database.push_back(*product);
-  bar.SetFindResults(found, withDatabase ? &database : nullptr);
+  bar.ShowFoundProducts(found, withDatabase ? &database : nullptr);
 }
 
 void TProductMaintenanceCommands::FindProduct(bool refine) {

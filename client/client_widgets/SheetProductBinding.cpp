@@ -317,7 +317,11 @@ void TSheetProductBinding::SelectProduct(const std::shared_ptr<TRVProduct>& prod
   if (!sheet) return;
   PostEdits(false);
   if (user_.Rights.IndexOfDatabase(window_.Session().Port.CurrentDatabase) < 0) return;
-  if (!product) return ClearSheet(*sheet);
+  if (!product) {
+    ClearSheet(*sheet);
+    if (OnNoProduct) OnNoProduct();
+    return;
+  }
   window_.SetBusy(true);
   try {
     if (masterMode_ || product->InList) LoadChosen(*sheet, *product, forceReload);
@@ -343,6 +347,7 @@ void TSheetProductBinding::LoadChosen(TRVForm& sheet, const TRVProduct& product,
   EnableProductCommands();
   ShowNotes(sheet);
   ShowFormStatus(&sheet);
+  if (OnProductLoaded) OnProductLoaded(product, sameProduct);
 }
 
 void TSheetProductBinding::CreateChosen(const TRVProduct& product) {

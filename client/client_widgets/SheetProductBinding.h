@@ -55,6 +55,12 @@ public:
   // Both sheets are forgotten (a database activation clears them).
   void ForgetRetailer();
 
+  // The loaded product is reviewed through OnProductLoaded (with whether
+  // the sheet kept the product it showed).
+  std::function<void(const TRVProduct& product, bool sameProduct)> OnProductLoaded;
+  // The sheet was emptied because no product is chosen.
+  std::function<void()> OnNoProduct;
+
   bool MasterMode() const { return masterMode_; }
   TRVForm* ActiveSheet() const;
   TRVForm* RetailerSheet() const { return retailer_.get(); }

@@ -317,13 +317,14 @@ TEST_F(ProductChoiceWidgetsTest, SideBarFinishedReviewAndDeletedNotes) {
 class TRecordingSideBarHost : public TSideBarHost {
 public:
   std::vector<std::string> chosen, focused;
+  int toolbar = 100, statusButton = 400;
   void SelectProduct(const TRVProduct& product) override { chosen.push_back(product.ModelNumber); }
   void FocusSheetField(const std::string& page, const std::string& field) override {
     focused.push_back(page + "/" + field);
   }
   bool PointerBand(int& toolbarBottom, int& statusButtonY) override {
-    toolbarBottom = 100;
-    statusButtonY = 400;
+    toolbarBottom = toolbar;
+    statusButtonY = statusButton;
     return true;
   }
   QWidget* sheetControl = nullptr;
@@ -381,6 +382,20 @@ TEST_F(ProductChoiceWidgetsTest, SideBarChoicesPinAndPointerReachTheHost) {
   EXPECT_EQ(target.y(), 200);
   EXPECT_EQ(target.x(), fresh.mapToGlobal(QPoint(fresh.width() / 2, 0)).x());
   EXPECT_EQ(fresh.LastPointerMove(), target);
+
+  // Found again while unpinned, the find page shows anew: the pointer comes
+  // back onto the bar, wherever the window's bands are now.  A pinned bar
+  // leaves the pointer where it was.
+  host.toolbar = 0;
+  host.statusButton = 300;
+  const std::vector<TRVProduct> two{TRVProduct("CH100", "", "Oak Chair"), TRVProduct("LA10", "", "Desk Lamp")};
+  fresh.ShowFoundProducts(two, nullptr);
+  EXPECT_EQ(fresh.LastPointerMove().y(), 100);
+  EXPECT_EQ(fresh.FindTree()->model()->rowCount(), 2);
+  fresh.SetUnpinned(false);
+  host.toolbar = 50;
+  fresh.ShowFoundProducts(two, nullptr);
+  EXPECT_EQ(fresh.LastPointerMove().y(), 100);
 }
 
 TEST_F(ProductChoiceWidgetsTest, ContinuingOutputForTheBuyerStopsAtProductsMissingRequiredInfo) {

@@ -103,9 +103,11 @@ private:
   TDateTime lastKeepAlive_ = 0;
 };
 
-// What the end of a run started from the menu says: an error for -1, "No
-// Changes found." for a finished run without changes; a run that found
-// changes lists them in the side bar and says nothing.
-std::optional<TClientMessage> ChangeReportEndMessage(int result, int changeCount);
+// What the end of a run started from the menu says: an error for -1 or for
+// a run that met errors (the first few listed), "No Changes found." for a
+// clean run without changes; a clean run that found changes lists them in
+// the side bar and says nothing.
+std::optional<TClientMessage> ChangeReportEndMessage(int result, int changeCount,
+                                                     const std::vector<std::string>& errors = {});
 
 }  // namespace rv

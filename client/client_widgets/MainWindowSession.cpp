@@ -717,8 +717,12 @@ void TMainWindowSession::CreateChangeReport() {
   TRVChangeReporter reporter(session.Port, session.Port.Password(), session.Port.CurrentDatabase, none, chosen,
                              session.Prefs.Dirs.GetFormsDir());
   reporter.LoadDefinitions(definitionsFile);
+  std::vector<std::string> errors;
+  reporter.OnError = [&errors](TRVChangeReporter&, const std::string& where, const std::string& message) {
+    errors.push_back(where + ": " + message);
+  };
   const int result = RunChangeReport(window_.SideBar(), reporter, window_.ProgressWindow());
-  if (const auto message = ChangeReportEndMessage(result, reporter.ChangeCount())) ShowMessage(*message);
+  if (const auto message = ChangeReportEndMessage(result, reporter.ChangeCount(), errors)) ShowMessage(*message);
 }
 
 void TMainWindowSession::BindCommands() {

@@ -6,6 +6,7 @@
 #include "client/ChangeReportScriptParser.h"
 #include "core/base/Guid.h"
 #include "core/base/LocalTime.h"
+#include "core/base/MessageMarkup.h"
 #include "core/data/RVConstants.h"
 #include "core/data/VersionInfo.h"
 #include "platform/text/AsciiCase.h"
@@ -326,6 +327,19 @@ void TRVChangeReporter::Error(const std::string& where, const std::string& messa
 void TRVChangeReporter::WipePassword() {
   std::fill(password_.begin(), password_.end(), '\0');
   password_.clear();
+}
+
+std::optional<TClientMessage> ChangeReportEndMessage(int result, int changeCount,
+                                                     const std::vector<std::string>& errors) {
+  constexpr std::size_t kShown = 5;
+  std::string details;
+  for (std::size_t i = 0; i < errors.size() && i < kShown; ++i) details += "<fs8>" + EscapeMessageMarkup(errors[i]);
+  if (result == -1) return TClientMessage{0, "", "<fs9>Error running Change Report" + details, {"OK"}};
+  if (result == 0 && !errors.empty())
+    return TClientMessage{0, "Change Report", "<fs9>Some sheets could not be checked for changes" + details, {"OK"}};
+  if (result == 0 && changeCount == 0)
+    return TClientMessage{3, "Change Report Finished", "<fs9>No Changes found.", {"OK"}};
+  return std::nullopt;
 }
 
 }  // namespace rv

@@ -11,11 +11,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "client/ChangeReportDefinitions.h"
 #include "client/ChangeReportResults.h"
+#include "client/SessionCommands.h"
 #include "core/data/ProductDataGrid.h"
 #include "core/data/Products.h"
 #include "engine/clientport/ClientPort.h"
@@ -100,5 +102,12 @@ private:
   double fraction_ = 0;
   TDateTime lastKeepAlive_ = 0;
 };
+
+// What the end of a run started from the menu says: an error for -1 or for
+// a run that met errors (the first few listed), "No Changes found." for a
+// clean run without changes; a clean run that found changes lists them in
+// the side bar and says nothing.
+std::optional<TClientMessage> ChangeReportEndMessage(int result, int changeCount,
+                                                     const std::vector<std::string>& errors = {});
 
 }  // namespace rv

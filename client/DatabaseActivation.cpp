@@ -1,5 +1,6 @@
 #include "client/DatabaseActivation.h"
 
+#include "core/base/MessageMarkup.h"
 #include "core/base/TextFields.h"
 #include "core/base/TextTrim.h"
 #include "core/codes/RequestCodes.h"
@@ -64,7 +65,7 @@ bool TDatabaseActivation::FetchUser() {
     port_.RetrieveUserInfo(user_);
     return true;
   } catch (const std::exception& e) {
-    CloseWith("No User Information", std::string("<fs9>Unable to retrieve user information<Bfs9>") + e.what() +
+    CloseWith("No User Information", "<fs9>Unable to retrieve user information<Bfs9>" + EscapeMessageMarkup(e.what()) +
                                          "<><fs8>Please contact Norvane Software for assistance");
     return false;
   }

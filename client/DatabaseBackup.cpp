@@ -11,6 +11,7 @@
 #include "client/LogonMessages.h"
 #include "core/base/FileCopy.h"
 #include "core/base/Guid.h"
+#include "core/base/MessageMarkup.h"
 #include "core/data/VersionInfo.h"
 #include "core/settings/Prefs.h"
 #include "engine/clientport/AdminClientPort.h"
@@ -43,7 +44,8 @@ TBackupOutcome Failed(const TBackupJob& job, const std::string& message) {
   TBackupOutcome outcome;
   if (job.Quiet) return outcome;
   outcome.Error = {logon::mkError, "Error Saving Backup",
-                   "<fs9>Could not save database file<Bfs9>" + message + "<><fs8>Current database was not backed up.",
+                   "<fs9>Could not save database file<Bfs9>" + EscapeMessageMarkup(message) +
+                       "<><fs8>Current database was not backed up.",
                    {"Abort"}};
   return outcome;
 }

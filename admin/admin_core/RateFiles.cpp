@@ -3,6 +3,7 @@
 #include "core/data/RateDataGrid.h"
 #include "engine/clientport/ClientPort.h"
 #include "platform/text/AsciiCase.h"
+#include "platform/text/PathGuard.h"
 #include "platform/text/WinPath.h"
 
 namespace rv {
@@ -47,8 +48,12 @@ std::optional<std::string> RateFileDatabase(const std::string& fileName, const s
   return std::nullopt;
 }
 
+// The database name is the server's: it must be one file name in the
+// chosen folder.
 std::string RateFileName(const std::string& folder, const std::string& database) {
-  return IncludeTrailingSeparator(folder) + database + kRateFileExtension;
+  const std::string name = database + kRateFileExtension;
+  if (!IsOnePathComponent(name)) throw EPathRefused("The database name " + database + " is no file name");
+  return IncludeTrailingSeparator(folder) + name;
 }
 
 std::string RateFileSkippedText(const std::string& name) { return name + " does not exist on this server.  Skipping."; }

@@ -19,7 +19,8 @@ inline constexpr const char* kRateFileExtension = ".srt";
 // The server's spelling of the database the file's base name names
 // (compared ignoring case); none when the server has no such database.
 std::optional<std::string> RateFileDatabase(const std::string& fileName, const std::vector<std::string>& databases);
-// folder + database + ".srt"; folder ends in '/'.
+// folder + database + ".srt"; folder ends in '/'.  EPathRefused when the
+// name is not one file name (it would lead out of folder).
 std::string RateFileName(const std::string& folder, const std::string& database);
 // The message for a file that names no database.
 std::string RateFileSkippedText(const std::string& name);

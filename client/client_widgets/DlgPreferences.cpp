@@ -24,6 +24,7 @@
 #include "core/base/TextTrim.h"
 #include "core/settings/Prefs.h"
 #include "core/widgets/DialogPrompts.h"
+#include "core/widgets/MarkupText.h"
 #include "core/widgets/QtText.h"
 #include "engine/users/UserDefs.h"
 #include "platform/text/DateText.h"
@@ -510,7 +511,7 @@ void TDlgPreferences::DeleteCachedPictures() {
     QApplication::restoreOverrideCursor();
   } catch (const std::exception& e) {
     QApplication::restoreOverrideCursor();
-    Say(mkError, "Pictures Not Deleted", std::string("<fs9>") + e.what());
+    Say(mkError, "Pictures Not Deleted", "<fs9>" + EscapeMarkupText(e.what()));
     return;
   }
   Say(mkInformation, "Pictures Deleted", "<fs9>Local pictures have been deleted!");
@@ -536,7 +537,7 @@ void TDlgPreferences::ChangeOwnRecord() {
   try {
     setup_.OwnRecord->RetrieveUserInfo(user);
   } catch (const std::exception& e) {
-    Say(mkError, "No User Information", std::string("<fs9>Unable to retrieve user information<Bfs9>") + e.what());
+    Say(mkError, "No User Information", "<fs9>Unable to retrieve user information<Bfs9>" + EscapeMarkupText(e.what()));
     return;
   }
   const std::string oldName = user.Name;
@@ -561,7 +562,8 @@ void TDlgPreferences::ChangeOwnRecord() {
   try {
     setup_.OwnRecord->UpdateUser(oldName, user, edited.Password);
   } catch (const std::exception& e) {
-    Say(mkError, "User Information Unchanged", std::string("<fs9>Unable to change user information<Bfs9>") + e.what());
+    Say(mkError, "User Information Unchanged",
+        "<fs9>Unable to change user information<Bfs9>" + EscapeMarkupText(e.what()));
   }
 }
 

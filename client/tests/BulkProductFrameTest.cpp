@@ -19,6 +19,7 @@ public:
   std::set<std::string> FailingModels;  // the change raises for these
   int AbortAfterSaves = -1;
   bool FailSave = false;
+  std::string SaveFailure = "disk full";
   bool notify = true, busy = false, progressShown = false;
   std::string sheetModel;  // what the sheet holds
   std::vector<std::string> ErrorLabels;
@@ -45,7 +46,7 @@ public:
   void StoreProduct(TRVProductDataGrid& output) override { output.AddKeyRow(sheetModel, "", true); }
   void ClearModified() override {}
   void SaveProducts(TRVProductDataGrid& output) override {
-    if (FailSave) throw std::runtime_error("disk full");
+    if (FailSave) throw std::runtime_error(SaveFailure);
     SaveRows.push_back(output.RowCount());
   }
   void ReloadCurrentProduct() override { Calls.push_back("reload"); }
@@ -153,6 +154,17 @@ TEST(BulkProductFrameTest, AFailedSaveStopsTheCommandAndKeepsTheErrors) {
   EXPECT_NE(host.ShownError.find("disk full"), std::string::npos);
   EXPECT_EQ(host.ErrorLabels, std::vector<std::string>{"M100001 : Product"});
   EXPECT_FALSE(host.busy);
+}
+
+// The engine's message is shown as text, never read as the dialog's mark-up.
+TEST(BulkProductFrameTest, AFailedSaveShowsTheEnginesMessageAsText) {
+  TRecordingHost host;
+  auto selection = Selection(10);
+  host.FailSave = true;
+  host.SaveFailure = "disk <Bfs20>full";
+  RunBulkCommand(host, Command(), selection);
+  EXPECT_NE(host.ShownError.find("disk "), std::string::npos) << host.ShownError;
+  EXPECT_EQ(host.ShownError.find("<Bfs20>"), std::string::npos) << host.ShownError;
 }
 
 TEST(BulkProductFrameTest, AFailingFetchStillPutsEverythingBack) {

@@ -89,6 +89,31 @@ protected:
   TRVClientPort& port_ = server_.Port();
 };
 
+// A run that found changes lists them and ends without "No Changes found.";
+// one that met errors says so, with the errors as text.
+TEST(ChangeReportEndMessageTest, OnlyACleanRunWithoutChangesSaysNoChanges) {
+  const std::vector<std::string> none, failed = {"Retail: Error loading sheet <b>x</b>"};
+  const struct {
+    int result, changes;
+    const std::vector<std::string>& errors;
+    const char* text;  // nullptr: nothing is said
+  } cases[] = {{-1, 0, none, "<fs9>Error running Change Report"},
+               {0, 0, none, "<fs9>No Changes found."},
+               {0, 2, none, nullptr},
+               {-2, 0, none, nullptr},
+               {0, 0, failed, "<fs9>Some sheets could not be checked for changes<fs8>Retail: Error loading sheet "
+                              "\x8F" "b\x90" "x\x8F" "/b\x90"},
+               {-1, 0, failed, "<fs9>Error running Change Report<fs8>Retail: Error loading sheet "
+                               "\x8F" "b\x90" "x\x8F" "/b\x90"}};
+  for (const auto& c : cases) {
+    const std::optional<TClientMessage> message = ChangeReportEndMessage(c.result, c.changes, c.errors);
+    ASSERT_EQ(message.has_value(), c.text != nullptr) << c.result << " " << c.changes;
+    if (c.text) {
+      EXPECT_EQ(message->Text, c.text);
+    }
+  }
+}
+
 TEST_F(ChangeReporterTest, ReportsEachChangedProductWithTheGroupsOfItsFields) {
   auto reporter = Reporter("ChangeReportTwoGroups.xml", {"RVMaster", "Missing", "Retail"});
   TRunLog log(*reporter);

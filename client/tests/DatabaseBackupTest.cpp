@@ -233,5 +233,15 @@ TEST_F(DatabaseBackupTest, AFailedWriteCostsNoOldBackupAndIsShownUnlessQuiet) {
   }
 }
 
+// The refusal names the database: its text is shown, never read as the
+// dialog's mark-up.
+TEST_F(DatabaseBackupTest, AFailureMessageIsShownAsText) {
+  const TUserFolders folders(user_.path());
+  const TBackupOutcome outcome = BackupDatabase(Job(local_, "../No<Bfs20>Such"));
+  ASSERT_FALSE(outcome.Written);
+  EXPECT_NE(outcome.Error.Text.find("Such"), std::string::npos) << outcome.Error.Text;
+  EXPECT_EQ(outcome.Error.Text.find("<Bfs20>"), std::string::npos) << outcome.Error.Text;
+}
+
 }  // namespace
 }  // namespace rv

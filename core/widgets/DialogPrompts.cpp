@@ -18,8 +18,12 @@ bool TDialogPrompts::InputQuery(QWidget* parent, const std::string& title, const
   return ok;
 }
 
+// The text is often a server's or a file's message: it is shown as it
+// stands, never read as rich text.
 void TDialogPrompts::ShowError(QWidget* parent, const std::string& text) {
-  QMessageBox::critical(parent, QString(), ToQString(text));
+  QMessageBox box(QMessageBox::Critical, QString(), ToQString(text), QMessageBox::Ok, parent);
+  box.setTextFormat(Qt::PlainText);
+  box.exec();
 }
 
 TDialogPrompts& UserPrompts() {

@@ -15,6 +15,7 @@
 #include "engine/protocol/ServerError.h"
 #include "engine/users/UserDefs.h"
 #include "platform/stream/AtomicFile.h"
+#include "platform/text/PathGuard.h"
 #include "testsupport/ServerProcess.h"
 #include "testsupport/ShellCommand.h"
 #include "testsupport/TempFolder.h"
@@ -64,6 +65,8 @@ TEST(RateFileNameTest, AFileNamesADatabaseInTheServersSpelling) {
   EXPECT_EQ(RateFileDatabase("/x/Nope.srt", databases), std::nullopt);
   EXPECT_EQ(RateFileDatabase("/x/Demo.srt.bak", databases), std::nullopt);
   EXPECT_EQ(RateFileName("/out", "Demo"), "/out/Demo.srt");
+  for (const char* outside : {"../Demo", "..\\..\\Demo", "/etc/Demo"})
+    EXPECT_THROW(RateFileName("/out", outside), EPathRefused) << outside;
   EXPECT_EQ(RateFileSkippedText("Nope"), "Nope does not exist on this server.  Skipping.");
 }
 

@@ -348,6 +348,18 @@ TEST_F(PreferencesDialogTest, TheOwnRecordIsSentUnderTheOldNameWithOnlyATypedPas
   EXPECT_TRUE(prompts_.Showed("No User Information"));
 }
 
+// The port's reason is shown as text, never read as the dialog's mark-up.
+TEST_F(PreferencesDialogTest, AFailedRecordReadShowsTheReasonAsText) {
+  own_.Fail = "Refused <Bfs20>kim";
+  TDlgPreferences dialog(prefs_, MakeSetup());
+  dialog.show();
+  dialog.ChangeOwnRecord();
+  ASSERT_EQ(prompts_.Shown.size(), 1u);
+  const std::string& text = prompts_.Shown[0].Msg;
+  EXPECT_NE(text.find("Refused "), std::string::npos) << text;
+  EXPECT_EQ(text.find("<Bfs20>"), std::string::npos) << text;
+}
+
 TEST_F(PreferencesDialogTest, TheMainWindowsCommandShowsOneDialogOnItsSession) {
   TClientSession session(prefs_);
   TClientMainWindow window(session, prompts_);

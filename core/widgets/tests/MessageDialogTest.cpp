@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -9,6 +10,7 @@
 
 #include "core/widgets/BGRColor.h"
 #include "core/widgets/ColorButton.h"
+#include "core/widgets/DialogPrompts.h"
 #include "core/widgets/FormattedLabel.h"
 #include "core/widgets/MessageDialog.h"
 #include "core/widgets/MessageIcons.h"
@@ -141,6 +143,21 @@ TEST_F(MessageDialogTest, EscapedOutsideTextShowsAsItStands) {
   ASSERT_EQ(dialog.TextLabel()->Lines().size(), 2u);
   EXPECT_EQ(MarkupDisplayText(dialog.TextLabel()->Lines()[1].Text), "<fs40>table <x> locked");
   EXPECT_EQ(dialog.TextLabel()->Lines()[1].PointSize, 8);
+}
+
+TEST_F(MessageDialogTest, AnErrorBoxShowsItsTextAsItStands) {
+  std::string shown;
+  Qt::TextFormat format = Qt::AutoText;
+  QTimer::singleShot(0, [&] {
+    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+    ASSERT_NE(box, nullptr);
+    shown = FromQString(box->text());
+    format = box->textFormat();
+    box->accept();
+  });
+  UserPrompts().ShowError(nullptr, "Refused: <b>no</b> <img src=\"x.png\">");
+  EXPECT_EQ(shown, "Refused: <b>no</b> <img src=\"x.png\">");
+  EXPECT_EQ(format, Qt::PlainText);
 }
 
 TEST_F(MessageDialogTest, HtmlTextInCssPointSizes) {

@@ -12,7 +12,6 @@ namespace rv {
 
 namespace {
 
-constexpr const char* kLoadingLead = "Please Wait.... Loading Products ";
 constexpr const char* kSavingLead = "Please Wait.... Saving Products ";
 
 // Everything the frame changed in the main window, put back on every way
@@ -78,8 +77,10 @@ private:
         if (selection_[i].Checked) keys.AddKeyRow(selection_[i].ModelNumber, selection_[i].DashCode, false);
     }
     if (keys.RowCount() == 0) return true;
-    host_.Progress(0, 1, kBulkProgressUpdate, BulkRangeText(kLoadingLead, first, next));
-    host_.FetchProducts(keys);
+    const int end = command_.RangeEndsAtLast ? next - 1 : next;
+    host_.Progress(0, 1, kBulkProgressUpdate, BulkRangeText(command_.LoadingLead, first, end));
+    if (command_.Fetch) command_.Fetch(keys);
+    else host_.FetchProducts(keys);
     TRVProductDataGrid output;
     ChangeRows(keys, output);
     if (host_.Aborted()) {
@@ -88,7 +89,7 @@ private:
       return false;
     }
     if (output.RowCount() > 0) {
-      const std::string range = BulkRangeText(kSavingLead, first, next);
+      const std::string range = BulkRangeText(kSavingLead, first, end);
       host_.Progress(1, 1, kBulkProgressUpdate, range);
       ++Outcome.ChunksSent;
       try {
@@ -97,8 +98,10 @@ private:
         Outcome.ChunkFailed = true;
         host_.ClearModified();
         host_.ShowError(command_.ChunkErrorCaption,
-                        "<Bfs9>The products " + std::to_string(first) + " to " + std::to_string(next) +
-                            " could not be saved<><Bfs8>Error: " + e.what());
+                        command_.ChunkErrorText ? command_.ChunkErrorText(first, end, e.what())
+                                                : "<Bfs9>The products " + std::to_string(first) + " to " +
+                                                      std::to_string(next) + " could not be saved<><Bfs8>Error: " +
+                                                      e.what());
         return false;
       }
       Outcome.ProductsSaved += output.RowCount();
@@ -121,6 +124,10 @@ private:
       host_.Progress(row + 1, count, kBulkProgressUpdate, command_.ProductText + label);
       if (command_.Qualifies && !command_.Qualifies(product, fetched, row)) continue;
       try {
+        if (command_.ChangeRow) {
+          command_.ChangeRow(fetched, row, output);
+          continue;
+        }
         host_.LoadProduct(fetched, row);
         if (command_.Change) command_.Change(product);
         host_.StoreProduct(output);

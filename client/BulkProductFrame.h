@@ -84,7 +84,21 @@ struct TBulkCommand {
   std::string ErrorsCaption, ErrorsInstructions;
   std::string AllFailedCaption, AllFailedText;
   std::string ChunkErrorCaption = "Error Saving Products";
+  // The chunk-error message from the range's first and end index and the
+  // error; the frame's own when not given.
+  std::function<std::string(int first, int end, const std::string& error)> ChunkErrorText;
+  // The loading text ahead of a chunk's range.  A range ends with the
+  // first index of the next chunk, or with the chunk's last index when
+  // RangeEndsAtLast.
+  std::string LoadingLead = "Please Wait.... Loading Products ";
+  bool RangeEndsAtLast = false;
   bool PostCurrentFirst = true;
+  // Fetches the rows of the key rows into keys in place of the host's
+  // fetch (a command that needs more than the sheet's own rows).
+  std::function<void(TRVProductDataGrid& keys)> Fetch;
+  // Changes a fetched row without the sheet, appending what is saved to
+  // output; when given, the sheet is neither loaded nor read.
+  std::function<void(TRVProductDataGrid& fetched, int row, TRVProductDataGrid& output)> ChangeRow;
   // Whether a fetched product takes the change (all when not given).
   std::function<bool(const TRVProduct& product, TRVProductDataGrid& grid, int row)> Qualifies;
   // The change made to the product loaded in the active sheet.

@@ -139,12 +139,16 @@ void TClientOptionFiles::StoreSheetDefaults(const TSheetDefaultsTarget& sheet) {
   const bool common = UsesCommonDefaults();
   const std::string section = SheetDefaultsSection(CurrentDatabase(), sheet.FileName);
   std::vector<TStoredDefault> stored;
+  const std::vector<std::string> before = defaults_->ReadSectionValues(section);
   Guarded("Storing the sheet's defaults", [&] { stored = StoreDefaults(*defaults_, section, *sheet.Links); });
   if (common) {
     for (const TStoredDefault& entry : stored)
       Guarded("Sending a common default",
               [&] { Port->SetCommonDefault(CurrentDatabase(), sheet.FileName, entry.Key, entry.Value); });
   }
+  // Switching sheets stores their defaults each time: a file that already
+  // holds them keeps its version and is not written.
+  if (defaults_->ReadSectionValues(section) == before) return;
   IncreaseVersionNumber(*defaults_);
   if (!common) defaults_->UpdateFile();
 }

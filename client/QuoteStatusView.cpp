@@ -13,6 +13,11 @@ namespace {
 
 bool RightsAllowEdit(int rights) { return SheetEditable(rights); }
 
+// " by " and the author, " on " and the date; each left out when unknown.
+std::string ByOn(const std::string& author, const std::string& dateText) {
+  return (author.empty() ? "" : " by " + author) + (dateText.empty() ? "" : " on " + dateText);
+}
+
 }  // namespace
 
 const char* QuoteStatusName(std::uint8_t status) {
@@ -41,7 +46,7 @@ TFormStatusView FormStatusView(bool sheetEnabled, std::uint8_t status, const std
     case kStatusLocked:
     case kStatusQuoted: {
       const bool locked = status == kStatusLocked;
-      view.Text = std::string(locked ? "Locked by " : "Quoted by ") + author + " on " + dateText;
+      view.Text = std::string(locked ? "Locked" : "Quoted") + ByOn(author, dateText);
       view.Colour = locked ? TStatusColour::Red : TStatusColour::Blue;
       view.StatusImage = locked ? 16 : 20;
       view.SetStatusImage = locked ? 62 : 66;
@@ -51,7 +56,7 @@ TFormStatusView FormStatusView(bool sheetEnabled, std::uint8_t status, const std
     }
     default:
       if (status == kStatusWorkInProgress) {
-        view.Text = "Work In Progress by " + author + " on " + dateText;
+        view.Text = "Work In Progress" + ByOn(author, dateText);
         view.Colour = TStatusColour::Green;
       } else {
         view.Text = "No Status";
@@ -65,6 +70,9 @@ TFormStatusView FormStatusView(bool sheetEnabled, std::uint8_t status, const std
 }
 
 std::string StatusDateText(double utc) {
+  // A product never revised has no date: formatting 0 would name the
+  // calendar's first day.
+  if (utc <= 0) return "";
   return FormatDateTime(ProgramSettings().DisplayDateFormat() + " tt", Norv_UTCToLocal(utc));
 }
 

@@ -39,7 +39,9 @@ TFormStatusView FormStatusView(bool sheetEnabled, std::uint8_t status, const std
                                const std::string& dateText, int rights, bool sheetLocked);
 
 // A status date (UTC) as the status bar and the questions show it: the
-// display date format and the long time, in local time.
+// display date format and the long time, in local time; empty for none
+// (0).  A status without an author or a date is shown without " by " or
+// " on ".
 std::string StatusDateText(double utc);
 
 // The status word with its low byte replaced; the product status (high

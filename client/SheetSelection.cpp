@@ -77,6 +77,8 @@ void TSheetSelection::Select(const TRVQuoteInfo& sheet, bool isMaster, bool debu
 
 void TSheetSelection::ShowMaster(const TRVQuoteInfo& sheet) {
   host_.StoreSheetDefaults();
+  // Another user may have changed the common defaults meanwhile.
+  if (host_.UseCommonDefaults()) host_.LoadSheetDefaults(true);
   host_.FetchProductLists(true);
   host_.ShowMode(true, sheet.GetCaption());
   if (host_.MayEditMaster()) {

@@ -29,6 +29,8 @@ public:
   virtual void PostCurrentProduct() = 0;
   virtual void StoreSheetDefaults() = 0;
   virtual void LoadSheetDefaults(bool master) = 0;
+  // Whether the database's defaults are common to its users (1105).
+  virtual bool UseCommonDefaults() { return false; }
   virtual bool IsRemote() const = 0;
   // 1010; raises on failure.
   virtual void RetrieveUserInfo() = 0;

@@ -19,13 +19,20 @@ struct TStatusChange {
   double NowUtc = 0;        // the revision date written
 };
 
+// "model (dash)", or the model alone without a dash code.
+std::string KeyLabel(TRVProductDataGrid& grid, int row);
+
 // The rows of fetched whose status is Locked by a user other than
 // userName: "model (dash)" labels, for the question asked before a
 // change overrides them.
 std::vector<std::string> LockedByOthers(TRVProductDataGrid& fetched, const std::string& userName);
 
+// Appends fetched's row to out as the status change of that product; the
+// status columns are added to out with its first row.  Nothing for status
+// 0 ("No Status" changes nothing).
+void AddStatusRow(TRVProductDataGrid& fetched, int row, const TStatusChange& change, TRVProductDataGrid& out);
+
 // Fills out with one row per fetched row; answers the number of rows.
-// Nothing is built for status 0 ("No Status" changes nothing).
 int BuildStatusGrid(TRVProductDataGrid& fetched, const TStatusChange& change, TRVProductDataGrid& out);
 
 }  // namespace rv

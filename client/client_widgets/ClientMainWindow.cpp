@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -35,6 +36,15 @@ namespace {
 
 // The side bar's open width.
 constexpr int kSideBarWidth = 260;
+
+// The sunken line between two panels of the status bar.
+QWidget* StatusSpacer(QWidget* parent) {
+  auto* line = new QFrame(parent);
+  line->setFrameShape(QFrame::VLine);
+  line->setFrameShadow(QFrame::Sunken);
+  line->setFixedSize(4, 16);
+  return line;
+}
 
 }  // namespace
 
@@ -204,25 +214,35 @@ QWidget* TClientMainWindow::BuildStatusPanel() {
   statusPanel_->setFixedHeight(20);
   auto* row = new QHBoxLayout(statusPanel_);
   row->setContentsMargins(2, 0, 2, 0);
+  row->setSpacing(2);
   struct TStatusButton {
     const char* Name;
     TClientAction Action;
     const char* Text;
+    int Width;  // 0: the panel's room left over
   };
-  for (const TStatusButton& b : {TStatusButton{"RVToolBtnStatus", TClientAction::SetProductStatus, "Status"},
+  // Each panel has a slot of its own: the status takes what the others
+  // leave, so a long status never runs under the panels beside it.
+  for (const TStatusButton& b : {TStatusButton{"RVToolBtnStatus", TClientAction::SetProductStatus, "Status", 0},
                                  TStatusButton{"RVToolBtnDecimalPrecision", TClientAction::SetDecimalPrecision,
-                                               "Decimals"},
-                                 TStatusButton{"RVToolBtnNetworkStatus", TClientAction::ConnectionStatus,
-                                               "Session"}}) {
+                                               "Decimals", 90},
+                                 TStatusButton{"RVToolBtnNetworkStatus", TClientAction::ConnectionStatus, "Session",
+                                               90}}) {
     auto* button = new TRVToolButton(statusPanel_);
     button->setObjectName(b.Name);
     button->SetText(b.Text);
     button->SetAction(actions_->Action(b.Action));
-    button->setFixedSize(90, 20);
+    if (b.Width > 0) {
+      button->setFixedSize(b.Width, 20);
+    } else {
+      button->setFixedHeight(20);
+      button->setMinimumWidth(90);
+      button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    }
     if (b.Action == TClientAction::SetProductStatus) button->SetPopupMenu(actions_->Popup("PopupProductStatus"));
-    row->addWidget(button);
+    row->addWidget(button, b.Width > 0 ? 0 : 1);
+    row->addWidget(StatusSpacer(statusPanel_));
   }
-  row->addStretch(1);
   auto* progress = new TNorvProgressBar(statusPanel_);
   progress->setObjectName("ProgressClientStatus");
   progress->setFixedSize(150, 14);

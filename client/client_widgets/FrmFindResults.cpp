@@ -15,6 +15,7 @@
 #include "client/ProductSelection.h"
 #include "client/client_widgets/ChangeReportListBox.h"
 #include "client/client_widgets/QuoteStatusImages.h"
+#include "core/base/ValueScope.h"
 #include "core/data/ProgramSettings.h"
 #include "core/datawidgets/ProductTree.h"
 #include "core/settings/Prefs.h"
@@ -137,6 +138,9 @@ TFrmFindResults::TFrmFindResults(int sideBarWidth, QWidget* parent)
   MakePage(pgFind, "Click on a product listed below to load:", find);
   BuildFindPopup();
   memoNotes_ = new QPlainTextEdit;
+  connect(memoNotes_, &QPlainTextEdit::textChanged, this, [this] {
+    if (!settingNotes_ && OnNotesChanged) OnNotesChanged(Notes());
+  });
   auto* notes = new QWidget;
   auto* notesLayout = new QVBoxLayout(notes);
   notesLayout->addWidget(memoNotes_, 1);
@@ -366,7 +370,10 @@ void TFrmFindResults::ShowFoundProducts(const std::vector<TRVProduct>& products,
 }
 
 void TFrmFindResults::SetNotes(const std::string& notes) {
-  memoNotes_->setPlainText(ToQString(notes));
+  if (memoNotes_->toPlainText() != ToQString(notes)) {
+    const TValueScope<bool> setting(settingNotes_, true);
+    memoNotes_->setPlainText(ToQString(notes));
+  }
   UpdatePages();
 }
 

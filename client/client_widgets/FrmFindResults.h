@@ -115,6 +115,9 @@ public:
   void ShowFoundProducts(const std::vector<TRVProduct>& products, const std::vector<TRVProduct>* database);
   void SetNotes(const std::string& notes);
   std::string Notes() const;
+  // The user changed the notes (not SetNotes): the product's notes field
+  // follows the memo.
+  std::function<void(const std::string& notes)> OnNotesChanged;
 
   // The server's time (request 1015); it raises when the server cannot
   // answer, and the local time stands in.
@@ -188,6 +191,7 @@ private:
   QListWidget* missingList_;
   TChangeReportListBox* changeList_;
   QPlainTextEdit* memoNotes_;
+  bool settingNotes_ = false;
   QLabel* lblReviewComplete_;
   QPushButton *btnReviewContinue_, *btnReviewReselect_, *btnReviewCancel_, *btnPin_;
 };

@@ -37,7 +37,10 @@
 #include "client/client_widgets/PreferencesCommand.h"
 #include "client/client_widgets/WindowOutput.h"
 #include "client/client_widgets/WindowReports.h"
+#include "client/client_widgets/WindowBulkFrame.h"
+#include "client/client_widgets/WindowMasterUpdate.h"
 #include "client/client_widgets/WindowSheetEvents.h"
+#include "client/client_widgets/WindowStatusCommands.h"
 #include "core/widgets/ProgressBar.h"
 #include "output/output_widgets/SelectAltDefaultsDlg.h"
 #include <QLineEdit>
@@ -117,6 +120,7 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
   products_->OnRetailerMade = [this](TRVForm& sheet) {
     sheetEvents_->Bind(sheet, false);
     BindRatesEvents(sheet, *productCommands_);
+    statusCommands_->Attach(sheet);
   };
   TRVClientPort& port = window_.Session().Port;
   const TRVClientPrefs& prefs = window_.Session().Prefs.ClientPrefs;
@@ -182,6 +186,16 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
     if (selection_) selection_->RefreshReview();
   };
   BindCommands();
+  bulkFrame_ = std::make_unique<TWindowBulkFrame>(window_, *products_);
+  statusCommands_ = std::make_unique<TWindowStatusCommands>(window_, *products_, *selection_, *bulkFrame_);
+  // A product set back to Work In Progress is reviewed as a loaded one is.
+  statusCommands_->ReviewCurrentProduct = [this](TRVForm&, TRVRateDataGrid& rates) {
+    productCommands_->ReviewShownProduct(rates);
+  };
+  masterUpdate_ = std::make_unique<TWindowMasterUpdate>(window_, *products_, *selection_, *bulkFrame_);
+  products_->OnSheetShown = [this](TRVForm& sheet, bool master) {
+    if (reportMenus_) reportMenus_->BuildMenus(&sheet.QuoteInfo(), master);
+  };
   window_.RetailerTree().Model().OnSelectRetailer = [this](TRVQuoteInfo* sheet) {
     if (!sheet) return;
     products_->SelectSheet(*sheet, RVDebugMode());
@@ -462,6 +476,7 @@ bool TMainWindowSession::LoadMasterForm() {
     master_ = std::make_unique<TRVForm>(ScreenSheetEnvironment());
     sheetEvents_->Bind(*master_, true);
     BindRatesEvents(*master_, *productCommands_);
+    statusCommands_->Attach(*master_);
   }
   const std::string file = FormFilePath(dirs, masterName);
   bool loaded = std::filesystem::exists(file);
@@ -493,11 +508,7 @@ void TMainWindowSession::LoadUserOptions() {
   for (const TSheetDefaultsTarget& sheet : SheetDefaults()) window_.OptionFiles().LoadSheetDefaults(sheet);
 }
 
-std::vector<TSheetDefaultsTarget> TMainWindowSession::SheetDefaults() const {
-  if (!master_) return {};
-  const bool own = window_.OptionFiles().AlternateDefaultsUser.empty();
-  return {{&master_->GetLinks(), master_->QuoteInfo().FileName, own}};
-}
+std::vector<TSheetDefaultsTarget> TMainWindowSession::SheetDefaults() const { return products_->SheetDefaultsTargets(); }
 
 void TMainWindowSession::ShowAlternateDefaultsAction(const TAlternateDefaultsAction& action) {
   QAction* other = window_.Actions().Action(TClientAction::UseOtherDefaults);

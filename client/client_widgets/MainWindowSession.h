@@ -41,6 +41,9 @@ class TDlgSelectDatabase;
 class TPortRetryWindows;
 class TRVForm;
 class TRVUserDef;
+class TWindowBulkFrame;
+class TWindowMasterUpdate;
+class TWindowStatusCommands;
 
 class TMainWindowSession : public QObject,
                            public TFirstShowingHost,
@@ -94,8 +97,7 @@ public:
   void AutoLoadSheet();
   // The database dialog's backup (quiet) and the exit options' (not quiet).
   void BackupDatabase(const std::string& name, bool quiet);
-  // The sheets' defaults targets: the master sheet (the retailer sheet
-  // joins with the retailer commands).
+  // The sheets' defaults targets: the master sheet and the retailer sheet.
   std::vector<TSheetDefaultsTarget> SheetDefaults() const;
   void UseMyOwnDefaults();
   // "Create Change Report": the chosen sheets' changes into the side bar.
@@ -203,6 +205,11 @@ private:
   std::unique_ptr<TBatchCommandWindows> batches_;
   std::unique_ptr<TWindowOutput> output_;
   std::unique_ptr<TWindowSheetEvents> sheetEvents_;
+  // The status and master-update commands and their frame (they use
+  // products_ and selection_).
+  std::unique_ptr<TWindowBulkFrame> bulkFrame_;
+  std::unique_ptr<TWindowStatusCommands> statusCommands_;
+  std::unique_ptr<TWindowMasterUpdate> masterUpdate_;
 };
 
 }  // namespace rv

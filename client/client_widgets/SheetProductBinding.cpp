@@ -1,5 +1,6 @@
 #include "client/client_widgets/SheetProductBinding.h"
 
+#include <QAction>
 #include <QPalette>
 #include <algorithm>
 #include <filesystem>
@@ -8,9 +9,12 @@
 #include "client/ClientSession.h"
 #include "client/DatabaseActivation.h"
 #include "client/QuoteStatusView.h"
+#include "client/SheetModeView.h"
 #include "client/client_widgets/ClientActionMap.h"
 #include "client/client_widgets/ClientMainWindow.h"
 #include "client/client_widgets/ClientMessageBox.h"
+#include "client/client_widgets/FrmFindResults.h"
+#include "client/client_widgets/QuoteStatusImages.h"
 #include "core/data/Products.h"
 #include "core/data/QuoteInfo.h"
 #include "core/data/VersionInfo.h"
@@ -21,6 +25,7 @@
 #include "core/widgets/QtText.h"
 #include "engine/users/UserDefs.h"
 #include "platform/text/AsciiCase.h"
+#include "sheets/controls/RVLink.h"
 #include "sheets/controls/RVLinkList.h"
 #include "sheets/form/RVForm.h"
 #include "sheets/sheets_widgets/RVFormView.h"
@@ -53,6 +58,23 @@ TClientMessage ProductDeletedMessage(const std::string& error) {
 
 bool IsMasterSheet(const TRVQuoteInfo& sheet) { return SameText(sheet.FileName, RVVersionInfo().MasterSheetName); }
 
+constexpr const char* kNotesField = "stdNotes";
+
+// The status button's pictures: four each (normal, hot, pressed,
+// disabled) for no lock, Locked and Quoted.
+const QList<QPixmap>& StatusButtonImages() {
+  static const QList<QPixmap> images = [] {
+    QList<QPixmap> list;
+    for (int status = 0; status < 3; ++status)
+      for (int state = 0; state < 4; ++state) list.push_back(QuoteStatusImageList()[status]);
+    return list;
+  }();
+  return images;
+}
+
+// The status image of the status table as an index into those pictures.
+int StatusButtonImage(int statusImage) { return statusImage == 16 ? 4 : statusImage == 20 ? 8 : 0; }
+
 }  // namespace
 
 TSheetProductBinding::TSheetProductBinding(TClientMainWindow& window, TRVUserDef& user,
@@ -65,6 +87,16 @@ TSheetProductBinding::TSheetProductBinding(TClientMainWindow& window, TRVUserDef
       selection_(*this) {
   window_.ProductTree().Model().OnSelectProduct = [this](std::shared_ptr<TRVProduct> product, bool forceReload) {
     SelectProduct(product, forceReload);
+  };
+  window_.RetailerTree().Model().OnSetLastQuote = [this](TRVQuoteInfo* sheet) { SetLastQuote(sheet); };
+  window_.SideBar().OnNotesChanged = [this](const std::string& notes) {
+    TRVForm* sheet = ActiveSheet();
+    if (!sheet || !sheet->Enabled() || sheet->ReadOnly()) return;
+    TRVControlLinkList& links = sheet->GetLinks();
+    if (links.IndexOf(kNotesField, 0) < 0 || links.GetData(kNotesField, 0) == notes) return;
+    links.SetData(notes, kNotesField, 0);
+    links.FindLink(kNotesField, 0)->SetModified(true);
+    sheet->SetModified(true);
   };
 }
 
@@ -132,6 +164,27 @@ void TSheetProductBinding::FetchAndLoadRetailerSheet(const std::string& fileName
   version = retailer_->QuoteInfo().GetFileVersion();
 }
 
+std::vector<TSheetDefaultsTarget> TSheetProductBinding::SheetDefaultsTargets() const {
+  const bool own = window_.OptionFiles().AlternateDefaultsUser.empty();
+  std::vector<TSheetDefaultsTarget> targets;
+  for (TRVForm* sheet : {master_(), retailer_.get()})
+    if (sheet) targets.push_back({&sheet->GetLinks(), sheet->QuoteInfo().FileName, own});
+  return targets;
+}
+
+void TSheetProductBinding::StoreSheetDefaults() {
+  for (const TSheetDefaultsTarget& target : SheetDefaultsTargets()) window_.OptionFiles().StoreSheetDefaults(target);
+}
+
+void TSheetProductBinding::LoadSheetDefaults(bool master) {
+  TRVForm* sheet = master ? master_() : retailer_.get();
+  if (!sheet) return;
+  window_.OptionFiles().LoadSheetDefaults(
+      {&sheet->GetLinks(), sheet->QuoteInfo().FileName, window_.OptionFiles().AlternateDefaultsUser.empty()});
+}
+
+bool TSheetProductBinding::UseCommonDefaults() { return window_.Session().Port.UseCommonDefaults(); }
+
 void TSheetProductBinding::DeleteSheetListCache() {
   std::error_code ignored;
   std::filesystem::remove(window_.Session().Prefs.Dirs.GetFormsDir() + "FormsList.xml", ignored);
@@ -160,7 +213,7 @@ void TSheetProductBinding::SetRetailerSheetAccess(bool readOnly, bool picturesLo
   retailer_->SetPicturesLocked(picturesLocked);
 }
 
-void TSheetProductBinding::ShowMode(bool master, const std::string&) {
+void TSheetProductBinding::ShowMode(bool master, const std::string& caption) {
   TRvUIGroupManager& groups = window_.Actions().Groups();
   for (const char* group : {"Master", "Quote"}) {
     const bool on = (group == std::string("Master")) == master;
@@ -182,8 +235,36 @@ void TSheetProductBinding::ShowMode(bool master, const std::string&) {
   TRVProductTreeModel& tree = window_.ProductTree().Model();
   tree.IsMasterTree = master;
   tree.UpdateTree("", "");
+  if (sheet) ShowModeExtras(*sheet, master, caption);
   tree.DoSelectProduct(false);
   ShowFormStatus(sheet);
+}
+
+void TSheetProductBinding::ShowModeExtras(TRVForm& sheet, bool master, const std::string& caption) {
+  if (TRVToolButton* remove = window_.Actions().ToolButton("RVToolBtnDelete"))
+    remove->setToolTip(ToQString(DeleteProductHint(master, caption)));
+  window_.Actions().SetActionVisible(
+      TClientAction::ExportQuotes,
+      ExportProductsVisible(sheet.QuoteInfo(), sheet.HasExcelOutput(), master, RVVersionInfo().VersionType == vtFull));
+  if (OnSheetShown) OnSheetShown(sheet, master);
+  ShowNotes(sheet);
+  window_.SideBar().UpdatePages();
+}
+
+void TSheetProductBinding::SetLastQuote(const TRVQuoteInfo* sheet) {
+  LogProcess("Client Set Last Quote");
+  QAction* action = window_.Actions().Action(TClientAction::QuoteSheet);
+  if (!action->isVisible()) return;
+  const TLastQuoteAction last = LastQuoteAction(sheet);
+  action->setEnabled(last.Enabled);
+  action->setToolTip(ToQString(last.Hint));
+  action->setStatusTip(ToQString(last.Hint));
+}
+
+void TSheetProductBinding::ShowNotes(TRVForm& sheet) {
+  TRVControlLinkList& links = sheet.GetLinks();
+  window_.SideBar().SetNotes(sheet.Enabled() && links.IndexOf(kNotesField, 0) >= 0 ? links.GetData(kNotesField, 0)
+                                                                                    : std::string());
 }
 
 void TSheetProductBinding::SetGroupEnabled(const std::string& group, bool on) {
@@ -227,6 +308,7 @@ void TSheetProductBinding::ClearSheet(TRVForm& sheet) {
   sheet.SetModified(false);
   window_.Actions().Groups().SetGroupEnabled("ActiveForm", false);
   if (TRVFormView* view = window_.SheetView()) view->RefreshControls();
+  ShowNotes(sheet);
   ShowFormStatus(&sheet);
 }
 
@@ -263,6 +345,7 @@ void TSheetProductBinding::LoadChosen(TRVForm& sheet, const TRVProduct& product,
     view->RefreshControls();
   }
   EnableProductCommands();
+  ShowNotes(sheet);
   ShowFormStatus(&sheet);
   if (OnProductLoaded) OnProductLoaded(product, sameProduct);
 }
@@ -280,6 +363,7 @@ void TSheetProductBinding::CreateChosen(const TRVProduct& product) {
   TRVProductTreeModel& tree = window_.ProductTree().Model();
   window_.Session().Port.RetrieveProductLists(&tree.MasterList, &tree.SheetList);
   tree.UpdateTree(product.ModelNumber, product.DashCode);
+  ShowNotes(*retailer_);
   ShowFormStatus(retailer_.get());
 }
 
@@ -301,8 +385,8 @@ void TSheetProductBinding::ShowFormStatus(TRVForm* sheet, double statusDate) {
   window_.Actions().Groups().SetGroupEnabled("StatusBar", view.StatusGroupEnabled);
   const QString text = ToQString(view.Text);
   button->SetText(text);
-  // The whole status is read on the button, its picture beside it.
-  button->setFixedWidth(std::max(90, button->fontMetrics().horizontalAdvance(text) + 32));
+  button->SetImageList(StatusButtonImages());
+  button->SetImageIndex(StatusButtonImage(view.StatusImage));
   button->setToolTip(ToQString(view.SetStatusHint));
   if (view.Colour != TStatusColour::Unchanged) {
     // A hot-tracking button paints its text black until hovered; the

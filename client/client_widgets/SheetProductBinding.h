@@ -13,7 +13,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "client/OptionFiles.h"
 #include "client/ProductSheetWork.h"
 #include "client/SheetSelection.h"
 
@@ -34,6 +36,11 @@ public:
                        std::function<void()> fillSheetList);
   ~TSheetProductBinding() override;
 
+  // The sheet of the mode shown (the window's report menus follow it).
+  std::function<void(TRVForm& sheet, bool master)> OnSheetShown;
+  // Where the defaults of both sheets are kept.
+  std::vector<TSheetDefaultsTarget> SheetDefaultsTargets() const;
+
   // The retailer tree's select event; debugMode reloads a loaded sheet.
   void SelectSheet(const TRVQuoteInfo& sheet, bool debugMode);
   // The product tree's select event.
@@ -43,6 +50,8 @@ public:
   void PostEdits(bool newProduct = false);
   // statusDate above 0 is shown in place of the sheet's last revision.
   void ShowFormStatus(TRVForm* sheet, double statusDate = 0);
+  // The retailer tree's last quote: "Retail Quote Sheet" views it.
+  void SetLastQuote(const TRVQuoteInfo* sheet);
   // Both sheets are forgotten (a database activation clears them).
   void ForgetRetailer();
 
@@ -55,6 +64,9 @@ public:
   bool MasterMode() const { return masterMode_; }
   TRVForm* ActiveSheet() const;
   TRVForm* RetailerSheet() const { return retailer_.get(); }
+  TRVForm* MasterSheet() const { return master_(); }
+  // Whether the user may edit the products of the sheet on screen.
+  bool MayEditActive();
   TProductSheetWork& Work() { return work_; }
   // A retailer sheet was made, before it loads (the window binds its events).
   std::function<void(TRVForm&)> OnRetailerMade;
@@ -66,8 +78,9 @@ public:
   int ShowMessage(const TClientMessage& message) override;
   void CloseMain() override;
   void PostCurrentProduct() override { PostEdits(false); }
-  void StoreSheetDefaults() override {}
-  void LoadSheetDefaults(bool) override {}
+  void StoreSheetDefaults() override;
+  void LoadSheetDefaults(bool master) override;
+  bool UseCommonDefaults() override;
   bool IsRemote() const override;
   void RetrieveUserInfo() override;
   int SheetRights(const std::string& fileName) override;
@@ -86,8 +99,11 @@ public:
 
 private:
   int ActiveRights();
-  bool MayEditActive();
   void ClearSheet(TRVForm& sheet);
+  // The side bar's notes memo shows the product's notes and writes back
+  // into the sheet on screen.
+  void ShowNotes(TRVForm& sheet);
+  void ShowModeExtras(TRVForm& sheet, bool master, const std::string& caption);
   void LoadChosen(TRVForm& sheet, const TRVProduct& product, bool forceReload);
   void CreateChosen(const TRVProduct& product);
   // A product is on screen: the active sheet's commands follow the rights.

@@ -41,6 +41,17 @@ TEST(QuoteStatusViewTest, EachStatusHasItsTextColourAndLock) {
   }
 }
 
+// A product never revised has no date to show, not the calendar's first
+// day, and one nobody is credited with names nobody.
+TEST(QuoteStatusViewTest, AStatusWithoutADateShowsNoDate) {
+  EXPECT_EQ(StatusDateText(0), "");
+  EXPECT_NE(StatusDateText(46000.5), "");
+  EXPECT_EQ(FormStatusView(true, kStatusWorkInProgress, "bob", StatusDateText(0), 3, false).Text,
+            "Work In Progress by bob");
+  EXPECT_EQ(FormStatusView(true, kStatusLocked, "bob", "", 3, false).Text, "Locked by bob");
+  EXPECT_EQ(FormStatusView(true, kStatusWorkInProgress, "", "", 3, false).Text, "Work In Progress");
+}
+
 TEST(QuoteStatusViewTest, TheQuoteStatusKeepsTheProductStatus) {
   EXPECT_EQ(WithQuoteStatus(0x0100, kStatusLocked), 257);  // a closeout product locked
   EXPECT_EQ(WithQuoteStatus(0x0203, kStatusQuoted), 0x0202);

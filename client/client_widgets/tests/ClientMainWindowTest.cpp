@@ -56,6 +56,34 @@ TEST_F(ClientMainWindowTest, TheShellHasTheTopMenusWithDebugHidden) {
   test::SaveScreenshot(window, "client_main_window_shell");
 }
 
+// A long status is drawn in the status's own slot, never over the panels
+// beside it, however narrow the window.
+TEST_F(ClientMainWindowTest, TheStatusBarPanelsNeverCoverEachOther) {
+  TClientSession session(prefs_);
+  TClientMainWindow window(session, prompts_);
+  auto* status = window.StatusPanel()->findChild<TRVToolButton*>("RVToolBtnStatus");
+  ASSERT_NE(status, nullptr);
+  status->SetText("Work In Progress by somebody on 28-Dec-2026 10:51:13 PM");
+  window.show();
+  for (const int width : {800, 640, 420}) {
+    SCOPED_TRACE(width);
+    window.resize(width, 560);
+    QApplication::processEvents();
+    std::vector<QRect> panels;
+    for (const char* name : {"RVToolBtnStatus", "RVToolBtnDecimalPrecision", "RVToolBtnNetworkStatus",
+                             "ProgressClientStatus"}) {
+      auto* panel = window.StatusPanel()->findChild<QWidget*>(name);
+      ASSERT_NE(panel, nullptr) << name;
+      panels.push_back(panel->geometry());
+    }
+    for (std::size_t i = 0; i < panels.size(); ++i)
+      for (std::size_t j = i + 1; j < panels.size(); ++j)
+        EXPECT_FALSE(panels[i].intersects(panels[j])) << i << " and " << j;
+    EXPECT_GE(panels[0].width(), 90);
+    if (width == 800) test::SaveScreenshot(*window.StatusPanel(), "client_status_bar_long_status");
+  }
+}
+
 TEST_F(ClientMainWindowTest, TheMultipleProductsCommandIsNamedByTheEdition) {
   struct TCase {
     TRVVersionType Type;

@@ -1,7 +1,8 @@
 // The journeys' database: the answer to the database dialog the main
 // window's start-up shows (a timer on the event loop waits for the dialog
-// and opens the database named, or cancels it when the name is empty), and
-// what sqlite3 reads from the stored files.
+// and opens the database named, or cancels it when the name is empty), the
+// same answer to any other modal dialog, and what sqlite3 reads from the
+// stored files.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,7 +11,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
+#include <exception>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "client/client_widgets/DlgSelectDatabase.h"
@@ -18,24 +21,38 @@
 
 namespace rv::test {
 
-inline void AnswerDatabaseDialog(const std::string& name) {
+// Answers the next modal dialog of type T from the event loop; what the
+// answer raises fails the test and rejects the dialog.
+template <class T>
+void AnswerModal(std::function<void(T&)> answer) {
   auto* timer = new QTimer;
   timer->setInterval(20);
-  QObject::connect(timer, &QTimer::timeout, [timer, name] {
-    auto* dialog = qobject_cast<TDlgSelectDatabase*>(QApplication::activeModalWidget());
+  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
     if (!dialog) return;
     timer->stop();
     timer->deleteLater();
-    if (name.empty()) return dialog->done(TDlgSelectDatabase::mrCancelled);
-    const auto found = dialog->ListDBs()->findItems(QString::fromStdString(name), Qt::MatchFixedString);
-    if (found.isEmpty()) {
-      ADD_FAILURE() << "the dialog does not list " << name;
-      return dialog->done(TDlgSelectDatabase::mrCancelled);
+    try {
+      answer(*dialog);
+    } catch (const std::exception& e) {
+      ADD_FAILURE() << "answering the dialog: " << e.what();
+      dialog->reject();
     }
-    dialog->ListDBs()->selectRow(found.front()->row());
-    dialog->BtnOpenDB()->click();
   });
   timer->start();
+}
+
+inline void AnswerDatabaseDialog(const std::string& name) {
+  AnswerModal<TDlgSelectDatabase>([name](TDlgSelectDatabase& dialog) {
+    if (name.empty()) return dialog.done(TDlgSelectDatabase::mrCancelled);
+    const auto found = dialog.ListDBs()->findItems(QString::fromStdString(name), Qt::MatchFixedString);
+    if (found.isEmpty()) {
+      ADD_FAILURE() << "the dialog does not list " << name;
+      return dialog.done(TDlgSelectDatabase::mrCancelled);
+    }
+    dialog.ListDBs()->selectRow(found.front()->row());
+    dialog.BtnOpenDB()->click();
+  });
 }
 
 // The one answer sqlite3 gives from the files of a database folder.

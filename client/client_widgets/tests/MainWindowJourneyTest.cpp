@@ -8,7 +8,10 @@
 // moves, and input dropped while the hourglass shows.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenu>
+#include <QTreeView>
 #include <QPlainTextEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -27,6 +30,8 @@
 #include "client/client_widgets/ClientMainWindow.h"
 #include "client/client_widgets/ClientProgressDlg.h"
 #include "client/client_widgets/DlgSelectDatabase.h"
+#include "client/client_widgets/DlgSelectProducts.h"
+#include "client/client_widgets/DlgSetStatus.h"
 #include "client/client_widgets/MainWindowSession.h"
 #include "client/client_widgets/tests/JourneyDatabase.h"
 #include "client/tests/ClientJourney.h"
@@ -65,6 +70,7 @@ public:
 };
 
 using test::AnswerDatabaseDialog;
+using test::AnswerModal;
 
 // The rows sqlite3 counts in the table of the database's folder; -1 when
 // no file there holds it.
@@ -516,14 +522,19 @@ void WriteShopSheet(const std::string& formsFolder) {
   sheet.SaveToFile(formsFolder + "DemoShop.rvx", false, true);
 }
 
-TEST(RetailerSheetJourneyTest, AMasterProductChosenOnARetailerSheetIsCreatedThereAndItsEditSaved) {
-  test::App();
-  test::TClientJourney journey({"adm:pwa:admin"});
-  ASSERT_EQ(InitRVPrefsAt({}, journey.ClientRoot()), "");
-  UseRoad(*RVPrefs(), true, journey.Port());
-  WriteShopSheet(journey.ServerRoot() + "System/Forms/");
-  {
-    TClientRun run(*RVPrefs(), "adm", "pwa");
+// The demo install with the shop's sheet written on the server.
+class RetailerSheetJourneyTest : public ::testing::Test {
+protected:
+  RetailerSheetJourneyTest() {
+    test::App();
+    EXPECT_EQ(InitRVPrefsAt({}, journey.ClientRoot()), "");
+    UseRoad(*RVPrefs(), true, journey.Port());
+    WriteShopSheet(journey.ServerRoot() + "System/Forms/");
+  }
+  ~RetailerSheetJourneyTest() override { FreeRVPrefs(); }
+
+  // Logs on, opens "Demo" and chooses the shop's sheet.
+  static void OpenShopSheet(TClientRun& run) {
     // The log-on's check of the system files makes the server list the
     // sheet written after it started.
     run.Shell.RunLogonForm = [&run, logon = run.Shell.RunLogonForm] {
@@ -534,6 +545,16 @@ TEST(RetailerSheetJourneyTest, AMasterProductChosenOnARetailerSheetIsCreatedTher
     AnswerDatabaseDialog("Demo");
     ASSERT_TRUE(run.Shell.Start()) << ::testing::PrintToString(run.Captions());
     ASSERT_TRUE(run.Window.RetailerTree().Model().SelectSheet("DemoShop"));
+  }
+
+  test::TClientJourney journey{{"adm:pwa:admin"}};
+};
+
+TEST_F(RetailerSheetJourneyTest, AMasterProductChosenOnARetailerSheetIsCreatedThereAndItsEditSaved) {
+  {
+    TClientRun run(*RVPrefs(), "adm", "pwa");
+    OpenShopSheet(run);
+    if (HasFatalFailure()) return;
     ASSERT_NE(run.Shell.ActiveSheet(), nullptr);
     EXPECT_EQ(run.Shell.ActiveSheet()->FileName, "DemoShop");
     TRVProductTreeModel& tree = run.Window.ProductTree().Model();
@@ -564,7 +585,197 @@ TEST(RetailerSheetJourneyTest, AMasterProductChosenOnARetailerSheetIsCreatedTher
     EXPECT_EQ(QueryDatabase(folder, "SELECT Price || '|' || (stdRVStatus & 255)" + where), "77.0|3");
     EXPECT_TRUE(run.Prompts.Messages.empty()) << ::testing::PrintToString(run.Captions());
   }
-  FreeRVPrefs();
+}
+
+}  // namespace
+}  // namespace rv
+
+namespace rv {
+namespace {
+
+QAction* StatusItem(TClientMainWindow& window, const char* caption) {
+  for (QAction* action : window.Actions().Popup("PopupProductStatus")->actions())
+    if (action->text() == caption) return action;
+  ADD_FAILURE() << "no status item " << caption;
+  return nullptr;
+}
+
+// The status bar's panels as they stand now, before any layout runs again:
+// none may cover another.
+void ExpectPanelsApart(QWidget& bar) {
+  std::vector<QRect> panels;
+  for (const char* name : {"RVToolBtnStatus", "RVToolBtnDecimalPrecision", "RVToolBtnNetworkStatus"})
+    if (auto* panel = bar.findChild<QWidget*>(name)) panels.push_back(panel->geometry());
+  ASSERT_EQ(panels.size(), 3u);
+  for (std::size_t i = 0; i + 1 < panels.size(); ++i)
+    EXPECT_LE(panels[i].right(), panels[i + 1].left()) << i;
+}
+
+// The status commands on the master sheet: the pop-up locks the product,
+// typing into the locked sheet asks to unlock it, the status reaches the
+// engine with the product's save, and three chosen products are locked at
+// once with only their status columns written.
+TEST_F(MainWindowDemoTest, TheStatusCommandsChangeTheProductOnScreenAndChosenProducts) {
+  TClientRun run(*RVPrefs(), "adm", "pwa");
+  run.Window.show();
+  AnswerDatabaseDialog("Demo");
+  ASSERT_TRUE(run.Shell.Start()) << ::testing::PrintToString(run.Captions());
+  TRVProductTreeModel& tree = run.Window.ProductTree().Model();
+  tree.SelectNext();
+  tree.DoSelectProduct(false);
+  const std::shared_ptr<TRVProduct> product = tree.GetSelectedProduct();
+  ASSERT_NE(product, nullptr);
+  TRVForm& sheet = *run.Shell.MasterSheet();
+  QWidget& bar = *run.Window.StatusPanel();
+  auto* status = bar.findChild<TRVToolButton*>("RVToolBtnStatus");
+  ASSERT_NE(status, nullptr);
+  test::SaveScreenshot(bar, sheet.GetStatus() == 0 ? "client_status_bar_no_status" : "client_status_bar_as_loaded");
+
+  emit run.Window.Actions().Popup("PopupProductStatus")->aboutToShow();
+  EXPECT_FALSE(StatusItem(run.Window, "Quoted")->isVisible()) << "the master sheet has no Quoted status";
+  StatusItem(run.Window, "Locked")->trigger();
+  ASSERT_FALSE(run.Captions().empty());
+  EXPECT_EQ(run.Captions().back(), "Set Status Locked");
+  EXPECT_EQ(sheet.GetStatus(), 1);
+  EXPECT_TRUE(sheet.Locked());
+  EXPECT_EQ(status->Text().toStdString().rfind("Locked by adm on ", 0), 0u) << status->Text().toStdString();
+  ExpectPanelsApart(bar);
+  test::SaveScreenshot(bar, "client_status_bar_locked");
+
+  ASSERT_TRUE(static_cast<bool>(sheet.Events.OnLockedControlClick));
+  sheet.Events.OnLockedControlClick(sheet, 0);
+  EXPECT_EQ(run.Captions().back(), "Product Locked");
+  EXPECT_EQ(sheet.GetStatus(), 3);
+  EXPECT_FALSE(sheet.Locked());
+  test::SaveScreenshot(bar, "client_status_bar_work_in_progress");
+
+  StatusItem(run.Window, "Locked")->trigger();
+  tree.SelectNext();
+  tree.DoSelectProduct(false);  // leaving the product saves its status
+  const std::string tables = journey_->ServerRoot() + "Databases/Demo.RV5";
+  EXPECT_EQ(QueryDatabase(tables, "SELECT (stdRVStatus & 255) || '|' || stdLastAuthor FROM Master_General WHERE ModelNumber = '" +
+                            product->ModelNumber + "'"),
+            "1|adm");
+
+  std::vector<std::string> chosen;
+  AnswerModal<TDlgSelectProducts>([&chosen](TDlgSelectProducts& dialog) {
+    // The product on screen comes checked; the choice starts afresh.
+    dialog.SelectAll(false);
+    for (int row : {0, 1, 2}) {
+      dialog.Model().ClickRow(row, 0, false);
+      chosen.push_back(dialog.Model().Product(row).ModelNumber);
+    }
+    dialog.accept();
+  });
+  AnswerModal<TDlgSetStatus>([](TDlgSetStatus& dialog) {
+    EXPECT_TRUE(dialog.HideQuoted);
+    dialog.Choose(1);
+    dialog.OkButton()->click();
+  });
+  const std::string highBytes = QueryDatabase(tables, "SELECT group_concat(stdRVStatus >> 8) FROM Master_General");
+  run.Window.Actions().Action(TClientAction::SetProductStatusMultiple)->trigger();
+  ASSERT_EQ(chosen.size(), 3u);
+  for (const std::string& model : chosen)
+    EXPECT_EQ(QueryDatabase(tables, "SELECT (stdRVStatus & 255) || '|' || stdLastAuthor FROM Master_General WHERE ModelNumber "
+                          "= '" + model + "'"),
+              "1|adm")
+        << model;
+  EXPECT_EQ(QueryDatabase(tables, "SELECT group_concat(stdRVStatus >> 8) FROM Master_General"), highBytes);
+  EXPECT_FALSE(run.Window.ShownProgressWindow()->isVisible());
+}
+
+// What one client saves, another sees once its list is fetched again.
+TEST_F(MainWindowDemoTest, ASecondClientSeesTheChangeAfterItsListRefresh) {
+  TClientRun second(*RVPrefs(), "pat", "pwp");
+  second.Window.show();
+  AnswerDatabaseDialog("Demo");
+  ASSERT_TRUE(second.Shell.Start());
+  TRVProductTreeModel& seen = second.Window.ProductTree().Model();
+  seen.SelectNext();
+  seen.DoSelectProduct(false);
+  const std::shared_ptr<TRVProduct> product = seen.GetSelectedProduct();
+  ASSERT_NE(product, nullptr);
+  TRVForm& shown = *second.Shell.MasterSheet();
+  ASSERT_NE(shown.GetLinks().GetData("stdProductName", 0), "Now Seen By Another");
+  {
+    TClientRun first(*RVPrefs(), "adm", "pwa");
+    first.Window.show();
+    AnswerDatabaseDialog("Demo");
+    ASSERT_TRUE(first.Shell.Start());
+    TRVProductTreeModel& tree = first.Window.ProductTree().Model();
+    tree.SelectProduct(product->ModelNumber, product->DashCode, false);
+    tree.DoSelectProduct(false);
+    TRVForm& sheet = *first.Shell.MasterSheet();
+    ASSERT_EQ(sheet.GetModelNumber(), product->ModelNumber);
+    QPlainTextEdit* name = FieldEditor(sheet, *first.Window.SheetView(), "stdProductName");
+    ASSERT_NE(name, nullptr);
+    first.Window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&first.Window));
+    name->setFocus();
+    name->selectAll();
+    name->insertPlainText("Now Seen By Another");
+    tree.SelectNext();
+    tree.DoSelectProduct(false);
+  }
+  EXPECT_NE(shown.GetLinks().GetData("stdProductName", 0), "Now Seen By Another");
+  second.Shell.RefreshRetailerSheet();
+  EXPECT_EQ(shown.GetModelNumber(), product->ModelNumber);
+  EXPECT_EQ(shown.GetLinks().GetData("stdProductName", 0), "Now Seen By Another");
+  EXPECT_TRUE(second.Prompts.Messages.empty()) << ::testing::PrintToString(second.Captions());
+}
+
+// On a retailer sheet: Update from Master takes back a manual price, the
+// pop-up offers Quoted, and a Quoted product is not updated.
+TEST_F(RetailerSheetJourneyTest, UpdateFromMasterUndoesAManualPriceButNotOnAQuotedProduct) {
+  {
+    TClientRun run(*RVPrefs(), "adm", "pwa");
+    OpenShopSheet(run);
+    if (HasFatalFailure()) return;
+    TRVProductTreeModel& tree = run.Window.ProductTree().Model();
+    tree.SelectNext();
+    tree.DoSelectProduct(false);
+    const std::shared_ptr<TRVProduct> product = tree.GetSelectedProduct();
+    ASSERT_NE(product, nullptr);
+    const std::string folder = journey.ServerRoot() + "Databases/Demo.RV5";
+    const std::string where = " FROM DemoShop_General WHERE ModelNumber = '" + product->ModelNumber + "'";
+    const std::string fromMaster = QueryDatabase(folder, "SELECT Price" + where);
+    TRVForm& sheet = run.Window.SheetView()->Form();
+    sheet.GetLinks().SetData("77", "Price", 0);
+    sheet.GetLinks().FindLink("Price", 0)->SetModified(true);
+    sheet.SetModified(true);
+
+    run.Window.Actions().Action(TClientAction::UpdateFromMaster)->trigger();
+    ASSERT_FALSE(run.Captions().empty());
+    EXPECT_EQ(run.Captions().back(), "Update from Master");
+    EXPECT_EQ(QueryDatabase(folder, "SELECT Price || '|' || stdNeedRatesReview" + where), fromMaster + "|1");
+
+    emit run.Window.Actions().Popup("PopupProductStatus")->aboutToShow();
+    ASSERT_TRUE(StatusItem(run.Window, "Quoted")->isVisible());
+    StatusItem(run.Window, "Quoted")->trigger();
+    EXPECT_EQ(run.Captions().back(), "Set Status Quoted");
+    ExpectPanelsApart(*run.Window.StatusPanel());
+    test::SaveScreenshot(*run.Window.StatusPanel(), "client_status_bar_quoted");
+    run.Window.Actions().Action(TClientAction::UpdateMasterCurrent)->trigger();
+    EXPECT_EQ(run.Captions().back(), "Update Prohibited");
+    EXPECT_EQ(sheet.GetStatus(), 2);
+  }
+}
+
+// The set-status dialog in each of its modes.
+TEST(SetStatusDialogShotsTest, EachStatusOnBothSheets) {
+  test::App();
+  for (const bool master : {false, true})
+    for (const int status : {1, 2, 3}) {
+      if (master && status == 2) continue;
+      TDlgSetStatus dialog;
+      dialog.Status = status;
+      dialog.HideQuoted = master;
+      dialog.show();
+      QApplication::processEvents();
+      const char* names[] = {"", "locked", "quoted", "work_in_progress"};
+      test::SaveScreenshot(dialog, std::string("client_dlg_set_status_") + (master ? "master_" : "retailer_") +
+                                       names[status]);
+    }
 }
 
 }  // namespace

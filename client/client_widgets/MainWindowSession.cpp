@@ -33,6 +33,7 @@
 #include "client/client_widgets/SheetProductBinding.h"
 #include "client/client_widgets/WindowProductCommands.h"
 #include "client/RatesEvents.h"
+#include "client/ReviewList.h"
 #include "client/client_widgets/PreferencesCommand.h"
 #include "client/client_widgets/WindowOutput.h"
 #include "client/client_widgets/WindowReports.h"
@@ -168,6 +169,22 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
                              if (!databaseDialog_) databaseDialog_ = std::make_unique<TDlgSelectDatabase>(&window_);
                              databaseDialog_->OutputDatabaseToXML(DatabaseName(), false, false);
                            }});
+  // The side bar's review list: reviewed by the multiple-product review,
+  // continued or chosen anew by the output that filled it (kind 4: review
+  // only).
+  TFrmFindResults& sideBar = window_.SideBar();
+  sideBar.SetPrompts(&window_.Prompts());
+  sideBar.ReviewTree()->Model().OnReviewProducts = [this](TRVProductList& list) {
+    ReviewProductList(*productCommands_, list);
+  };
+  sideBar.OnContinueOutput = [this](int kind) { output_->ContinueOutput(kind); };
+  sideBar.OnReselectProducts = [this](int kind) {
+    if (kind == 4) return productCommands_->ReviewMultiple();
+    output_->ReselectProducts(kind);
+  };
+  window_.ProductTree().Model().OnUpdateTree = [this] {
+    if (selection_) selection_->RefreshReview();
+  };
   BindCommands();
   bulkFrame_ = std::make_unique<TWindowBulkFrame>(window_, *products_);
   statusCommands_ = std::make_unique<TWindowStatusCommands>(window_, *products_, *selection_, *bulkFrame_);

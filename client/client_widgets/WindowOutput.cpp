@@ -92,13 +92,6 @@ void ReadTextExportOptions(const TDlgExportProducts& dialog, TRVForm& sheet) {
   }
 }
 
-TProductKeys CheckedKeys(const TRVProductList& products) {
-  TProductKeys keys;
-  for (int i = 0; i < products.Count(); ++i)
-    if (products.GetItem(i)->Checked) keys.emplace_back(products.GetItem(i)->ModelNumber, products.GetItem(i)->DashCode);
-  return keys;
-}
-
 }  // namespace
 
 TWindowOutput::TWindowOutput(TClientMainWindow& window, TRVUserDef& user, TSheetProductBinding& products,
@@ -154,7 +147,8 @@ void TWindowOutput::ExportProducts(bool fromPrint) {
 
 void TWindowOutput::ShowExportDialog(TRVForm& sheet, const TExportDecision& decision) {
   if (selection_.ReviewShowing()) selection_.CancelReview();
-  TDlgExportProducts dialog(&window_);
+  exportDialog_ = std::make_unique<TDlgExportProducts>(&window_);
+  TDlgExportProducts& dialog = *exportDialog_;
   dialog.Prompts = &window_.Prompts();
   dialog.OptionsIni = window_.OptionFiles().OptionsFile();
   const TRVQuoteInfo& info = sheet.QuoteInfo();
@@ -288,17 +282,6 @@ void TWindowOutput::ShowWorkbookErrors(const std::vector<std::string>& errors, c
   }
   prefs.ShowExportErrors = !dialog.cbNoShow->isChecked();
   prefs.Save();
-}
-
-bool TWindowOutput::ChooseProducts(int purpose, bool forBuyer, TProductKeys& chosen) {
-  TSelectSetup setup;
-  if (!selection_.Prepare(purpose, setup, forBuyer)) return false;
-  TDlgSelectProducts dialog(&window_);
-  dialog.SetPrompts(&window_.Prompts());
-  dialog.Prepare(setup.Products, purpose, false, setup.Current.ModelNumber.empty() ? nullptr : &setup.Current);
-  if (!(RunSelectDialog ? RunSelectDialog(dialog) : dialog.exec() == QDialog::Accepted)) return false;
-  chosen = CheckedKeys(setup.Products);
-  return !chosen.empty();
 }
 
 void TWindowOutput::RunWorker(const TProductOutputJob& job, const TProductKeys& products, const TOutputJobRun& run) {

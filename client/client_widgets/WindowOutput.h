@@ -8,6 +8,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,12 @@ public:
   void ExportProducts(bool fromPrint = false);
   void PrintBlankQuoteSheet();
   void PrinterSetup();
+  // The side bar's review of the chosen products: "Continue Output" runs
+  // the output of kind over the review list with the options last chosen,
+  // "Reselect Products" chooses the products anew (the review list
+  // pre-checked) and continues when nothing needs review.
+  void ContinueOutput(int kind);
+  void ReselectProducts(int kind);
 
   // Replaced by tests: each dialog's run, true for OK (exec by default),
   // and the "Output Multiple Files" notice.
@@ -93,7 +100,11 @@ private:
   TOutputSheet OutputSheetOf(TRVForm& sheet);
   // The product selection for an output purpose; false when cancelled or
   // nothing was chosen.
+  // The chosen products are the side bar's review list; while it shows
+  // products needing review the output waits for the side bar.
   bool ChooseProducts(int purpose, bool forBuyer, TProductKeys& chosen);
+  void ShowPendingReview();
+  void RunPrint(TRVForm& sheet, TDlgPrintProducts& dialog, const TProductKeys& chosen);
   void ShowPrintDialog(TRVForm& sheet, const TPrintDecision& decision);
   void ShowExportDialog(TRVForm& sheet, const TExportDecision& decision);
   void RunExport(TRVForm& sheet, TDlgExportProducts& dialog, const TProductKeys& chosen);
@@ -111,6 +122,9 @@ private:
   TWindowOutputSources sources_;
   TWindowProductSelection selection_;
   TProductOutputOutcome lastOutcome_;
+  // The options of the output under review, kept until the next one.
+  std::unique_ptr<TDlgPrintProducts> printDialog_;
+  std::unique_ptr<TDlgExportProducts> exportDialog_;
   std::vector<std::string> attachments_;  // of the job that runs
   bool aborted_ = false;
 };

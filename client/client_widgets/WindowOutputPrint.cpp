@@ -50,7 +50,8 @@ void TWindowOutput::PrintProducts(bool fromExport) {
 
 void TWindowOutput::ShowPrintDialog(TRVForm& sheet, const TPrintDecision& decision) {
   if (selection_.ReviewShowing()) selection_.CancelReview();
-  TDlgPrintProducts dialog(&window_);
+  printDialog_ = std::make_unique<TDlgPrintProducts>(&window_);
+  TDlgPrintProducts& dialog = *printDialog_;
   dialog.Prompts = &window_.Prompts();
   dialog.PrinterSetup = [this] { PrinterSetup(); };
   dialog.ChkStatusQuoted->setEnabled(decision.QuotedAllowed);
@@ -68,6 +69,10 @@ void TWindowOutput::ShowPrintDialog(TRVForm& sheet, const TPrintDecision& decisi
   if (!(RunPrintDialog ? RunPrintDialog(dialog) : dialog.exec() == QDialog::Accepted)) return;
   TProductKeys chosen;
   if (!ChooseProducts(kPurposePrint, decision.ForBuyer, chosen)) return;
+  RunPrint(sheet, dialog, chosen);
+}
+
+void TWindowOutput::RunPrint(TRVForm& sheet, TDlgPrintProducts& dialog, const TProductKeys& chosen) {
   TProductOutputJob job;
   job.Kind = TOutputKind::Print;
   job.SetQuoted = dialog.QuotedChecked();

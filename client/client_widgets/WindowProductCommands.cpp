@@ -214,7 +214,7 @@ bool TWindowProductCommands::ShowReviewList(const std::vector<TRVProduct>& revie
     if (product.Checked && product.ReviewState != 0) flagged.push_back(product);
   if (flagged.empty()) return false;
   TFrmFindResults& bar = window_.SideBar();
-  bar.SetReviewProducts(flagged, 0);
+  bar.SetReviewProducts(flagged, 4);  // a review alone: no output continues
   bar.UpdatePages();
   return bar.PageShown(TFrmFindResults::pgReview);
 }

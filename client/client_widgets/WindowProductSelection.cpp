@@ -6,6 +6,7 @@
 #include "client/client_widgets/DlgSelectProducts.h"
 #include "client/client_widgets/FrmFindResults.h"
 #include "client/client_widgets/SheetProductBinding.h"
+#include "core/base/ValueScope.h"
 #include "core/data/BatchFiles.h"
 #include "core/datawidgets/ProductTree.h"
 #include "engine/clientport/ClientPort.h"
@@ -35,6 +36,27 @@ bool TWindowProductSelection::Run(int purpose, TRVProductList& list) {
   dialog.SetPrompts(&window_.Prompts());
   dialog.Prepare(list, purpose, false, setup.Current.ModelNumber.empty() ? nullptr : &setup.Current);
   return dialog.exec() == QDialog::Accepted;
+}
+
+void TWindowProductSelection::FillReview(int purpose, const TRVProductList& dialogProducts) {
+  if (!IsReviewedOutputPurpose(purpose)) return;
+  std::vector<TRVProduct> checked, database;
+  for (const auto& product : dialogProducts.Snapshot())
+    if (product->Checked) checked.push_back(*product);
+  for (const auto& product : CurrentProducts().Snapshot()) database.push_back(*product);
+  window_.SideBar().SetReviewProducts(checked, purpose, &database);
+}
+
+void TWindowProductSelection::RefreshReview() {
+  TFrmFindResults& bar = window_.SideBar();
+  if (refreshingReview_ || bar.isHidden() || !bar.PageShown(TFrmFindResults::pgReview)) return;
+  const TValueScope<bool> refreshing(refreshingReview_, true);
+  TRVFindTreeModel& review = bar.ReviewTree()->Model();
+  review.DatabaseList.Clear();
+  for (const auto& product : CurrentProducts().Snapshot()) review.DatabaseList.AddCopy(*product);
+  const TRVProduct selected = SelectedProduct();
+  review.UpdateTree(selected.ModelNumber, selected.DashCode);
+  bar.UpdatePages();
 }
 
 void TWindowProductSelection::LogProcess(const std::string& line) {

@@ -28,6 +28,15 @@ public:
   // list holds the candidates with their Checked flags.
   bool Run(int purpose, TRVProductList& list);
   std::function<bool(int purpose, TRVProductList& list)> Answer;
+  // After the dialog of an output or a review (whatever its answer): its
+  // checked products become the side bar's review list for that purpose,
+  // checked against the current product list; the review tree's handler
+  // marks those that need attention.
+  void FillReview(int purpose, const TRVProductList& dialogProducts);
+  // The product lists changed: a review list on show is checked against
+  // them again, so that products changed since their review are reviewed
+  // anew by the tree's handler.
+  void RefreshReview();
 
   // TSelectSetupHost
   void LogProcess(const std::string& line) override;
@@ -54,6 +63,7 @@ private:
   TClientMainWindow& window_;
   TSheetProductBinding& products_;
   std::function<TRVForm*()> master_;
+  bool refreshingReview_ = false;  // the review's own reloads list products too
 };
 
 }  // namespace rv

@@ -2,7 +2,8 @@
 // server: two products of the demo database exported to PDF through the
 // window's action, the export dialog and the product selection, the file
 // checked with qpdf and pdftotext; the product on screen and a blank sheet
-// printed to a PDF printer (pages of pictures, counted with qpdf); and without a printer nothing is printed.
+// printed to a PDF printer (pages of pictures, counted with qpdf); and without a printer nothing is printed;
+// products missing required information held on the side bar's review list.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -25,11 +26,13 @@
 #include "client/client_widgets/DlgPrintProducts.h"
 #include "client/client_widgets/DlgSelectDatabase.h"
 #include "client/client_widgets/DlgSelectProducts.h"
+#include "client/client_widgets/FrmFindResults.h"
 #include "client/client_widgets/MainWindowSession.h"
 #include "client/client_widgets/WindowOutput.h"
 #include "client/client_widgets/tests/JourneyDatabase.h"
 #include "client/tests/ClientJourney.h"
 #include "core/codes/RequestCodes.h"
+#include "client/client_widgets/WindowProductSelection.h"
 #include "core/datawidgets/ProductTree.h"
 #include "core/settings/Prefs.h"
 #include "core/widgets/DialogPrompts.h"
@@ -41,6 +44,9 @@
 #include "platform/stream/AtomicFile.h"
 #include "output/print/SharedPrinter.h"
 #include "sheets/controls/RVControls.h"
+#include "sheets/controls/RVLink.h"
+#include "sheets/controls/RVLinkList.h"
+#include "sheets/sheets_widgets/RVFormView.h"
 #include "sheets/form/RVForm.h"
 #include "sheets/form/RVPage.h"
 #include "testsupport/Screenshot.h"
@@ -279,28 +285,49 @@ TEST_F(OutputJourneyTest, AMasterReportRunsToAWorkbookThatLibreOfficeOpens) {
 
 using test::QueryDatabase;
 
-// A retailer sheet whose buyer takes PDF: the model number and a price.
-void WritePdfShopSheet(const std::string& formsFolder) {
+// A retailer sheet whose buyer takes PDF: the model number, a price and,
+// when given, a field the buyer requires.
+void WriteShopSheet(const std::string& formsFolder, const std::string& company, const char* required = nullptr) {
   TRVForm sheet;
-  sheet.QuoteInfo().Company = "PdfShop";
-  sheet.QuoteInfo().Name = "pdf shop";
-  sheet.QuoteInfo().MainTable = "PdfShop_General";
+  sheet.QuoteInfo().Company = company;
+  sheet.QuoteInfo().Name = company;
+  sheet.QuoteInfo().MainTable = company + "_General";
   sheet.QuoteInfo().SubmissionFormats = FormatBit(sfPDF);
   sheet.QuoteInfo().OutputFormats = FormatBit(sfPrint) | FormatBit(sfPDF);
   TRVPage& page = sheet.AddPage("Page");
   int top = 20;
-  for (const char* field : {"ModelNumber", "Price"}) {
+  std::vector<const char*> fields = {"ModelNumber", "Price"};
+  if (required) fields.push_back(required);
+  for (const char* field : fields) {
     auto edit = std::make_unique<TRvcEdit>();
     edit->Name = std::string("ed") + field;
     edit->Top = top;
     edit->Width = 200;
     edit->Height = 21;
     edit->RVLink().SetDataName(field);
-    edit->RVLink().SetDataTable("PdfShop_General");
+    edit->RVLink().SetDataTable(company + "_General");
+    edit->RVLink().Required = required != nullptr && std::string(field) == required;
     page.AddControl(std::move(edit));
     top += 28;
   }
-  sheet.SaveToFile(formsFolder + "PdfShop.rvx", false, true);
+  sheet.SaveToFile(formsFolder + company + ".rvx", false, true);
+}
+
+void WritePdfShopSheet(const std::string& formsFolder) { WriteShopSheet(formsFolder, "PdfShop"); }
+
+// The window on the Demo database showing a retailer sheet written after
+// the server started: the log-on's check of the system files makes the
+// server list it.
+void StartOnRetailerSheet(TOutputRun& run, const std::string& sheet) {
+  run.Shell.RunLogonForm = [&run, logon = run.Shell.RunLogonForm] {
+    std::vector<std::string> files;
+    return logon() && run.Session.Port.RetrieveSystemVersionList(files) == RESULT_OK;
+  };
+  run.Window.show();
+  AnswerDatabaseDialog("Demo");
+  ASSERT_TRUE(run.Shell.Start()) << ::testing::PrintToString(run.Prompts.Captions());
+  ASSERT_TRUE(run.Window.RetailerTree().Model().SelectSheet(sheet));
+  ASSERT_FALSE(run.Window.ProductTree().Model().IsMasterTree);
 }
 
 // Exported for the buyer with "Set Status as Quoted" ticked, the two
@@ -316,18 +343,8 @@ TEST(OutputBuyerJourneyTest, ProductsExportedForTheBuyerAreStoredQuoted) {
   test::TempFolder out{"buyerjourney"};
   {
     TOutputRun run(*RVPrefs());
-    // The log-on's check of the system files makes the server list the
-    // sheet written after it started.
-    run.Shell.RunLogonForm = [&run, logon = run.Shell.RunLogonForm] {
-      std::vector<std::string> files;
-      return logon() && run.Session.Port.RetrieveSystemVersionList(files) == RESULT_OK;
-    };
-    run.Window.show();
-    AnswerDatabaseDialog("Demo");
-    ASSERT_TRUE(run.Shell.Start()) << ::testing::PrintToString(run.Prompts.Captions());
-    ASSERT_TRUE(run.Window.RetailerTree().Model().SelectSheet("PdfShop"));
+    ASSERT_NO_FATAL_FAILURE(StartOnRetailerSheet(run, "PdfShop"));
     TRVProductTreeModel& tree = run.Window.ProductTree().Model();
-    ASSERT_FALSE(tree.IsMasterTree);
     // Chosen in the tree, two master products are created on the sheet.
     for (int i = 0; i < 2; ++i) {
       tree.SelectNext();
@@ -369,6 +386,126 @@ TEST(OutputBuyerJourneyTest, ProductsExportedForTheBuyerAreStoredQuoted) {
         << "the status save leaves the other fields alone";
   }
   FreeRVPrefs();
+}
+
+// The products chosen for an output are the side bar's review list.  A
+// product missing required information holds the output there: for
+// internal use "Continue Output" writes the file anyway; for the buyer it
+// warns and writes nothing until the information is filled in.
+class ReviewListJourney {
+public:
+  ReviewListJourney() : journey_({"adm:pwa:admin"}), out_("reviewjourney") {
+    EXPECT_EQ(InitRVPrefsAt({}, journey_.ClientRoot()), "");
+    RVPrefs()->ClientPrefs.CommunicationMode = cmRemote;
+    RVPrefs()->ClientPrefs.HostName = "127.0.0.1";
+    RVPrefs()->ClientPrefs.HostPort = journey_.Port();
+    WriteShopSheet(journey_.ServerRoot() + "System/Forms/", "ReviewShop", "Remark");
+  }
+  ~ReviewListJourney() { FreeRVPrefs(); }
+  test::TClientJourney journey_;
+  test::TempFolder out_;
+};
+
+void FillField(TClientMainWindow& window, const std::string& field, const std::string& value) {
+  ASSERT_NE(window.SheetView(), nullptr);
+  TRVForm& sheet = window.SheetView()->Form();
+  const int at = sheet.GetLinks().IndexOf(field, 0);
+  ASSERT_GE(at, 0) << field;
+  TRVLink* link = sheet.GetLinks().GetLinkList(at)->GetLink(0);
+  link->SetData(value);
+  link->SetModified(true);
+  sheet.SetModified(true);
+}
+
+TEST(OutputReviewJourneyTest, AProductMissingRequiredInfoHoldsTheOutputOnTheReviewList) {
+  test::App();
+  ReviewListJourney setup;
+  {
+    TOutputRun run(*RVPrefs());
+    ASSERT_NO_FATAL_FAILURE(StartOnRetailerSheet(run, "ReviewShop"));
+    TRVProductTreeModel& tree = run.Window.ProductTree().Model();
+    // Two products created on the sheet; the first gets its remark, the
+    // second (selecting it saves the first) has none.
+    tree.SelectNext();
+    tree.DoSelectProduct(false);
+    const TRVProduct filled = *tree.GetSelectedProduct();
+    ASSERT_NO_FATAL_FAILURE(FillField(run.Window, "Remark", "Checked"));
+    tree.SelectNext();
+    tree.DoSelectProduct(false);
+    const TRVProduct missing = *tree.GetSelectedProduct();
+    ASSERT_NE(filled.ModelNumber + filled.DashCode, missing.ModelNumber + missing.DashCode);
+    const std::string folder = setup.journey_.ServerRoot() + "Databases/Demo.RV5";
+    ASSERT_EQ(QueryDatabase(folder, "SELECT COUNT(*) FROM ReviewShop_General WHERE Remark = 'Checked'"), "1");
+
+    TWindowOutput& output = run.Shell.Output();
+    TFrmFindResults& bar = run.Window.SideBar();
+    std::string file;
+    output.RunExportDialog = [&](TDlgExportProducts& dialog) {
+      dialog.AskFile = [&](const TExportSaveRequest&) { return file; };
+      dialog.ExportClick();
+      return dialog.result() == QDialog::Accepted;
+    };
+    output.RunSelectDialog = [&](TDlgSelectProducts& dialog) {
+      dialog.Model().SelectAll(true);
+      dialog.accept();
+      return true;
+    };
+    auto exportFor = [&](int button, const std::string& name) {
+      file = setup.out_ / name;
+      run.Prompts.Button = button;
+      run.Prompts.Messages.clear();
+      run.Window.Actions().Action(TClientAction::ExportQuotes)->trigger();
+    };
+    auto reviewShown = [&] {
+      std::vector<std::string> shown;
+      for (const auto& p : bar.ReviewTree()->Model().ShownList.Snapshot()) shown.push_back(p->ModelNumber);
+      return shown;
+    };
+
+    // For internal use the review is shown, and continuing writes both.
+    exportFor(1, "Internal.pdf");
+    ASSERT_TRUE(bar.PageShown(TFrmFindResults::pgReview)) << ::testing::PrintToString(run.Prompts.Captions());
+    EXPECT_EQ(reviewShown(), std::vector<std::string>{missing.ModelNumber});
+    EXPECT_FALSE(fs::exists(file)) << "the output waits for the review";
+    EXPECT_EQ(bar.BtnReviewContinue()->text().toStdString(), "Continue Output to PDF");
+    QTest::mouseClick(bar.BtnReviewContinue(), Qt::LeftButton);
+    ASSERT_TRUE(fs::exists(file)) << ::testing::PrintToString(run.Prompts.Captions());
+    EXPECT_FALSE(bar.PageShown(TFrmFindResults::pgReview));
+    std::string text = PdfText(file);
+    for (const TRVProduct* p : {&filled, &missing})
+      EXPECT_NE(text.find(p->ModelNumber), std::string::npos) << p->ModelNumber << "\n" << text;
+
+    // For the buyer "Continue Output" only warns while the remark is missing.
+    exportFor(0, "Buyer.pdf");
+    ASSERT_TRUE(bar.PageShown(TFrmFindResults::pgReview)) << ::testing::PrintToString(run.Prompts.Captions());
+    EXPECT_EQ(reviewShown(), std::vector<std::string>{missing.ModelNumber});
+    test::SaveScreenshot(bar, "SideBar_OutputReviewList");
+    run.Prompts.Messages.clear();
+    QTest::mouseClick(bar.BtnReviewContinue(), Qt::LeftButton);
+    EXPECT_EQ(run.Prompts.Captions(), std::vector<std::string>{"Review Products"});
+    EXPECT_FALSE(fs::exists(file));
+    ASSERT_TRUE(bar.PageShown(TFrmFindResults::pgReview));
+
+    // The remark typed in and saved, the refreshed lists review it anew and
+    // the output continues.
+    tree.SelectProduct(missing.ModelNumber, missing.DashCode, true);
+    tree.DoSelectProduct(false);
+    ASSERT_NO_FATAL_FAILURE(FillField(run.Window, "Remark", "Now checked"));
+    tree.SelectProduct(filled.ModelNumber, filled.DashCode, true);
+    tree.DoSelectProduct(false);
+    ASSERT_EQ(QueryDatabase(folder, "SELECT COUNT(*) FROM ReviewShop_General WHERE Remark <> ''"), "2");
+    run.Shell.ProductSelection().RefreshProductLists();
+    EXPECT_TRUE(reviewShown().empty());
+    run.Prompts.Messages.clear();
+    QTest::mouseClick(bar.BtnReviewContinue(), Qt::LeftButton);
+    EXPECT_EQ(run.Prompts.Captions(), std::vector<std::string>{});
+    ASSERT_TRUE(fs::exists(file));
+    ExpectCleanPdf(file);
+    text = PdfText(file);
+    for (const TRVProduct* p : {&filled, &missing})
+      EXPECT_NE(text.find(p->ModelNumber), std::string::npos) << p->ModelNumber << "\n" << text;
+    EXPECT_FALSE(bar.PageShown(TFrmFindResults::pgReview));
+  }
 }
 
 }  // namespace

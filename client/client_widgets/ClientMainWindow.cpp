@@ -77,8 +77,16 @@ TClientMainWindow::TClientMainWindow(TClientSession& session, TDialogPrompts& pr
   });
 }
 
+// The side bar sits beside the splitter, not in it: a splitter gives a
+// child that was hidden when it laid out no room when it shows, so the bar
+// would never appear.  Its width is its own (fixed, strip or full).
 QWidget* TClientMainWindow::BuildContentArea() {
-  auto* split = new QSplitter(Qt::Horizontal, this);
+  auto* content = new QWidget(this);
+  content->setObjectName("MainContentArea");
+  auto* row = new QHBoxLayout(content);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  auto* split = new QSplitter(Qt::Horizontal, content);
   split->setObjectName("MainContentSplitter");
   auto* trees = new QSplitter(Qt::Vertical, split);
   trees->setObjectName("MainTreesSplitter");
@@ -93,17 +101,17 @@ QWidget* TClientMainWindow::BuildContentArea() {
   sheetArea_->setObjectName("SheetArea");
   auto* holder = new QVBoxLayout(sheetArea_);
   holder->setContentsMargins(0, 0, 0, 0);
-  sideBar_ = new TFrmFindResults(kSideBarWidth, split);
+  sideBar_ = new TFrmFindResults(kSideBarWidth, content);
   sideBar_->SetPrefs(&session_.Prefs.ClientPrefs);
   sideBar_->UpdatePages();
   split->addWidget(trees);
   split->addWidget(sheetArea_);
-  split->addWidget(sideBar_);
   split->setStretchFactor(0, 0);
   split->setStretchFactor(1, 1);
-  split->setStretchFactor(2, 0);
   split->setSizes({220, 580});
-  return split;
+  row->addWidget(split, 1);
+  row->addWidget(sideBar_);
+  return content;
 }
 
 void TClientMainWindow::ShowSheet(TRVForm* sheet) {

@@ -480,6 +480,14 @@ TEST(OutputReviewJourneyTest, AProductMissingRequiredInfoHoldsTheOutputOnTheRevi
     ASSERT_TRUE(bar.PageShown(TFrmFindResults::pgReview)) << ::testing::PrintToString(run.Prompts.Captions());
     EXPECT_EQ(reviewShown(), std::vector<std::string>{missing.ModelNumber});
     test::SaveScreenshot(bar, "SideBar_OutputReviewList");
+    // The bar stands inside the window, right of the sheet, at its width.
+    QApplication::processEvents();
+    ASSERT_TRUE(bar.isVisible());
+    const QRect inWindow(bar.mapTo(&run.Window, QPoint(0, 0)), bar.size());
+    EXPECT_GT(inWindow.left(), run.Window.width() / 2) << inWindow.left();
+    EXPECT_LE(inWindow.right(), run.Window.width());
+    EXPECT_GE(inWindow.width(), 200);
+    test::SaveScreenshot(run.Window, "ClientMainWindow_OutputReview");
     run.Prompts.Messages.clear();
     QTest::mouseClick(bar.BtnReviewContinue(), Qt::LeftButton);
     EXPECT_EQ(run.Prompts.Captions(), std::vector<std::string>{"Review Products"});

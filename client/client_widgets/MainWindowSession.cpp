@@ -171,6 +171,10 @@ TMainWindowSession::TMainWindowSession(TClientMainWindow& window, TRVUserDef& us
   BindCommands();
   bulkFrame_ = std::make_unique<TWindowBulkFrame>(window_, *products_);
   statusCommands_ = std::make_unique<TWindowStatusCommands>(window_, *products_, *selection_, *bulkFrame_);
+  // A product set back to Work In Progress is reviewed as a loaded one is.
+  statusCommands_->ReviewCurrentProduct = [this](TRVForm&, TRVRateDataGrid& rates) {
+    productCommands_->ReviewShownProduct(rates);
+  };
   masterUpdate_ = std::make_unique<TWindowMasterUpdate>(window_, *products_, *selection_, *bulkFrame_);
   products_->OnSheetShown = [this](TRVForm& sheet, bool master) {
     if (reportMenus_) reportMenus_->BuildMenus(&sheet.QuoteInfo(), master);

@@ -485,6 +485,7 @@ void TRvcEdit::ApplyShowFieldNames(bool on, bool keepState) {
 }
 
 void TRvcEdit::Repaint() {
+  if (repaints_ && repaints_->Defer(*this)) return;
   if (OnRepaint) OnRepaint(this);
 }
 

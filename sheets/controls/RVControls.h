@@ -18,6 +18,7 @@
 #include "sheets/controls/RVLink.h"
 #include "sheets/controls/RVPopupMenu.h"
 #include "sheets/controls/RVPopupRequest.h"
+#include "sheets/controls/RepaintDeferral.h"
 
 namespace rv {
 
@@ -217,6 +218,9 @@ public:
 
   // Re-applies what depends on the environment (the user type's rule).
   void SetEnvironment(const SheetEnvironment& env) override;
+  // Where the sheet holds repaints back while it fills (it outlives the
+  // edit); none: every repaint is at once.
+  void SetRepaintDeferral(TRepaintDeferral* deferral) { repaints_ = deferral; }
 
   const TClassInfo& GetClassInfo() const override { return StaticClassInfo(); }
   static const TClassInfo& StaticClassInfo();
@@ -261,6 +265,7 @@ private:
 
   TRVLink link_;
   TRVPopupMenu popupMenu_;
+  TRepaintDeferral* repaints_ = nullptr;
   std::string formatting_;
   bool formatWhileTyping_ = false;
   std::uint32_t options_ = soVisible;

@@ -37,6 +37,7 @@
 #include "sheets/controls/RVLinkList.h"
 #include "sheets/form/RVPage.h"
 #include "sheets/controls/RVRateList.h"
+#include "sheets/controls/RepaintDeferral.h"
 #include "sheets/form/RVSheetStream.h"
 #include "sheets/definitions/RVTextFileDefs.h"
 #include "sheets/definitions/RVXLCommands.h"
@@ -282,6 +283,8 @@ private:
   void ForEachControl(const std::function<void(TComponent&)>& f) const;
 
   std::shared_ptr<SheetEnvironment> env_;
+  // Before the pages: the edits it records must be gone first.
+  TRepaintDeferral repaints_;
   std::unique_ptr<Contents> c_;
 
   TRVControlLinkList links_;

@@ -65,6 +65,7 @@ bool HasTranslations(const TRVCalcBlockList& blocks) {
 void TRVFormFilling::SetQuoteData(TRVDataGrid& dataGrid, TRVDataGrid* altDataGrid, TRVRateDataGrid* rates, int row) {
   // Address grids ask nobody for their lists while the sheet fills.
   const TValueScope filling(form_.filling_, true);
+  const TRepaintHold repaints(form_.repaints_);
   form_.links_.ClearAllData();
   ApplyDecimalPlaces(dataGrid, row);
   if (rates) {
@@ -160,6 +161,7 @@ void TRVFormFilling::FillAddressGrids(TRVDataGrid& grid, int row) {
 
 void TRVFormFilling::SetCompareData(TRVDataGrid& dataGrid, TRVDataGrid& masterGrid, int row) {
   const TValueScope filling(form_.filling_, true);
+  const TRepaintHold repaints(form_.repaints_);
   form_.links_.ClearAllData();
   for (TRVDataGrid* grid : {&dataGrid, &masterGrid}) {
     const bool master = grid == &masterGrid;
@@ -189,6 +191,7 @@ bool TRVFormFilling::InitNewProduct(const std::string& modelNumber, const std::s
   bool cont = true;
   if (form_.Events.OnNewProduct) form_.Events.OnNewProduct(form_, form_.rateGrid_, savedRates, cont, useAltData);
   if (cont) {
+    const TRepaintHold repaints(form_.repaints_);
     form_.links_.ClearModified();
     form_.links_.ClearAllData();
     for (TRvcFloatEdit* edit : form_.floatEdits_) edit->RndVisible = edit->DesignPrecision;

@@ -217,6 +217,7 @@ void TRVFormPreparation::RegisterEdit(TRvcEdit& edit, int page, std::vector<TCom
       PixelRectToInches(*form_.env_, edit.Left, edit.Top, edit.Left + edit.Width, edit.Top + edit.Height);
   edit.DesignRect[0] = r.Left, edit.DesignRect[1] = r.Top, edit.DesignRect[2] = r.Right, edit.DesignRect[3] = r.Bottom;
   AddLink(link, page, &edit);
+  edit.SetRepaintDeferral(&form_.repaints_);
 
   edit.OnChangeData = [&form = form_](TRvcEdit* s, const std::string& name, int pos, const std::string& v) {
     form.ChangeData(s, name, pos, v);

@@ -141,7 +141,9 @@ void TRvcEditView::Refresh() {
     document()->setDefaultTextOption(option);
   }
   setFocusPolicy(model_.TabStop ? Qt::StrongFocus : Qt::ClickFocus);
-  viewport()->setCursor(model_.Cursor == crHandPoint ? Qt::PointingHandCursor : Qt::IBeamCursor);
+  // Setting a cursor walks the widget tree even when it is the same one.
+  const Qt::CursorShape pointer = model_.Cursor == crHandPoint ? Qt::PointingHandCursor : Qt::IBeamCursor;
+  if (viewport()->cursor().shape() != pointer) viewport()->setCursor(pointer);
   if (!typing_) {
     ShowText();
     ShowSelection();

@@ -191,7 +191,7 @@ TEST_F(ScriptDialogs, MessageBoxShowsExactlyTheAskedButtons) {
   std::unique_ptr<QMessageBox> custom = MakeScriptMessageBox("Plain", 4, {1});
   EXPECT_EQ(custom->icon(), QMessageBox::NoIcon);
   custom->show();
-  test::SaveScreenshot(*custom, "message_dialog");
+  test::SaveScreenshot(*custom, "script_message_dialog");
 }
 
 // The whole path: a script asks, the widget host shows the form, the user

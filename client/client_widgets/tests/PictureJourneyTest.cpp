@@ -19,6 +19,7 @@
 #include "client/client_widgets/FmCompositor.h"
 #include "client/client_widgets/MainWindowSession.h"
 #include "client/client_widgets/WindowSheetEvents.h"
+#include "client/client_widgets/tests/JourneyDatabase.h"
 #include "client/tests/ClientJourney.h"
 #include "core/data/PictureInfo.h"
 #include "core/datawidgets/ProductTree.h"
@@ -48,29 +49,8 @@ public:
   void ShowError(QWidget*, const std::string& text) override { ADD_FAILURE() << text; }
 };
 
-// Runs answer on the next modal window of type T from the event loop.
-template <class T>
-void AnswerModal(std::function<void(T&)> answer) {
-  auto* timer = new QTimer;
-  timer->setInterval(20);
-  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-    auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!window) return;
-    timer->stop();
-    timer->deleteLater();
-    answer(*window);
-  });
-  timer->start();
-}
-
-void OpenDatabase(const std::string& name) {
-  AnswerModal<TDlgSelectDatabase>([name](TDlgSelectDatabase& dialog) {
-    const auto found = dialog.ListDBs()->findItems(QString::fromStdString(name), Qt::MatchFixedString);
-    if (found.isEmpty()) return dialog.done(TDlgSelectDatabase::mrCancelled);
-    dialog.ListDBs()->selectRow(found.front()->row());
-    dialog.BtnOpenDB()->click();
-  });
-}
+using test::AnswerDatabaseDialog;
+using test::AnswerModal;
 
 // One client connected to the journey's server, logged on and showing the
 // master sheet of Demo.
@@ -93,7 +73,7 @@ struct TPictureClient {
       return true;
     };
     Window.show();
-    OpenDatabase("Demo");
+    AnswerDatabaseDialog("Demo");
   }
   ~TPictureClient() {
     Window.close();

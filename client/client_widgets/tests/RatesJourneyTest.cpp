@@ -22,6 +22,7 @@
 #include "client/client_widgets/DlgSelectDatabase.h"
 #include "client/client_widgets/DlgUpdateRates.h"
 #include "client/client_widgets/MainWindowSession.h"
+#include "client/client_widgets/tests/JourneyDatabase.h"
 #include "client/tests/ClientJourney.h"
 #include "core/base/LocalTime.h"
 #include "core/codes/RequestCodes.h"
@@ -54,20 +55,8 @@ public:
   void ShowError(QWidget*, const std::string& text) override { ADD_FAILURE() << text; }
 };
 
-// Runs answer on the next modal dialog of type T from the event loop.
-template <class T>
-void AnswerModal(std::function<void(T&)> answer) {
-  auto* timer = new QTimer;
-  timer->setInterval(20);
-  QObject::connect(timer, &QTimer::timeout, [timer, answer] {
-    auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-    if (!dialog) return;
-    timer->stop();
-    timer->deleteLater();
-    answer(*dialog);
-  });
-  timer->start();
-}
+using test::AnswerDatabaseDialog;
+using test::AnswerModal;
 
 std::string QueryDatabase(const std::string& folder, const std::string& sql) {
   for (const auto& entry : std::filesystem::directory_iterator(folder)) {
@@ -135,12 +124,7 @@ TEST(RatesJourneyTest, ANewFreightForAllProductsReachesEveryWorkInProgressProduc
       return session.Port.RetrieveSystemVersionList(files) == RESULT_OK;
     };
     window.show();
-    AnswerModal<TDlgSelectDatabase>([](TDlgSelectDatabase& dialog) {
-      const auto found = dialog.ListDBs()->findItems("Demo", Qt::MatchFixedString);
-      if (found.isEmpty()) return dialog.done(TDlgSelectDatabase::mrCancelled);
-      dialog.ListDBs()->selectRow(found.front()->row());
-      dialog.BtnOpenDB()->click();
-    });
+    AnswerDatabaseDialog("Demo");
     ASSERT_TRUE(shell.Start()) << ::testing::PrintToString(prompts.Captions);
     // A new sheet whose rates were never set asks for them at once.
     bool firstAsked = false;

@@ -162,8 +162,11 @@ TFrmFindResults::TFrmFindResults(int sideBarWidth, QWidget* parent)
   hide();
 }
 
+// A page is a hidden child of the form while its tab is not shown, so that
+// the form deletes it with itself whichever tabs are showing then.
 QWidget* TFrmFindResults::MakePage(int page, const char* instructions, QWidget* body) {
-  auto* widget = new QWidget;
+  auto* widget = new QWidget(this);
+  widget->hide();
   auto* layout = new QVBoxLayout(widget);
   auto* label = new QLabel(QString::fromLatin1(instructions));
   label->setWordWrap(true);

@@ -205,6 +205,7 @@ TEST_F(ProductChoiceWidgetsTest, FindDialogKeepsOpenWhenNothingIsFound) {
 }
 
 TEST_F(ProductChoiceWidgetsTest, SideBarPagesPinningAndNotes) {
+  const auto widgetsBefore = QApplication::allWidgets().size();
   {
     // The bar hides with its last page.
     TFrmFindResults lone(383);
@@ -213,6 +214,8 @@ TEST_F(ProductChoiceWidgetsTest, SideBarPagesPinningAndNotes) {
     lone.SetFindResults({});
     EXPECT_TRUE(lone.isHidden());
   }
+  // Pages whose tabs are not showing go with the bar.
+  EXPECT_EQ(QApplication::allWidgets().size(), widgetsBefore);
   TFrmFindResults bar(383);
   bar.resize(383, 600);
   EXPECT_TRUE(bar.isHidden());

@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <iostream>
 #include <string>
 
@@ -153,17 +154,23 @@ void ApplyArguments(const TArguments& args, bool madeRoot, rv::TRVPrefs& prefs) 
   }
 }
 
-// A stop signal closes without the exit options: nobody is there to answer.
-void WatchStopSignals(rv::TClientApplication& app, rv::TClientMainWindow& window) {
+// Caught from the start, so that a stop signal never ends the program half
+// way through making a new install.  A stop closes every window, the
+// dialogs of the start too, at the next tick of the event loop; stopping
+// is what the main window does once it is there.
+void CatchStopSignals() {
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+}
+
+void WatchStopSignals(rv::TClientApplication& app, const std::function<void()>& stopping) {
   auto* timer = new QTimer(&app);
-  QObject::connect(timer, &QTimer::timeout, &app, [&window] {
+  QObject::connect(timer, &QTimer::timeout, &app, [&stopping] {
     if (!gStopRequested) return;
-    window.CanClose = nullptr;
+    if (stopping) stopping();
     QApplication::closeAllWindows();
   });
   timer->start(100);
@@ -175,6 +182,7 @@ int main(int argc, char** argv) {
   using namespace rv;
   // Before anything keeps a copy of argv: the password leaves it here.
   const TCommandLineLogon logon = TakeCommandLineLogon(argc, argv);
+  CatchStopSignals();
   // First: the screen, the fonts and the locale come with it.
   TClientApplication app(argc, argv);
   TArguments args;
@@ -183,6 +191,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!args.Trace) SetTraceSink([](std::string_view) {});
+  std::function<void()> stopping;
+  WatchStopSignals(app, stopping);
   SetScreenURLOpener([](const std::string& url) { QDesktopServices::openUrl(QUrl(ToQString(url))); });
   bool madeRoot = false;
   TClientStartEnvironment environment;
@@ -217,7 +227,8 @@ int main(int argc, char** argv) {
     prompts.ShowError(nullptr, e.what());
     return Fail(e.what());
   }
-  WatchStopSignals(app, window);
+  // A stop closes without the exit options: nobody is there to answer.
+  stopping = [&window] { window.CanClose = nullptr; };
   TClientSessionLogonPort logonPort(session);
   TClientLogonHost host(window);
   TFmRVLauncher launcher(*prefs, logonPort, host, prompts);

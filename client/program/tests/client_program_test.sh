@@ -67,6 +67,20 @@ if grep -q "RVClient started" "$out"; then cat "$out"; echo "FAIL: the main wind
 grep -qi '^False' "$work/alone/Admin/Settings/ServerPrefs/ServerEnabled.rgf" ||
   { echo "FAIL: the stand-alone demo root enables a server"; exit 1; }
 
+# SIGTERM while the client makes its install: the install is finished
+# first, and the run still ends with 0.
+mkfifo "$work/start.fifo"
+RV_ROOT="$work/stopped" bash "$top/scripts/run.sh" --client --stand-alone >"$work/start.fifo" 2>&1 &
+pid=$!
+while IFS= read -r line; do
+  if [[ $line == "Making a new install"* ]]; then kill -TERM "$pid"; fi
+done <"$work/start.fifo"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || { echo "FAIL: the run stopped while making its install ended with $status"; exit 1; }
+[ -f "$work/stopped/System/Forms/RVMaster.rvx" ] || { echo "FAIL: the stop cut the install short"; exit 1; }
+
 # Its account, remembered, and an Internet update today: the log-on asks nothing.
 "$users_tool" "$work/alone/Admin/RVUsers.bin" "Clerk:pw-alone:admin"
 today=$(( $(date +%s) / 86400 + 25569 ))

@@ -150,8 +150,7 @@ void TRVEngine::ReadUserControls(const std::function<void(const TRVUserControlMa
 }
 
 void TRVEngine::AddServerAccount() {
-  if (userDefs_.AddUser(kServerAccountName, kServerAccountDefault) >= 0)
-    userDefs_.FindName(kServerAccountName)->Password = ServerAccountHash();
+  userDefs_.AddUserWithHash(kServerAccountName, ServerAccountHash);
   userDefs_.HiddenUserName = kServerAccountName;
   const TRVUserDefPtr account = userDefs_.FindName(kServerAccountName);
   RV_ASSERT(account != nullptr);

@@ -333,13 +333,25 @@ void TRVUserDef::SetPassword(std::string_view password) { Password = HashPasswor
 // ---- TRVUserDefList ----------------------------------------------------------------------
 
 int TRVUserDefList::AddUser(std::string_view name, std::string_view password) {
-  const std::string n = Trim(name), p = Trim(password);
-  if (n.empty() || p.empty()) return -2;
+  const std::string p = Trim(password);
+  if (p.empty()) return -2;
+  return AddEnabled(name, [&p] { return HashPassword(p); });
+}
+
+int TRVUserDefList::AddUserWithHash(std::string_view name, const std::function<std::string()>& hash) {
+  return AddEnabled(name, hash);
+}
+
+// The password is hashed (or its hash fetched) only for a new name: a hash
+// costs tens of milliseconds by design.
+int TRVUserDefList::AddEnabled(std::string_view name, const std::function<std::string()>& storedPassword) {
+  const std::string n = Trim(name);
+  if (n.empty()) return -2;
   TWriteLock lock(Sync());
   if (IndexOfName(n) >= 0) return -1;
   auto def = std::make_shared<TRVUserDef>();
   def->Name = n;
-  def->SetPassword(p);
+  def->Password = storedPassword();
   def->Enabled = true;
   return Add(std::move(def));
 }

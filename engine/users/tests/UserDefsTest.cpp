@@ -93,6 +93,22 @@ TEST(UserDefList, AddUserAndNames) {
   EXPECT_TRUE(list.CheckLogOn("ann", "pw"));
   EXPECT_FALSE(list.CheckLogOn("ann", "PW"));
   EXPECT_FALSE(list.CheckLogOn("bob", "pw"));
+
+  // A ready hash is stored as it is, and fetched only for a new name.
+  int fetched = 0;
+  const std::string hash = HashPassword("secret");
+  const auto fetch = [&] {
+    ++fetched;
+    return hash;
+  };
+  EXPECT_EQ(list.AddUserWithHash("ann", fetch), -1);
+  EXPECT_EQ(list.AddUserWithHash(" ", fetch), -2);
+  EXPECT_EQ(fetched, 0);
+  EXPECT_EQ(list.AddUserWithHash("Carl", fetch), 1);
+  EXPECT_EQ(fetched, 1);
+  EXPECT_EQ(list.FindName("carl")->Password, hash);
+  EXPECT_TRUE(list.FindName("carl")->Enabled);
+  EXPECT_TRUE(list.CheckLogOn("Carl", "secret"));
 }
 
 // A group and its members: stored flags stay as stored, the effective ones

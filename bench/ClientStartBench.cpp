@@ -1,8 +1,8 @@
 // bench-deps: client_widgets client_core
 // The client program's start-up to the first paint of its main window (the
 // start-up units, the stand-alone session with its engine, the output
-// hooks), against a bare Qt program that shows a main window carrying the
-// same menus, each started as its own process under the offscreen platform
+// hooks; the log-on form is up by then), against a bare Qt program that
+// shows a main window carrying the same menus, each started as its own process under the offscreen platform
 // in the same run.  The bare program is this one with --bare-window.  Goal:
 // the client starts at most three times as slowly.
 #include <benchmark/benchmark.h>
@@ -18,11 +18,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "bench/BenchGoals.h"
 #include "client/ClientMenus.h"
+#include "core/settings/Prefs.h"
 
 extern char** environ;
 
@@ -62,14 +64,15 @@ int RunBareWindow(int argc, char** argv) {
   return app.exec();
 }
 
-// Starts the program and waits for its first line of output; answers the
-// running program.
-pid_t StartUntilFirstLine(const std::vector<std::string>& args) {
+// Starts the program and waits for the first line of its output (its
+// standard error too) that holds marker; answers the running program.
+pid_t StartUntilLine(const std::vector<std::string>& args, const std::string& marker) {
   int out[2];
   if (::pipe(out) != 0) std::abort();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 2);
   posix_spawn_file_actions_addclose(&actions, out[0]);
   std::vector<std::string> copy = args;
   std::vector<char*> argv;
@@ -80,10 +83,18 @@ pid_t StartUntilFirstLine(const std::vector<std::string>& args) {
   posix_spawn_file_actions_destroy(&actions);
   ::close(out[1]);
   std::string line;
-  for (char c; ::read(out[0], &c, 1) == 1 && c != '\n';) line += c;
+  bool found = false;
+  for (char c; !found && ::read(out[0], &c, 1) == 1;) {
+    if (c != '\n') {
+      line += c;
+      continue;
+    }
+    found = line.find(marker) != std::string::npos;
+    line.clear();
+  }
   ::close(out[0]);
-  if (line.empty()) {
-    std::cerr << args[0] << " printed nothing" << std::endl;
+  if (!found) {
+    std::cerr << args[0] << " ended without printing \"" << marker << "\"" << std::endl;
     std::abort();
   }
   return pid;
@@ -97,12 +108,29 @@ void Stop(benchmark::State& state, pid_t pid) {
   state.ResumeTiming();
 }
 
+// The client's trace tells when its main window paints first; the log-on
+// form is up by then and waits for its user.
+constexpr char kClientPaints[] = "The main window paints";
+
+std::vector<std::string> ClientArguments() {
+  return {RV_CLIENT_PROGRAM, "-RVLaunchPermit", "--stand-alone", "--root", gRoot, "--trace"};
+}
+
+// A remembered user name, so that the log-on form shows no notice of its
+// own.
+void RememberUser() {
+  if (!rv::InitRVPrefsAt({}, gRoot + "/").empty()) throw std::runtime_error("no preferences at " + gRoot);
+  rv::RVPrefs()->ClientPrefs.UserName = "bench";
+  rv::RVPrefs()->ClientPrefs.Save();
+  rv::FreeRVPrefs();
+}
+
 void BM_ClientStart(benchmark::State& state) {
-  for (auto _ : state) Stop(state, StartUntilFirstLine({RV_CLIENT_PROGRAM, "--stand-alone", "--root", gRoot}));
+  for (auto _ : state) Stop(state, StartUntilLine(ClientArguments(), kClientPaints));
 }
 
 void BM_BareWindowStart(benchmark::State& state) {
-  for (auto _ : state) Stop(state, StartUntilFirstLine({gSelf, "--bare-window"}));
+  for (auto _ : state) Stop(state, StartUntilLine({gSelf, "--bare-window"}, "painted"));
 }
 
 void Setup(benchmark::internal::Benchmark* b) {
@@ -130,9 +158,10 @@ int main(int argc, char** argv) {
   setenv("XDG_CONFIG_HOME", (work + "/config").c_str(), 1);
   setenv("XDG_DATA_HOME", (work + "/data").c_str(), 1);
   gRoot = work + "/root";
-  const pid_t first = StartUntilFirstLine({RV_CLIENT_PROGRAM, "--stand-alone", "--root", gRoot});
+  const pid_t first = StartUntilLine({RV_CLIENT_PROGRAM, "-RVLaunchPermit", "--stand-alone", "--root", gRoot}, "new install");
   ::kill(first, SIGTERM);
   ::waitpid(first, nullptr, 0);
+  RememberUser();
   if (!InitializeShortRun(argc, argv, /*interleave=*/true)) return 1;
   TGoalReporter reporter(TGoalTime::kReal, TGoalRuns::kMedian);
   benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -26,6 +26,7 @@
 #include "core/widgets/ProgressBar.h"
 #include "core/widgets/QtText.h"
 #include "platform/check/Invariant.h"
+#include "platform/win/TraceSink.h"
 #include "sheets/form/RVForm.h"
 #include "sheets/sheets_widgets/RVFormView.h"
 #include "sheets/sheets_widgets/RVPageView.h"
@@ -309,6 +310,8 @@ bool TClientMainWindow::event(QEvent* event) {
   const bool handled = QMainWindow::event(event);
   if (event->type() == QEvent::Paint && !painted_) {
     painted_ = true;
+    // Times the start-up from the outside.
+    TraceWrite("The main window paints");
     emit FirstPainted();
   }
   return handled;

@@ -152,11 +152,16 @@ void TRvcEditView::Refresh() {
   viewport()->update();
 }
 
+// The text is replaced in place: setPlainText would also select the whole
+// document to reset its character format, which lays it out once more, and
+// move the caret into view; a product switch refills every edit of a sheet.
 void TRvcEditView::ShowText() {
   const QString text = ViewText(model_.Text());
   if (toPlainText() == text) return;
   updating_ = true;
-  setPlainText(text);
+  QTextCursor all(document());
+  all.setPosition(document()->characterCount() - 1, QTextCursor::KeepAnchor);
+  all.insertText(text);
   updating_ = false;
 }
 

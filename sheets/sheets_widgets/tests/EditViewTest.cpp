@@ -181,6 +181,22 @@ TEST_F(EditViewTest, EnterCommitsAndKeepsTheFocus) {
   EXPECT_EQ(view.toPlainText(), "abc") << "no line added";
 }
 
+TEST_F(EditViewTest, TextSetFromOutsideReplacesTheShownText) {
+  auto& memo = Model<TRvcMemoEdit>();
+  memo.Height = 60;
+  TRvcEditView& view = View(memo);
+  Focus(view);
+  QTest::keyClicks(&view, "typed");
+  view.clearFocus();
+  // The next products' texts, as product switches fill them in.
+  for (const char* text : {"first\r\nsecond", "", "third"}) {
+    memo.SetText(text);
+    memo.Repaint();
+    EXPECT_EQ(view.toPlainText(), QString::fromLatin1(text).replace("\r\n", "\n"));
+    EXPECT_EQ(view.document()->blockCount(), std::string(text).find('\n') == std::string::npos ? 1 : 2);
+  }
+}
+
 TEST_F(EditViewTest, EnterInAMemoAddsALine) {
   auto& memo = Model<TRvcMemoEdit>();
   memo.Height = 60;

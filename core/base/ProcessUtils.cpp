@@ -22,6 +22,19 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// A process that has ended but whose parent has not taken its end yet
+// (a zombie) still has its entry; it runs no program any more.
+bool HasEnded(const std::string& pid) {
+  std::ifstream stat("/proc/" + pid + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // "pid (name) state ...": the name may hold blanks and brackets itself.
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos || close + 2 >= line.size()) return false;
+  const char state = line[close + 2];
+  return state == 'Z' || state == 'X';
+}
+
 std::string ProcessName(const std::string& pid) {
   std::error_code ec;
   const auto exe = std::filesystem::read_symlink("/proc/" + pid + "/exe", ec);
@@ -65,7 +78,9 @@ void Norv_ListProcesses(std::vector<std::string>& list) {
   }
   std::sort(pids.begin(), pids.end());
   for (long pid : pids) {
-    const std::string name = ProcessName(std::to_string(pid));
+    const std::string id = std::to_string(pid);
+    if (HasEnded(id)) continue;
+    const std::string name = ProcessName(id);
     if (!name.empty()) list.push_back(name);
   }
 }

@@ -16,7 +16,7 @@ export QT_QPA_PLATFORM=offscreen RV_NO_SETUP=1 RV_BUILD_DIR="$build"
 export RV_CLIENT_PROGRAM="$work/RVClientRunTest"
 ln "$build/bin/RVClient" "$RV_CLIENT_PROGRAM" 2>/dev/null || cp "$build/bin/RVClient" "$RV_CLIENT_PROGRAM"
 pid=
-trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 
 # Starts run.sh with the given options, waits for the client's start line,
 # stops the run with SIGTERM and checks that it ended with 0.

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -30,6 +32,29 @@ TEST(Processes, TheRunningProgramIsListed) {
   EXPECT_EQ(modules.front(), self);
   EXPECT_TRUE(std::any_of(modules.begin(), modules.end(),
                           [](const std::string& m) { return m.find("libc.so") != std::string::npos; }));
+}
+
+TEST(Processes, AnEndedProcessIsNotListed) {
+  // A child that ends under a name of its own and is not waited for yet.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::prctl(PR_SET_NAME, "rv-ended-child");
+    ::_exit(0);
+  }
+  const std::string stat = "/proc/" + std::to_string(child) + "/stat";
+  std::string line;
+  for (int i = 0; i < 500 && line.find(") Z") == std::string::npos; ++i) {
+    ::usleep(2000);
+    std::ifstream in(stat);
+    std::getline(in, line);
+  }
+  ASSERT_NE(line.find("rv-ended-child"), std::string::npos);
+  ASSERT_NE(line.find(") Z"), std::string::npos) << line;
+  std::vector<std::string> processes;
+  Norv_ListProcesses(processes);
+  EXPECT_EQ(std::find(processes.begin(), processes.end(), "rv-ended-child"), processes.end());
+  ::waitpid(child, nullptr, 0);
 }
 
 TEST(Processes, CounterMeasuresElapsedTime) {

@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 
 namespace rv::db {
@@ -17,6 +18,20 @@ namespace rv::db {
 namespace fs = std::filesystem;
 
 namespace {
+
+// Waits for a busy file up to timeoutMs, trying again every millisecond.
+// SQLite's own time-out sleeps ever longer between tries (up to 100 ms), so
+// writers that commit back to back can keep a waiting connection out for
+// the whole time-out; a try every millisecond gets its turn between them.
+int TryAgainEveryMillisecond(void* timeoutMs, int tries) {
+  if (tries >= static_cast<int>(reinterpret_cast<std::intptr_t>(timeoutMs))) return 0;
+  sqlite3_sleep(1);
+  return 1;
+}
+
+void WaitWhenBusy(sqlite3* db, int timeoutMs) {
+  sqlite3_busy_handler(db, TryAgainEveryMillisecond, reinterpret_cast<void*>(static_cast<std::intptr_t>(timeoutMs)));
+}
 
 constexpr const char* kMeta = "_rvtables";
 
@@ -156,7 +171,7 @@ bool Database::TableExistsIn(const std::string& folder, const std::string& name)
   bool found = false;
   if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK) {
     HardenConnection(db);
-    sqlite3_busy_timeout(db, SessionSettings{}.lockRetryCount * SessionSettings{}.lockWaitTimeMs);
+    WaitWhenBusy(db, SessionSettings{}.lockRetryCount * SessionSettings{}.lockWaitTimeMs);
     try {
       Statement st(db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = ? COLLATE NOCASE");
       st.Bind(1, Value::Text(name));
@@ -192,7 +207,7 @@ void Database::Open() {
   HardenConnection(db_);
   sqlite3_extended_result_codes(db_, 1);
   // The busy time-out stands for the original lock retry count and wait.
-  sqlite3_busy_timeout(db_, settings_.lockRetryCount * settings_.lockWaitTimeMs);
+  WaitWhenBusy(db_, settings_.lockRetryCount * settings_.lockWaitTimeMs);
   try {
     Exec("PRAGMA journal_mode=WAL");
     // Every commit is synced: the Parts flush after nearly every post, and a
@@ -781,7 +796,7 @@ void Database::OpenReadOnly() {
   }
   HardenConnection(db);
   sqlite3_extended_result_codes(db, 1);
-  sqlite3_busy_timeout(db, settings_.lockRetryCount * settings_.lockWaitTimeMs);
+  WaitWhenBusy(db, settings_.lockRetryCount * settings_.lockWaitTimeMs);
   sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
   try {
     PrepareFreeQueryConnection(db, settings_.freeQuery);

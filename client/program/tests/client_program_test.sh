@@ -18,6 +18,24 @@ ln "$build/bin/RVClient" "$RV_CLIENT_PROGRAM" 2>/dev/null || cp "$build/bin/RVCl
 pid=
 trap '[ -n "$pid" ] && kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 
+# True while the process runs (an ended one that is not waited for yet
+# does not count).
+running() {
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 1
+  [ -n "$state" ] && [ "$state" != Z ]
+}
+
+# Sends SIGTERM and waits for the end, at most 30 seconds: a client that
+# does not end fails the test instead of hanging it.  The status in $status.
+stop_and_wait() {
+  kill -TERM "$1"
+  for _ in $(seq 300); do running "$1" || break; sleep 0.1; done
+  if running "$1"; then echo "FAIL: the client did not end on SIGTERM ($2)"; exit 1; fi
+  status=0
+  wait "$1" || status=$?
+}
+
 # Starts run.sh with the given options, waits for the client's start line,
 # stops the run with SIGTERM and checks that it ended with 0.
 run_and_stop() {
@@ -32,9 +50,8 @@ run_and_stop() {
     sleep 0.1
   done
   grep -q "RVClient started on .* ($expect)" "$out" || { cat "$out"; echo "FAIL: no $expect client"; exit 1; }
-  kill -TERM "$pid"
-  local status=0
-  wait "$pid" || status=$?
+  local status
+  stop_and_wait "$pid" "$expect"
   [ "$status" -eq 0 ] || { cat "$out"; echo "FAIL: ended with $status"; exit 1; }
   pid=
 }
@@ -57,9 +74,7 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 catches_term "$pid" || { cat "$out"; echo "FAIL: the client never watched for SIGTERM"; exit 1; }
-kill -TERM "$pid"
-status=0
-wait "$pid" || status=$?
+stop_and_wait "$pid" "the log-on form"
 [ "$status" -eq 0 ] || { cat "$out"; echo "FAIL: the log-on form's run ended with $status"; exit 1; }
 pid=
 if grep -q "RVClient started" "$out"; then cat "$out"; echo "FAIL: the main window came without a log-on"; exit 1; fi
@@ -72,11 +87,14 @@ grep -qi '^False' "$work/alone/Admin/Settings/ServerPrefs/ServerEnabled.rgf" ||
 mkfifo "$work/start.fifo"
 RV_ROOT="$work/stopped" bash "$top/scripts/run.sh" --client --stand-alone >"$work/start.fifo" 2>&1 &
 pid=$!
-while IFS= read -r line; do
-  if [[ $line == "Making a new install"* ]]; then kill -TERM "$pid"; fi
-done <"$work/start.fifo"
-status=0
-wait "$pid" || status=$?
+exec 3<"$work/start.fifo"
+for _ in $(seq 600); do
+  running "$pid" || break
+  IFS= read -r -t 0.1 line <&3 || continue
+  if [[ $line == "Making a new install"* ]]; then break; fi
+done
+stop_and_wait "$pid" "while making its install"
+exec 3<&-
 pid=
 [ "$status" -eq 0 ] || { echo "FAIL: the run stopped while making its install ended with $status"; exit 1; }
 [ -f "$work/stopped/System/Forms/RVMaster.rvx" ] || { echo "FAIL: the stop cut the install short"; exit 1; }

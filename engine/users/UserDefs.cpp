@@ -335,23 +335,19 @@ void TRVUserDef::SetPassword(std::string_view password) { Password = HashPasswor
 int TRVUserDefList::AddUser(std::string_view name, std::string_view password) {
   const std::string p = Trim(password);
   if (p.empty()) return -2;
-  return AddEnabled(name, [&p] { return HashPassword(p); });
+  return AddUserWithHash(name, [&p] { return HashPassword(p); });
 }
 
+// The hash is made (or fetched) only for a new name: a hash costs tens of
+// milliseconds by design.
 int TRVUserDefList::AddUserWithHash(std::string_view name, const std::function<std::string()>& hash) {
-  return AddEnabled(name, hash);
-}
-
-// The password is hashed (or its hash fetched) only for a new name: a hash
-// costs tens of milliseconds by design.
-int TRVUserDefList::AddEnabled(std::string_view name, const std::function<std::string()>& storedPassword) {
   const std::string n = Trim(name);
   if (n.empty()) return -2;
   TWriteLock lock(Sync());
   if (IndexOfName(n) >= 0) return -1;
   auto def = std::make_shared<TRVUserDef>();
   def->Name = n;
-  def->Password = storedPassword();
+  def->Password = hash();
   def->Enabled = true;
   return Add(std::move(def));
 }

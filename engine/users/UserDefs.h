@@ -154,7 +154,7 @@ public:
   // index of the new, enabled definition (the password stored hashed).
   int AddUser(std::string_view name, std::string_view password);
   // The same with the stored password ready made (a hash of HashPassword's),
-  // asked for only when the name is new.
+  // asked for only when the name is new; -2 for a blank name.
   int AddUserWithHash(std::string_view name, const std::function<std::string()>& hash);
   void GetNames(std::vector<std::string>& list) const;
   int IndexOfName(std::string_view name) const;
@@ -206,9 +206,6 @@ public:
   // atomically and readable by its owner only.  (UsersFile.cpp)
   void SaveToFile(const std::string& fileName);
   void LoadFromFile(const std::string& fileName);
-
-private:
-  int AddEnabled(std::string_view name, const std::function<std::string()>& storedPassword);
 };
 
 // Zips the users file into backupsDir as "RVUsers_YYYY_MM_DD_HH_NN_SS.zip"

@@ -543,10 +543,13 @@ TEST(ProductList, TheKeyIndexFollowsEveryChange) {
       updates.push_back(TUpdate{m, "", std::string("name ") + m, "", "Ann", "", 0, revised, 0, false, false, 0, ""});
     return updates;
   };
+  // Copies and deletions stamp the clock, which may tick between the two
+  // lists' steps; those times read as "now", the saves' own times as they are.
   const auto entries = [](const TRVProductList& list) {
     std::vector<std::string> out;
     for (const auto& p : list.Snapshot())
-      out.push_back(p->ModelNumber + "|" + p->ProductName + "|" + std::to_string(p->LastRevised) +
+      out.push_back(p->ModelNumber + "|" + p->ProductName + "|" +
+                    (p->LastRevised > 100 ? std::string("now") : std::to_string(p->LastRevised)) +
                     (p->Active ? "" : "|inactive"));
     return out;
   };

@@ -17,13 +17,10 @@
 // product once it is up.  The trace goes to
 // stderr with --trace only.  SIGINT and SIGTERM close the window and end the
 // program with 0.
-#include <signal.h>
-
 #include <QDesktopServices>
 #include <QScreen>
 #include <QTimer>
 #include <QUrl>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -44,6 +41,7 @@
 #include "client/client_widgets/ClientMessageBox.h"
 #include "client/client_widgets/FmRVLauncher.h"
 #include "client/client_widgets/MainWindowSession.h"
+#include "client/client_widgets/StopSignals.h"
 #include "client/client_widgets/UpdateRunWindow.h"
 #include "client/program/LogonDialogs.h"
 #include "core/data/VersionInfo.h"
@@ -55,10 +53,6 @@
 #include "sheets/sheets_widgets/ScreenEnvironment.h"
 
 namespace {
-
-std::atomic<bool> gStopRequested{false};
-
-void OnStopSignal(int) { gStopRequested = true; }
 
 struct TArguments {
   std::string Root;
@@ -152,28 +146,6 @@ void ApplyArguments(const TArguments& args, bool madeRoot, rv::TRVPrefs& prefs) 
     prefs.ClientPrefs.HostName = args.Host;
     prefs.ClientPrefs.HostPort = args.Port;
   }
-}
-
-// Caught from the start, so that a stop signal never ends the program half
-// way through making a new install.  A stop closes every window, the
-// dialogs of the start too, at the next tick of the event loop; stopping
-// is what the main window does once it is there.
-void CatchStopSignals() {
-  struct sigaction action {};
-  action.sa_handler = OnStopSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
-
-void WatchStopSignals(rv::TClientApplication& app, const std::function<void()>& stopping) {
-  auto* timer = new QTimer(&app);
-  QObject::connect(timer, &QTimer::timeout, &app, [&stopping] {
-    if (!gStopRequested) return;
-    if (stopping) stopping();
-    QApplication::closeAllWindows();
-  });
-  timer->start(100);
 }
 
 }  // namespace

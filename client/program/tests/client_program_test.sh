@@ -27,11 +27,15 @@ running() {
 }
 
 # Sends SIGTERM and waits for the end, at most 30 seconds: a client that
-# does not end fails the test instead of hanging it.  The status in $status.
+# does not end is killed and fails the test instead of hanging it.  The status in $status.
 stop_and_wait() {
   kill -TERM "$1"
   for _ in $(seq 300); do running "$1" || break; sleep 0.1; done
-  if running "$1"; then echo "FAIL: the client did not end on SIGTERM ($2)"; exit 1; fi
+  if running "$1"; then
+    echo "FAIL: the client did not end on SIGTERM ($2)"
+    kill -KILL "$1" # so that the exit trap's wait ends
+    exit 1
+  fi
   status=0
   wait "$1" || status=$?
 }

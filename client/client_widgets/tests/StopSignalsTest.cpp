@@ -48,10 +48,11 @@ protected:
   }
 
   // The application's exec() starts afresh, so later loops run again.
-  void TearDown() override {
+  static void RunLoopsAgain() {
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
   }
+  void TearDown() override { RunLoopsAgain(); }
 
   test::TAppFirst app_;
 };
@@ -72,7 +73,7 @@ TEST_F(StopSignalsTest, WindowsCloseAndTheProgramEndsWhenNoneIsLeft) {
     CloseForStop(stopping);
     EXPECT_EQ(window.isVisible(), !c.ended) << c.what;
     EXPECT_EQ(Ended(), c.ended) << c.what;
-    TearDown();
+    RunLoopsAgain();
   }
 }
 
